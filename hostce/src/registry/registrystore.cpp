@@ -1,0 +1,286 @@
+// The device registry in SQLite. Ids are never reused (AUTOINCREMENT), so a handle to a deleted key
+// can never reach a key made later.
+#include "registry/registrystore.h"
+
+#include "core/process.h"
+#include "core/utf.h"
+#include "device/device.h"
+#include "device/phonepath.h"
+
+namespace hostce {
+
+namespace {
+
+const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS keys(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL, name TEXT NOT NULL, fold TEXT NOT NULL,
+  UNIQUE(parent, fold));
+CREATE TABLE IF NOT EXISTS vals(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL, name TEXT NOT NULL, fold TEXT NOT NULL,
+  type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, fold));
+CREATE TABLE IF NOT EXISTS journal(
+  seq INTEGER PRIMARY KEY AUTOINCREMENT, pid INTEGER NOT NULL, program TEXT NOT NULL, op TEXT NOT NULL,
+  root INTEGER NOT NULL, path TEXT NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, data BLOB);
+INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES
+  (1, 0, 'HKEY_CURRENT_USER', 'hkey_current_user'), (2, 0, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine');
+)";
+
+std::string Fold(const std::u16string& name) { return ToUtf8(FoldName(name)); }
+
+std::vector<std::u16string> SplitPath(const std::u16string& path) {
+    std::vector<std::u16string> parts;
+    std::u16string part;
+    for (char16_t c : path) {
+        if (c == u'\\') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+}  // namespace
+
+RegistryStore::RegistryStore(Device& device) : device_(device), db_(device.RegistryPath()) {
+    if (!db_.Ok()) return;
+    Transaction tx(db_);
+    if (!tx.Ok() || !db_.Exec(kSchema)) return;
+    tx.Commit();
+}
+
+int64_t RegistryStore::FindChild(int64_t parent, const std::u16string& name) {
+    Statement st(db_, "SELECT id FROM keys WHERE parent = ? AND fold = ?");
+    st.Bind(1, parent).Bind(2, Fold(name));
+    return st.Step() ? st.Int(0) : 0;
+}
+
+int64_t RegistryStore::FindKey(int64_t parent, const std::u16string& path) {
+    std::lock_guard lock(mutex_);
+    if (!KeyExists(parent)) return 0;
+    int64_t key = parent;
+    for (const auto& part : SplitPath(path)) {
+        key = FindChild(key, part);
+        if (!key) return 0;
+    }
+    return key;
+}
+
+int64_t RegistryStore::CreateKey(int64_t parent, const std::u16string& path, bool& created) {
+    std::lock_guard lock(mutex_);
+    created = false;
+    Transaction tx(db_);
+    if (!tx.Ok() || !KeyExists(parent)) return 0;
+    int64_t key = parent;
+    for (const auto& part : SplitPath(path)) {
+        int64_t child = FindChild(key, part);
+        created = child == 0;
+        if (!child) {
+            Statement st(db_, "INSERT INTO keys(parent, name, fold) VALUES(?, ?, ?)");
+            if (!st.Bind(1, key).Bind(2, ToUtf8(part)).Bind(3, Fold(part)).Run()) return 0;
+            child = db_.LastInsertId();
+            if (!Journal("newkey", child, u"", nullptr)) return 0;
+        }
+        key = child;
+    }
+    if (!tx.Commit()) return 0;
+    if (created) device_.RingBell();
+    return key;
+}
+
+bool RegistryStore::KeyExists(int64_t key) {
+    std::lock_guard lock(mutex_);
+    Statement st(db_, "SELECT 1 FROM keys WHERE id = ?");
+    st.Bind(1, key);
+    return st.Step();
+}
+
+bool RegistryStore::KeyPath(int64_t key, int64_t& root, std::u16string& path) {
+    std::lock_guard lock(mutex_);
+    path.clear();
+    root = 0;
+    int64_t at = key;
+    while (at > kRootLocalMachine) {
+        Statement st(db_, "SELECT parent, name FROM keys WHERE id = ?");
+        st.Bind(1, at);
+        if (!st.Step()) return false;
+        std::u16string name = FromUtf8(st.Text(1));
+        path = path.empty() ? name : name + u"\\" + path;
+        at = st.Int(0);
+    }
+    root = at;
+    return at == kRootCurrentUser || at == kRootLocalMachine;
+}
+
+std::optional<RegValue> RegistryStore::GetValue(int64_t key, const std::u16string& name) {
+    std::lock_guard lock(mutex_);
+    Statement st(db_, "SELECT type, data FROM vals WHERE key = ? AND fold = ?");
+    st.Bind(1, key).Bind(2, Fold(name));
+    if (!st.Step()) return std::nullopt;
+    return RegValue{uint32_t(st.Int(0)), st.Blob(1)};
+}
+
+bool RegistryStore::Journal(const char* op, int64_t key, const std::u16string& name, const RegValue* value) {
+    int64_t root = 0;
+    std::u16string path;
+    if (!KeyPath(key, root, path)) return false;
+    Statement st(db_,
+                 "INSERT INTO journal(pid, program, op, root, path, name, type, data) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+    st.Bind(1, ProcessId())
+        .Bind(2, ProgramName())
+        .Bind(3, op)
+        .Bind(4, root)
+        .Bind(5, ToUtf8(path))
+        .Bind(6, ToUtf8(name));
+    st.Bind(7, value ? int64_t(value->type) : 0);
+    if (value) {
+        st.BindBlob(8, value->data.data(), value->data.size());
+    } else {
+        st.BindNull(8);
+    }
+    return st.Run();
+}
+
+bool RegistryStore::SetValueLocked(int64_t key, const std::u16string& name, const RegValue& value) {
+    // An update keeps the value's row, so enumeration stays in creation order.
+    Statement update(db_, "UPDATE vals SET type = ?, data = ? WHERE key = ? AND fold = ?");
+    update.Bind(1, int64_t(value.type)).BindBlob(2, value.data.data(), value.data.size());
+    update.Bind(3, key).Bind(4, Fold(name));
+    if (!update.Run()) return false;
+    if (db_.Changes() == 0) {
+        Statement insert(db_, "INSERT INTO vals(key, name, fold, type, data) VALUES(?, ?, ?, ?, ?)");
+        insert.Bind(1, key).Bind(2, ToUtf8(name)).Bind(3, Fold(name)).Bind(4, int64_t(value.type));
+        insert.BindBlob(5, value.data.data(), value.data.size());
+        if (!insert.Run()) return false;
+    }
+    return Journal("set", key, name, &value);
+}
+
+bool RegistryStore::SetValue(int64_t key, const std::u16string& name, const RegValue& value) {
+    std::lock_guard lock(mutex_);
+    Transaction tx(db_);
+    if (!tx.Ok() || !KeyExists(key) || !SetValueLocked(key, name, value) || !tx.Commit()) return false;
+    device_.RingBell();
+    return true;
+}
+
+bool RegistryStore::DeleteValueLocked(int64_t key, const std::u16string& name, bool& existed) {
+    Statement st(db_, "DELETE FROM vals WHERE key = ? AND fold = ?");
+    if (!st.Bind(1, key).Bind(2, Fold(name)).Run()) return false;
+    existed = db_.Changes() > 0;
+    return !existed || Journal("delvalue", key, name, nullptr);
+}
+
+bool RegistryStore::DeleteValue(int64_t key, const std::u16string& name, bool& existed) {
+    std::lock_guard lock(mutex_);
+    existed = false;
+    Transaction tx(db_);
+    if (!tx.Ok() || !KeyExists(key) || !DeleteValueLocked(key, name, existed)) return false;
+    if (!existed) return true;
+    if (!tx.Commit()) return false;
+    device_.RingBell();
+    return true;
+}
+
+bool RegistryStore::DeleteSubtreeLocked(int64_t key) {
+    std::vector<int64_t> children;
+    {
+        Statement st(db_, "SELECT id FROM keys WHERE parent = ? ORDER BY id");
+        st.Bind(1, key);
+        while (st.Step()) children.push_back(st.Int(0));
+        if (st.Failed()) return false;
+    }
+    for (int64_t child : children) {
+        if (!DeleteSubtreeLocked(child)) return false;
+    }
+    // Each value's deletion is a change of its own for those who watch it.
+    std::vector<std::u16string> names;
+    {
+        Statement st(db_, "SELECT name FROM vals WHERE key = ? ORDER BY id");
+        st.Bind(1, key);
+        while (st.Step()) names.push_back(FromUtf8(st.Text(0)));
+    }
+    for (const auto& name : names) {
+        bool existed = false;
+        if (!DeleteValueLocked(key, name, existed)) return false;
+    }
+    if (!Journal("delkey", key, u"", nullptr)) return false;
+    Statement st(db_, "DELETE FROM keys WHERE id = ?");
+    return st.Bind(1, key).Run();
+}
+
+bool RegistryStore::DeleteKey(int64_t key) {
+    std::lock_guard lock(mutex_);
+    if (key <= kRootLocalMachine) return false;
+    Transaction tx(db_);
+    if (!tx.Ok() || !KeyExists(key) || !DeleteSubtreeLocked(key) || !tx.Commit()) return false;
+    device_.RingBell();
+    return true;
+}
+
+std::vector<std::u16string> RegistryStore::SubKeys(int64_t key) {
+    std::lock_guard lock(mutex_);
+    std::vector<std::u16string> names;
+    Statement st(db_, "SELECT name FROM keys WHERE parent = ? ORDER BY id");
+    st.Bind(1, key);
+    while (st.Step()) names.push_back(FromUtf8(st.Text(0)));
+    return names;
+}
+
+std::vector<std::pair<std::u16string, RegValue>> RegistryStore::Values(int64_t key) {
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<std::u16string, RegValue>> values;
+    Statement st(db_, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id");
+    st.Bind(1, key);
+    while (st.Step()) values.push_back({FromUtf8(st.Text(0)), RegValue{uint32_t(st.Int(1)), st.Blob(2)}});
+    return values;
+}
+
+bool RegistryStore::Update(int64_t root, const std::u16string& path, const std::u16string& name,
+                           const std::function<std::optional<RegValue>(const std::optional<RegValue>&)>& update) {
+    std::lock_guard lock(mutex_);
+    bool created = false;
+    int64_t key = CreateKey(root, path, created);
+    if (!key) return false;
+    Transaction tx(db_);
+    if (!tx.Ok() || !KeyExists(key)) return false;
+    std::optional<RegValue> fresh = update(GetValue(key, name));
+    bool existed = false;
+    if (fresh ? !SetValueLocked(key, name, *fresh) : !DeleteValueLocked(key, name, existed)) return false;
+    if (!tx.Commit()) return false;
+    device_.RingBell();
+    return true;
+}
+
+std::vector<JournalRow> RegistryStore::JournalAfter(int64_t seq, int limit) {
+    std::lock_guard lock(mutex_);
+    std::vector<JournalRow> rows;
+    Statement st(db_,
+                 "SELECT seq, pid, program, op, root, path, name, type, data FROM journal WHERE seq > ? ORDER BY seq "
+                 "LIMIT ?");
+    st.Bind(1, seq).Bind(2, limit);
+    while (st.Step()) {
+        JournalRow row;
+        row.seq = st.Int(0);
+        row.pid = int(st.Int(1));
+        row.program = st.Text(2);
+        row.op = st.Text(3);
+        row.root = st.Int(4);
+        row.path = FromUtf8(st.Text(5));
+        row.name = FromUtf8(st.Text(6));
+        row.type = uint32_t(st.Int(7));
+        row.data = st.Blob(8);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+int64_t RegistryStore::LastJournalSeq() {
+    std::lock_guard lock(mutex_);
+    Statement st(db_, "SELECT COALESCE(MAX(seq), 0) FROM journal");
+    return st.Step() ? st.Int(0) : 0;
+}
+
+}  // namespace hostce

@@ -1,0 +1,53 @@
+// A temporary device for one test or benchmark: a fresh directory the process uses as its phone,
+// removed afterwards. Child processes started through it run on the same device.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hostce::test {
+
+class TempDevice {
+public:
+    TempDevice();
+    ~TempDevice();
+    TempDevice(const TempDevice&) = delete;
+    TempDevice& operator=(const TempDevice&) = delete;
+
+    const std::string& Root() const { return root_; }
+    // The host path of a phone path ("\windows\x.dat") on this device; "" when it cannot be mapped.
+    std::string HostPath(const char16_t* phonePath) const;
+    // Makes writes to files under the phone path prefix fail after bytesAllowed bytes (a full disk);
+    // a negative count refuses opening them for writing. ClearFileFaults() ends every fault.
+    void FailWrites(const char16_t* phonePrefix, long bytesAllowed);
+    void ClearFileFaults();
+
+private:
+    std::string root_;
+};
+
+// A program started on the current device (VESK_DEVICE set to it) with posix_spawn. The destructor
+// ends a child that still runs and waits for it.
+class ChildProcess {
+public:
+    ChildProcess(const std::string& program, const std::vector<std::string>& args);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    int Pid() const { return pid_; }
+    // Waits for the child; its exit code, or -1 when it died of a signal or never started.
+    int Wait();
+    // Waits at most timeoutMs of real time; false when it still runs.
+    bool WaitFor(int timeoutMs, int& exitCode);
+
+private:
+    int pid_ = -1;
+    int status_ = -1;
+};
+
+// Runs a program on the current device to its end and returns its exit code.
+int RunChild(const std::string& program, const std::vector<std::string>& args);
+
+}  // namespace hostce::test

@@ -1,0 +1,59 @@
+// A second program on the test's device: it does what its arguments say and exits 0 on success.
+//   setdword ROOT KEY VALUE NUMBER    write a DWORD through the registry calls
+//   increment KEY VALUE COUNT         COUNT atomic increments of an HKCU DWORD
+//   writefile PHONEPATH TEXT          write a file through the C stream calls
+#include <hostce/file.h>
+#include <hostce/reg.h>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/utf.h"
+#include "device/device.h"
+#include "registry/registrystore.h"
+
+namespace {
+
+HKEY Root(const char* name) { return std::strcmp(name, "HKLM") == 0 ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    std::string command = argv[1];
+    if (command == "setdword" && argc == 6) {
+        HKEY key = nullptr;
+        std::u16string path = hostce::FromUtf8(argv[3]), name = hostce::FromUtf8(argv[4]);
+        if (RegCreateKeyExW(Root(argv[2]), path.c_str(), 0, nullptr, 0, 0, nullptr, &key, nullptr)) return 1;
+        DWORD value = DWORD(std::strtoul(argv[5], nullptr, 0));
+        LONG rc = RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4);
+        RegCloseKey(key);
+        return rc == ERROR_SUCCESS ? 0 : 1;
+    }
+    if (command == "increment" && argc == 5) {
+        auto& store = hostce::Device::Current()->Service<hostce::RegistryStore>();
+        std::u16string path = hostce::FromUtf8(argv[2]), name = hostce::FromUtf8(argv[3]);
+        int count = std::atoi(argv[4]);
+        for (int i = 0; i < count; ++i) {
+            bool ok =
+                store.Update(hostce::kRootCurrentUser, path, name, [](const std::optional<hostce::RegValue>& old) {
+                    DWORD value = 0;
+                    if (old && old->data.size() == 4) std::memcpy(&value, old->data.data(), 4);
+                    ++value;
+                    return std::optional<hostce::RegValue>(
+                        hostce::RegValue{REG_DWORD, std::string(reinterpret_cast<char*>(&value), 4)});
+                });
+            if (!ok) return 1;
+        }
+        return 0;
+    }
+    if (command == "writefile" && argc == 4) {
+        std::u16string path = hostce::FromUtf8(argv[2]);
+        FILE* f = _wfopen(path.c_str(), u"wb");
+        if (!f) return 1;
+        size_t n = std::strlen(argv[3]);
+        bool ok = fwrite(argv[3], 1, n, f) == n;
+        return fclose(f) == 0 && ok ? 0 : 1;
+    }
+    return 2;
+}
