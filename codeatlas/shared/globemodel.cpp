@@ -12,36 +12,30 @@ double Radians(double degrees) { return degrees * kPi / 180.0; }
 double Degrees(double radians) { return radians * 180.0 / kPi; }
 
 // Brings a longitude into [-180, 180).
-double WrapLongitude(double longitude)
-{
+double WrapLongitude(double longitude) {
     double wrapped = std::fmod(longitude + 180.0, 360.0);
-    if (wrapped < 0.0)
-        wrapped += 360.0;
+    if (wrapped < 0.0) wrapped += 360.0;
     return wrapped - 180.0;
 }
 
-int WrapFrame(int frame)
-{
+int WrapFrame(int frame) {
     int wrapped = frame % GlobeModel::kFrameCount;
     return wrapped < 0 ? wrapped + GlobeModel::kFrameCount : wrapped;
 }
 
 }  // namespace
 
-double GlobeModel::FrameLongitude(int frame)
-{
+double GlobeModel::FrameLongitude(int frame) {
     return WrapLongitude(kFirstFrameLongitude + WrapFrame(frame) * kFrameStep);
 }
 
-int GlobeModel::BestFrame(double longitude)
-{
+int GlobeModel::BestFrame(double longitude) {
     // Steps east of frame 0, taken the short way round and rounded to the nearest frame.
     double east = WrapLongitude(longitude - kFirstFrameLongitude);
     return WrapFrame(static_cast<int>(std::lround(east / kFrameStep)));
 }
 
-bool GlobeModel::Project(int frame, double latitude, double longitude, double& x, double& y)
-{
+bool GlobeModel::Project(int frame, double latitude, double longitude, double& x, double& y) {
     double phi = Radians(latitude);
     double dLambda = Radians(longitude - FrameLongitude(frame));
     double phi0 = Radians(kCentreLatitude);
@@ -56,13 +50,11 @@ bool GlobeModel::Project(int frame, double latitude, double longitude, double& x
     return toward >= 0.0;
 }
 
-bool GlobeModel::PlaceAt(int frame, double x, double y, double& latitude, double& longitude)
-{
+bool GlobeModel::PlaceAt(int frame, double x, double y, double& latitude, double& longitude) {
     double east = (x - kDiscCentreX) / kDiscRadius;
     double up = (kDiscCentreY - y) / kDiscRadius;
     double rho2 = east * east + up * up;
-    if (rho2 > 1.0)
-        return false;
+    if (rho2 > 1.0) return false;
 
     // The visible hemisphere: the point of the sphere in front of (east, up), turned back to the globe.
     double toward = std::sqrt(1.0 - rho2);
@@ -74,15 +66,12 @@ bool GlobeModel::PlaceAt(int frame, double x, double y, double& latitude, double
     return true;
 }
 
-bool GlobeModel::PlaceAtPixel(int frame, int px, int py, int side, double& latitude, double& longitude)
-{
-    if (side <= 0)
-        return false;
+bool GlobeModel::PlaceAtPixel(int frame, int px, int py, int side, double& latitude, double& longitude) {
+    if (side <= 0) return false;
     return PlaceAt(frame, (px + 0.5) / side, (py + 0.5) / side, latitude, longitude);
 }
 
-GlobeMarker GlobeModel::Marker(double latitude, double longitude)
-{
+GlobeMarker GlobeModel::Marker(double latitude, double longitude) {
     GlobeMarker marker{BestFrame(longitude), 0, 0};
     double x = 0.0;
     double y = 0.0;

@@ -7,6 +7,7 @@
 #include "core/handles.h"
 #include "core/utf.h"
 #include "device/device.h"
+#include "registry/phonestate.h"
 #include "registry/registrystore.h"
 
 namespace hostce {
@@ -115,7 +116,9 @@ LONG RegQueryValueExW(HKEY key, const WCHAR* valueName, DWORD*, DWORD* type, BYT
     int64_t id = 0;
     std::shared_ptr<Device> device;
     if (LONG error = Resolve(key, store, id, device)) return error;
-    auto value = store->GetValue(id, Name(valueName));
+    // The clock's state values are computed; every other value is what was stored.
+    auto value = ComputedStateValue(*store, id, Name(valueName));
+    if (!value) value = store->GetValue(id, Name(valueName));
     if (!value) return ERROR_FILE_NOT_FOUND;
     if (type) *type = value->type;
     if (!dataSize) return ERROR_SUCCESS;

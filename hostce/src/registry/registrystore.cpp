@@ -6,6 +6,7 @@
 #include "core/utf.h"
 #include "device/device.h"
 #include "device/phonepath.h"
+#include "registry/phonestate.h"
 
 namespace hostce {
 
@@ -48,7 +49,8 @@ RegistryStore::RegistryStore(Device& device) : device_(device), db_(device.Regis
     if (!db_.Ok()) return;
     Transaction tx(db_);
     if (!tx.Ok() || !db_.Exec(kSchema)) return;
-    tx.Commit();
+    if (!tx.Commit()) return;
+    LayOutPhoneState(device_, *this);  // a fresh phone shows its state values from the first use
 }
 
 int64_t RegistryStore::FindChild(int64_t parent, const std::u16string& name) {

@@ -1,16 +1,15 @@
-// The fresh phone's sounds and calendar state, laid out once per device.
+// The fresh phone's sounds, laid out once per device.
 #include "sound/freshphone.h"
 
 #include <hostce/reg.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "device/device.h"
+#include "device/freshphone.h"
 #include "device/phonepath.h"
 #include "registry/registrystore.h"
 #include "sound/soundplaces.h"
@@ -19,8 +18,6 @@
 namespace hostce {
 
 namespace {
-
-constexpr char kDone[] = "done\n";
 
 struct FreshTone {
     const char16_t* path;
@@ -110,30 +107,17 @@ bool LayOut(Device& device) {
     if (!store.Ok()) return false;
     ok = SetIfAbsent(store, kRingToneKey, kRingSoundValue, Text(kFreshRingTone)) && ok;
     ok = SetIfAbsent(store, kRingToneKey, kRingScriptValue, Text(kFreshRingScript)) && ok;
-    ok = SetIfAbsent(store, kAppointmentsKey, kBusyStatusValue, Dword(0)) && ok;
+    // The ring at the middle of its five volume steps, as the phone's Normal profile has it.
+    ok = SetIfAbsent(store, u"ControlPanel\\SoundCategories\\Ring", u"InitVol", Dword(3)) && ok;
+    ok = SetIfAbsent(store, u"ControlPanel\\Volume", u"Volume", Dword(0x99999999)) && ok;
+    ok = SetIfAbsent(store, u"ControlPanel\\Volume", u"Ringer", Dword(0x99999999)) && ok;
     return ok;
 }
 
 }  // namespace
 
 bool LayOutFreshPhone(Device& device) {
-    // The marker file doubles as the lock: a second program starting at the same moment waits
-    // here until the first has laid everything out.
-    int fd = open((device.Root() + "/fresh-phone").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    while (flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            close(fd);
-            return false;
-        }
-    }
-    char mark[sizeof kDone] = {};
-    bool done = pread(fd, mark, sizeof kDone - 1, 0) == ssize_t(sizeof kDone - 1) && std::strcmp(mark, kDone) == 0;
-    if (!done && LayOut(device)) {
-        done = pwrite(fd, kDone, sizeof kDone - 1, 0) == ssize_t(sizeof kDone - 1);
-    }
-    close(fd);  // releases the lock
-    return done;
+    return LayOutFreshPart(device, "sounds", [&device] { return LayOut(device); });
 }
 
 }  // namespace hostce

@@ -2,7 +2,9 @@
 //   setdword ROOT KEY VALUE NUMBER    write a DWORD through the registry calls
 //   increment KEY VALUE COUNT         COUNT atomic increments of an HKCU DWORD
 //   writefile PHONEPATH TEXT          write a file through the C stream calls
+//   addcontact FIRST LAST MOBILE      save a new contact through the contacts store
 #include <hostce/file.h>
+#include <hostce/poom.h>
 #include <hostce/reg.h>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,30 @@
 namespace {
 
 HKEY Root(const char* name) { return std::strcmp(name, "HKLM") == 0 ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+
+// A new contact saved through the object model, as any program on the phone would.
+int AddContact(const char* first, const char* last, const char* mobile) {
+    IPOutlookApp2* app = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp2,
+                                reinterpret_cast<void**>(&app))))
+        return 1;
+    IDispatch* made = nullptr;
+    IContact* contact = nullptr;
+    bool ok = SUCCEEDED(app->Logon(0)) && SUCCEEDED(app->CreateItem(olContactItem, &made)) &&
+              SUCCEEDED(made->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact)));
+    if (ok) {
+        std::u16string texts[] = {hostce::FromUtf8(first), hostce::FromUtf8(last), hostce::FromUtf8(mobile)};
+        BSTR values[3];
+        for (int i = 0; i < 3; ++i) values[i] = SysAllocString(texts[i].c_str());
+        ok = SUCCEEDED(contact->put_FirstName(values[0])) && SUCCEEDED(contact->put_LastName(values[1])) &&
+             SUCCEEDED(contact->put_MobileTelephoneNumber(values[2])) && SUCCEEDED(contact->Save());
+        for (BSTR value : values) SysFreeString(value);
+    }
+    if (contact) contact->Release();
+    if (made) made->Release();
+    app->Release();
+    return ok ? 0 : 1;
+}
 
 }  // namespace
 
@@ -55,5 +81,6 @@ int main(int argc, char** argv) {
         bool ok = fwrite(argv[3], 1, n, f) == n;
         return fclose(f) == 0 && ok ? 0 : 1;
     }
+    if (command == "addcontact" && argc == 5) return AddContact(argv[2], argv[3], argv[4]);
     return 2;
 }

@@ -1,0 +1,142 @@
+// What a frame of the screen costs: a full-screen copy, a picture blended with its alpha, a
+// full-screen gradient and a line of text, each beside pixman doing the same work where it can.
+#include <benchmark/benchmark.h>
+#include <hostce/gdi.h>
+#include <tempdevice.h>
+#include <cstring>
+#include <vector>
+
+#if VESK_WITH_PIXMAN
+#include <pixman.h>
+#endif
+
+namespace {
+
+constexpr int kWidth = 480, kHeight = 640;
+
+// A memory DC with a DIB section.
+struct Dib {
+    Dib(int bpp) {
+        struct {
+            BITMAPINFOHEADER header;
+            DWORD masks[3];
+        } info{{sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, WORD(bpp), DWORD(bpp == 16 ? BI_BITFIELDS : BI_RGB)},
+               {0xF800, 0x07E0, 0x001F}};
+        bitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+        dc = CreateCompatibleDC(nullptr);
+        old = SelectObject(dc, bitmap);
+        stride = ((kWidth * bpp + 31) / 32) * 4;
+    }
+    ~Dib() {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    HBITMAP bitmap;
+    HDC dc;
+    HGDIOBJ old;
+    void* bits = nullptr;
+    int stride;
+};
+
+// A picture with every alpha from 0 to 255 across it, premultiplied as blending expects.
+void FillPicture(Dib& picture) {
+    for (int y = 0; y < kHeight; ++y) {
+        uint8_t* row = static_cast<uint8_t*>(picture.bits) + size_t(y) * picture.stride;
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t a = uint8_t((x + y) & 0xFF);
+            row[4 * x] = uint8_t(a * 200 / 255);
+            row[4 * x + 1] = uint8_t(a * 100 / 255);
+            row[4 * x + 2] = uint8_t(a * 50 / 255);
+            row[4 * x + 3] = a;
+        }
+    }
+}
+
+void GdiFullScreenCopy16(benchmark::State& state) {
+    hostce::test::TempDevice device;
+    Dib src(16), dst(16);
+    for (auto _ : state) BitBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, SRCCOPY);
+}
+BENCHMARK(GdiFullScreenCopy16)->Unit(benchmark::kMicrosecond);
+
+void GdiAlphaBlendScreen(benchmark::State& state) {
+    hostce::test::TempDevice device;
+    Dib picture(32), screen(16);
+    FillPicture(picture);
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    for (auto _ : state) AlphaBlend(screen.dc, 0, 0, kWidth, kHeight, picture.dc, 0, 0, kWidth, kHeight, blend);
+}
+BENCHMARK(GdiAlphaBlendScreen)->Unit(benchmark::kMicrosecond);
+
+void GdiVerticalGradientScreen(benchmark::State& state) {
+    hostce::test::TempDevice device;
+    Dib screen(16);
+    TRIVERTEX v[2] = {{0, 0, 0x6600, 0x6600, 0x6600, 0}, {kWidth, kHeight, 0, 0, 0, 0}};
+    GRADIENT_RECT mesh{0, 1};
+    for (auto _ : state) GradientFill(screen.dc, v, 2, &mesh, 1, GRADIENT_FILL_RECT_V);
+}
+BENCHMARK(GdiVerticalGradientScreen)->Unit(benchmark::kMicrosecond);
+
+void GdiDrawTextLine(benchmark::State& state) {
+    hostce::test::TempDevice device;
+    Dib screen(16);
+    LOGFONTW log{};
+    log.lfHeight = -14;
+    log.lfQuality = CLEARTYPE_QUALITY;
+    std::memcpy(log.lfFaceName, u"Tahoma", sizeof u"Tahoma");
+    HFONT font = CreateFontIndirectW(&log);
+    HGDIOBJ old = SelectObject(screen.dc, font);
+    SetBkMode(screen.dc, TRANSPARENT);
+    SetTextColor(screen.dc, 0xFFFFFF);
+    RECT row{8, 100, 472, 140};
+    for (auto _ : state) DrawTextW(screen.dc, u"Missed call from +14255550123.", -1, &row, DT_VCENTER | DT_SINGLELINE);
+    SelectObject(screen.dc, old);
+    DeleteObject(font);
+}
+BENCHMARK(GdiDrawTextLine)->Unit(benchmark::kMicrosecond);
+
+#if VESK_WITH_PIXMAN
+pixman_image_t* Wrap(Dib& dib, pixman_format_code_t format) {
+    return pixman_image_create_bits(format, kWidth, kHeight, static_cast<uint32_t*>(dib.bits), dib.stride);
+}
+
+void PixmanFullScreenCopy16(benchmark::State& state) {
+    hostce::test::TempDevice device;
+    Dib src(16), dst(16);
+    pixman_image_t *s = Wrap(src, PIXMAN_r5g6b5), *d = Wrap(dst, PIXMAN_r5g6b5);
+    for (auto _ : state) pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+}
+BENCHMARK(PixmanFullScreenCopy16)->Unit(benchmark::kMicrosecond);
+
+void PixmanAlphaBlendScreen(benchmark::State& state) {
+    hostce::test::TempDevice device;
+    Dib picture(32), screen(16);
+    FillPicture(picture);
+    pixman_image_t *s = Wrap(picture, PIXMAN_a8r8g8b8), *d = Wrap(screen, PIXMAN_r5g6b5);
+    for (auto _ : state) pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+}
+BENCHMARK(PixmanAlphaBlendScreen)->Unit(benchmark::kMicrosecond);
+
+void PixmanVerticalGradientScreen(benchmark::State& state) {
+    hostce::test::TempDevice device;
+    Dib screen(16);
+    pixman_image_t* d = Wrap(screen, PIXMAN_r5g6b5);
+    pixman_point_fixed_t p1{0, 0}, p2{0, pixman_int_to_fixed(kHeight - 1)};
+    pixman_gradient_stop_t stops[2] = {{0, {0x6666, 0x6666, 0x6666, 0xFFFF}}, {pixman_fixed_1, {0, 0, 0, 0xFFFF}}};
+    pixman_image_t* gradient = pixman_image_create_linear_gradient(&p1, &p2, stops, 2);
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_SRC, gradient, nullptr, d, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    pixman_image_unref(gradient);
+    pixman_image_unref(d);
+}
+BENCHMARK(PixmanVerticalGradientScreen)->Unit(benchmark::kMicrosecond);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();

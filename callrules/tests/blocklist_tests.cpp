@@ -1,0 +1,301 @@
+// The block list on a temporary device: its rule file, the refused adds, the change counter, a
+// save that cannot write, and the digit rules that block a caller.
+#include <devicetest.h>
+#include <gtest/gtest.h>
+
+#include <hostce/file.h>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "callrules/blocklist.h"
+#include "framework/qorregistry.h"
+
+namespace {
+
+constexpr WCHAR kFile[] = u"\\windows\\vesk_blocklist.dat";
+
+BlockEntry* NewEntry(DWORD kind, const std::u16string& text, LONG oid = 0) {
+    auto* entry = new BlockEntry();
+    entry->kind = kind;
+    text.copy(entry->text, 255);
+    entry->contactOid = oid;
+    return entry;
+}
+
+CallerInfo Caller(const std::u16string& number, LONG oid = -1) {
+    CallerInfo caller{};
+    number.copy(caller.number, 255);
+    caller.contactOid = oid;
+    return caller;
+}
+
+class BlockList : public hostce::test::DeviceTest {
+protected:
+    static std::string FileBytes() {
+        FILE* file = _wfopen(kFile, u"rb");
+        if (!file) return "<none>";
+        std::string content;
+        char buffer[1024];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
+        fclose(file);
+        return content;
+    }
+    static void WriteFile(const std::vector<BlockEntry>& entries, size_t bytes) {
+        FILE* file = _wfopen(kFile, u"wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(entries.data(), 1, bytes, file);
+        fclose(file);
+    }
+    static BlockEntry Record(DWORD kind, const std::u16string& text, LONG oid = 0) {
+        BlockEntry entry;
+        entry.kind = kind;
+        text.copy(entry.text, 256);
+        entry.contactOid = oid;
+        return entry;
+    }
+    static DWORD Counter() {
+        DWORD counter = 0xFFFF;
+        QorRegReadDword(kQorSuiteKey, u"Blocklistchanged", &counter);
+        return counter;
+    }
+    static std::vector<std::u16string> Texts(const CBlockList& list) {
+        std::vector<std::u16string> texts;
+        for (int i = 0; i < list.GetCount(); i++) texts.push_back(list.GetAt(i)->text);
+        return texts;
+    }
+    static bool Exists(const WCHAR* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+};
+
+}  // namespace
+
+TEST_F(BlockList, AFileOfTwoRecordsLoadsBothInEntryOrder) {
+    WriteFile({Record(1, u"555"), Record(0, u"Ann", 900), Record(0, u"Bob", 40)}, 1040);
+    CBlockList list;
+    EXPECT_EQ(list.Load(), 1);
+    EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"555", u"Ann"}));
+
+    // Contacts order by OID among themselves, by text against numbers.
+    WriteFile({Record(1, u"555"), Record(0, u"Ann", 900), Record(0, u"Bob", 40), Record(2, u"123")}, 2080);
+    EXPECT_EQ(list.Load(), 1);
+    EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"123", u"555", u"Bob", u"Ann"}));
+}
+
+TEST_F(BlockList, ABadFileIsDeletedAndReadAsEmpty) {
+    for (size_t bytes : {size_t(1000), size_t(0)}) {
+        WriteFile({Record(1, u"555"), Record(1, u"666")}, bytes);
+        CBlockList list;
+        EXPECT_EQ(list.Load(), 0) << bytes;
+        EXPECT_EQ(list.GetCount(), 0) << bytes;
+        EXPECT_FALSE(Exists(kFile)) << bytes;
+    }
+    CBlockList list;
+    EXPECT_EQ(list.Load(), 0);
+    EXPECT_FALSE(Exists(kFile));
+}
+
+TEST_F(BlockList, AFilledTextFieldIsCutToEndWithAZero) {
+    BlockEntry full = Record(1, u"");
+    for (WCHAR& c : full.text) c = u'7';
+    full.kind = 9;  // an unknown kind loads like any other
+    WriteFile({full}, 520);
+    CBlockList list;
+    ASSERT_EQ(list.Load(), 1);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(std::u16string(list.GetAt(0)->text), std::u16string(255, u'7'));
+    EXPECT_EQ(list.GetAt(0)->kind, 9u);
+}
+
+TEST_F(BlockList, RefusedAddsLeaveTheEntryWithTheCallerAndWriteNothing) {
+    CBlockList list;
+    ASSERT_EQ(list.Add(NewEntry(1, u"800 555 123")), 1);
+    ASSERT_EQ(list.Add(NewEntry(0, u"Ann", 900)), 1);
+    const std::string saved = FileBytes();
+    const DWORD counter = Counter();
+
+    struct Case {
+        DWORD kind;
+        const char16_t* text;
+        LONG oid;
+    };
+    const Case refused[] = {
+        {0, u"Nobody", -1}, {0, u"Nobody", 0},      {0, u"Nobody", 1},      {1, u"", 0},
+        {2, u"", 0},        {1, u"800 555 123", 0}, {0, u"Ann again", 900},
+    };
+    for (const Case& c : refused) {
+        BlockEntry* entry = NewEntry(c.kind, c.text, c.oid);
+        EXPECT_EQ(list.Add(entry), 0) << c.kind << " " << c.oid;
+        delete entry;
+    }
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(FileBytes(), saved);
+    EXPECT_EQ(Counter(), counter);
+
+    // The same text under another kind is another entry; the comparison is case-sensitive.
+    EXPECT_EQ(list.Add(NewEntry(2, u"800 555 123")), 1);
+    EXPECT_EQ(list.Add(NewEntry(0, u"Ann", 901)), 1);
+    EXPECT_EQ(list.GetCount(), 4);
+}
+
+TEST_F(BlockList, AddAndRemoveRewriteTheFileThatAnotherListLoads) {
+    CBlockList writer;
+    ASSERT_EQ(writer.Add(NewEntry(1, u"555")), 1);
+    ASSERT_EQ(writer.Add(NewEntry(0, u"Ann", 900)), 1);
+    EXPECT_EQ(FileBytes().size(), 1040u);
+
+    CBlockList reader;
+    ASSERT_EQ(reader.Load(), 1);
+    EXPECT_EQ(Texts(reader), (std::vector<std::u16string>{u"555", u"Ann"}));
+    EXPECT_EQ(reader.GetAt(1)->contactOid, 900);
+
+    ASSERT_EQ(writer.Remove(writer.FindNumber(u"555")), 1);
+    ASSERT_EQ(reader.Load(), 1);
+    EXPECT_EQ(Texts(reader), (std::vector<std::u16string>{u"Ann"}));
+}
+
+TEST_F(BlockList, EverySaveMovesTheCounterInFourBits) {
+    CBlockList list;
+    list.Save();
+    EXPECT_EQ(Counter(), 1u);
+    QorRegWriteDword(kQorSuiteKey, u"Blocklistchanged", 15);
+    list.Add(NewEntry(1, u"555"));
+    EXPECT_EQ(Counter(), 0u);
+    list.Remove(list.GetAt(0));
+    EXPECT_EQ(Counter(), 1u);
+}
+
+TEST_F(BlockList, RemoveOfAForeignPointerDeletesNothing) {
+    CBlockList list;
+    ASSERT_EQ(list.Add(NewEntry(1, u"555")), 1);
+    const DWORD counter = Counter();
+    BlockEntry foreign = Record(1, u"555");
+    EXPECT_EQ(list.Remove(&foreign), 0);
+    EXPECT_EQ(list.Remove(nullptr), 0);
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(Counter(), counter);
+}
+
+TEST_F(BlockList, ASaveThatCannotWriteKeepsTheOldFileAndTheCounter) {
+    CBlockList list;
+    ASSERT_EQ(list.Add(NewEntry(1, u"555")), 1);
+    const std::string saved = FileBytes();
+    const DWORD counter = Counter();
+
+    device.FailWrites(kFile, 600);
+    BlockEntry* entry = NewEntry(1, u"666");
+    EXPECT_EQ(list.Add(entry), 0);
+    // Refused means the caller still owns it: the list must not hold it too.
+    EXPECT_EQ(list.GetCount(), 1);
+    delete entry;
+    // With the file refused outright, even an empty list cannot be saved.
+    device.ClearFileFaults();
+    device.FailWrites(kFile, -1);
+    BlockEntry* held = list.GetAt(0);
+    EXPECT_EQ(list.Remove(held), 0);
+    EXPECT_EQ(list.GetAt(0), held);
+    EXPECT_EQ(list.Save(), 0);
+    device.ClearFileFaults();
+
+    EXPECT_EQ(FileBytes(), saved);
+    EXPECT_EQ(Counter(), counter);
+    EXPECT_FALSE(Exists(u"\\windows\\vesk_blocklist.dat.tmp"));
+    CBlockList reader;
+    ASSERT_EQ(reader.Load(), 1);
+    EXPECT_EQ(Texts(reader), (std::vector<std::u16string>{u"555"}));
+}
+
+TEST_F(BlockList, DigitRulesDecideWhichCallersAreBlocked) {
+    struct Case {
+        DWORD kind;
+        const char16_t* entry;
+        const char16_t* caller;
+        int blocked;
+    };
+    const Case cases[] = {
+        // One leading 1 is dropped on each side, whatever surrounds the digits.
+        {1, u"1 800 555 123", u"800555123", 1},
+        {1, u"800 555 123", u"+1 (800) 555-123", 1},
+        {1, u"Home 800-555-123", u"800 555 1234", 0},
+        {1, u"11 800", u"1800", 0},
+        // An entry without digits equals a caller with no digits or a lone 1.
+        {1, u"Unknown", u"", 1},
+        {1, u"Unknown", u"1", 1},
+        {1, u"Unknown", u"2", 0},
+        // Prefixes and area codes.
+        {2, u"Prefix +1 (425) 5", u"+1 425 555 012", 1},
+        {3, u"(425)", u"+1 425 555 012", 1},
+        {3, u"(425)", u"+1 426 555 012", 0},
+        {2, u"4255", u"425", 0},
+        {2, u"1", u"", 1},
+        // A prefix without digits blocks every caller.
+        {2, u"Everyone", u"", 1},
+        {2, u"Everyone", u"+44 20 7946 0000", 1},
+        // A kind the list does not know never matches.
+        {7, u"425", u"425", 0},
+    };
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const Case& c = cases[i];
+        CBlockList list;
+        ASSERT_EQ(list.Add(NewEntry(c.kind, c.entry)), 1) << "case " << i;
+        CallerInfo caller = Caller(c.caller);
+        EXPECT_EQ(list.Matches(&caller), c.blocked) << "case " << i;
+        if (c.kind == 1) {
+            EXPECT_EQ(list.MatchFullNumber(&caller, c.entry), c.blocked) << "case " << i;
+        } else if (c.kind == 2 || c.kind == 3) {
+            EXPECT_EQ(list.MatchPrefix(&caller, c.entry), c.blocked) << "case " << i;
+        }
+    }
+    CBlockList list;
+    EXPECT_EQ(list.Matches(nullptr), 0);
+    CallerInfo anyone = Caller(u"123");
+    EXPECT_EQ(list.Matches(&anyone), 0);
+}
+
+TEST_F(BlockList, AContactEntryBlocksOnlyItsOwnContact) {
+    CBlockList list;
+    ASSERT_EQ(list.Add(NewEntry(0, u"Ann", 900)), 1);
+    CallerInfo ann = Caller(u"555", 900), other = Caller(u"555", 901);
+    EXPECT_EQ(list.Matches(&ann), 1);
+    EXPECT_EQ(list.Matches(&other), 0);
+
+    // Only a foreign file can hold a contact entry without a contact: it matches no caller.
+    WriteFile({Record(0, u"Ghost", 1), Record(0, u"Ghost", -1)}, 1040);
+    ASSERT_EQ(list.Load(), 1);
+    for (LONG oid : {-1, 0, 1}) {
+        CallerInfo caller = Caller(u"", oid);
+        EXPECT_EQ(list.Matches(&caller), 0) << oid;
+    }
+}
+
+TEST_F(BlockList, FindLooksUpExactTextsAndRealContacts) {
+    CBlockList list;
+    ASSERT_EQ(list.Add(NewEntry(1, u"Home 555")), 1);
+    ASSERT_EQ(list.Add(NewEntry(0, u"Ann", 900)), 1);
+    EXPECT_EQ(list.FindNumber(u"Home 555"), list.GetAt(0));
+    EXPECT_EQ(list.FindNumber(u"home 555"), nullptr);
+    EXPECT_EQ(list.FindNumber(u"555"), nullptr);
+    EXPECT_EQ(list.FindNumber(u""), nullptr);
+    EXPECT_EQ(list.FindNumber(nullptr), nullptr);
+    EXPECT_EQ(list.FindContact(900), list.GetAt(1));
+    EXPECT_EQ(list.FindContact(901), nullptr);
+    for (LONG oid : {-1, 0, 1}) EXPECT_EQ(list.FindContact(oid), nullptr);
+}
+
+TEST_F(BlockList, CompareOrdersContactsByOidWithoutOverflow) {
+    BlockEntry low = Record(0, u"Low", INT_MIN), high = Record(0, u"High", INT_MAX);
+    EXPECT_LT(CompareBlockEntries(&low, &high), 0);
+    EXPECT_GT(CompareBlockEntries(&high, &low), 0);
+    EXPECT_EQ(CompareBlockEntries(&low, &low), 0);
+    BlockEntry number = Record(1, u"Apple"), empty = Record(1, u"");
+    EXPECT_LT(CompareBlockEntries(&number, &low), 0);
+    EXPECT_EQ(CompareBlockEntries(&number, &empty), -1);
+    EXPECT_EQ(CompareBlockEntries(&empty, &number), -1);
+    EXPECT_EQ(CompareBlockEntries(nullptr, &number), -1);
+}
+
+TEST_F(BlockList, StripToDigitsKeepsTheDigitsInOrder) {
+    WCHAR text[] = u"+1 (425) 555-01\u0662x";
+    CBlockList::StripToDigits(text);
+    EXPECT_EQ(std::u16string(text), u"142555501");
+}

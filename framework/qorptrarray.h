@@ -1,0 +1,81 @@
+// CQorPtrArray: the growable array of untyped pointers behind every list of the suite. The array
+// owns its storage only; the elements belong to whoever put them in.
+#pragma once
+
+#include <hostce/types.h>
+#include <type_traits>
+
+class CQorPtrArray {
+public:
+    // Sort's comparator gets pointers to two slots (each slot holds an element pointer), as the
+    // standard quick sort passes them.
+    typedef int (*SlotCompare)(const void* slotA, const void* slotB);
+
+    // A capacity below 0 is read as 0, a grow step below 8 as 8.
+    CQorPtrArray(int initialCapacity, int growStep);
+    ~CQorPtrArray();
+    CQorPtrArray(const CQorPtrArray&) = delete;
+    CQorPtrArray& operator=(const CQorPtrArray&) = delete;
+
+    // Releases the storage without resetting count and capacity: only on the way to destruction.
+    void FreeStorage();
+    HRESULT Reserve(int minimum);
+    HRESULT Add(void* element);
+    // Inserts in front of the first non-null element e with compare(element, e) < 0, so an element
+    // lands behind every element that compares equal to it; appends when none qualifies.
+    template <class T>
+    HRESULT InsertSorted(T* element, int (*compare)(const T* newElement, const T* element));
+    HRESULT RemoveAt(int index);
+    HRESULT Remove(const void* element);
+    int IndexOf(const void* element, int start) const;
+    HRESULT RemoveAll();
+    HRESULT SetCapacity(int slots);
+    HRESULT Move(int from, int to);
+    HRESULT Sort(SlotCompare compare);
+    void* GetAt(int index) const;
+
+    // Owning record lists: delete every element through its own type, then empty the array. The
+    // type is always named, so no record is ever deleted through void*.
+    template <class T>
+    int DeleteAll();
+    template <class T>
+    void DeleteAllAndFree();
+
+    int GetCount() const { return count; }
+    int GetCapacity() const { return capacity; }
+    int GetGrowStep() const { return growStep; }
+
+private:
+    HRESULT InsertAt(int index, void* element);
+
+    void** items = nullptr;
+    int count = 0;
+    int capacity = 0;
+    int growStep = 8;
+};
+
+template <class T>
+HRESULT CQorPtrArray::InsertSorted(T* element, int (*compare)(const T*, const T*)) {
+    int at = count;
+    for (int i = 0; i < count; i++) {
+        if (items[i] && compare(element, static_cast<const T*>(items[i])) < 0) {
+            at = i;
+            break;
+        }
+    }
+    return InsertAt(at, element);
+}
+
+template <class T>
+int CQorPtrArray::DeleteAll() {
+    static_assert(!std::is_void_v<T>, "records are deleted through their own type");
+    for (int i = 0; i < count; i++) delete static_cast<T*>(items[i]);
+    RemoveAll();
+    return 1;
+}
+
+template <class T>
+void CQorPtrArray::DeleteAllAndFree() {
+    DeleteAll<T>();
+    FreeStorage();
+}

@@ -1,0 +1,26 @@
+// Rule files of fixed-size records without header: the safe replacement of a whole file, the
+// opening for a load, and the 4-bit change counter that tells the other programs to reload.
+#pragma once
+
+#include <hostce/types.h>
+#include <cstddef>
+#include <cstdio>
+
+#include "framework/qorptrarray.h"
+
+// Writes the non-null records of the array, in order, recordSize bytes each, as the new content of
+// the file. The records go to "<path>.tmp", which is flushed, closed and checked, then renamed to
+// "<path>.new"; only then is the old file deleted and "<path>.new" renamed in its place. The file
+// under its own name is therefore always a complete save, and so is any "<path>.new". Returns 1
+// when the new file is in place; 0 when the records could not be written, which keeps the old file
+// and removes the temporary.
+int QorSaveRecordFile(const WCHAR* path, const CQorPtrArray& records, size_t recordSize);
+
+// Opens the file for reading as a byte stream, or null when there is none. Between the deletion of
+// the old file and the last rename of a save (or after a save that stopped there) only the
+// complete "<path>.new" exists: that is taken as the file.
+FILE* QorOpenRecordFile(const WCHAR* path);
+
+// (old + 1) AND 15 into the DWORD valueName under the suite key; an absent or unreadable value
+// counts as 0. The value means nothing but "changed": watchers reload when it moves.
+void QorBumpChangeCounter(const WCHAR* valueName);

@@ -1,0 +1,25 @@
+// The registry value helpers: read, write and delete the suite's values under HKEY_CURRENT_USER,
+// and delete a key with everything below it.
+#pragma once
+
+#include <hostce/reg.h>
+#include <hostce/types.h>
+
+// The suite's own key under HKEY_CURRENT_USER.
+inline constexpr WCHAR kQorSuiteKey[] = u"SOFTWARE\\Tovrani\\VeduvZelkin";
+
+// Every failure of the value helpers is E_INVALIDARG: the caller treats it as an absent value and
+// uses its default.
+HRESULT QorRegReadValue(const WCHAR* subKey, const WCHAR* valueName, void* buffer, DWORD* size);
+// Only a value of exactly four bytes is a number; the out value is left alone otherwise.
+HRESULT QorRegReadDword(const WCHAR* subKey, const WCHAR* valueName, DWORD* value);
+// Reads at most length characters and always terminates the text within them.
+HRESULT QorRegReadString(const WCHAR* subKey, const WCHAR* valueName, WCHAR* buffer, DWORD length);
+HRESULT QorRegWriteBinary(const WCHAR* subKey, const WCHAR* valueName, const void* data, DWORD size);
+HRESULT QorRegWriteDword(const WCHAR* subKey, const WCHAR* valueName, DWORD value);
+// Stores at most 255 characters of the text with its terminator.
+HRESULT QorRegWriteString(const WCHAR* subKey, const WCHAR* valueName, const WCHAR* text);
+HRESULT QorRegDeleteValue(const WCHAR* subKey, const WCHAR* valueName);
+// E_INVALIDARG for a null root or a null or empty subkey (an empty name would be the root itself);
+// otherwise the system's result code of the first failure, ERROR_SUCCESS when all is gone.
+HRESULT QorRegDeleteTree(HKEY root, const WCHAR* subKey);

@@ -1,0 +1,4 @@
+// QorTrace: the empty trace routine.
+#include "framework/qortrace.h"
+
+int QorTrace(const WCHAR*, ...) { return 0; }

@@ -1,0 +1,130 @@
+// Rule files on a temporary device: the replacement through a temporary, what a reader finds after
+// a save that broke off, and the 4-bit change counter.
+#include <devicetest.h>
+#include <gtest/gtest.h>
+
+#include <hostce/file.h>
+#include <string>
+
+#include "framework/qorrecordfile.h"
+#include "framework/qorregistry.h"
+
+namespace {
+
+constexpr WCHAR kPath[] = u"\\windows\\vesk_test.dat";
+constexpr WCHAR kTemp[] = u"\\windows\\vesk_test.dat.tmp";
+constexpr WCHAR kComplete[] = u"\\windows\\vesk_test.dat.new";
+
+struct Record {
+    char bytes[6];
+};
+
+class QorRecordFile : public hostce::test::DeviceTest {
+protected:
+    // The file's whole content, or "<none>".
+    static std::string Content(const WCHAR* path) {
+        FILE* file = _wfopen(path, u"rb");
+        if (!file) return "<none>";
+        std::string content;
+        char buffer[256];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
+        fclose(file);
+        return content;
+    }
+    static void Put(const WCHAR* path, const std::string& content) {
+        FILE* file = _wfopen(path, u"wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(content.data(), 1, content.size(), file);
+        fclose(file);
+    }
+    static int Save(std::initializer_list<Record*> records) {
+        CQorPtrArray array(0, 8);
+        for (Record* record : records) array.Add(record);
+        return QorSaveRecordFile(kPath, array, sizeof(Record));
+    }
+    static bool Exists(const WCHAR* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+};
+
+}  // namespace
+
+TEST_F(QorRecordFile, SaveWritesTheRecordsInOrderAndLeavesNoSideFiles) {
+    Record a{"aaaaa"}, b{"bbbbb"};
+    EXPECT_EQ(Save({&a, nullptr, &b}), 1);
+    EXPECT_EQ(Content(kPath), std::string("aaaaa\0bbbbb\0", 12));
+    Record c{"ccccc"};
+    EXPECT_EQ(Save({&c}), 1);
+    EXPECT_EQ(Content(kPath), std::string("ccccc\0", 6));
+    EXPECT_FALSE(Exists(kTemp));
+    EXPECT_FALSE(Exists(kComplete));
+}
+
+TEST_F(QorRecordFile, ASaveThatCannotWriteKeepsTheOldFile) {
+    Put(kPath, "old!");
+    Record a{"aaaaa"}, b{"bbbbb"};
+    for (long allowed : {-1L, 0L, 7L}) {
+        device.FailWrites(kPath, allowed);
+        EXPECT_EQ(Save({&a, &b}), 0) << allowed;
+        EXPECT_EQ(Content(kPath), "old!") << allowed;
+        EXPECT_FALSE(Exists(kTemp)) << allowed;
+        EXPECT_FALSE(Exists(kComplete)) << allowed;
+        device.ClearFileFaults();
+    }
+    EXPECT_EQ(Save({&a}), 1);
+}
+
+TEST_F(QorRecordFile, ALeftoverTemporaryIsOverwrittenByTheNextSave) {
+    Put(kTemp, "half a reco");
+    Put(kComplete, "stale");
+    Put(kPath, "old!");
+    Record a{"aaaaa"};
+    EXPECT_EQ(Save({&a}), 1);
+    EXPECT_EQ(Content(kPath), std::string("aaaaa\0", 6));
+    EXPECT_FALSE(Exists(kTemp));
+    EXPECT_FALSE(Exists(kComplete));
+}
+
+TEST_F(QorRecordFile, AReaderTakesTheCompleteSaveWhenTheFileIsGone) {
+    Put(kComplete, "new!");
+    FILE* file = QorOpenRecordFile(kPath);
+    ASSERT_NE(file, nullptr);
+    fclose(file);
+    EXPECT_EQ(Content(kPath), "new!");
+    EXPECT_FALSE(Exists(kComplete));
+}
+
+TEST_F(QorRecordFile, AReaderNeverTakesAnUnfinishedTemporary) {
+    Put(kTemp, "half");
+    EXPECT_EQ(QorOpenRecordFile(kPath), nullptr);
+    EXPECT_FALSE(Exists(kPath));
+    // Beside a file, an outdated complete save is ignored.
+    Put(kPath, "file");
+    Put(kComplete, "other");
+    FILE* file = QorOpenRecordFile(kPath);
+    ASSERT_NE(file, nullptr);
+    fclose(file);
+    EXPECT_EQ(Content(kPath), "file");
+}
+
+TEST_F(QorRecordFile, TheChangeCounterCountsInFourBits) {
+    struct Case {
+        bool present;
+        DWORD before, after;
+    };
+    const Case cases[] = {{false, 0, 1}, {true, 0, 1}, {true, 7, 8}, {true, 15, 0}, {true, 0x1234, 5}};
+    for (const Case& c : cases) {
+        QorRegDeleteValue(kQorSuiteKey, u"Testchanged");
+        if (c.present) QorRegWriteDword(kQorSuiteKey, u"Testchanged", c.before);
+        QorBumpChangeCounter(u"Testchanged");
+        DWORD counter = 99;
+        ASSERT_EQ(QorRegReadDword(kQorSuiteKey, u"Testchanged", &counter), S_OK);
+        EXPECT_EQ(counter, c.after) << c.before;
+    }
+    // A value that is not a number counts as 0.
+    const BYTE two[2] = {9, 9};
+    QorRegWriteBinary(kQorSuiteKey, u"Testchanged", two, 2);
+    QorBumpChangeCounter(u"Testchanged");
+    DWORD counter = 99;
+    QorRegReadDword(kQorSuiteKey, u"Testchanged", &counter);
+    EXPECT_EQ(counter, 1u);
+}

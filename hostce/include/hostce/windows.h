@@ -1,0 +1,18 @@
+// Everything the phone's programs see of the platform, in one include.
+#pragma once
+
+#include <hostce/com.h>
+#include <hostce/crt.h>
+#include <hostce/file.h>
+#include <hostce/gdi.h>
+#include <hostce/kernel.h>
+#include <hostce/pimstore.h>
+#include <hostce/poom.h>
+#include <hostce/reg.h>
+#include <hostce/resource.h>
+#include <hostce/shell.h>
+#include <hostce/snapi.h>
+#include <hostce/sound.h>
+#include <hostce/time.h>
+#include <hostce/types.h>
+#include <hostce/win.h>

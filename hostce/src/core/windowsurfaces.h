@@ -1,0 +1,40 @@
+// Where the window manager meets the drawing service: it reports each top-level window's place and
+// visibility, and asks for the device contexts of windows. Without a drawing service installed the
+// window manager hands out placeholder device contexts.
+#pragma once
+
+#include <hostce/types.h>
+
+#include <vector>
+
+namespace hostce {
+
+struct TopLevelPlace {
+    HWND window;
+    RECT rect;  // on the screen
+    bool visible;
+};
+
+class WindowSurfaces {
+public:
+    virtual ~WindowSurfaces() = default;
+    // A top-level window was shown (it gets a surface with what lies beneath it when first shown),
+    // hidden, moved or sized, or destroyed.
+    virtual void TopLevelShown(HWND window, const RECT& screenRect) = 0;
+    virtual void TopLevelHidden(HWND window) = 0;
+    virtual void TopLevelMoved(HWND window, const RECT& screenRect) = 0;
+    virtual void TopLevelDestroyed(HWND window) = 0;
+    // The z-order changed: every top-level window of the desktop, topmost first.
+    virtual void ZOrderChanged(const std::vector<TopLevelPlace>& topFirst) = 0;
+    // A device context drawing into topLevel's surface at origin (the window's client origin
+    // inside the top-level window), clipped to clip (in the window's client coordinates).
+    // A null topLevel asks for the composed screen.
+    virtual HDC AcquireDc(HWND window, HWND topLevel, POINT origin, const RECT& clip) = 0;
+    virtual void ReleaseDc(HDC dc) = 0;
+};
+
+// The drawing service installs itself once; null removes it. Not owned.
+void SetWindowSurfaces(WindowSurfaces* surfaces);
+WindowSurfaces* CurrentWindowSurfaces();
+
+}  // namespace hostce

@@ -1,0 +1,87 @@
+// Composition of surfaces placed on the screen.
+#include "gdi/composition.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace hostce {
+
+namespace {
+
+RECT Cut(const RECT& a, const RECT& b) {
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+bool Covers(const RECT& outer, const RECT& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+// Copies count pixels of one row; between depths each pixel goes through its colour, so 16 to 24
+// or 32 bits leaves the low bits 0 and 24 or 32 to 16 bits drops them.
+void CopyRow(uint8_t* to, int toBpp, const uint8_t* from, int fromBpp, int count) {
+    if (toBpp == fromBpp) {
+        std::memcpy(to, from, size_t(count) * size_t(toBpp / 8));
+        return;
+    }
+    int toStep = toBpp / 8, fromStep = fromBpp / 8;
+    for (int i = 0; i < count; ++i, to += toStep, from += fromStep)
+        StorePixel(to, toBpp, PackColour(UnpackColour(LoadPixel(from, fromBpp), fromBpp), toBpp));
+}
+
+// The part of a layer that shows: its rect cut to its surface.
+RECT Shown(const Layer& layer) {
+    const RECT& r = layer.rect;
+    return Cut(r, RECT{r.left, r.top, r.left + layer.surface->width, r.top + layer.surface->height});
+}
+
+}  // namespace
+
+void Compose(Surface& target, POINT at, RECT area, const std::vector<Layer>& bottomFirst, COLORREF background) {
+    area = Cut(area, RECT{at.x, at.y, at.x + target.width, at.y + target.height});
+    if (Empty(area)) return;
+
+    // The topmost layer that covers the whole area hides everything under it.
+    size_t first = 0;
+    bool covered = false;
+    for (size_t i = bottomFirst.size(); i-- > 0;) {
+        if (bottomFirst[i].surface && Covers(Shown(bottomFirst[i]), area)) {
+            first = i;
+            covered = true;
+            break;
+        }
+    }
+
+    int bytes = target.BytesPerPixel();
+    if (!covered) {
+        uint32_t pixel = PackColour(background, target.bpp);
+        for (LONG y = area.top; y < area.bottom; ++y) {
+            uint8_t* p = target.Row(y - at.y) + (area.left - at.x) * bytes;
+            for (LONG x = area.left; x < area.right; ++x, p += bytes) StorePixel(p, target.bpp, pixel);
+        }
+    }
+    for (size_t i = first; i < bottomFirst.size(); ++i) {
+        const Layer& layer = bottomFirst[i];
+        if (!layer.surface) continue;
+        RECT part = Cut(Shown(layer), area);
+        if (Empty(part)) continue;
+        const Surface& from = *layer.surface;
+        for (LONG y = part.top; y < part.bottom; ++y) {
+            uint8_t* to = target.Row(y - at.y) + (part.left - at.x) * bytes;
+            const uint8_t* source = from.Row(y - layer.rect.top) + (part.left - layer.rect.left) * from.BytesPerPixel();
+            CopyRow(to, target.bpp, source, from.bpp, part.right - part.left);
+        }
+    }
+}
+
+void CopyOverlap(Surface& to, const Surface& from) {
+    int width = std::min(to.width, from.width), height = std::min(to.height, from.height);
+    for (int y = 0; y < height; ++y) CopyRow(to.Row(y), to.bpp, from.Row(y), from.bpp, width);
+}
+
+}  // namespace hostce

@@ -1,0 +1,306 @@
+// Font files by face name and FreeType faces at a size, with their glyph caches.
+#include "gdi/fonts.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include <sys/stat.h>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+#include "core/utf.h"
+
+namespace hostce {
+
+namespace {
+
+// One lock for FreeType: the library, every face and every glyph cache.
+std::mutex& FontLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+FT_Library Library() {
+    static FT_Library library = [] {
+        FT_Library made = nullptr;
+        if (FT_Init_FreeType(&made)) made = nullptr;
+        return made;
+    }();
+    return library;
+}
+
+std::u16string Folded(std::u16string_view face) {
+    std::u16string folded(face);
+    for (auto& c : folded)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    return folded;
+}
+
+struct Registered {
+    std::string regular, bold;
+};
+
+std::map<std::u16string, Registered>& Registry() {
+    static auto* registry = new std::map<std::u16string, Registered>;
+    return *registry;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string FirstExisting(std::initializer_list<const char*> paths) {
+    for (const char* p : paths)
+        if (Exists(p)) return p;
+    return {};
+}
+
+std::string SystemFace(bool bold) {
+    std::string tahoma = bold ? FirstExisting({"/usr/share/wine/fonts/tahomabd.ttf",
+                                               "/usr/share/fonts/truetype/wine/tahomabd.ttf",
+                                               "/usr/share/fonts/wine/tahomabd.ttf"})
+                              : FirstExisting({"/usr/share/wine/fonts/tahoma.ttf",
+                                               "/usr/share/fonts/truetype/wine/tahoma.ttf",
+                                               "/usr/share/fonts/wine/tahoma.ttf"});
+    if (!tahoma.empty()) return tahoma;
+    return bold ? FirstExisting({"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                 "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+                : FirstExisting({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+}
+
+// Instances are shared by every logical font with the same file, size and rendering.
+struct InstanceKey {
+    std::string path;
+    LONG height;
+    bool mono;
+    bool operator<(const InstanceKey& o) const {
+        return std::tie(path, height, mono) < std::tie(o.path, o.height, o.mono);
+    }
+};
+
+std::map<InstanceKey, std::weak_ptr<FontInstance>>& Instances() {
+    static auto* instances = new std::map<InstanceKey, std::weak_ptr<FontInstance>>;
+    return *instances;
+}
+
+int Ceil64(long v) { return int((v + 63) >> 6); }
+
+}  // namespace
+
+std::u32string CodePoints(std::u16string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+void RegisterFontFile(std::u16string_view face, bool bold, const std::string& path) {
+    std::lock_guard lock(FontLock());
+    auto& entry = Registry()[Folded(face)];
+    (bold ? entry.bold : entry.regular) = path;
+}
+
+std::string FontFileFor(std::u16string_view face, bool bold) {
+    {
+        std::lock_guard lock(FontLock());
+        auto it = Registry().find(Folded(face));
+        if (it != Registry().end()) {
+            const std::string& wanted = bold && !it->second.bold.empty() ? it->second.bold : it->second.regular;
+            if (Exists(wanted)) return wanted;
+            if (Exists(it->second.bold)) return it->second.bold;
+        }
+    }
+    return SystemFace(bold);
+}
+
+struct FontInstance::Impl {
+    FT_Face face = nullptr;
+    bool mono = false;
+    std::unordered_map<char32_t, Glyph> cache;
+
+    // Renders the glyph of c into the face's slot; false when FreeType fails.
+    bool Load(char32_t c, bool hinted) {
+        FT_UInt index = FT_Get_Char_Index(face, c);
+        FT_Int32 flags = FT_LOAD_DEFAULT | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
+        if (!hinted) flags |= FT_LOAD_NO_HINTING;
+        // Scalable faces may carry one-bit strikes for small sizes; smooth text comes from the outlines.
+        if (!mono && FT_IS_SCALABLE(face)) flags |= FT_LOAD_NO_BITMAP;
+        if (FT_Load_Glyph(face, index, flags)) return false;
+        if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP &&
+            FT_Render_Glyph(face->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL))
+            return false;
+        return true;
+    }
+
+    Glyph FromSlot() const {
+        FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        Glyph glyph;
+        glyph.left = slot->bitmap_left;
+        glyph.top = slot->bitmap_top;
+        glyph.width = int(bitmap.width);
+        glyph.rows = int(bitmap.rows);
+        glyph.advance = int((slot->advance.x + 32) >> 6);
+        glyph.coverage.resize(size_t(glyph.width) * glyph.rows);
+        for (int y = 0; y < glyph.rows; ++y) {
+            const uint8_t* row = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
+            for (int x = 0; x < glyph.width; ++x) {
+                uint8_t v;
+                if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) v = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+                else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays > 1)
+                    v = uint8_t(row[x] * 255 / (bitmap.num_grays - 1));
+                else v = 0;
+                glyph.coverage[size_t(y) * glyph.width + x] = v;
+            }
+        }
+        return glyph;
+    }
+};
+
+std::shared_ptr<FontInstance> FontInstance::For(const LOGFONTW& font) {
+    std::u16string_view face(font.lfFaceName, std::char_traits<char16_t>::length(font.lfFaceName) < LF_FACESIZE
+                                                  ? std::char_traits<char16_t>::length(font.lfFaceName)
+                                                  : LF_FACESIZE);
+    std::string path = FontFileFor(face, font.lfWeight >= FW_SEMIBOLD);
+    if (path.empty()) return nullptr;
+    InstanceKey key{path, font.lfHeight == 0 ? -12 : font.lfHeight, font.lfQuality == NONANTIALIASED_QUALITY};
+    std::lock_guard lock(FontLock());
+    if (auto existing = Instances()[key].lock()) return existing;
+    if (!Library()) return nullptr;
+    std::shared_ptr<FontInstance> made(new FontInstance);
+    made->impl_ = std::make_unique<Impl>();
+    Impl& impl = *made->impl_;
+    impl.mono = key.mono;
+    if (FT_New_Face(Library(), path.c_str(), 0, &impl.face)) {
+        impl.face = nullptr;
+        return nullptr;
+    }
+    FT_Face f = impl.face;
+    TEXTMETRICW& tm = made->metrics_;
+    if (FT_IS_SCALABLE(f)) {
+        // A negative height is the em size in pixels; a positive one the cell height, ascent plus
+        // descent by the font's own line metrics.
+        const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+        double ascender = os2 && os2->usWinAscent ? os2->usWinAscent : f->ascender;
+        double descender = os2 && os2->usWinAscent ? os2->usWinDescent : -f->descender;
+        double height = key.height;
+        double em = height < 0 ? -height : height * f->units_per_EM / (ascender + descender);
+        // Sizes beyond what a screen can show are drawn at the largest one that makes sense.
+        FT_UInt ppem = FT_UInt(std::clamp(std::round(em), 1.0, 2048.0));
+        FT_Set_Pixel_Sizes(f, 0, ppem);
+        tm.tmAscent = LONG(std::ceil(ascender * ppem / f->units_per_EM));
+        tm.tmDescent = LONG(std::ceil(descender * ppem / f->units_per_EM));
+        tm.tmInternalLeading = tm.tmAscent + tm.tmDescent - LONG(ppem);
+    } else {
+        // Bitmap fonts come at fixed sizes: the strike nearest the asked height.
+        int best = 0, wanted = int(std::min<int64_t>(std::abs(int64_t(key.height)), 1 << 16));
+        for (int i = 1; i < f->num_fixed_sizes; ++i)
+            if (std::abs(f->available_sizes[i].height - wanted) < std::abs(f->available_sizes[best].height - wanted))
+                best = i;
+        if (f->num_fixed_sizes > 0) FT_Select_Size(f, best);
+        tm.tmAscent = Ceil64(f->size->metrics.ascender);
+        tm.tmDescent = Ceil64(-f->size->metrics.descender);
+        tm.tmInternalLeading = 0;
+    }
+    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    tm.tmWeight = font.lfWeight ? font.lfWeight : FW_NORMAL;
+    tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
+    tm.tmFirstChar = 0x20;
+    tm.tmLastChar = 0xFFFC;
+    tm.tmDefaultChar = u'?';
+    tm.tmBreakChar = u' ';
+    tm.tmCharSet = DEFAULT_CHARSET;
+    tm.tmItalic = font.lfItalic;
+    if (impl.Load(U'x', true)) tm.tmAveCharWidth = LONG((f->glyph->advance.x + 32) >> 6);
+    if (impl.Load(U'W', true)) tm.tmMaxCharWidth = LONG((f->glyph->advance.x + 32) >> 6);
+    Instances()[key] = made;
+    return made;
+}
+
+FontInstance::~FontInstance() {
+    if (impl_ && impl_->face) {
+        std::lock_guard lock(FontLock());
+        FT_Done_Face(impl_->face);
+    }
+}
+
+const Glyph& FontInstance::Upright(char32_t c) {
+    std::lock_guard lock(FontLock());
+    auto it = impl_->cache.find(c);
+    if (it != impl_->cache.end()) return it->second;
+    Glyph glyph;
+    if (impl_->Load(c, true)) glyph = impl_->FromSlot();
+    return impl_->cache.emplace(c, std::move(glyph)).first->second;
+}
+
+int FontInstance::Advance(char32_t c) { return Upright(c).advance; }
+
+namespace {
+
+// Turns an upright glyph counter-clockwise about its pen position, each turned pixel taking the
+// upright pixel under its centre. Bitmap fonts are turned this way; outlines turn in FreeType.
+Glyph Turned(const Glyph& upright, double angle) {
+    double c = std::cos(angle), s = std::sin(angle);
+    auto snap = [](double v) { return std::abs(v - std::round(v)) < 1e-6 ? std::round(v) : v; };
+    double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+    for (int corner = 0; corner < 4; ++corner) {
+        double x = upright.left + (corner & 1 ? upright.width : 0);
+        double y = -upright.top + (corner & 2 ? upright.rows : 0);
+        double u = snap(x * c + y * s), v = snap(-x * s + y * c);
+        minX = std::min(minX, u), maxX = std::max(maxX, u), minY = std::min(minY, v), maxY = std::max(maxY, v);
+    }
+    Glyph turned;
+    turned.left = int(std::floor(minX));
+    turned.top = -int(std::floor(minY));
+    turned.width = int(std::ceil(maxX)) - turned.left;
+    turned.rows = int(std::ceil(maxY)) + turned.top;
+    turned.advance = upright.advance;
+    turned.coverage.assign(size_t(std::max(0, turned.width)) * std::max(0, turned.rows), 0);
+    for (int j = 0; j < turned.rows; ++j)
+        for (int i = 0; i < turned.width; ++i) {
+            double u = turned.left + i + 0.5, v = -turned.top + j + 0.5;
+            int x = int(std::floor(u * c - v * s)) - upright.left;
+            int y = int(std::floor(u * s + v * c)) + upright.top;
+            if (x >= 0 && y >= 0 && x < upright.width && y < upright.rows)
+                turned.coverage[size_t(j) * turned.width + i] = upright.coverage[size_t(y) * upright.width + x];
+        }
+    return turned;
+}
+
+}  // namespace
+
+Glyph FontInstance::Render(char32_t c, int escapement, long& ax, long& ay) {
+    double angle = escapement / 10.0 * M_PI / 180.0;
+    if (!FT_IS_SCALABLE(impl_->face)) {
+        const Glyph& upright = Upright(c);
+        ax = std::lround(upright.advance * 64 * std::cos(angle));
+        ay = std::lround(upright.advance * 64 * std::sin(angle));
+        return Turned(upright, angle);
+    }
+    std::lock_guard lock(FontLock());
+    FT_Matrix matrix{FT_Fixed(std::cos(angle) * 0x10000), FT_Fixed(-std::sin(angle) * 0x10000),
+                     FT_Fixed(std::sin(angle) * 0x10000), FT_Fixed(std::cos(angle) * 0x10000)};
+    FT_Set_Transform(impl_->face, &matrix, nullptr);
+    Glyph glyph;
+    ax = ay = 0;
+    if (impl_->Load(c, false)) {
+        glyph = impl_->FromSlot();
+        ax = impl_->face->glyph->advance.x;
+        ay = impl_->face->glyph->advance.y;
+    }
+    FT_Set_Transform(impl_->face, nullptr, nullptr);
+    return glyph;
+}
+
+}  // namespace hostce

@@ -1,0 +1,92 @@
+// The objects behind GDI handles: bitmaps, pens, brushes, fonts and device contexts, all in one
+// typed handle table, and the helpers the drawing calls share to reach them.
+#pragma once
+
+#include <hostce/gdi.h>
+#include <hostce/kernel.h>
+#include <memory>
+
+#include "core/handles.h"
+#include "gdi/surface.h"
+
+namespace hostce {
+
+class FontInstance;
+
+enum class GdiType { Bitmap, Pen, Brush, Font, Dc };
+
+struct GdiObject {
+    explicit GdiObject(GdiType t) : type(t) {}
+    virtual ~GdiObject() = default;
+    GdiType type;
+    bool stock = false;
+};
+
+struct BitmapObject : GdiObject {
+    BitmapObject() : GdiObject(GdiType::Bitmap) {}
+    std::shared_ptr<Surface> surface;
+    bool dib = false;  // a DIB section exposes its bits
+    HDC selectedInto = nullptr;
+};
+
+struct PenObject : GdiObject {
+    PenObject() : GdiObject(GdiType::Pen) {}
+    int style = PS_SOLID;
+    int width = 1;
+    COLORREF colour = 0;
+};
+
+struct BrushObject : GdiObject {
+    BrushObject() : GdiObject(GdiType::Brush) {}
+    bool null = false;
+    COLORREF colour = 0;
+};
+
+struct FontObject : GdiObject {
+    FontObject() : GdiObject(GdiType::Font) {}
+    LOGFONTW log{};
+    std::shared_ptr<FontInstance> instance;  // the face at the font's size, made on first use
+};
+
+struct DcObject : GdiObject {
+    DcObject() : GdiObject(GdiType::Dc) {}
+    bool memory = true;
+    std::shared_ptr<Surface> surface;
+    RECT clip{};        // surface coordinates
+    POINT origin{};     // where the DC's (0, 0) lies on the surface
+    HGDIOBJ bitmap = nullptr;  // memory DCs: the selected bitmap
+    HGDIOBJ pen = nullptr;
+    HGDIOBJ brush = nullptr;
+    HGDIOBJ font = nullptr;
+    std::shared_ptr<PenObject> penObject;
+    std::shared_ptr<BrushObject> brushObject;
+    std::shared_ptr<FontObject> fontObject;
+    std::shared_ptr<BitmapObject> bitmapObject;
+    COLORREF textColour = 0;
+    COLORREF bkColour = 0xFFFFFF;
+    int bkMode = OPAQUE;
+    POINT position{};
+};
+
+HandleTable<GdiObject>& GdiTable();
+std::shared_ptr<DcObject> LookupDc(HDC dc);
+template <class T>
+std::shared_ptr<T> LookupObject(HGDIOBJ object, GdiType type) {
+    auto found = GdiTable().Get(object);
+    if (!found || found->type != type) return nullptr;
+    return std::static_pointer_cast<T>(found);
+}
+
+// The DC's drawing area in surface coordinates: its clip cut to the surface.
+RECT DrawableArea(const DcObject& dc);
+// Fills a rectangle given in surface coordinates, cut to the drawable area.
+void FillSurfaceRect(DcObject& dc, RECT rect, COLORREF colour);
+
+// Fails the current call: sets the last error and returns the given value.
+template <class R>
+R Fail(DWORD error, R result) {
+    SetLastError(error);
+    return result;
+}
+
+}  // namespace hostce

@@ -1,0 +1,313 @@
+// Logical fonts, text colours and modes, and the text calls: measuring, drawing at a point and
+// drawing laid out in a rectangle.
+#include <hostce/gdi.h>
+#include <hostce/kernel.h>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "gdi/fonts.h"
+#include "gdi/gdiobjects.h"
+
+namespace hostce {
+
+namespace {
+
+std::shared_ptr<FontInstance> FontOf(DcObject& dc) {
+    if (!dc.fontObject) return nullptr;
+    if (!dc.fontObject->instance) dc.fontObject->instance = FontInstance::For(dc.fontObject->log);
+    return dc.fontObject->instance;
+}
+
+RECT Intersect(RECT a, RECT b) {
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+inline uint32_t Div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// Blends a glyph's coverage in the colour over the surface, its bitmap's top-left at (x, y) in
+// surface coordinates, inside clip.
+void BlendGlyph(Surface& s, const Glyph& g, int x, int y, COLORREF colour, const RECT& clip) {
+    int x0 = std::max<int>(x, clip.left), x1 = std::min<int>(x + g.width, clip.right);
+    int y0 = std::max<int>(y, clip.top), y1 = std::min<int>(y + g.rows, clip.bottom);
+    uint32_t r = GetRValue(colour), gr = GetGValue(colour), b = GetBValue(colour);
+    uint32_t solid = PackColour(colour, s.bpp);
+    int bytes = s.BytesPerPixel();
+    for (int Y = y0; Y < y1; ++Y) {
+        const uint8_t* cov = g.coverage.data() + size_t(Y - y) * g.width;
+        uint8_t* p = s.Row(Y) + x0 * bytes;
+        for (int X = x0; X < x1; ++X, p += bytes) {
+            uint32_t a = cov[X - x];
+            if (a == 0) continue;
+            if (a == 255) {
+                StorePixel(p, s.bpp, solid);
+                continue;
+            }
+            COLORREF d = UnpackColour(LoadPixel(p, s.bpp), s.bpp);
+            COLORREF mixed = RGB(Div255(r * a + GetRValue(d) * (255 - a)), Div255(gr * a + GetGValue(d) * (255 - a)),
+                                 Div255(b * a + GetBValue(d) * (255 - a)));
+            StorePixel(p, s.bpp, PackColour(mixed, s.bpp));
+        }
+    }
+}
+
+int RunWidth(FontInstance& font, std::u32string_view text) {
+    int width = 0;
+    for (char32_t c : text) width += font.Advance(c);
+    return width;
+}
+
+int RunWidth(FontInstance& font, std::u16string_view text) { return RunWidth(font, CodePoints(text)); }
+
+// Draws one run with its top-left cell corner at (x, y) in DC coordinates, clipped to clip (surface
+// coordinates). In opaque mode the run's cells are filled with the background colour first.
+void DrawRun(DcObject& dc, FontInstance& font, int x, int y, std::u16string_view text, const INT* dx, RECT clip) {
+    Surface& s = *dc.surface;
+    clip = Intersect(clip, DrawableArea(dc));
+    const TEXTMETRICW& tm = font.Metrics();
+    std::u32string points = CodePoints(text);
+    int escapement = dc.fontObject ? dc.fontObject->log.lfEscapement : 0;
+    int X = x + dc.origin.x, Y = y + dc.origin.y;
+    if (escapement % 3600 == 0) {
+        if (dc.bkMode == OPAQUE) {
+            int width = 0;
+            for (size_t i = 0; i < points.size(); ++i) width += dx ? dx[i] : font.Advance(points[i]);
+            FillSurfaceRect(dc, Intersect(RECT{X, Y, X + width, Y + tm.tmHeight}, clip), dc.bkColour);
+        }
+        int pen = X, baseline = Y + tm.tmAscent;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const Glyph& g = font.Upright(points[i]);
+            BlendGlyph(s, g, pen + g.left, baseline - g.top, dc.textColour, clip);
+            pen += dx ? dx[i] : g.advance;
+        }
+        return;
+    }
+    // Rotated text turns about the run's top-left corner: the baseline lies the ascent away from it,
+    // across the writing direction.
+    double angle = escapement / 10.0 * M_PI / 180.0;
+    double penX = X + tm.tmAscent * std::sin(angle), penY = Y + tm.tmAscent * std::cos(angle);
+    for (size_t i = 0; i < points.size(); ++i) {
+        long ax = 0, ay = 0;
+        Glyph g = font.Render(points[i], escapement, ax, ay);
+        BlendGlyph(s, g, int(std::lround(penX)) + g.left, int(std::lround(penY)) - g.top, dc.textColour, clip);
+        if (dx) {
+            penX += dx[i] * std::cos(angle);
+            penY -= dx[i] * std::sin(angle);
+        } else {
+            penX += ax / 64.0;
+            penY -= ay / 64.0;
+        }
+    }
+}
+
+// Text without its prefix marks: "&x" shows x, "&&" shows '&'.
+std::u16string StripPrefixes(std::u16string_view text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (i + 1 < text.size()) out.push_back(text[++i]);
+            continue;
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+// Breaks a paragraph into lines no wider than width, between words; a word wider than the width
+// keeps a line of its own.
+void BreakWords(FontInstance& font, std::u16string_view paragraph, int width, std::vector<std::u16string>& lines) {
+    std::u16string line;
+    size_t i = 0;
+    bool any = false;
+    while (i < paragraph.size()) {
+        size_t spaceEnd = i;
+        while (spaceEnd < paragraph.size() && paragraph[spaceEnd] == u' ') ++spaceEnd;
+        size_t wordEnd = spaceEnd;
+        while (wordEnd < paragraph.size() && paragraph[wordEnd] != u' ') ++wordEnd;
+        std::u16string candidate = line + std::u16string(paragraph.substr(i, wordEnd - i));
+        if (!line.empty() && RunWidth(font, candidate) > width) {
+            lines.push_back(line);
+            any = true;
+            line = std::u16string(paragraph.substr(spaceEnd, wordEnd - spaceEnd));
+        } else {
+            line = candidate;
+        }
+        i = wordEnd;
+    }
+    if (!line.empty() || !any) lines.push_back(line);
+}
+
+// Cuts a line wider than width and ends it with "...": at any character, or after a whole word.
+std::u16string Ellipsised(FontInstance& font, const std::u16string& line, int width, bool wholeWords) {
+    if (RunWidth(font, line) <= width) return line;
+    const std::u16string dots = u"...";
+    if (wholeWords) {
+        for (size_t end = line.size(); end > 0; --end) {
+            if (line[end - 1] == u' ' || (end < line.size() && line[end] != u' ')) continue;
+            std::u16string cut = line.substr(0, end) + dots;
+            if (RunWidth(font, cut) <= width) return cut;
+        }
+    }
+    for (size_t keep = line.size(); keep > 0; --keep) {
+        std::u16string cut = line.substr(0, keep - 1);
+        while (!cut.empty() && cut.back() == u' ') cut.pop_back();
+        cut += dots;
+        if (RunWidth(font, cut) <= width) return cut;
+    }
+    return dots;
+}
+
+}  // namespace
+
+}  // namespace hostce
+
+using namespace hostce;
+
+HFONT CreateFontIndirectW(const LOGFONTW* font) {
+    if (!font) return Fail(ERROR_INVALID_PARAMETER, HFONT(nullptr));
+    auto object = std::make_shared<FontObject>();
+    object->log = *font;
+    object->log.lfFaceName[LF_FACESIZE - 1] = 0;
+    return static_cast<HFONT>(GdiTable().Insert(object));
+}
+
+COLORREF SetTextColor(HDC handle, COLORREF colour) {
+    auto dc = LookupDc(handle);
+    if (!dc) return Fail(ERROR_INVALID_HANDLE, COLORREF(CLR_INVALID));
+    return std::exchange(dc->textColour, colour & 0xFFFFFF);
+}
+
+COLORREF GetTextColor(HDC handle) {
+    auto dc = LookupDc(handle);
+    return dc ? dc->textColour : Fail(ERROR_INVALID_HANDLE, COLORREF(CLR_INVALID));
+}
+
+COLORREF SetBkColor(HDC handle, COLORREF colour) {
+    auto dc = LookupDc(handle);
+    if (!dc) return Fail(ERROR_INVALID_HANDLE, COLORREF(CLR_INVALID));
+    return std::exchange(dc->bkColour, colour & 0xFFFFFF);
+}
+
+COLORREF GetBkColor(HDC handle) {
+    auto dc = LookupDc(handle);
+    return dc ? dc->bkColour : Fail(ERROR_INVALID_HANDLE, COLORREF(CLR_INVALID));
+}
+
+int SetBkMode(HDC handle, int mode) {
+    auto dc = LookupDc(handle);
+    if (!dc) return Fail(ERROR_INVALID_HANDLE, 0);
+    if (mode != OPAQUE && mode != TRANSPARENT) return Fail(ERROR_INVALID_PARAMETER, 0);
+    return std::exchange(dc->bkMode, mode);
+}
+
+int GetBkMode(HDC handle) {
+    auto dc = LookupDc(handle);
+    return dc ? dc->bkMode : Fail(ERROR_INVALID_HANDLE, 0);
+}
+
+BOOL GetTextMetricsW(HDC handle, TEXTMETRICW* metrics) {
+    auto dc = LookupDc(handle);
+    if (!dc) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (!metrics) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    auto font = FontOf(*dc);
+    if (!font) return Fail(ERROR_FILE_NOT_FOUND, FALSE);
+    *metrics = font->Metrics();
+    return TRUE;
+}
+
+BOOL GetTextExtentPoint32W(HDC handle, LPCWSTR text, int count, SIZE* size) {
+    auto dc = LookupDc(handle);
+    if (!dc) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if ((!text && count) || count < 0 || !size) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    auto font = FontOf(*dc);
+    if (!font) return Fail(ERROR_FILE_NOT_FOUND, FALSE);
+    size->cx = RunWidth(*font, std::u16string_view(text ? text : u"", size_t(count)));
+    size->cy = font->Metrics().tmHeight;
+    return TRUE;
+}
+
+BOOL ExtTextOutW(HDC handle, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
+    auto dc = LookupDc(handle);
+    if (!dc || !dc->surface) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (!text && count) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    auto font = FontOf(*dc);
+    if (!font) return Fail(ERROR_FILE_NOT_FOUND, FALSE);
+    RECT clip = DrawableArea(*dc);
+    if (rect) {
+        RECT r{rect->left + dc->origin.x, rect->top + dc->origin.y, rect->right + dc->origin.x, rect->bottom + dc->origin.y};
+        if (options & ETO_OPAQUE) FillSurfaceRect(*dc, r, dc->bkColour);
+        if (options & ETO_CLIPPED) clip = Intersect(clip, r);
+    }
+    if (count) DrawRun(*dc, *font, x, y, std::u16string_view(text, count), dx, clip);
+    return TRUE;
+}
+
+int DrawTextW(HDC handle, LPCWSTR text, int count, RECT* rect, UINT format) {
+    auto dc = LookupDc(handle);
+    if (!dc || !dc->surface) return Fail(ERROR_INVALID_HANDLE, 0);
+    if (!text || !rect) return Fail(ERROR_INVALID_PARAMETER, 0);
+    auto font = FontOf(*dc);
+    if (!font) return Fail(ERROR_FILE_NOT_FOUND, 0);
+    std::u16string all = count < 0 ? std::u16string(text) : std::u16string(text, size_t(count));
+    if (!(format & DT_NOPREFIX)) all = StripPrefixes(all);
+    const int width = rect->right - rect->left, lineHeight = font->Metrics().tmHeight;
+
+    // Lay out the lines.
+    std::vector<std::u16string> lines;
+    if (format & DT_SINGLELINE) {
+        std::u16string line;
+        for (char16_t c : all)
+            if (c != u'\r' && c != u'\n') line.push_back(c);
+        lines.push_back(line);
+    } else {
+        size_t start = 0;
+        while (true) {
+            size_t end = all.find(u'\n', start);
+            std::u16string paragraph = all.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+            if (!paragraph.empty() && paragraph.back() == u'\r') paragraph.pop_back();
+            if (format & DT_WORDBREAK) BreakWords(*font, paragraph, width, lines);
+            else lines.push_back(paragraph);
+            if (end == std::u16string::npos) break;
+            start = end + 1;
+        }
+    }
+    if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS))
+        for (auto& line : lines) line = Ellipsised(*font, line, width, (format & DT_WORD_ELLIPSIS) != 0);
+
+    int widest = 0;
+    for (const auto& line : lines) widest = std::max(widest, RunWidth(*font, line));
+    int total = int(lines.size()) * lineHeight;
+    if (format & DT_CALCRECT) {
+        rect->right = rect->left + widest;
+        rect->bottom = rect->top + total;
+        return total;
+    }
+
+    // Text that is one line is placed by DT_VCENTER and DT_BOTTOM, also without DT_SINGLELINE;
+    // text of several lines starts at the top.
+    int top = rect->top;
+    if (lines.size() == 1) {
+        if (format & DT_VCENTER) top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+        else if (format & DT_BOTTOM) top = rect->bottom - lineHeight;
+    }
+    RECT clip = (format & DT_NOCLIP) ? DrawableArea(*dc)
+                                     : RECT{rect->left + dc->origin.x, rect->top + dc->origin.y,
+                                            rect->right + dc->origin.x, rect->bottom + dc->origin.y};
+    int y = top;
+    for (const auto& line : lines) {
+        int lineWidth = RunWidth(*font, line);
+        int x = rect->left;
+        if (format & DT_CENTER) x = rect->left + (width - lineWidth) / 2;
+        else if (format & DT_RIGHT) x = rect->right - lineWidth;
+        DrawRun(*dc, *font, x, y, line, nullptr, clip);
+        y += lineHeight;
+    }
+    return top - rect->top + total;
+}

@@ -1,0 +1,35 @@
+// What the sound service sounds: a sound category read from "ControlPanel\Sounds\<name>" at the
+// moment it is sounded, recorded in the file "sound-playing" of the device directory so that tests
+// and the device CLI can tell what the phone plays.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace hostce {
+
+class Device;
+
+struct PlayingSound {
+    std::u16string category;  // the category's key name
+    std::u16string kind;      // its "Category" value, the sound class it belongs to
+    std::u16string sound;     // a sound file path or a marker ("*vibrate*", "*none*")
+    std::u16string script;
+};
+
+class CategoryPlayer {
+public:
+    explicit CategoryPlayer(Device& device) : device_(device) {}
+
+    // Sounds the category in place of whatever played; false when the category has no key.
+    bool Play(const std::u16string& category);
+    // Stops the category when it is the one playing; true when it was.
+    bool Stop(const std::u16string& category);
+    std::optional<PlayingSound> Playing();
+
+private:
+    std::string Path() const;
+    Device& device_;
+};
+
+}  // namespace hostce

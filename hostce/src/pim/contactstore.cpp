@@ -1,0 +1,383 @@
+// The contacts database in SQLite. OIDs come from AUTOINCREMENT, start above 0x10000 (so never one of
+// the values -1, 0 and 1 that mean "no contact") and are never reused.
+#include "pim/contactstore.h"
+
+#include <hostce/crt.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "core/process.h"
+#include "core/utf.h"
+#include "device/device.h"
+#include "device/phonepath.h"
+#include "pim/contactprops.h"
+#include "pim/phonematch.h"
+
+namespace hostce {
+
+namespace {
+
+const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS contacts(
+  oid INTEGER PRIMARY KEY AUTOINCREMENT, sortkey TEXT NOT NULL, fileas TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS contacts_order ON contacts(sortkey, oid);
+CREATE TABLE IF NOT EXISTS contactprops(
+  oid INTEGER NOT NULL REFERENCES contacts(oid) ON DELETE CASCADE, propid INTEGER NOT NULL, value,
+  PRIMARY KEY(oid, propid)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS contactnumbers(
+  oid INTEGER NOT NULL REFERENCES contacts(oid) ON DELETE CASCADE, propid INTEGER NOT NULL,
+  digits TEXT NOT NULL, PRIMARY KEY(oid, propid)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS contactnumbers_digits ON contactnumbers(digits);
+CREATE TABLE IF NOT EXISTS contactjournal(
+  seq INTEGER PRIMARY KEY AUTOINCREMENT, pid INTEGER NOT NULL, program TEXT NOT NULL, op TEXT NOT NULL,
+  oid INTEGER NOT NULL);
+INSERT INTO sqlite_sequence(name, seq) SELECT 'contacts', 65536
+  WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'contacts');
+)";
+
+const char* OpName(PimChangeKind kind) {
+    switch (kind) {
+        case PimChangeKind::Created:
+            return "created";
+        case PimChangeKind::Deleted:
+            return "deleted";
+        case PimChangeKind::Changed:
+            break;
+    }
+    return "changed";
+}
+
+std::u16string Trim(std::u16string_view text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && iswspace(text[begin])) ++begin;
+    while (end > begin && iswspace(text[end - 1])) --end;
+    return std::u16string(text.substr(begin, end - begin));
+}
+
+std::string Key(std::u16string_view text) { return ToUtf8(FoldName(std::u16string(text))); }
+
+// Values are kept in the column as the type says: text as UTF-8, dates as exact decimal text,
+// integers as integers, streams and blobs as blobs.
+void BindValue(Statement& st, int index, CEPROPID id, const PropValue& value) {
+    switch (TypeFromPropID(id)) {
+        case CEVT_LPWSTR:
+            st.Bind(index, ToUtf8(value.text));
+            break;
+        case CEVT_R8: {
+            char text[40];
+            std::snprintf(text, sizeof text, "%.17g", value.real);
+            st.Bind(index, std::string_view(text));
+            break;
+        }
+        case CEVT_BLOB:
+        case CEVT_STREAM:
+            st.BindBlob(index, value.bytes.data(), value.bytes.size());
+            break;
+        default:
+            st.Bind(index, int64_t(value.number));
+            break;
+    }
+}
+
+PropValue ColumnValue(const Statement& st, int column, CEPROPID id) {
+    PropValue value;
+    switch (TypeFromPropID(id)) {
+        case CEVT_LPWSTR:
+            value.text = FromUtf8(st.Text(column));
+            break;
+        case CEVT_R8:
+            value.real = std::strtod(st.Text(column).c_str(), nullptr);
+            break;
+        case CEVT_BLOB:
+        case CEVT_STREAM:
+            value.bytes = st.Blob(column);
+            break;
+        default:
+            value.number = uint32_t(st.Int(column));
+            break;
+    }
+    return value;
+}
+
+const std::u16string* TextOf(const std::map<CEPROPID, PropValue>& props, CEPROPID id) {
+    auto found = props.find(id);
+    return found == props.end() ? nullptr : &found->second.text;
+}
+
+}  // namespace
+
+bool IsContactProp(CEPROPID id) {
+    if (id == kCategories || id == kRingtone || id == kPicture) return true;
+    CEPROPID number = id >> 16;
+    WORD type = TypeFromPropID(id);
+    if (number >= 0x4001 && number <= 0x401F) return type == CEVT_LPWSTR;
+    return (id == kBirthday || id == kAnniversary);
+}
+
+ContactStore::ContactStore(Device& device) : device_(device), db_(device.FsRoot() + "/pim.vol") {
+    if (!db_.Ok()) return;
+    Transaction tx(db_);
+    if (!tx.Ok() || !db_.Exec(kSchema)) return;
+    ok_ = tx.Commit();
+}
+
+std::u16string ContactStore::DerivedFileAs(const std::map<CEPROPID, PropValue>& props) {
+    auto part = [&](CEPROPID id) {
+        const std::u16string* text = TextOf(props, id);
+        return text ? Trim(*text) : std::u16string();
+    };
+    std::u16string first = part(kFirstName), middle = part(kMiddleName), last = part(kLastName);
+    std::u16string given = first;
+    if (!middle.empty()) given += (given.empty() ? u"" : u" ") + middle;
+    if (!last.empty()) return given.empty() ? last : last + u", " + given;
+    if (!given.empty()) return given;
+    return part(kCompany);
+}
+
+bool ContactStore::Exists(CEOID oid) {
+    std::lock_guard lock(mutex_);
+    Statement st(db_, "SELECT 1 FROM contacts WHERE oid = ?");
+    st.Bind(1, int64_t(oid));
+    return st.Step();
+}
+
+bool ContactStore::Get(CEOID oid, CEPROPID id, std::optional<PropValue>& value) {
+    std::lock_guard lock(mutex_);
+    value.reset();
+    Statement st(db_,
+                 "SELECT p.value, c.oid FROM contacts c LEFT JOIN contactprops p ON p.oid = c.oid AND p.propid = ? "
+                 "WHERE c.oid = ?");
+    st.Bind(1, int64_t(id)).Bind(2, int64_t(oid));
+    if (!st.Step()) return false;
+    if (!st.IsNull(0)) value = ColumnValue(st, 0, id);
+    return true;
+}
+
+bool ContactStore::FileAs(CEOID oid, std::u16string& fileAs) {
+    std::lock_guard lock(mutex_);
+    Statement st(db_, "SELECT fileas FROM contacts WHERE oid = ?");
+    st.Bind(1, int64_t(oid));
+    if (!st.Step()) return false;
+    fileAs = FromUtf8(st.Text(0));
+    return true;
+}
+
+bool ContactStore::LoadAll(CEOID oid, std::map<CEPROPID, PropValue>& props) {
+    Statement st(db_, "SELECT propid, value FROM contactprops WHERE oid = ?");
+    st.Bind(1, int64_t(oid));
+    while (st.Step()) {
+        CEPROPID id = CEPROPID(st.Int(0));
+        props[id] = ColumnValue(st, 1, id);
+    }
+    return !st.Failed();
+}
+
+bool ContactStore::Journal(PimChangeKind kind, CEOID oid) {
+    Statement st(db_, "INSERT INTO contactjournal(pid, program, op, oid) VALUES(?, ?, ?, ?)");
+    st.Bind(1, ProcessId()).Bind(2, ProgramName()).Bind(3, OpName(kind)).Bind(4, int64_t(oid));
+    return st.Run();
+}
+
+HRESULT ContactStore::Save(CEOID& oid, const PropChanges& changes) {
+    std::lock_guard lock(mutex_);
+    Transaction tx(db_);
+    if (!tx.Ok()) return E_FAIL;
+    PimChangeKind kind = PimChangeKind::Changed;
+    CEOID target = oid;
+    if (target == 0) {
+        Statement insert(db_, "INSERT INTO contacts(sortkey, fileas) VALUES('', '')");
+        if (!insert.Run()) return E_FAIL;
+        target = CEOID(db_.LastInsertId());
+        kind = PimChangeKind::Created;
+    } else {
+        Statement st(db_, "SELECT 1 FROM contacts WHERE oid = ?");
+        st.Bind(1, int64_t(target));
+        if (!st.Step()) return st.Failed() ? E_FAIL : HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+    }
+    for (const auto& [id, value] : changes) {
+        // An empty text is no text: the store keeps no empty fields.
+        bool remove = !value || (TypeFromPropID(id) == CEVT_LPWSTR && value->text.empty());
+        if (remove) {
+            Statement st(db_, "DELETE FROM contactprops WHERE oid = ? AND propid = ?");
+            if (!st.Bind(1, int64_t(target)).Bind(2, int64_t(id)).Run()) return E_FAIL;
+        } else {
+            Statement st(db_, "INSERT OR REPLACE INTO contactprops(oid, propid, value) VALUES(?, ?, ?)");
+            st.Bind(1, int64_t(target)).Bind(2, int64_t(id));
+            BindValue(st, 3, id, *value);
+            if (!st.Run()) return E_FAIL;
+        }
+    }
+    // The order and the number keys follow the saved values.
+    std::map<CEPROPID, PropValue> props;
+    if (!LoadAll(target, props)) return E_FAIL;
+    const std::u16string* set = TextOf(props, kFileAs);
+    std::u16string fileAs = set ? *set : DerivedFileAs(props);
+    {
+        Statement st(db_, "UPDATE contacts SET sortkey = ?, fileas = ? WHERE oid = ?");
+        if (!st.Bind(1, Key(fileAs)).Bind(2, ToUtf8(fileAs)).Bind(3, int64_t(target)).Run()) return E_FAIL;
+    }
+    {
+        Statement st(db_, "DELETE FROM contactnumbers WHERE oid = ?");
+        if (!st.Bind(1, int64_t(target)).Run()) return E_FAIL;
+    }
+    for (CEPROPID id : kPhoneProps) {
+        const std::u16string* number = TextOf(props, id);
+        if (!number || !HasPhoneDigits(*number)) continue;
+        Statement st(db_, "INSERT INTO contactnumbers(oid, propid, digits) VALUES(?, ?, ?)");
+        if (!st.Bind(1, int64_t(target)).Bind(2, int64_t(id)).Bind(3, ToUtf8(PhoneMatchKey(*number))).Run())
+            return E_FAIL;
+    }
+    if (!Journal(kind, target) || !tx.Commit()) return E_FAIL;
+    oid = target;
+    device_.RingBell();
+    return S_OK;
+}
+
+HRESULT ContactStore::Delete(CEOID oid) {
+    std::lock_guard lock(mutex_);
+    Transaction tx(db_);
+    if (!tx.Ok()) return E_FAIL;
+    Statement st(db_, "DELETE FROM contacts WHERE oid = ?");
+    if (!st.Bind(1, int64_t(oid)).Run()) return E_FAIL;
+    if (db_.Changes() == 0) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+    if (!Journal(PimChangeKind::Deleted, oid) || !tx.Commit()) return E_FAIL;
+    device_.RingBell();
+    return S_OK;
+}
+
+bool ContactStore::FreshOrder() {
+    Statement last(db_, "SELECT COALESCE(MAX(seq), 0) FROM contactjournal");
+    if (!last.Step()) return false;
+    int64_t seq = last.Int(0);
+    if (orderValid_ && seq == orderSeq_) return true;
+    orderValid_ = false;
+    order_.clear();
+    positions_.clear();
+    Statement all(db_, "SELECT oid FROM contacts ORDER BY sortkey, oid");
+    while (all.Step()) {
+        positions_[CEOID(all.Int(0))] = int(order_.size());
+        order_.push_back(CEOID(all.Int(0)));
+    }
+    if (all.Failed()) return false;
+    orderSeq_ = seq;
+    orderValid_ = true;
+    return true;
+}
+
+int ContactStore::Count() {
+    std::lock_guard lock(mutex_);
+    return FreshOrder() ? int(order_.size()) : 0;
+}
+
+CEOID ContactStore::OidAt(int position) {
+    std::lock_guard lock(mutex_);
+    if (!FreshOrder() || position < 0 || size_t(position) >= order_.size()) return 0;
+    return order_[size_t(position)];
+}
+
+int ContactStore::PositionOf(CEOID oid) {
+    std::lock_guard lock(mutex_);
+    if (!FreshOrder()) return -1;
+    auto found = positions_.find(oid);
+    return found == positions_.end() ? -1 : found->second;
+}
+
+CEOID ContactStore::FindByNumber(std::u16string_view number, CEPROPID& matched) {
+    if (!HasPhoneDigits(number)) return 0;
+    std::lock_guard lock(mutex_);
+    Statement st(db_,
+                 "SELECT n.oid, n.propid FROM contactnumbers n JOIN contacts c ON c.oid = n.oid WHERE n.digits = ? "
+                 "ORDER BY c.sortkey, c.oid, n.propid LIMIT 1");
+    st.Bind(1, ToUtf8(PhoneMatchKey(number)));
+    if (!st.Step()) return 0;
+    matched = CEPROPID(st.Int(1));
+    return CEOID(st.Int(0));
+}
+
+CEOID ContactStore::FindByFileAs(std::u16string_view name, CEPROPID& matched) {
+    std::u16string trimmed = Trim(name);
+    if (trimmed.empty()) return 0;
+    std::lock_guard lock(mutex_);
+    Statement st(db_, "SELECT oid FROM contacts WHERE sortkey = ? ORDER BY oid LIMIT 1");
+    st.Bind(1, Key(trimmed));
+    if (!st.Step()) return 0;
+    matched = kFileAs;
+    return CEOID(st.Int(0));
+}
+
+CEOID ContactStore::FindByEmail(std::u16string_view address, CEPROPID& matched) {
+    std::string wanted = Key(Trim(address));
+    if (wanted.empty()) return 0;
+    std::lock_guard lock(mutex_);
+    Statement st(db_,
+                 "SELECT p.oid, p.propid, p.value FROM contactprops p JOIN contacts c ON c.oid = p.oid "
+                 "WHERE p.propid IN (?, ?, ?) ORDER BY c.sortkey, c.oid, p.propid");
+    st.Bind(1, int64_t(kEmail1)).Bind(2, int64_t(kEmail2)).Bind(3, int64_t(kEmail3));
+    while (st.Step()) {
+        if (Key(Trim(FromUtf8(st.Text(2)))) == wanted) {
+            matched = CEPROPID(st.Int(1));
+            return CEOID(st.Int(0));
+        }
+    }
+    return 0;
+}
+
+bool ContactStore::FolderCategories(std::optional<std::u16string>& categories) {
+    categories.reset();
+    std::map<std::u16string, std::u16string> byFold;  // one spelling per category, the first seen
+    {
+        std::lock_guard lock(mutex_);
+        Statement st(db_, "SELECT value FROM contactprops WHERE propid = ? ORDER BY oid");
+        st.Bind(1, int64_t(kCategories));
+        while (st.Step()) {
+            std::u16string list = FromUtf8(st.Text(0));
+            size_t start = 0;
+            while (start <= list.size()) {
+                size_t comma = list.find(u',', start);
+                if (comma == std::u16string::npos) comma = list.size();
+                std::u16string name = Trim(std::u16string_view(list).substr(start, comma - start));
+                if (!name.empty()) byFold.emplace(FoldName(name), name);
+                start = comma + 1;
+            }
+        }
+        if (st.Failed()) return false;
+    }
+    if (byFold.empty()) return true;
+    std::vector<std::u16string> names;
+    for (const auto& [fold, name] : byFold) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    std::u16string joined;
+    for (const auto& name : names) joined += (joined.empty() ? u"" : u", ") + name;
+    categories = joined;
+    return true;
+}
+
+std::vector<PimChange> ContactStore::ChangesAfter(int64_t seq, int limit) {
+    std::lock_guard lock(mutex_);
+    std::vector<PimChange> rows;
+    Statement st(db_, "SELECT seq, pid, program, op, oid FROM contactjournal WHERE seq > ? ORDER BY seq LIMIT ?");
+    st.Bind(1, seq).Bind(2, int64_t(limit));
+    while (st.Step()) {
+        PimChange row;
+        row.seq = st.Int(0);
+        row.pid = int(st.Int(1));
+        row.program = st.Text(2);
+        std::string op = st.Text(3);
+        row.kind = op == "created"   ? PimChangeKind::Created
+                   : op == "deleted" ? PimChangeKind::Deleted
+                                     : PimChangeKind::Changed;
+        row.oid = CEOID(st.Int(4));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+int64_t ContactStore::LastChangeSeq() {
+    std::lock_guard lock(mutex_);
+    Statement st(db_, "SELECT COALESCE(MAX(seq), 0) FROM contactjournal");
+    return st.Step() ? st.Int(0) : 0;
+}
+
+}  // namespace hostce

@@ -1,0 +1,102 @@
+// The contacts database of one device, in fs/pim.vol: contacts with their properties, the store's
+// order, telephone number keys for matching, and the change journal every write appends to in the
+// same transaction. Shared by every program on the device; safe from several threads of one.
+#pragma once
+
+#include <hostce/poom.h>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "db/sqlitedb.h"
+
+namespace hostce {
+
+class Device;
+
+// One property value; which member holds it follows the id's type.
+struct PropValue {
+    std::u16string text;  // CEVT_LPWSTR
+    double real = 0;      // CEVT_R8
+    uint32_t number = 0;  // the integer types
+    std::string bytes;    // CEVT_BLOB, CEVT_STREAM
+};
+
+// Changes to save: a value sets a property, none removes it.
+using PropChanges = std::map<CEPROPID, std::optional<PropValue>>;
+
+enum class PimChangeKind { Created, Deleted, Changed };
+
+// One row of the change journal.
+struct PimChange {
+    int64_t seq = 0;
+    int pid = 0;
+    std::string program;
+    PimChangeKind kind = PimChangeKind::Changed;
+    CEOID oid = 0;
+};
+
+class ContactStore {
+public:
+    explicit ContactStore(Device& device);
+
+    // False when pim.vol could not be opened or set up: every session's logon then fails.
+    bool Ok() const { return ok_; }
+
+    bool Exists(CEOID oid);
+    // The value of one property: true with the value or none (not set); false when the read failed
+    // or there is no such contact.
+    bool Get(CEOID oid, CEPROPID id, std::optional<PropValue>& value);
+    // The file-as name the store files the contact under: the one set, or one made of the names.
+    bool FileAs(CEOID oid, std::u16string& fileAs);
+
+    // Stores changes; an oid of 0 makes a new contact and sets oid. S_OK, or the failure: a contact
+    // deleted meanwhile is HRESULT_FROM_WIN32(ERROR_NOT_FOUND).
+    HRESULT Save(CEOID& oid, const PropChanges& changes);
+    HRESULT Delete(CEOID oid);
+
+    // The store's order: file-as folded to lower case, then OID. Positions are 0-based here.
+    int Count();
+    CEOID OidAt(int position);  // 0 when there is none
+    int PositionOf(CEOID oid);  // -1 when there is none
+
+    // The first contact in the store's order matching the text, with the property that matched; 0
+    // when none does. Numbers compare by PhoneMatchKey; file-as and e-mail ignore case.
+    CEOID FindByNumber(std::u16string_view number, CEPROPID& matched);
+    CEOID FindByFileAs(std::u16string_view name, CEPROPID& matched);
+    CEOID FindByEmail(std::u16string_view address, CEPROPID& matched);
+
+    // The categories the contacts use, each once, in ordinal order, joined by ", "; none when no
+    // contact has a category. False when the read failed.
+    bool FolderCategories(std::optional<std::u16string>& categories);
+
+    // Journal rows after seq, in write order, and the last sequence number written.
+    std::vector<PimChange> ChangesAfter(int64_t seq, int limit = 1000);
+    int64_t LastChangeSeq();
+
+    // The file-as name made of a contact's names when none is set: "Last, First Middle", else the
+    // company, else empty.
+    static std::u16string DerivedFileAs(const std::map<CEPROPID, PropValue>& props);
+
+private:
+    bool LoadAll(CEOID oid, std::map<CEPROPID, PropValue>& props);
+    bool Journal(PimChangeKind kind, CEOID oid);
+    bool FreshOrder();
+
+    Device& device_;
+    std::mutex mutex_;
+    SqliteDb db_;
+    bool ok_ = false;
+    // The store's order as of journal row orderSeq_: every change of any program adds a row, so a
+    // new last row says the order must be read again.
+    bool orderValid_ = false;
+    int64_t orderSeq_ = 0;
+    std::vector<CEOID> order_;
+    std::unordered_map<CEOID, int> positions_;
+};
+
+}  // namespace hostce

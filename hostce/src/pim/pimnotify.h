@@ -1,0 +1,21 @@
+// The change notifications a contacts session owes its logon window, read from the journal.
+#pragma once
+
+#include <hostce/poom.h>
+#include <vector>
+
+#include "pim/contactstore.h"
+
+namespace hostce {
+
+struct PimNotification {
+    UINT message = 0;  // PIM_ITEM_CREATED_LOCAL ... PIM_ITEM_CHANGED_REMOTE
+    CEOID oid = 0;     // the wParam
+    bool operator==(const PimNotification&) const = default;
+};
+
+// The messages for journal rows, in write order: a row written by process ownPid is a local change,
+// any other a remote one; mask (PIMFOLDERNOTIFICATION_*) says which of the two are wanted.
+std::vector<PimNotification> NotificationsFor(const std::vector<PimChange>& rows, int ownPid, DWORD mask);
+
+}  // namespace hostce

@@ -1,0 +1,299 @@
+// Text through FreeType: metrics, measuring, drawing at a point and laid out by DrawText's flags,
+// exact with the test kit's fixed-metric font; the real faces load and measure as they draw.
+#include <devicetest.h>
+#include <testfont.h>
+#include <string>
+
+#include "gdi_fixture.h"
+
+using gditest::DibDc;
+using namespace hostce::test;
+
+namespace {
+
+const COLORREF kInk = RGB(0xF8, 0, 0);
+
+HFONT MakeFont(const char16_t* face, LONG height, LONG weight = FW_NORMAL, LONG escapement = 0) {
+    LOGFONTW log{};
+    log.lfHeight = height;
+    log.lfWeight = weight;
+    log.lfEscapement = log.lfOrientation = escapement;
+    log.lfQuality = CLEARTYPE_QUALITY;
+    for (int i = 0; face[i] && i < LF_FACESIZE - 1; ++i) log.lfFaceName[i] = face[i];
+    return CreateFontIndirectW(&log);
+}
+
+// The bounding box of the pixels in the colour; an empty rectangle when there are none.
+RECT InkBox(HDC dc, int width, int height, COLORREF colour = kInk) {
+    RECT box{width, height, 0, 0};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (GetPixel(dc, x, y) == colour) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    if (box.right == 0) return RECT{};
+    return box;
+}
+
+// Which cells of a row of the test font hold a box: '#' a box, '.' none.
+std::string Cells(HDC dc, int x, int y, int cells) {
+    std::string out;
+    for (int i = 0; i < cells; ++i) out += GetPixel(dc, x + i * kTestFontAdvance, y) == kInk ? '#' : '.';
+    return out;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+class GdiText : public DeviceTest {
+protected:
+    void SetUp() override {
+        InstallTestFont();
+        font = MakeFont(kTestFontFace, kTestFontHeight);
+        old = SelectObject(d.dc, font);
+        SetTextColor(d.dc, kInk);
+        SetBkMode(d.dc, TRANSPARENT);
+    }
+    void TearDown() override {
+        SelectObject(d.dc, old);
+        DeleteObject(font);
+    }
+    RECT Draw(const char16_t* text, RECT r, UINT format) {
+        d.Fill(0);
+        DrawTextW(d.dc, text, -1, &r, format);
+        return InkBox(d.dc, d.width, d.height);
+    }
+
+    DibDc d{120, 60, 16};
+    HFONT font = nullptr;
+    HGDIOBJ old = nullptr;
+};
+
+TEST_F(GdiText, TheTestFontHasItsFixedMetrics) {
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(d.dc, &tm));
+    EXPECT_EQ(tm.tmHeight, kTestFontHeight);
+    EXPECT_EQ(tm.tmAscent, kTestFontAscent);
+    EXPECT_EQ(tm.tmDescent, kTestFontHeight - kTestFontAscent);
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentPoint32W(d.dc, u"Hello", 5, &size));
+    EXPECT_EQ(size.cx, 5 * kTestFontAdvance);
+    EXPECT_EQ(size.cy, kTestFontHeight);
+    ASSERT_TRUE(GetTextExtentPoint32W(d.dc, u"", 0, &size));
+    EXPECT_EQ(size.cx, 0);
+}
+
+TEST_F(GdiText, ExtTextOutPutsTheCellsTopLeftAtThePoint) {
+    d.Fill(0);
+    ASSERT_TRUE(ExtTextOutW(d.dc, 3, 4, 0, nullptr, u"ab c", 4, nullptr));
+    RECT box = InkBox(d.dc, d.width, d.height);
+    EXPECT_TRUE(SameRect(box, RECT{3, 4, 3 + 3 * kTestFontAdvance + kTestFontBoxWidth, 4 + kTestFontAscent}));
+    EXPECT_EQ(Cells(d.dc, 3, 4, 5), "##.#.");
+    // Opaque mode fills every cell, descent included, with the background colour.
+    d.Fill(0);
+    SetBkMode(d.dc, OPAQUE);
+    SetBkColor(d.dc, RGB(0, 0, 0xF8));
+    ExtTextOutW(d.dc, 0, 0, 0, nullptr, u"a", 1, nullptr);
+    EXPECT_EQ(GetPixel(d.dc, 5, 9), RGB(0, 0, 0xF8));
+    EXPECT_EQ(GetPixel(d.dc, 4, 7), kInk);
+    EXPECT_EQ(GetPixel(d.dc, 6, 0), 0u);
+    // Clipped to the rectangle.
+    d.Fill(0);
+    SetBkMode(d.dc, TRANSPARENT);
+    RECT clip{0, 0, 8, 3};
+    ExtTextOutW(d.dc, 0, 0, ETO_CLIPPED, &clip, u"aaa", 3, nullptr);
+    EXPECT_TRUE(SameRect(InkBox(d.dc, d.width, d.height), RECT{0, 0, 8, 3}));
+}
+
+TEST_F(GdiText, DrawTextPlacesALineByEachFlag) {
+    // A 4-character line is 24 wide (its ink 23) and 10 high (its ink 8) in a 60 x 30 rectangle at (10, 5).
+    const RECT r{10, 5, 70, 35};
+    struct Case {
+        UINT format;
+        LONG left, top;
+    } cases[] = {
+        {DT_LEFT | DT_TOP, 10, 5},
+        {DT_CENTER, 28, 5},
+        {DT_RIGHT, 46, 5},
+        {DT_SINGLELINE | DT_VCENTER, 10, 15},
+        {DT_SINGLELINE | DT_BOTTOM, 10, 25},
+        {DT_VCENTER | DT_CENTER, 28, 15},  // one line: placed without DT_SINGLELINE too
+        {DT_BOTTOM | DT_RIGHT | DT_WORDBREAK, 46, 25},
+    };
+    for (const auto& c : cases) {
+        RECT box = Draw(u"abcd", r, c.format);
+        EXPECT_EQ(box.left, c.left) << std::hex << c.format;
+        EXPECT_EQ(box.top, c.top) << std::hex << c.format;
+        EXPECT_EQ(box.right - box.left, 23) << std::hex << c.format;
+    }
+}
+
+TEST_F(GdiText, SeveralLinesStartAtTheTopEvenWithVerticalFlags) {
+    RECT r{0, 0, 60, 50};
+    RECT box = Draw(u"ab\ncd", r, DT_VCENTER);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.bottom, kTestFontHeight + kTestFontAscent);
+}
+
+TEST_F(GdiText, WordBreakWrapsBetweenWords) {
+    // 8 cells fit in 48 pixels: "one two" (7) fits, "three" goes to the next line.
+    RECT r{0, 0, 48, 60};
+    RECT calc = r;
+    EXPECT_EQ(DrawTextW(d.dc, u"one two three", -1, &calc, DT_WORDBREAK | DT_CALCRECT), 2 * kTestFontHeight);
+    EXPECT_EQ(calc.right, 7 * kTestFontAdvance);
+    EXPECT_EQ(calc.bottom, 2 * kTestFontHeight);
+    d.Fill(0);
+    DrawTextW(d.dc, u"one two three", -1, &r, DT_WORDBREAK);
+    EXPECT_EQ(Cells(d.dc, 0, 0, 8), "###.###.");
+    EXPECT_EQ(Cells(d.dc, 0, kTestFontHeight, 8), "#####...");
+    // A word wider than the rectangle keeps its own line and is clipped.
+    RECT narrow{0, 0, 12, 60};
+    RECT wide = Draw(u"abcdef gh", narrow, DT_WORDBREAK);
+    EXPECT_EQ(wide.right, 11);  // the second box ends at 11, the cut at 12 falls in its gap
+    EXPECT_EQ(wide.bottom, kTestFontHeight + kTestFontAscent);
+}
+
+TEST_F(GdiText, CalcRectMeasuresWithoutDrawing) {
+    d.Fill(0);
+    RECT r{5, 5, 6, 6};
+    EXPECT_EQ(DrawTextW(d.dc, u"abc\ndefgh", -1, &r, DT_CALCRECT), 2 * kTestFontHeight);
+    EXPECT_TRUE(SameRect(r, RECT{5, 5, 5 + 5 * kTestFontAdvance, 5 + 2 * kTestFontHeight}));
+    EXPECT_TRUE(SameRect(InkBox(d.dc, d.width, d.height), RECT{}));
+}
+
+TEST_F(GdiText, PrefixesAreDroppedUnlessNoPrefixIsSet) {
+    RECT r{0, 0, 100, 20};
+    RECT calc = r;
+    DrawTextW(d.dc, u"&a&&b", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(calc.right, 3 * kTestFontAdvance);
+    calc = r;
+    DrawTextW(d.dc, u"&a&&b", -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(calc.right, 5 * kTestFontAdvance);
+}
+
+TEST_F(GdiText, EllipsisCutsTheLineToTheWidth) {
+    struct Case {
+        const char16_t* text;
+        LONG width;
+        UINT format;
+        const char* cells;
+    } cases[] = {
+        {u"abcdefgh", 48, DT_END_ELLIPSIS, "########"},   // fits exactly: drawn whole
+        {u"abcdefgh", 47, DT_END_ELLIPSIS, "#######."},   // 4 letters and "..."
+        {u"ab cd ef", 42, DT_WORD_ELLIPSIS, "#####..."},  // "ab..." : "ab cd..." would need 48
+        {u"ab cdefgh", 47, DT_END_ELLIPSIS, "##.####."},  // "ab c...": the space inside stays
+    };
+    for (const auto& c : cases) {
+        RECT r{0, 0, c.width, 20};
+        d.Fill(0);
+        DrawTextW(d.dc, c.text, -1, &r, c.format | DT_SINGLELINE | DT_NOCLIP);
+        std::string cells = Cells(d.dc, 0, 0, 8);
+        EXPECT_EQ(cells, c.cells) << c.width;
+    }
+    RECT r{0, 0, 40, 20};
+    RECT calc = r;
+    DrawTextW(d.dc, u"abcdefghij", -1, &calc, DT_CALCRECT | DT_END_ELLIPSIS | DT_SINGLELINE);
+    EXPECT_LE(calc.right, 40);
+    EXPECT_EQ(calc.right, 6 * kTestFontAdvance);
+}
+
+TEST_F(GdiText, ExtremeHeightsStillMakeUsableFonts) {
+    for (LONG height : {LONG(INT32_MIN), LONG(INT32_MAX), LONG(0)}) {
+        HFONT extreme = MakeFont(u"Tahoma", height);
+        SelectObject(d.dc, extreme);
+        TEXTMETRICW tm{};
+        EXPECT_TRUE(GetTextMetricsW(d.dc, &tm)) << height;
+        EXPECT_GT(tm.tmHeight, 0) << height;
+        SelectObject(d.dc, font);
+        DeleteObject(extreme);
+    }
+}
+
+TEST_F(GdiText, DrawTextRefusesMissingArguments) {
+    RECT r{0, 0, 10, 10};
+    SetLastError(0);
+    EXPECT_EQ(DrawTextW(d.dc, nullptr, -1, &r, 0), 0);
+    EXPECT_NE(GetLastError(), 0u);
+    EXPECT_EQ(DrawTextW(nullptr, u"a", -1, &r, 0), 0);
+}
+
+TEST_F(GdiText, RotatedTextRunsUpwardsAtNinetyDegrees) {
+    HFONT rotated = MakeFont(kTestFontFace, kTestFontHeight, FW_NORMAL, 900);
+    SelectObject(d.dc, rotated);
+    d.Fill(0);
+    ExtTextOutW(d.dc, 10, 50, 0, nullptr, u"abc", 3, nullptr);
+    RECT box = InkBox(d.dc, d.width, d.height);
+    // Three cells stacked upwards from y = 50, the boxes to the right of x = 10 up to the baseline.
+    EXPECT_EQ(box.bottom - box.top, 2 * kTestFontAdvance + kTestFontBoxWidth);
+    EXPECT_EQ(box.right - box.left, kTestFontAscent);
+    EXPECT_LE(box.bottom, 50);
+    EXPECT_GE(box.left, 10);
+    SelectObject(d.dc, font);
+    DeleteObject(rotated);
+}
+
+TEST_F(GdiText, RealFacesLoadAndDrawWhatTheyMeasure) {
+    HFONT regular = MakeFont(u"Tahoma", -14), bold = MakeFont(u"Tahoma", -14, FW_BOLD);
+    SelectObject(d.dc, regular);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(d.dc, &tm));
+    EXPECT_GE(tm.tmHeight, 14);
+    SIZE plain{}, heavy{};
+    GetTextExtentPoint32W(d.dc, u"Message", 7, &plain);
+    SelectObject(d.dc, bold);
+    GetTextExtentPoint32W(d.dc, u"Message", 7, &heavy);
+    EXPECT_GT(heavy.cx, plain.cx);
+    // Right-aligned text ends where its measured width says it does.
+    SelectObject(d.dc, regular);
+    SetBkMode(d.dc, OPAQUE);
+    SetBkColor(d.dc, RGB(0, 0xFC, 0));
+    d.Fill(0);
+    RECT r{0, 0, 100, 30};
+    DrawTextW(d.dc, u"Message", -1, &r, DT_RIGHT | DT_SINGLELINE);
+    RECT cell = InkBox(d.dc, d.width, d.height, RGB(0, 0xFC, 0));
+    EXPECT_EQ(cell.left, 100 - plain.cx);
+    EXPECT_EQ(cell.right, 100);
+    EXPECT_EQ(cell.bottom - cell.top, tm.tmHeight);
+    SelectObject(d.dc, font);
+    DeleteObject(regular);
+    DeleteObject(bold);
+}
+
+TEST_F(GdiText, RealFacesBlendTheirEdgesAndTurnWithTheEscapement) {
+    HFONT upright = MakeFont(u"Tahoma", -16), turned = MakeFont(u"Tahoma", -16, FW_NORMAL, 900);
+    SelectObject(d.dc, upright);
+    SetTextColor(d.dc, RGB(0xF8, 0xFC, 0xF8));
+    d.Fill(0);
+    ExtTextOutW(d.dc, 2, 2, 0, nullptr, u"Wo", 2, nullptr);
+    bool between = false;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) {
+            COLORREF c = GetPixel(d.dc, x, y);
+            between |= c != 0 && c != RGB(0xF8, 0xFC, 0xF8);
+        }
+    EXPECT_TRUE(between) << "antialiased edges mix the text colour with what lies beneath";
+    SelectObject(d.dc, turned);
+    d.Fill(0);
+    ExtTextOutW(d.dc, 20, 55, 0, nullptr, u"Wide", 4, nullptr);
+    RECT box{d.width, d.height, 0, 0};
+    for (int y = 0; y < d.height; ++y)
+        for (int x = 0; x < d.width; ++x)
+            if (GetPixel(d.dc, x, y) != 0) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    EXPECT_GT(box.bottom - box.top, box.right - box.left) << "text at 90 degrees runs upwards";
+    EXPECT_LE(box.bottom, 56);
+    EXPECT_GE(box.left, 19);
+    SelectObject(d.dc, font);
+    DeleteObject(upright);
+    DeleteObject(turned);
+}

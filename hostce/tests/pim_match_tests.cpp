@@ -1,0 +1,116 @@
+// Matching a text to a contact: the phone's digit rule, and the store's lookup by number, file-as
+// name and e-mail address.
+#include "core/utf.h"
+#include "pim/contactprops.h"
+#include "pim/phonematch.h"
+#include "pim_fixture.h"
+
+TEST(PhoneMatch, DigitsCountAndOneLeadingOneIsDropped) {
+    struct Case {
+        const char16_t* a;
+        const char16_t* b;
+        bool match;
+    } cases[] = {
+        {u"+1 (425) 555-0123", u"4255550123", true},
+        {u"1-425-555-0123", u"425.555.0123", true},
+        {u"14255550123", u"+1 425 555 0123", true},
+        {u"11 425 555 0123", u"1 425 555 0123", false},  // only one leading 1 goes
+        {u"555-0123", u"4255550123", false},             // no match on the last digits alone
+        {u"+44 20 7946 0000", u"020 7946 0000", false},  // other countries compare as written
+        {u"+44 20 7946 0000", u"4420 7946 0000", true},
+        {u"Unknown", u"Unknown", false},  // no digits, no number
+        {u"1", u"+1", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(hostce::PhoneNumbersMatch(c.a, c.b), c.match) << hostce::ToUtf8(c.a) << " / " << hostce::ToUtf8(c.b);
+        EXPECT_EQ(hostce::PhoneNumbersMatch(c.b, c.a), c.match) << "the rule is symmetric";
+    }
+    EXPECT_EQ(hostce::PhoneMatchKey(u"+1 (425) 555-0123"), u"4255550123");
+    EXPECT_TRUE(hostce::LooksLikePhoneNumber(u"+1 (425) 555-0123"));
+    EXPECT_TRUE(hostce::LooksLikePhoneNumber(u"425/555.0123"));
+    EXPECT_FALSE(hostce::LooksLikePhoneNumber(u"Bob 2"));
+    EXPECT_FALSE(hostce::LooksLikePhoneNumber(u"()-"));
+}
+
+class Matching : public PoomTest {
+public:
+    LONG anna = 0, bob = 0, carl = 0;
+
+protected:
+    void SetUp() override {
+        PoomTest::SetUp();
+        anna = Add({{&IContact::put_FirstName, u"Anna"},
+                    {&IContact::put_LastName, u"Smith"},
+                    {&IContact::put_BusinessTelephoneNumber, u"020 7946 0000"},
+                    {&IContact::put_Email2Address, u"Anna@Example.com"}});
+        bob = Add({{&IContact::put_FirstName, u"Bob"}, {&IContact::put_MobileTelephoneNumber, u"+1 (425) 555-0123"}});
+        // Carl shares Bob's number as his home number but files after him.
+        carl = Add({{&IContact::put_FirstName, u"Carl"},
+                    {&IContact::put_HomeTelephoneNumber, u"425.555.0123"},
+                    {&IContact::put_CarTelephoneNumber, u"425 555 0199"}});
+    }
+
+    // The OID FindMatchingContact answers (0 for none) and the property that matched.
+    LONG Find(const char16_t* text, DWORD flags, CEPROPID* matched = nullptr) {
+        IItem* item = reinterpret_cast<IItem*>(0x1);
+        CEPROPID propid = 0;
+        HRESULT hr = FindMatchingContact(app, text, flags, &item, &propid);
+        if (FAILED(hr)) {
+            EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
+            EXPECT_EQ(item, nullptr);
+            return 0;
+        }
+        LONG oid = 0;
+        item->get_Oid(&oid);
+        item->Release();
+        if (matched) *matched = propid;
+        return oid;
+    }
+};
+
+TEST_F(Matching, FileAsFlagFindsNamesAndTelephoneNumbers) {
+    struct Case {
+        const char16_t* text;
+        LONG Matching::*who;  // null: no contact
+        CEPROPID propid;
+    } cases[] = {
+        {u"4255550123", &Matching::bob, hostce::kMobilePhone},
+        {u"1-425-555-0123", &Matching::bob, hostce::kMobilePhone},
+        {u"+14255550199", &Matching::carl, hostce::kCarPhone},
+        {u"(425) 555 0199", &Matching::carl, hostce::kCarPhone},
+        {u"02079460000", &Matching::anna, hostce::kBusinessPhone},
+        {u"2079460000", nullptr, 0},
+        {u"555-0123", nullptr, 0},
+        {u"Smith, Anna", &Matching::anna, hostce::kFileAs},
+        {u"  smith, anna ", &Matching::anna, hostce::kFileAs},
+        {u"Anna", nullptr, 0},
+        {u"Bob", &Matching::bob, hostce::kFileAs},
+        {u"", nullptr, 0},
+        {u"Unknown", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        CEPROPID propid = 0;
+        LONG found = Find(c.text, FMCF_FINDFILEAS, &propid);
+        EXPECT_EQ(found, c.who ? this->*c.who : 0) << hostce::ToUtf8(c.text);
+        if (c.who) {
+            EXPECT_EQ(propid, c.propid) << hostce::ToUtf8(c.text);
+        }
+    }
+}
+
+TEST_F(Matching, EachFlagSearchesItsOwnFields) {
+    EXPECT_EQ(Find(u"Smith, Anna", FMCF_FINDPHONE), 0);
+    EXPECT_EQ(Find(u"tel 020-7946-0000", FMCF_FINDPHONE), anna) << "the phone flag takes the digits of any text";
+    EXPECT_EQ(Find(u"tel 020-7946-0000", FMCF_FINDFILEAS), 0) << "a text with words is a name";
+    EXPECT_EQ(Find(u"anna@example.com", FMCF_FINDEMAIL), anna);
+    EXPECT_EQ(Find(u"anna@example.com", FMCF_FINDFILEAS), 0);
+    EXPECT_EQ(Find(u"4255550123", 0), 0);
+
+    // Bob leaves: the number now belongs to Carl alone.
+    IItem* item = Item(bob);
+    ASSERT_EQ(item->Delete(), S_OK);
+    item->Release();
+    EXPECT_EQ(Find(u"4255550123", FMCF_FINDFILEAS), carl);
+    IItem* none = nullptr;
+    EXPECT_EQ(FindMatchingContact(nullptr, u"4255550123", FMCF_FINDFILEAS, &none, nullptr), E_INVALIDARG);
+}

@@ -1,0 +1,345 @@
+// The contacts command over the phone's contacts object model.
+#include "contactscommand.h"
+
+#include <hostce/file.h>
+#include <hostce/kernel.h>
+#include <hostce/pimstore.h>
+#include <hostce/poom.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "core/utf.h"
+
+namespace {
+
+using Getter = HRESULT (STDMETHODCALLTYPE IContact::*)(BSTR*);
+using Putter = HRESULT (STDMETHODCALLTYPE IContact::*)(BSTR);
+
+struct TextField {
+    const char* name;
+    Getter get;
+    Putter put;
+};
+
+#define FIELD(label, Name) {label, &IContact::get_##Name, &IContact::put_##Name}
+const TextField kFields[] = {
+    FIELD("first", FirstName),
+    FIELD("middle", MiddleName),
+    FIELD("last", LastName),
+    FIELD("fileas", FileAs),
+    FIELD("mobile", MobileTelephoneNumber),
+    FIELD("home", HomeTelephoneNumber),
+    FIELD("home2", Home2TelephoneNumber),
+    FIELD("homefax", HomeFaxNumber),
+    FIELD("work", BusinessTelephoneNumber),
+    FIELD("work2", Business2TelephoneNumber),
+    FIELD("workfax", BusinessFaxNumber),
+    FIELD("pager", PagerNumber),
+    FIELD("car", CarTelephoneNumber),
+    FIELD("email1", Email1Address),
+    FIELD("email2", Email2Address),
+    FIELD("email3", Email3Address),
+    FIELD("company", CompanyName),
+    FIELD("department", Department),
+    FIELD("jobtitle", JobTitle),
+    FIELD("categories", Categories),
+    FIELD("webpage", WebPage),
+    FIELD("homestreet", HomeAddressStreet),
+    FIELD("homecity", HomeAddressCity),
+    FIELD("homestate", HomeAddressState),
+    FIELD("homepostal", HomeAddressPostalCode),
+    FIELD("homecountry", HomeAddressCountry),
+    FIELD("workstreet", BusinessAddressStreet),
+    FIELD("workcity", BusinessAddressCity),
+    FIELD("workstate", BusinessAddressState),
+    FIELD("workpostal", BusinessAddressPostalCode),
+    FIELD("workcountry", BusinessAddressCountry),
+    FIELD("notes", Body),
+};
+#undef FIELD
+
+struct Releaser {
+    void operator()(IUnknown* object) const {
+        if (object) object->Release();
+    }
+};
+template <class T>
+using Ref = std::unique_ptr<T, Releaser>;
+
+// A logged-on application object of this program.
+class Store {
+public:
+    bool Open(std::ostream& err) {
+        IPOutlookApp2* made = nullptr;
+        if (FAILED(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp2,
+                                    reinterpret_cast<void**>(&made)))) {
+            err << "vesk-device: the contacts store is not available\n";
+            return false;
+        }
+        app.reset(made);
+        if (FAILED(app->Logon(0))) {
+            err << "vesk-device: cannot open the contacts store\n";
+            return false;
+        }
+        IFolder* folder = nullptr;
+        IPOutlookItemCollection* items = nullptr;
+        if (FAILED(app->GetDefaultFolder(olFolderContacts, &folder))) return false;
+        Ref<IFolder> keepFolder(folder);
+        if (FAILED(folder->get_Items(&items))) return false;
+        Ref<IPOutlookItemCollection> keepItems(items);
+        IPOlItems* second = nullptr;
+        if (FAILED(items->QueryInterface(IID_IPOlItems, reinterpret_cast<void**>(&second)))) return false;
+        list.reset(second);
+        return true;
+    }
+    ~Store() {
+        if (app) app->Logoff();
+    }
+
+    Ref<IPOutlookApp2> app;
+    Ref<IPOlItems> list;
+};
+
+std::string Narrow(const std::u16string& text) { return hostce::ToUtf8(text); }
+
+bool ParseOid(const std::string& text, LONG& oid) {
+    char* end = nullptr;
+    long long parsed = std::strtoll(text.c_str(), &end, 0);
+    if (text.empty() || *end || parsed <= 1 || parsed > 0x7FFFFFFF) return false;
+    oid = LONG(parsed);
+    return true;
+}
+
+// YYYY-MM-DD as an automation date.
+bool ParseDate(const std::string& text, DATE& date) {
+    if (text.empty()) {
+        date = 0;
+        return true;
+    }
+    int y = 0, m = 0, d = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d-%d-%d%c", &y, &m, &d, &tail) != 3) return false;
+    SYSTEMTIME when{};
+    when.wYear = WORD(y);
+    when.wMonth = WORD(m);
+    when.wDay = WORD(d);
+    return SystemTimeToVariantTime(&when, &date) != 0;
+}
+
+std::string DateText(DATE date) {
+    SYSTEMTIME when{};
+    if (date == 0 || !VariantTimeToSystemTime(date, &when) || when.wYear >= 4500) return "";
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", unsigned(when.wYear), unsigned(when.wMonth), unsigned(when.wDay));
+    return text;
+}
+
+// Writes FIELD=TEXT assignments into the contact (not saved yet).
+bool Apply(IContact* contact, const std::vector<std::string>& assignments, std::ostream& err) {
+    Ref<IItem> item;
+    {
+        IItem* raw = nullptr;
+        if (FAILED(contact->QueryInterface(IID_IItem, reinterpret_cast<void**>(&raw)))) return false;
+        item.reset(raw);
+    }
+    for (const std::string& assignment : assignments) {
+        size_t eq = assignment.find('=');
+        if (eq == std::string::npos) {
+            err << "vesk-device: expected FIELD=TEXT, got '" << assignment << "'\n";
+            return false;
+        }
+        std::string name = assignment.substr(0, eq);
+        std::u16string text = hostce::FromUtf8(assignment.substr(eq + 1));
+        HRESULT hr = E_INVALIDARG;
+        bool known = false;
+        for (const auto& field : kFields) {
+            if (name != field.name) continue;
+            known = true;
+            BSTR value = SysAllocString(text.c_str());
+            hr = (contact->*field.put)(value);
+            SysFreeString(value);
+        }
+        if (name == "ringtone") {
+            known = true;
+            CEPROPVAL value{};
+            value.propid = PIMPR_RINGTONE;
+            value.val.lpwstr = text.empty() ? nullptr : text.data();
+            hr = item->SetProps(0, 1, &value);
+        } else if (name == "birthday" || name == "anniversary") {
+            known = true;
+            DATE date = 0;
+            if (!ParseDate(assignment.substr(eq + 1), date)) {
+                err << "vesk-device: bad date '" << assignment.substr(eq + 1) << "' (YYYY-MM-DD)\n";
+                return false;
+            }
+            hr = name == "birthday" ? contact->put_Birthday(date) : contact->put_Anniversary(date);
+        }
+        if (!known) {
+            err << "vesk-device: unknown field '" << name << "'\n";
+            return false;
+        }
+        if (FAILED(hr)) {
+            err << "vesk-device: cannot set " << name << " (0x" << std::hex << hr << std::dec << ")\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+// One line: position, OID, then every field that is set.
+void PrintContact(int position, IItem* item, std::ostream& out) {
+    LONG oid = 0;
+    item->get_Oid(&oid);
+    out << position << " oid=" << oid;
+    IContact* raw = nullptr;
+    if (SUCCEEDED(item->QueryInterface(IID_IContact, reinterpret_cast<void**>(&raw)))) {
+        Ref<IContact> contact(raw);
+        for (const auto& field : kFields) {
+            BSTR value = nullptr;
+            if (SUCCEEDED((contact.get()->*field.get)(&value)) && value && value[0]) {
+                out << " " << field.name << "=\"" << Narrow(value) << "\"";
+            }
+            SysFreeString(value);
+        }
+        DATE date = 0;
+        if (SUCCEEDED(contact->get_Birthday(&date)) && !DateText(date).empty()) out << " birthday=" << DateText(date);
+        if (SUCCEEDED(contact->get_Anniversary(&date)) && !DateText(date).empty())
+            out << " anniversary=" << DateText(date);
+    }
+    CEPROPID id = PIMPR_RINGTONE;
+    CEPROPVAL* values = nullptr;
+    ULONG size = 0;
+    HANDLE heap = GetProcessHeap();
+    if (SUCCEEDED(item->GetProps(&id, CEDB_ALLOWREALLOC, 1, &values, &size, heap)) && values &&
+        !(values->wFlags & CEDB_PROPNOTFOUND) && values->val.lpwstr)
+        out << " ringtone=\"" << Narrow(values->val.lpwstr) << "\"";
+    if (values) HeapFree(heap, 0, values);
+    IStream* stream = nullptr;
+    if (SUCCEEDED(item->OpenProperty(PIMPR_PICTURE, GENERIC_READ, &stream)) && stream) {
+        LARGE_INTEGER zero{};
+        ULARGE_INTEGER end{};
+        if (SUCCEEDED(stream->Seek(zero, STREAM_SEEK_END, &end)) && end.QuadPart > 0)
+            out << " picture=" << end.QuadPart << "bytes";
+        stream->Release();
+    }
+    out << "\n";
+}
+
+Ref<IItem> Find(Store& store, LONG oid, std::ostream& err) {
+    IItem* item = nullptr;
+    if (FAILED(store.app->GetItemFromOidEx(ULONG(oid), 0, &item))) {
+        err << "vesk-device: no contact with OID " << oid << "\n";
+        return nullptr;
+    }
+    return Ref<IItem>(item);
+}
+
+int List(Store& store, std::ostream& out) {
+    int count = 0;
+    store.list->get_Count(&count);
+    for (int i = 1; i <= count; ++i) {
+        IItem* item = nullptr;
+        if (FAILED(store.list->GetItemByIndex(i, &item))) continue;
+        PrintContact(i, item, out);
+        item->Release();
+    }
+    return 0;
+}
+
+int Add(Store& store, const std::vector<std::string>& assignments, std::ostream& out, std::ostream& err) {
+    IDispatch* made = nullptr;
+    if (FAILED(store.list->Add(&made))) return 1;
+    Ref<IDispatch> keep(made);
+    IContact* raw = nullptr;
+    if (FAILED(made->QueryInterface(IID_IContact, reinterpret_cast<void**>(&raw)))) return 1;
+    Ref<IContact> contact(raw);
+    if (!Apply(contact.get(), assignments, err)) return 1;
+    if (FAILED(contact->Save())) {
+        err << "vesk-device: the contact could not be saved\n";
+        return 1;
+    }
+    LONG oid = 0;
+    contact->get_Oid(&oid);
+    out << oid << "\n";
+    return 0;
+}
+
+int Set(Store& store, LONG oid, const std::vector<std::string>& assignments, std::ostream& err) {
+    Ref<IItem> item = Find(store, oid, err);
+    if (!item) return 1;
+    IContact* raw = nullptr;
+    if (FAILED(item->QueryInterface(IID_IContact, reinterpret_cast<void**>(&raw)))) return 1;
+    Ref<IContact> contact(raw);
+    if (!Apply(contact.get(), assignments, err)) return 1;
+    if (FAILED(contact->Save())) {
+        err << "vesk-device: the contact could not be saved\n";
+        return 1;
+    }
+    return 0;
+}
+
+int Picture(Store& store, LONG oid, const std::string& file, std::ostream& err) {
+    Ref<IItem> item = Find(store, oid, err);
+    if (!item) return 1;
+    std::string bytes;
+    if (file != "--clear") {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            err << "vesk-device: cannot read " << file << "\n";
+            return 1;
+        }
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    IStream* raw = nullptr;
+    if (FAILED(item->OpenProperty(PIMPR_PICTURE, GENERIC_READ | GENERIC_WRITE, &raw)) || !raw) return 1;
+    Ref<IStream> stream(raw);
+    ULARGE_INTEGER size{};
+    size.QuadPart = bytes.size();
+    ULONG written = 0;
+    HRESULT hr = stream->SetSize(size);
+    if (SUCCEEDED(hr)) hr = stream->Write(bytes.data(), ULONG(bytes.size()), &written);
+    if (SUCCEEDED(hr) && written != bytes.size()) hr = STG_E_MEDIUMFULL;
+    if (SUCCEEDED(hr)) hr = stream->Commit(STGC_DEFAULT);
+    if (SUCCEEDED(hr)) hr = item->Save();
+    if (FAILED(hr)) {
+        err << "vesk-device: the picture could not be stored (0x" << std::hex << hr << std::dec << ")\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunContactsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) return 2;
+    const std::string& verb = args[0];
+    LONG oid = 0;
+    bool needsOid = verb == "set" || verb == "delete" || verb == "picture";
+    if (verb != "list" && verb != "add" && !needsOid) return 2;
+    if (verb == "list" && args.size() != 1) return 2;
+    if ((verb == "delete" && args.size() != 2) || (verb == "picture" && args.size() != 3) ||
+        (verb == "set" && args.size() < 3))
+        return 2;
+    if (needsOid && !ParseOid(args[1], oid)) {
+        err << "vesk-device: bad OID '" << args[1] << "'\n";
+        return 2;
+    }
+    Store store;
+    if (!store.Open(err)) return 1;
+    if (verb == "list") return List(store, out);
+    if (verb == "add") return Add(store, {args.begin() + 1, args.end()}, out, err);
+    if (verb == "set") return Set(store, oid, {args.begin() + 2, args.end()}, err);
+    if (verb == "picture") return Picture(store, oid, args[2], err);
+    Ref<IItem> item = Find(store, oid, err);
+    if (!item) return 1;
+    if (FAILED(item->Delete())) {
+        err << "vesk-device: the contact could not be deleted\n";
+        return 1;
+    }
+    return 0;
+}

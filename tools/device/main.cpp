@@ -1,0 +1,45 @@
+// vesk-device: the device CLI. It works on the current device (VESK_DEVICE, or the default one).
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "contactscommand.h"
+#include "regcommand.h"
+
+namespace {
+
+void Usage() {
+    std::cerr << "usage: vesk-device reg get|set|watch ROOT KEY VALUE [DATA] [--type dword|sz|binary] [--count N]\n";
+    std::cerr << "       vesk-device contacts list | add FIELD=TEXT... | set OID FIELD=TEXT... | delete OID |"
+                 " picture OID FILE|--clear\n";
+}
+
+// A watcher started by a script tells it when the watch stands.
+void Ready() {
+    std::cerr << "vesk-device: watching\n";
+    std::cerr.flush();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        Usage();
+        return 2;
+    }
+    if (args[0] == "reg") {
+        int rc = RunRegCommand({args.begin() + 1, args.end()}, std::cout, std::cerr, Ready);
+        if (rc == 2) Usage();
+        return rc;
+    }
+    if (args[0] == "contacts") {
+        int rc = RunContactsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+        if (rc == 2) Usage();
+        return rc;
+    }
+    std::cerr << "vesk-device: unknown command '" << args[0] << "'\n";
+    Usage();
+    return 2;
+}

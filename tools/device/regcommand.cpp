@@ -1,0 +1,232 @@
+// The reg command over the phone's registry and broker calls.
+#include "regcommand.h"
+
+#include <hostce/reg.h>
+#include <hostce/snapi.h>
+#include <hostce/win.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "core/utf.h"
+
+namespace {
+
+constexpr UINT kChangedMessage = WM_USER + 1;
+
+struct Target {
+    HKEY root = nullptr;
+    std::u16string key;
+    std::u16string name;
+    std::string label;  // as the user wrote it, for messages
+};
+
+struct Value {
+    DWORD type = REG_NONE;
+    std::string data;
+};
+
+bool ParseRoot(const std::string& text, HKEY& root) {
+    if (text == "HKCU" || text == "HKEY_CURRENT_USER") {
+        root = HKEY_CURRENT_USER;
+    } else if (text == "HKLM" || text == "HKEY_LOCAL_MACHINE") {
+        root = HKEY_LOCAL_MACHINE;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ParseNumber(const std::string& text, DWORD& number) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    unsigned long long parsed = std::strtoull(text.c_str(), &end, 0);
+    if (*end || parsed > 0xFFFFFFFFull || text[0] == '-') return false;
+    number = DWORD(parsed);
+    return true;
+}
+
+std::optional<Value> Read(const Target& t) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(t.root, t.key.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+    Value value;
+    DWORD size = 0;
+    LONG rc = RegQueryValueExW(key, t.name.c_str(), nullptr, &value.type, nullptr, &size);
+    while (rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) {
+        value.data.resize(size);
+        DWORD got = size;
+        rc = RegQueryValueExW(key, t.name.c_str(), nullptr, &value.type, reinterpret_cast<BYTE*>(value.data.data()),
+                              &got);
+        if (rc == ERROR_SUCCESS) value.data.resize(got);
+        if (rc != ERROR_MORE_DATA) break;
+        size = got;
+    }
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS) return std::nullopt;
+    return value;
+}
+
+std::string Format(const std::optional<Value>& value) {
+    if (!value) return "(absent)";
+    char buffer[48];
+    if (value->type == REG_DWORD && value->data.size() == 4) {
+        DWORD number = 0;
+        std::memcpy(&number, value->data.data(), 4);
+        std::snprintf(buffer, sizeof buffer, "0x%08x (%u)", number, number);
+        return buffer;
+    }
+    if (value->type == REG_SZ || value->type == REG_EXPAND_SZ) {
+        std::u16string text(value->data.size() / 2, u'\0');
+        std::memcpy(text.data(), value->data.data(), text.size() * 2);
+        if (size_t end = text.find(u'\0'); end != std::u16string::npos) text.resize(end);
+        return hostce::ToUtf8(text);
+    }
+    std::string hex = "hex:";
+    for (unsigned char c : value->data) {
+        std::snprintf(buffer, sizeof buffer, " %02x", c);
+        hex += buffer;
+    }
+    return hex;
+}
+
+// The data of a set: of the type asked for, else of the value's present type, else a number
+// when it reads as one and text otherwise.
+bool Encode(const std::string& text, const std::string& typeName, const std::optional<Value>& present, Value& out) {
+    DWORD type = REG_NONE;
+    DWORD number = 0;
+    if (typeName == "dword") {
+        type = REG_DWORD;
+    } else if (typeName == "sz") {
+        type = REG_SZ;
+    } else if (typeName == "binary") {
+        type = REG_BINARY;
+    } else if (!typeName.empty()) {
+        return false;
+    } else if (present && (present->type == REG_DWORD || present->type == REG_SZ || present->type == REG_BINARY)) {
+        type = present->type;
+    } else {
+        type = ParseNumber(text, number) ? REG_DWORD : REG_SZ;
+    }
+    out.type = type;
+    if (type == REG_DWORD) {
+        if (!ParseNumber(text, number)) return false;
+        out.data.assign(reinterpret_cast<const char*>(&number), 4);
+    } else if (type == REG_SZ) {
+        std::u16string wide = hostce::FromUtf8(text);
+        out.data.assign(reinterpret_cast<const char*>(wide.c_str()), (wide.size() + 1) * 2);
+    } else {
+        // Hex digits, spaces between bytes allowed.
+        std::string digits;
+        for (char c : text)
+            if (c != ' ') digits += c;
+        if (digits.size() % 2) return false;
+        out.data.clear();
+        for (size_t i = 0; i < digits.size(); i += 2) {
+            char* end = nullptr;
+            std::string pair = digits.substr(i, 2);
+            long byte = std::strtol(pair.c_str(), &end, 16);
+            if (*end) return false;
+            out.data += char(byte);
+        }
+    }
+    return true;
+}
+
+LRESULT CALLBACK WatchProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int Watch(const Target& t, long count, std::ostream& out, std::ostream& err, void (*onReady)()) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = WatchProc;
+    wc.lpszClassName = u"VeskDeviceWatch";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, u"VeskDeviceWatch", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HREGNOTIFY notify = nullptr;
+    if (!window ||
+        FAILED(RegistryNotifyWindow(t.root, t.key.c_str(), t.name.c_str(), window, kChangedMessage, 0, nullptr, &notify))) {
+        err << "vesk-device: cannot watch " << t.label << "\n";
+        return 1;
+    }
+    if (onReady) onReady();
+    MSG msg{};
+    for (long seen = 0; count < 0 || seen < count;) {
+        if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
+        if (msg.hwnd == window && msg.message == kChangedMessage) {
+            // A number is shown as the change carried it; other data as it reads now.
+            std::optional<Value> now = Read(t);
+            if (now && now->type == REG_DWORD) {
+                DWORD number = DWORD(msg.wParam);
+                now->data.assign(reinterpret_cast<const char*>(&number), 4);
+            }
+            out << Format(now) << std::endl;
+            ++seen;
+            continue;
+        }
+        DispatchMessageW(&msg);
+    }
+    RegistryCloseNotification(notify);
+    DestroyWindow(window);
+    return 0;
+}
+
+}  // namespace
+
+int RunRegCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, void (*onReady)()) {
+    std::vector<std::string> words;
+    std::string typeName;
+    long count = -1;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if ((args[i] == "--type" || args[i] == "--count") && i + 1 < args.size()) {
+            if (args[i] == "--type") {
+                typeName = args[++i];
+            } else {
+                DWORD n = 0;
+                if (!ParseNumber(args[++i], n)) return 2;
+                count = long(n);
+            }
+        } else {
+            words.push_back(args[i]);
+        }
+    }
+    if (words.size() < 4) return 2;
+    const std::string& verb = words[0];
+    Target t;
+    if (!ParseRoot(words[1], t.root)) return 2;
+    t.key = hostce::FromUtf8(words[2]);
+    t.name = hostce::FromUtf8(words[3]);
+    t.label = words[1] + "\\" + words[2] + "\\" + words[3];
+
+    if (verb == "get" && words.size() == 4) {
+        std::optional<Value> value = Read(t);
+        if (!value) {
+            err << "vesk-device: " << t.label << ": not found\n";
+            return 1;
+        }
+        out << Format(value) << "\n";
+        return 0;
+    }
+    if (verb == "set" && words.size() == 5) {
+        Value value;
+        if (!Encode(words[4], typeName, Read(t), value)) {
+            err << "vesk-device: '" << words[4] << "' is no " << (typeName.empty() ? "number" : typeName) << "\n";
+            return 2;
+        }
+        HKEY key = nullptr;
+        LONG rc = RegCreateKeyExW(t.root, t.key.c_str(), 0, nullptr, 0, 0, nullptr, &key, nullptr);
+        if (rc == ERROR_SUCCESS) {
+            rc = RegSetValueExW(key, t.name.c_str(), 0, value.type, reinterpret_cast<const BYTE*>(value.data.data()),
+                                DWORD(value.data.size()));
+            RegCloseKey(key);
+        }
+        if (rc != ERROR_SUCCESS) {
+            err << "vesk-device: cannot write " << t.label << " (error " << rc << ")\n";
+            return 1;
+        }
+        return 0;
+    }
+    if (verb == "watch" && words.size() == 4) return Watch(t, count, out, err, onReady);
+    return 2;
+}

@@ -1,0 +1,50 @@
+// The embedder's output as a program sees it, and the program start.
+#include <gtest/gtest.h>
+#include <tempdevice.h>
+
+#include <cstring>
+#include <string>
+
+#include <hostce/resource.h>
+#include <hostce/win.h>
+
+namespace {
+
+TEST(Resembed, StringsKeepTheirTextInUtf16) {
+    struct Case {
+        UINT id;
+        std::u16string text;
+    } cases[] = {{100, u"Favorites"}, {101, u"Tab\tand line\nend"}, {102, u"Gr\u00f6\u00dfe"}};
+    for (const auto& c : cases) {
+        WCHAR buffer[64];
+        EXPECT_EQ(LoadStringW(nullptr, c.id, buffer, 64), int(c.text.size()));
+        EXPECT_EQ(std::u16string(buffer), c.text);
+    }
+}
+
+TEST(Resembed, TheDialogTemplateHasTheProgramsStyleAndSize) {
+    HRSRC r = FindResourceW(nullptr, MAKEINTRESOURCEW(183), RT_DIALOG);
+    ASSERT_NE(r, nullptr);
+    DLGTEMPLATE header;
+    std::memcpy(&header, LockResource(LoadResource(nullptr, r)), sizeof header);
+    EXPECT_EQ(header.style, 0x80080048u);
+    EXPECT_EQ(header.cdit, 0);
+    EXPECT_EQ(header.cx, 200);
+    EXPECT_EQ(header.cy, 205);
+}
+
+TEST(Resembed, FilesKeepTheirBytesUnderANumberOrAName) {
+    for (LPCWSTR name : {static_cast<LPCWSTR>(MAKEINTRESOURCEW(300)), static_cast<LPCWSTR>(u"IDR_CSV_SAMPLE")}) {
+        HRSRC r = FindResourceW(nullptr, name, IS_INTRESOURCE(name) ? u"GIF" : u"TXT");
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(SizeofResource(nullptr, r), 19u);
+        EXPECT_EQ(std::memcmp(LockResource(LoadResource(nullptr, r)), "PNG\x89 picture bytes\n", 19), 0);
+    }
+}
+
+TEST(ProgramStart, WinMainGetsTheInstanceAndTheCommandLineWithoutTheProgramName) {
+    hostce::test::TempDevice device;
+    EXPECT_EQ(hostce::test::RunChild(RESEMBED_SAMPLE, {"-c", "two words"}), 0);
+}
+
+}  // namespace
