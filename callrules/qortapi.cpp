@@ -42,14 +42,22 @@ bool IsNamed(const LINEDEVCAPS* caps, const WCHAR* name) {
 
 const char16_t* TapiErrorName(LONG error) {
     switch (error) {
-        case LINEERR_INVALCALLHANDLE: return u"LINEERR_INVALCALLHANDLE";
-        case LINEERR_INVALPOINTER: return u"LINEERR_INVALPOINTER";
-        case LINEERR_NOMEM: return u"LINEERR_NOMEM";
-        case LINEERR_OPERATIONFAILED: return u"LINEERR_OPERATIONFAILED";
-        case LINEERR_OPERATIONUNAVAIL: return u"LINEERR_OPERATIONUNAVAIL";
-        case LINEERR_RESOURCEUNAVAIL: return u"LINEERR_RESOURCEUNAVAIL";
-        case LINEERR_UNINITIALIZED: return u"LINEERR_UNINITIALIZED";
-        default: return nullptr;
+        case LINEERR_INVALCALLHANDLE:
+            return u"LINEERR_INVALCALLHANDLE";
+        case LINEERR_INVALPOINTER:
+            return u"LINEERR_INVALPOINTER";
+        case LINEERR_NOMEM:
+            return u"LINEERR_NOMEM";
+        case LINEERR_OPERATIONFAILED:
+            return u"LINEERR_OPERATIONFAILED";
+        case LINEERR_OPERATIONUNAVAIL:
+            return u"LINEERR_OPERATIONUNAVAIL";
+        case LINEERR_RESOURCEUNAVAIL:
+            return u"LINEERR_RESOURCEUNAVAIL";
+        case LINEERR_UNINITIALIZED:
+            return u"LINEERR_UNINITIALIZED";
+        default:
+            return nullptr;
     }
 }
 
@@ -109,8 +117,8 @@ HRESULT CQorTapi::Initialize(HINSTANCE instance, DWORD_PTR value) {
     DWORD ext = 0;
     int index = -1;
     LINEDEVCAPS* caps = nullptr;
-    if (lineInitializeEx(&m_line->lineApp, instance, QorLineCallback, u"QorTapi", &m_line->numDevs,
-                         &m_line->apiVersion, &params) != 0) {
+    if (lineInitializeEx(&m_line->lineApp, instance, QorLineCallback, u"QorTapi", &m_line->numDevs, &m_line->apiVersion,
+                         &params) != 0) {
         goto failed;
     }
     index = FindLineDevice(m_line->lineApp, m_line->numDevs, kApiVersion, kApiVersion, kCellularLine);
@@ -293,14 +301,29 @@ void CALLBACK QorLineCallback(DWORD_PTR device, DWORD message, DWORD_PTR, DWORD_
 void CQorTapi::TAPIProc(DWORD_PTR device, DWORD message, DWORD_PTR param1, DWORD_PTR param2, DWORD_PTR param3) {
     if (!m_line) return;
     switch (message) {
-        case LINE_CALLINFO: OnCallInfo(device, param1, param2, param3); break;
-        case LINE_CALLSTATE: OnCallState(device, param1, param2, param3); break;
-        case LINE_CLOSE: OnClose(device, param1, param2, param3); break;
-        case LINE_LINEDEVSTATE: OnLineDevState(device, param1, param2, param3); break;
-        case LINE_MONITORDIGITS: OnMonitorDigits(device, param1, param2, param3); break;
-        case LINE_REPLY: OnReply(device, param1, param2, param3); break;
-        case LINE_APPNEWCALL: OnAppNewCall(device, param1, param2, param3); break;
-        default: break;
+        case LINE_CALLINFO:
+            OnCallInfo(device, param1, param2, param3);
+            break;
+        case LINE_CALLSTATE:
+            OnCallState(device, param1, param2, param3);
+            break;
+        case LINE_CLOSE:
+            OnClose(device, param1, param2, param3);
+            break;
+        case LINE_LINEDEVSTATE:
+            OnLineDevState(device, param1, param2, param3);
+            break;
+        case LINE_MONITORDIGITS:
+            OnMonitorDigits(device, param1, param2, param3);
+            break;
+        case LINE_REPLY:
+            OnReply(device, param1, param2, param3);
+            break;
+        case LINE_APPNEWCALL:
+            OnAppNewCall(device, param1, param2, param3);
+            break;
+        default:
+            break;
     }
 }
 
@@ -327,8 +350,10 @@ void CQorTapi::ReadCallerId(HCALL call) {
         for (DWORD i = 0; i < n; ++i) out[i] = WCHAR(at[2 * i] | (at[2 * i + 1] << 8));
         out[n] = 0;
     };
-    if (info->dwCallerIDFlags & LINECALLPARTYID_NAME) copy(m_caller.name, info->dwCallerIDNameSize, info->dwCallerIDNameOffset);
-    if (info->dwCallerIDFlags & LINECALLPARTYID_ADDRESS) copy(m_caller.number, info->dwCallerIDSize, info->dwCallerIDOffset);
+    if (info->dwCallerIDFlags & LINECALLPARTYID_NAME)
+        copy(m_caller.name, info->dwCallerIDNameSize, info->dwCallerIDNameOffset);
+    if (info->dwCallerIDFlags & LINECALLPARTYID_ADDRESS)
+        copy(m_caller.number, info->dwCallerIDSize, info->dwCallerIDOffset);
     LocalFree(info);
 }
 

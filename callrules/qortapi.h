@@ -76,5 +76,5 @@ private:
 // The index of the last device named name that speaks a version in [low, high]; -1 for none.
 int FindLineDevice(HLINEAPP lineApp, DWORD numDevs, DWORD low, DWORD high, const WCHAR* name);
 // The line callback: passes every event to the wrapper that receives them, if any.
-void CALLBACK QorLineCallback(DWORD_PTR device, DWORD message, DWORD_PTR instance, DWORD_PTR param1,
-                              DWORD_PTR param2, DWORD_PTR param3);
+void CALLBACK QorLineCallback(DWORD_PTR device, DWORD message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2,
+                              DWORD_PTR param3);

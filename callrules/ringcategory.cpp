@@ -27,13 +27,20 @@ bool IsMarker(const WCHAR* sound) {
 
 const WCHAR* RingScript(int ringType, int noVibration) {
     switch (ringType) {
-        case 0: return u"apw3r";
-        case 1: return u"c50apw1c100w1c150w2r";
-        case 2: return u"p";
-        case 3: return noVibration ? u"" : u"yn6j7l";
-        case 4: return noVibration ? u"apw3r" : u"av0pw3r";
-        case 5: return noVibration ? u"w3apw3r" : u"v3w3apw3r";
-        default: return u"w3r";
+        case 0:
+            return u"apw3r";
+        case 1:
+            return u"c50apw1c100w1c150w2r";
+        case 2:
+            return u"p";
+        case 3:
+            return noVibration ? u"" : u"yn6j7l";
+        case 4:
+            return noVibration ? u"apw3r" : u"av0pw3r";
+        case 5:
+            return noVibration ? u"w3apw3r" : u"v3w3apw3r";
+        default:
+            return u"w3r";
     }
 }
 
@@ -212,8 +219,8 @@ int CRingCategory::CurrentRingTone(WCHAR* buffer) {
     }
     SNDFILEINFO* list = nullptr;
     int count = 0;
-    if (SUCCEEDED(SndGetSoundFileList(SND_EVENT_RINGTONELINE1, SND_LOCATION_ALL, &list, &count)) && list &&
-        count > 0 && list[0].szPathName[0]) {
+    if (SUCCEEDED(SndGetSoundFileList(SND_EVENT_RINGTONELINE1, SND_LOCATION_ALL, &list, &count)) && list && count > 0 &&
+        list[0].szPathName[0]) {
         list[0].szPathName[MAX_PATH - 1] = 0;
         CQorStringHelper::Copy(buffer, 256, list[0].szPathName);
     }

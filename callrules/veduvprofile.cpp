@@ -45,7 +45,7 @@ EndRead ReadEndSilent(SYSTEMTIME* end) {
     LONG rc = RegQueryValueExW(key, kEndSilentValue, nullptr, &type, data, &size);
     RegCloseKey(key);
     if (rc == ERROR_FILE_NOT_FOUND) return EndRead::Absent;
-    if (rc != ERROR_SUCCESS || size != sizeof data) return EndRead::Untrusted;
+    if (rc != ERROR_SUCCESS || type != REG_BINARY || size != sizeof data) return EndRead::Untrusted;
     SYSTEMTIME stored;
     std::memcpy(&stored, data, sizeof stored);
     FILETIME check;
@@ -75,10 +75,14 @@ CVeduvProfile::CVeduvProfile() : m_strings(CQorStringHelper::Instance()), m_type
 
 int CVeduvProfile::SilentSeconds() const {
     switch (m_type) {
-        case VeduvProfileSilent1Hour: return 3600;
-        case VeduvProfileSilent2Hours: return 7200;
-        case VeduvProfileSilent3Hours: return 10800;
-        default: return 0;
+        case VeduvProfileSilent1Hour:
+            return 3600;
+        case VeduvProfileSilent2Hours:
+            return 7200;
+        case VeduvProfileSilent3Hours:
+            return 10800;
+        default:
+            return 0;
     }
 }
 

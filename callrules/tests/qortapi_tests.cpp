@@ -45,7 +45,10 @@ TEST_F(QorTapi, AFailedInitializationLeavesNothingOpenAndTheRadioAlone) {
         const char* what;
         std::function<void()> arrange;
     } cases[] = {
-        {"no cellular line", [] { hostce::test::SetLineNames({u"Infrared Line", u"Bluetooth Line"}); }},
+        {"no cellular line",
+         [] {
+             hostce::test::SetLineNames({u"Infrared Line", u"Bluetooth Line"});
+         }},
         {"api version refused", [] { hostce::test::SetApiVersion(0x10004); }},
         {"extension refused", [] { hostce::test::SetExtVersion(0x20000); }},
     };

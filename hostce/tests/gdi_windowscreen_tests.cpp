@@ -129,20 +129,21 @@ TEST_F(WindowScreen, AWindowThatCoversAnotherAndLeavesLeavesItsPixelsAsTheyWere)
         HDC firstDc = GetDC(first);
         Snapshot before(firstDc);
         ReleaseDC(first, firstDc);
+        // Held from here on, the screen DC shows each change as it happens.
+        HDC screen = GetDC(nullptr);
 
         HWND second = Filled(RECT{100, 200, 300, 360}, kRed);
-        EXPECT_EQ(At(nullptr, 150, 250), kRed);
+        EXPECT_EQ(GetPixel(screen, 150, 250), kRed);
         EXPECT_NE(At(first, 150, 250), kRed);  // a window DC reads its own window's pixels
 
         leave(second);
         painters.clear();  // nothing repaints from here on
         Pump();
+        EXPECT_EQ(CompareWithPng(screen, PicturePath("gdi_screen.png")), "");
+        ReleaseDC(nullptr, screen);
         firstDc = GetDC(first);
         EXPECT_EQ(before.Differs(firstDc), "");
         ReleaseDC(first, firstDc);
-        HDC screen = GetDC(nullptr);
-        EXPECT_EQ(CompareWithPng(screen, PicturePath("gdi_screen.png")), "");
-        ReleaseDC(nullptr, screen);
         DestroyWindow(first);
         if (IsWindow(second)) DestroyWindow(second);
     }
@@ -189,10 +190,9 @@ TEST_F(WindowScreen, TheScreenShowsTheVisibleWindowsInZOrder) {
         POINT at;
         COLORREF colour;
     };
-    auto check = [](std::initializer_list<Case> cases) {
-        HDC screen = GetDC(nullptr);
+    HDC screen = GetDC(nullptr);  // held, so each change must reach it as it happens
+    auto check = [screen](std::initializer_list<Case> cases) {
         for (const Case& c : cases) EXPECT_EQ(GetPixel(screen, c.at.x, c.at.y), c.colour) << c.at.x << ", " << c.at.y;
-        ReleaseDC(nullptr, screen);
     };
     check({{{5, 5}, kYellow},
            {{15, 15}, kRed},
@@ -207,7 +207,11 @@ TEST_F(WindowScreen, TheScreenShowsTheVisibleWindowsInZOrder) {
     // Moved, the high window's pixels follow it.
     SetWindowPos(high, nullptr, 0, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     check({{{250, 350}, kBlack}, {{10, 410}, kGreen}, {{250, 250}, kBlue}});
-    EXPECT_TRUE(IsWindow(top) && IsWindow(hidden));
+    // Hidden, the topmost window uncovers the low one.
+    ShowWindow(top, SW_HIDE);
+    check({{{5, 5}, kBlue}, {{15, 15}, kBlue}});
+    ReleaseDC(nullptr, screen);
+    EXPECT_TRUE(IsWindow(hidden));
 }
 
 TEST_F(WindowScreen, AWindowDcDrawsAtOnceAndTheScreenFollowsWhenItIsReleased) {

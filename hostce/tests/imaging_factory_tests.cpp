@@ -71,7 +71,10 @@ TEST_F(ImagingTest, InfoTellsSizeAndWhetherThePictureHasTransparency) {
         GUID format;
     } cases[] = {
         {"opaque png", SolidPng(30, 20, RGB(1, 2, 3)), 30, 20, false, ImageFormatPNG},
-        {"png with alpha", PngBytes(7, 9, [](int, int) { return 0x80FF0000u; }, true), 7, 9, true, ImageFormatPNG},
+        {"png with alpha",
+         PngBytes(
+             7, 9, [](int, int) { return 0x80FF0000u; }, true),
+         7, 9, true, ImageFormatPNG},
         {"jpeg", JpegBytes(16, 8, [](int, int) { return RGB(0, 0, 255); }), 16, 8, false, ImageFormatJPEG},
     };
     for (auto& c : cases) {
@@ -108,8 +111,8 @@ TEST_F(ImagingTest, DataThatDoesNotDecodeIsRefusedWithoutAnImage) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         IImage* image = reinterpret_cast<IImage*>(1);
-        HRESULT result = factory->CreateImageFromBuffer(c.bytes.data(), UINT(c.bytes.size()), BufferDisposalFlagNone,
-                                                        &image);
+        HRESULT result =
+            factory->CreateImageFromBuffer(c.bytes.data(), UINT(c.bytes.size()), BufferDisposalFlagNone, &image);
         // A cut JPEG may decode with grey rows, as the phone's decoder does; it never crashes.
         if (std::strcmp(c.name, "jpeg cut in half") == 0 && SUCCEEDED(result)) {
             image->Release();
@@ -154,7 +157,8 @@ TEST_F(ImagingTest, BufferGivenAwayIsFreedWithLocalFree) {
 
 TEST_F(ImagingTest, ThumbnailHasExactlyTheSizeAskedAndAveragesColours) {
     // Left half red, right half blue: a 2 x 1 thumbnail keeps both, a 1 x 1 one mixes them.
-    IImage* image = Decode(PngBytes(64, 32, [](int x, int) { return x < 32 ? 0xFFFF0000u : 0xFF0000FFu; }, false));
+    IImage* image = Decode(PngBytes(
+        64, 32, [](int x, int) { return x < 32 ? 0xFFFF0000u : 0xFF0000FFu; }, false));
     ASSERT_NE(image, nullptr);
     IImage* two = nullptr;
     ASSERT_EQ(image->GetThumbnail(2, 1, &two), S_OK);
@@ -181,11 +185,10 @@ TEST_F(ImagingTest, ThumbnailHasExactlyTheSizeAskedAndAveragesColours) {
 
 TEST_F(ImagingTest, DrawCompositesOverWhatTheDeviceContextHolds) {
     // Columns: opaque green, half-transparent red, fully transparent.
-    IImage* image = Decode(PngBytes(3, 1,
-                                    [](int x, int) {
-                                        return x == 0 ? 0xFF00FF00u : x == 1 ? 0x80FF0000u : 0x00FFFFFFu;
-                                    },
-                                    true));
+    IImage* image = Decode(PngBytes(
+        3, 1, [](int x, int) { return x == 0   ? 0xFF00FF00u
+                                      : x == 1 ? 0x80FF0000u
+                                               : 0x00FFFFFFu; }, true));
     ASSERT_NE(image, nullptr);
     MakeTarget(5, 2, RGB(0, 0, 255));
     RECT box{1, 1, 4, 2};

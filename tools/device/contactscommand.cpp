@@ -26,7 +26,8 @@ struct TextField {
     Putter put;
 };
 
-#define FIELD(label, Name) {label, &IContact::get_##Name, &IContact::put_##Name}
+#define FIELD(label, Name) \
+    { label, &IContact::get_##Name, &IContact::put_##Name }
 const TextField kFields[] = {
     FIELD("first", FirstName),
     FIELD("middle", MiddleName),
@@ -134,8 +135,9 @@ bool ParseDate(const std::string& text, DATE& date) {
 std::string DateText(DATE date) {
     SYSTEMTIME when{};
     if (date == 0 || !VariantTimeToSystemTime(date, &when) || when.wYear >= 4500) return "";
-    char text[16];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u", unsigned(when.wYear), unsigned(when.wMonth), unsigned(when.wDay));
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", unsigned(when.wYear), unsigned(when.wMonth),
+                  unsigned(when.wDay));
     return text;
 }
 

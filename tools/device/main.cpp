@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "contactscommand.h"
+#include "phonecommand.h"
 #include "regcommand.h"
 
 namespace {
@@ -13,6 +14,8 @@ void Usage() {
     std::cerr << "usage: vesk-device reg get|set|watch ROOT KEY VALUE [DATA] [--type dword|sz|binary] [--count N]\n";
     std::cerr << "       vesk-device contacts list | add FIELD=TEXT... | set OID FIELD=TEXT... | delete OID |"
                  " picture OID FILE|--clear\n";
+    std::cerr << "       vesk-device phone [number NUMBER | radio on|off]\n";
+    std::cerr << "       vesk-device sound\n";
 }
 
 // A watcher started by a script tells it when the watch stands.
@@ -36,6 +39,12 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "contacts") {
         int rc = RunContactsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+        if (rc == 2) Usage();
+        return rc;
+    }
+    if (args[0] == "phone" || args[0] == "sound") {
+        auto run = args[0] == "phone" ? RunPhoneCommand : RunSoundCommand;
+        int rc = run({args.begin() + 1, args.end()}, std::cout, std::cerr);
         if (rc == 2) Usage();
         return rc;
     }

@@ -145,8 +145,8 @@ int Watch(const Target& t, long count, std::ostream& out, std::ostream& err, voi
     RegisterClassW(&wc);
     HWND window = CreateWindowExW(0, u"VeskDeviceWatch", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     HREGNOTIFY notify = nullptr;
-    if (!window ||
-        FAILED(RegistryNotifyWindow(t.root, t.key.c_str(), t.name.c_str(), window, kChangedMessage, 0, nullptr, &notify))) {
+    if (!window || FAILED(RegistryNotifyWindow(t.root, t.key.c_str(), t.name.c_str(), window, kChangedMessage, 0,
+                                               nullptr, &notify))) {
         err << "vesk-device: cannot watch " << t.label << "\n";
         return 1;
     }

@@ -68,7 +68,6 @@ struct IImagingFactory : IUnknown {
                                                             BufferDisposalFlag disposalFlag, IImage** image) = 0;
 };
 
-
 extern const CLSID CLSID_ImagingFactory;
 extern const IID IID_IImagingFactory;
 extern const IID IID_IImage;

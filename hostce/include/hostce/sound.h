@@ -58,5 +58,4 @@ HRESULT SndSetSound(SND_EVENT seSoundEvent, const SNDFILEINFO* pSoundFileInfo, B
 
 // The sound files offered for the event in the chosen locations, sorted by display name. The array
 // is the caller's, freed with LocalFree; with no files it is null and the count 0.
-HRESULT SndGetSoundFileList(SND_EVENT seSoundEvent, DWORD grfLocations, SNDFILEINFO** ppSoundFiles,
-                            int* pcSoundFiles);
+HRESULT SndGetSoundFileList(SND_EVENT seSoundEvent, DWORD grfLocations, SNDFILEINFO** ppSoundFiles, int* pcSoundFiles);

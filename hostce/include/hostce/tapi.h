@@ -4,8 +4,8 @@
 // sets dwTotalSize, and a call that finds it too small reports dwNeededSize.
 #pragma once
 
-#include <hostce/types.h>
 #include <hostce/time.h>
+#include <hostce/types.h>
 
 struct HLINEAPP__;
 struct HLINE__;
@@ -18,7 +18,7 @@ typedef HLINE* LPHLINE;
 
 // The events of a line application. hDevice is the line or call the event is about.
 typedef void(CALLBACK* LINECALLBACK)(DWORD_PTR hDevice, DWORD dwMessage, DWORD_PTR dwInstance, DWORD_PTR dwParam1,
-                                      DWORD_PTR dwParam2, DWORD_PTR dwParam3);
+                                     DWORD_PTR dwParam2, DWORD_PTR dwParam3);
 
 // Messages.
 #define LINE_ADDRESSSTATE 0
@@ -301,8 +301,8 @@ LONG lineNegotiateExtVersion(HLINEAPP hLineApp, DWORD dwDeviceID, DWORD dwAPIVer
 
 LONG lineGetDevCaps(HLINEAPP hLineApp, DWORD dwDeviceID, DWORD dwAPIVersion, DWORD dwExtVersion,
                     LPLINEDEVCAPS lpLineDevCaps);
-LONG lineGetAddressCaps(HLINEAPP hLineApp, DWORD dwDeviceID, DWORD dwAddressID, DWORD dwAPIVersion,
-                        DWORD dwExtVersion, LPLINEADDRESSCAPS lpAddressCaps);
+LONG lineGetAddressCaps(HLINEAPP hLineApp, DWORD dwDeviceID, DWORD dwAddressID, DWORD dwAPIVersion, DWORD dwExtVersion,
+                        LPLINEADDRESSCAPS lpAddressCaps);
 LONG lineSetAppPriority(LPCWSTR lpszAppFilename, DWORD dwMediaMode, LPLINEEXTENSIONID lpExtensionID,
                         DWORD dwRequestMode, LPCWSTR lpszExtensionName, DWORD dwPriority);
 
@@ -319,9 +319,9 @@ LONG lineAccept(HCALL hCall, LPCSTR lpsUserUserInfo, DWORD dwSize);
 LONG lineDrop(HCALL hCall, LPCSTR lpsUserUserInfo, DWORD dwSize);
 LONG lineDeallocateCall(HCALL hCall);
 
-// The cellular extensions (the line must have negotiated the extension version). The state is the
-// phone's at once, so a change followed at once by lineShutdown still takes effect; the request's
-// LINE_REPLY follows through the event delivery.
+// The cellular extensions, on the cellular line only (LINEERR_OPERATIONUNAVAIL elsewhere). The
+// phone takes the change at once, so a change followed at once by lineShutdown still takes effect;
+// the request's LINE_REPLY follows through the event delivery. Registering needs the radio on.
 #define LINEEQUIPSTATE_MINIMUM 0x00000001  // radio off
 #define LINEEQUIPSTATE_RXONLY 0x00000002
 #define LINEEQUIPSTATE_TXONLY 0x00000003

@@ -8,26 +8,13 @@
 #include <string>
 
 #include "device/device.h"
+#include "device/hostfile.h"
 
 namespace hostce {
 
 namespace {
 
 // The whole record; small (a line per part).
-std::string ReadRecord(int fd) {
-    std::string text;
-    char buffer[512];
-    off_t at = 0;
-    for (;;) {
-        ssize_t n = pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, size_t(n));
-        at += n;
-    }
-    return text;
-}
-
 bool Recorded(const std::string& record, const std::string& part) {
     size_t start = 0;
     while (start < record.size()) {
@@ -48,10 +35,10 @@ struct Held {
 thread_local Held* held = nullptr;
 
 bool LayOutLocked(int fd, const char* part, const std::function<bool()>& layOut) {
-    if (Recorded(ReadRecord(fd), part)) return true;
+    if (Recorded(ReadWholeFd(fd), part)) return true;
     if (!layOut()) return false;
     // Read again: a part laid out meanwhile under this lock wrote its own line.
-    std::string record = ReadRecord(fd);
+    std::string record = ReadWholeFd(fd);
     std::string line = std::string(part) + "\n";
     // A record cut short by a crash ends without its newline: start on a line of our own.
     if (!record.empty() && record.back() != '\n') line = "\n" + line;

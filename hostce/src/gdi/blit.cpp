@@ -100,7 +100,7 @@ bool PlanCopy(HDC dstHandle, int x, int y, int width, int height, HDC srcHandle,
 // the source lies outside its drawable area.
 struct StretchPlan {
     std::shared_ptr<DcObject> dst, src;
-    RECT area{};  // destination, surface coordinates, cut to the destination's drawable area
+    RECT area{};                     // destination, surface coordinates, cut to the destination's drawable area
     std::vector<int> columns, rows;  // indexed from area.left / area.top
 };
 
@@ -136,10 +136,14 @@ bool PlanStretch(HDC dstHandle, int x, int y, int width, int height, HDC srcHand
 
 uint32_t ApplyRop(DWORD rop, uint32_t s, uint32_t d) {
     switch (rop) {
-        case SRCPAINT: return s | d;
-        case SRCAND: return s & d;
-        case SRCINVERT: return s ^ d;
-        default: return s;
+        case SRCPAINT:
+            return s | d;
+        case SRCAND:
+            return s & d;
+        case SRCINVERT:
+            return s ^ d;
+        default:
+            return s;
     }
 }
 
@@ -193,7 +197,8 @@ void BlendRow565(uint16_t* __restrict dst, const uint32_t* __restrict src, size_
         std::memcpy(&d, dst + i, 2);
         w = d;
         uint32_t inv = 255 - (s4 >> 24);
-        uint32_t r = ((w >> 8) & 0xF8) * inv + 128, g = ((w >> 3) & 0xFC) * inv + 128, b = ((w << 3) & 0xF8) * inv + 128;
+        uint32_t r = ((w >> 8) & 0xF8) * inv + 128, g = ((w >> 3) & 0xFC) * inv + 128,
+                 b = ((w << 3) & 0xF8) * inv + 128;
         r = ((s4 >> 16) & 0xFF) + ((r + (r >> 8)) >> 8);
         g = ((s4 >> 8) & 0xFF) + ((g + (g >> 8)) >> 8);
         b = (s4 & 0xFF) + ((b + (b >> 8)) >> 8);
@@ -223,7 +228,8 @@ void FillSurfaceRect(DcObject& dc, RECT rect, COLORREF colour) {
     } else {
         for (int i = 0; i < count; ++i) StorePixel(first + i * bytes, s.bpp, pixel);
     }
-    for (int y = rect.top + 1; y < rect.bottom; ++y) std::memcpy(s.Row(y) + rect.left * bytes, first, size_t(count) * bytes);
+    for (int y = rect.top + 1; y < rect.bottom; ++y)
+        std::memcpy(s.Row(y) + rect.left * bytes, first, size_t(count) * bytes);
 }
 
 }  // namespace hostce
@@ -247,8 +253,8 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
         bool upward = &d == &s && plan.shiftY < 0;
         for (int i = 0; i < rows; ++i) {
             int Y = upward ? plan.area.bottom - 1 - i : plan.area.top + i;
-            ConvertRow(s.Row(Y + plan.shiftY) + sx * s.BytesPerPixel(), s.bpp, d.Row(Y) + plan.area.left * d.BytesPerPixel(),
-                       d.bpp, count);
+            ConvertRow(s.Row(Y + plan.shiftY) + sx * s.BytesPerPixel(), s.bpp,
+                       d.Row(Y) + plan.area.left * d.BytesPerPixel(), d.bpp, count);
         }
         return TRUE;
     }
@@ -259,7 +265,8 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
         ConvertRow(s.Row(Y + plan.shiftY) + sx * s.BytesPerPixel(), s.bpp, line.data(), d.bpp, count);
         uint8_t* p = d.Row(Y) + plan.area.left * d.BytesPerPixel();
         for (int X = 0; X < count; ++X, p += d.BytesPerPixel())
-            StorePixel(p, d.bpp, ApplyRop(rop, LoadPixel(line.data() + X * d.BytesPerPixel(), d.bpp), LoadPixel(p, d.bpp)));
+            StorePixel(p, d.bpp,
+                       ApplyRop(rop, LoadPixel(line.data() + X * d.BytesPerPixel(), d.bpp), LoadPixel(p, d.bpp)));
     }
     return TRUE;
 }
@@ -290,7 +297,8 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
         uint8_t* p = d.Row(plan.area.top + int(j)) + plan.area.left * d.BytesPerPixel();
         for (size_t i = 0; i < plan.columns.size(); ++i, p += d.BytesPerPixel()) {
             if (plan.columns[i] < 0) continue;
-            uint32_t v = ConvertPixel(LoadPixel(srow + plan.columns[i] * from->BytesPerPixel(), from->bpp), from->bpp, d.bpp);
+            uint32_t v =
+                ConvertPixel(LoadPixel(srow + plan.columns[i] * from->BytesPerPixel(), from->bpp), from->bpp, d.bpp);
             if (d.bpp == 32 && from->bpp != 32) v &= 0xFFFFFF;
             StorePixel(p, d.bpp, ApplyRop(rop, v, LoadPixel(p, d.bpp)));
         }
@@ -398,9 +406,9 @@ BOOL GradientFill(HDC handle, TRIVERTEX* vertices, ULONG vertexCount, void* mesh
             return uint32_t(v >> 8);
         };
         auto colourAt = [&](int i) {
-            return PackColour(RGB(channel(v1->Red, v2->Red, i), channel(v1->Green, v2->Green, i),
-                                  channel(v1->Blue, v2->Blue, i)),
-                              s.bpp);
+            return PackColour(
+                RGB(channel(v1->Red, v2->Red, i), channel(v1->Green, v2->Green, i), channel(v1->Blue, v2->Blue, i)),
+                s.bpp);
         };
         int bytes = s.BytesPerPixel();
         if (vertical) {
@@ -411,7 +419,8 @@ BOOL GradientFill(HDC handle, TRIVERTEX* vertices, ULONG vertexCount, void* mesh
             }
         } else {
             uint8_t* first = s.Row(cut.top) + cut.left * bytes;
-            for (int X = cut.left; X < cut.right; ++X) StorePixel(first + (X - cut.left) * bytes, s.bpp, colourAt(X - area.left));
+            for (int X = cut.left; X < cut.right; ++X)
+                StorePixel(first + (X - cut.left) * bytes, s.bpp, colourAt(X - area.left));
             for (int Y = cut.top + 1; Y < cut.bottom; ++Y)
                 std::memcpy(s.Row(Y) + cut.left * bytes, first, size_t(cut.right - cut.left) * bytes);
         }

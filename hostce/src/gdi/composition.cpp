@@ -59,10 +59,15 @@ void Compose(Surface& target, POINT at, RECT area, const std::vector<Layer>& bot
 
     int bytes = target.BytesPerPixel();
     if (!covered) {
+        // One row is filled pixel by pixel, the others copied from it.
         uint32_t pixel = PackColour(background, target.bpp);
+        const uint8_t* first = target.Row(area.top - at.y) + (area.left - at.x) * bytes;
         for (LONG y = area.top; y < area.bottom; ++y) {
             uint8_t* p = target.Row(y - at.y) + (area.left - at.x) * bytes;
-            for (LONG x = area.left; x < area.right; ++x, p += bytes) StorePixel(p, target.bpp, pixel);
+            if (y == area.top)
+                for (LONG x = area.left; x < area.right; ++x, p += bytes) StorePixel(p, target.bpp, pixel);
+            else
+                std::memcpy(p, first, size_t(area.right - area.left) * size_t(bytes));
         }
     }
     for (size_t i = first; i < bottomFirst.size(); ++i) {

@@ -196,7 +196,8 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
             dc->font = object;
             dc->fontObject = std::static_pointer_cast<FontObject>(found);
             break;
-        case GdiType::Dc: return Fail(ERROR_INVALID_HANDLE, HGDIOBJ(nullptr));
+        case GdiType::Dc:
+            return Fail(ERROR_INVALID_HANDLE, HGDIOBJ(nullptr));
     }
     return previous;
 }
@@ -205,11 +206,16 @@ HGDIOBJ GetCurrentObject(HDC handle, UINT type) {
     auto dc = LookupDc(handle);
     if (!dc) return Fail(ERROR_INVALID_HANDLE, HGDIOBJ(nullptr));
     switch (type) {
-        case OBJ_PEN: return dc->pen;
-        case OBJ_BRUSH: return dc->brush;
-        case OBJ_FONT: return dc->font;
-        case OBJ_BITMAP: return dc->bitmap;
-        default: return Fail(ERROR_INVALID_PARAMETER, HGDIOBJ(nullptr));
+        case OBJ_PEN:
+            return dc->pen;
+        case OBJ_BRUSH:
+            return dc->brush;
+        case OBJ_FONT:
+            return dc->font;
+        case OBJ_BITMAP:
+            return dc->bitmap;
+        default:
+            return Fail(ERROR_INVALID_PARAMETER, HGDIOBJ(nullptr));
     }
 }
 
@@ -252,8 +258,10 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
             LOGBRUSH record{UINT(brush.null ? BS_NULL : BS_SOLID), brush.colour, 0};
             return give(record);
         }
-        case GdiType::Font: return give(static_cast<FontObject&>(*found).log);
-        case GdiType::Dc: break;
+        case GdiType::Font:
+            return give(static_cast<FontObject&>(*found).log);
+        case GdiType::Dc:
+            break;
     }
     return Fail(ERROR_INVALID_HANDLE, 0);
 }
@@ -262,11 +270,16 @@ DWORD GetObjectType(HGDIOBJ object) {
     auto found = GdiTable().Get(object);
     if (!found) return Fail(ERROR_INVALID_HANDLE, DWORD(0));
     switch (found->type) {
-        case GdiType::Bitmap: return OBJ_BITMAP;
-        case GdiType::Pen: return OBJ_PEN;
-        case GdiType::Brush: return OBJ_BRUSH;
-        case GdiType::Font: return OBJ_FONT;
-        case GdiType::Dc: return static_cast<DcObject&>(*found).memory ? OBJ_MEMDC : OBJ_DC;
+        case GdiType::Bitmap:
+            return OBJ_BITMAP;
+        case GdiType::Pen:
+            return OBJ_PEN;
+        case GdiType::Brush:
+            return OBJ_BRUSH;
+        case GdiType::Font:
+            return OBJ_FONT;
+        case GdiType::Dc:
+            return static_cast<DcObject&>(*found).memory ? OBJ_MEMDC : OBJ_DC;
     }
     return 0;
 }
@@ -301,14 +314,20 @@ int GetDeviceCaps(HDC handle, int index) {
     if (!LookupDc(handle)) return Fail(ERROR_INVALID_HANDLE, 0);
     ScreenFormat screen = CurrentScreenFormat();
     switch (index) {
-        case BITSPIXEL: return screen.bpp;
-        case PLANES: return 1;
-        case HORZRES: return screen.width;
-        case VERTRES: return screen.height;
+        case BITSPIXEL:
+            return screen.bpp;
+        case PLANES:
+            return 1;
+        case HORZRES:
+            return screen.width;
+        case VERTRES:
+            return screen.height;
         // 96 dots per inch on a 240-pixel-wide screen, 192 on a 480-pixel-wide one.
         case LOGPIXELSX:
-        case LOGPIXELSY: return std::max(96, 96 * std::min(screen.width, screen.height) / 240);
-        default: return 0;
+        case LOGPIXELSY:
+            return std::max(96, 96 * std::min(screen.width, screen.height) / 240);
+        default:
+            return 0;
     }
 }
 
@@ -327,12 +346,15 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     bool supported = false;
     switch (h.biBitCount) {
         case 16:
-            supported = h.biCompression == BI_BITFIELDS && masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F;
+            supported =
+                h.biCompression == BI_BITFIELDS && masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F;
             break;
-        case 24: supported = h.biCompression == BI_RGB; break;
+        case 24:
+            supported = h.biCompression == BI_RGB;
+            break;
         case 32:
-            supported = h.biCompression == BI_RGB ||
-                        (h.biCompression == BI_BITFIELDS && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF);
+            supported = h.biCompression == BI_RGB || (h.biCompression == BI_BITFIELDS && masks[0] == 0xFF0000 &&
+                                                      masks[1] == 0xFF00 && masks[2] == 0xFF);
             break;
     }
     if (!supported) return Fail(ERROR_INVALID_PARAMETER, HBITMAP(nullptr));

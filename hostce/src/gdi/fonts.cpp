@@ -60,12 +60,11 @@ std::string FirstExisting(std::initializer_list<const char*> paths) {
 }
 
 std::string SystemFace(bool bold) {
-    std::string tahoma = bold ? FirstExisting({"/usr/share/wine/fonts/tahomabd.ttf",
-                                               "/usr/share/fonts/truetype/wine/tahomabd.ttf",
-                                               "/usr/share/fonts/wine/tahomabd.ttf"})
-                              : FirstExisting({"/usr/share/wine/fonts/tahoma.ttf",
-                                               "/usr/share/fonts/truetype/wine/tahoma.ttf",
-                                               "/usr/share/fonts/wine/tahoma.ttf"});
+    std::string tahoma =
+        bold ? FirstExisting({"/usr/share/wine/fonts/tahomabd.ttf", "/usr/share/fonts/truetype/wine/tahomabd.ttf",
+                              "/usr/share/fonts/wine/tahomabd.ttf"})
+             : FirstExisting({"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/fonts/truetype/wine/tahoma.ttf",
+                              "/usr/share/fonts/wine/tahoma.ttf"});
     if (!tahoma.empty()) return tahoma;
     return bold ? FirstExisting({"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
                                  "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
@@ -157,10 +156,12 @@ struct FontInstance::Impl {
             const uint8_t* row = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
             for (int x = 0; x < glyph.width; ++x) {
                 uint8_t v;
-                if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) v = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+                if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+                    v = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
                 else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays > 1)
                     v = uint8_t(row[x] * 255 / (bitmap.num_grays - 1));
-                else v = 0;
+                else
+                    v = 0;
                 glyph.coverage[size_t(y) * glyph.width + x] = v;
             }
         }

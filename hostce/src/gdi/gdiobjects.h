@@ -52,8 +52,8 @@ struct DcObject : GdiObject {
     DcObject() : GdiObject(GdiType::Dc) {}
     bool memory = true;
     std::shared_ptr<Surface> surface;
-    RECT clip{};        // surface coordinates
-    POINT origin{};     // where the DC's (0, 0) lies on the surface
+    RECT clip{};               // surface coordinates
+    POINT origin{};            // where the DC's (0, 0) lies on the surface
     HGDIOBJ bitmap = nullptr;  // memory DCs: the selected bitmap
     HGDIOBJ pen = nullptr;
     HGDIOBJ brush = nullptr;

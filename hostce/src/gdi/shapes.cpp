@@ -36,8 +36,10 @@ void FillSpan(DcObject& dc, int y, int left, int right, COLORREF colour) {
 bool RoundSpan(const RECT& r, double rx, double ry, int y, int& first, int& last) {
     if (y < r.top || y >= r.bottom || r.right <= r.left) return false;
     double fy = y + 0.5, dy = 0;
-    if (fy < r.top + ry) dy = r.top + ry - fy;
-    else if (fy > r.bottom - ry) dy = fy - (r.bottom - ry);
+    if (fy < r.top + ry)
+        dy = r.top + ry - fy;
+    else if (fy > r.bottom - ry)
+        dy = fy - (r.bottom - ry);
     double dx = rx;
     if (dy > 0 && ry > 0) dx = dy >= ry ? 0 : rx * std::sqrt(1 - (dy / ry) * (dy / ry));
     double from = r.left + rx - dx, to = r.right - rx + dx;
@@ -105,7 +107,8 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
     if (!dc) return Fail(ERROR_INVALID_HANDLE, FALSE);
     RECT r = ToSurface(*dc, Normalised(left, top, right, bottom));
     int w = PenWidth(*dc);
-    if (HasBrush(*dc)) FillSurfaceRect(*dc, RECT{r.left + w, r.top + w, r.right - w, r.bottom - w}, dc->brushObject->colour);
+    if (HasBrush(*dc))
+        FillSurfaceRect(*dc, RECT{r.left + w, r.top + w, r.right - w, r.bottom - w}, dc->brushObject->colour);
     if (w) {
         COLORREF c = dc->penObject->colour;
         FillSurfaceRect(*dc, RECT{r.left, r.top, r.right, std::min<LONG>(r.top + w, r.bottom)}, c);

@@ -32,8 +32,7 @@ std::shared_ptr<Surface> Surface::Allocate(int width, int height, int bpp, bool 
 
 std::shared_ptr<Surface> Surface::Wrap(int width, int height, int bpp, int stride, uint8_t* bits, bool bottomUp,
                                        std::shared_ptr<void> keep) {
-    if (width <= 0 || height <= 0 || !bits || (bpp != 16 && bpp != 24 && bpp != 32) ||
-        stride < StrideFor(width, bpp))
+    if (width <= 0 || height <= 0 || !bits || (bpp != 16 && bpp != 24 && bpp != 32) || stride < StrideFor(width, bpp))
         return nullptr;
     auto surface = std::make_shared<Surface>();
     surface->width = width;
@@ -59,9 +58,7 @@ COLORREF UnpackColour(uint32_t pixel, int bpp) {
     return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
 }
 
-COLORREF Surface::Read(int x, int y) const {
-    return UnpackColour(LoadPixel(Row(y) + x * BytesPerPixel(), bpp), bpp);
-}
+COLORREF Surface::Read(int x, int y) const { return UnpackColour(LoadPixel(Row(y) + x * BytesPerPixel(), bpp), bpp); }
 
 void Surface::Write(int x, int y, COLORREF colour) {
     StorePixel(Row(y) + x * BytesPerPixel(), bpp, PackColour(colour, bpp));

@@ -21,10 +21,10 @@ namespace hostce {
 struct Surface {
     int width = 0;
     int height = 0;
-    int bpp = 16;        // 16 (RGB565), 24 (blue, green, red) or 32 (blue, green, red, alpha)
-    int stride = 0;      // bytes from one memory row to the next, a multiple of 4
-    uint8_t* bits = nullptr;  // memory row 0
-    bool bottomUp = true;     // memory row 0 holds the picture's last row
+    int bpp = 16;                // 16 (RGB565), 24 (blue, green, red) or 32 (blue, green, red, alpha)
+    int stride = 0;              // bytes from one memory row to the next, a multiple of 4
+    uint8_t* bits = nullptr;     // memory row 0
+    bool bottomUp = true;        // memory row 0 holds the picture's last row
     std::shared_ptr<void> keep;  // owner of the memory
 
     // A zeroed surface with its own memory; null for a size of 0 or less or a depth other than 16,
@@ -49,9 +49,12 @@ uint32_t PackColour(COLORREF colour, int bpp);
 COLORREF UnpackColour(uint32_t pixel, int bpp);
 inline uint32_t LoadPixel(const uint8_t* p, int bpp) {
     switch (bpp) {
-        case 16: return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-        case 24: return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-        default: return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        case 16:
+            return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+        case 24:
+            return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        default:
+            return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     }
 }
 inline void StorePixel(uint8_t* p, int bpp, uint32_t v) {

@@ -241,7 +241,8 @@ BOOL ExtTextOutW(HDC handle, int x, int y, UINT options, const RECT* rect, LPCWS
     if (!font) return Fail(ERROR_FILE_NOT_FOUND, FALSE);
     RECT clip = DrawableArea(*dc);
     if (rect) {
-        RECT r{rect->left + dc->origin.x, rect->top + dc->origin.y, rect->right + dc->origin.x, rect->bottom + dc->origin.y};
+        RECT r{rect->left + dc->origin.x, rect->top + dc->origin.y, rect->right + dc->origin.x,
+               rect->bottom + dc->origin.y};
         if (options & ETO_OPAQUE) FillSurfaceRect(*dc, r, dc->bkColour);
         if (options & ETO_CLIPPED) clip = Intersect(clip, r);
     }
@@ -270,10 +271,13 @@ int DrawTextW(HDC handle, LPCWSTR text, int count, RECT* rect, UINT format) {
         size_t start = 0;
         while (true) {
             size_t end = all.find(u'\n', start);
-            std::u16string paragraph = all.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+            std::u16string paragraph =
+                all.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
             if (!paragraph.empty() && paragraph.back() == u'\r') paragraph.pop_back();
-            if (format & DT_WORDBREAK) BreakWords(*font, paragraph, width, lines);
-            else lines.push_back(paragraph);
+            if (format & DT_WORDBREAK)
+                BreakWords(*font, paragraph, width, lines);
+            else
+                lines.push_back(paragraph);
             if (end == std::u16string::npos) break;
             start = end + 1;
         }
@@ -294,8 +298,10 @@ int DrawTextW(HDC handle, LPCWSTR text, int count, RECT* rect, UINT format) {
     // text of several lines starts at the top.
     int top = rect->top;
     if (lines.size() == 1) {
-        if (format & DT_VCENTER) top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
-        else if (format & DT_BOTTOM) top = rect->bottom - lineHeight;
+        if (format & DT_VCENTER)
+            top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+        else if (format & DT_BOTTOM)
+            top = rect->bottom - lineHeight;
     }
     RECT clip = (format & DT_NOCLIP) ? DrawableArea(*dc)
                                      : RECT{rect->left + dc->origin.x, rect->top + dc->origin.y,
@@ -304,8 +310,10 @@ int DrawTextW(HDC handle, LPCWSTR text, int count, RECT* rect, UINT format) {
     for (const auto& line : lines) {
         int lineWidth = RunWidth(*font, line);
         int x = rect->left;
-        if (format & DT_CENTER) x = rect->left + (width - lineWidth) / 2;
-        else if (format & DT_RIGHT) x = rect->right - lineWidth;
+        if (format & DT_CENTER)
+            x = rect->left + (width - lineWidth) / 2;
+        else if (format & DT_RIGHT)
+            x = rect->right - lineWidth;
         DrawRun(*dc, *font, x, y, line, nullptr, clip);
         y += lineHeight;
     }

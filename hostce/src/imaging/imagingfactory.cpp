@@ -63,7 +63,8 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (!object) return E_POINTER;
         *object = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IImagingFactory) return Give(static_cast<IImagingFactory*>(this), object);
+        if (riid == IID_IUnknown || riid == IID_IImagingFactory)
+            return Give(static_cast<IImagingFactory*>(this), object);
         return E_NOINTERFACE;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return refs_.Add(); }

@@ -1,13 +1,14 @@
 // Sounding categories: the registry read at play time and the device's record of what plays.
 #include "ossvcs/categoryplayer.h"
 
-#include <hostce/reg.h>
 #include <fcntl.h>
+#include <hostce/reg.h>
 #include <unistd.h>
 #include <cerrno>
 
 #include "core/utf.h"
 #include "device/device.h"
+#include "device/hostfile.h"
 #include "device/phonepath.h"
 #include "registry/registrystore.h"
 
@@ -36,19 +37,6 @@ std::string Field(const std::u16string& text) {
     return utf8;
 }
 
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    return close(fd) == 0 && done == bytes.size();
-}
-
 }  // namespace
 
 std::string CategoryPlayer::Path() const { return device_.Root() + "/sound-playing"; }
@@ -63,11 +51,7 @@ bool CategoryPlayer::Play(const std::u16string& category) {
     std::string text = "category=" + Field(playing.category) + "\nkind=" + Field(playing.kind) +
                        "\nsound=" + Field(playing.sound) + "\nscript=" + Field(playing.script) + "\n";
     // Through a temporary name, so a reader sees the old sound or the new one, never half of one.
-    std::string temporary = Path() + ".new";
-    if (!WriteWhole(temporary, text) || rename(temporary.c_str(), Path().c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
+    if (!ReplaceHostFile(Path(), text)) return false;
     device_.RingBell();
     return true;
 }

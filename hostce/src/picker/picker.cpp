@@ -115,15 +115,15 @@ HRESULT SHCameraCapture(PSHCAMERACAPTURE request) {
     if (answer.cancel) return S_FALSE;
 
     // The shot is the answer's picture, copied where the capture puts its pictures.
-    std::u16string folder = request->pszInitialDir && request->pszInitialDir[0] ? request->pszInitialDir
-                                                                                 : u"\\My Documents\\My Pictures";
-    const WCHAR* name = request->pszDefaultFileName && request->pszDefaultFileName[0] ? request->pszDefaultFileName
-                                                                                      : u"IMAGE.jpg";
+    std::u16string folder =
+        request->pszInitialDir && request->pszInitialDir[0] ? request->pszInitialDir : u"\\My Documents\\My Pictures";
+    const WCHAR* name =
+        request->pszDefaultFileName && request->pszDefaultFileName[0] ? request->pszDefaultFileName : u"IMAGE.jpg";
     if (!folder.empty() && folder.back() == u'\\') folder.pop_back();
     std::u16string target = folder + u"\\" + name;
     if (target.size() + 1 > MAX_PATH) return E_INVALIDARG;
     // Make the folder and its parents; those that exist already stay as they are.
-    for (size_t at = folder.find(u'\\', 1); ; at = folder.find(u'\\', at + 1)) {
+    for (size_t at = folder.find(u'\\', 1);; at = folder.find(u'\\', at + 1)) {
         CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
         if (at == std::u16string::npos) break;
     }

@@ -1,8 +1,8 @@
 // The fresh phone's sounds, laid out once per device.
 #include "sound/freshphone.h"
 
-#include <hostce/reg.h>
 #include <fcntl.h>
+#include <hostce/reg.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -10,6 +10,7 @@
 
 #include "device/device.h"
 #include "device/freshphone.h"
+#include "device/hostfile.h"
 #include "device/phonepath.h"
 #include "registry/registrystore.h"
 #include "sound/soundplaces.h"
@@ -51,19 +52,6 @@ bool MakeFolders(const Device& device, const std::string& hostPath) {
     return true;
 }
 
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    return close(fd) == 0 && done == bytes.size();
-}
-
 // Writes one tone unless a file of that name is there; through a temporary name, so that a program
 // listing the folder meanwhile never sees half a file.
 bool PlaceTone(const Device& device, const FreshTone& tone) {
@@ -72,12 +60,7 @@ bool PlaceTone(const Device& device, const FreshTone& tone) {
     struct stat st;
     if (stat(host.c_str(), &st) == 0) return true;
     if (!MakeFolders(device, host.substr(0, host.rfind('/')))) return false;
-    std::string temporary = host + ".new";
-    if (!WriteWhole(temporary, ToneWave(tone.steps)) || rename(temporary.c_str(), host.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceHostFile(host, ToneWave(tone.steps));
 }
 
 RegValue Text(const char16_t* text) {

@@ -1,8 +1,8 @@
 // The shell's sound API over the device: the ring tone in the registry, sound files in fs/.
+#include <dirent.h>
 #include <hostce/kernel.h>
 #include <hostce/reg.h>
 #include <hostce/sound.h>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <algorithm>
 #include <cstring>
@@ -153,19 +153,25 @@ HRESULT SndSetSound(SND_EVENT seSoundEvent, const SNDFILEINFO* pSoundFileInfo, B
         if (HRESULT hr = Begin(SoundCall::SetSound, seSoundEvent, device); FAILED(hr)) return hr;
         std::u16string setting;
         switch (pSoundFileInfo->sstType) {
-        case SND_SOUNDTYPE_VIBRATE: setting = kVibrateMarker; break;
-        case SND_SOUNDTYPE_NONE: setting = kNoneMarker; break;
-        case SND_SOUNDTYPE_FILE: {
-            std::string host;
-            if (!FieldText(pSoundFileInfo->szPathName, setting) || setting.empty() || !IsSoundFileName(setting) ||
-                MapPhonePath(*device, setting.c_str(), host) != ERROR_SUCCESS) {
-                return E_INVALIDARG;
+            case SND_SOUNDTYPE_VIBRATE:
+                setting = kVibrateMarker;
+                break;
+            case SND_SOUNDTYPE_NONE:
+                setting = kNoneMarker;
+                break;
+            case SND_SOUNDTYPE_FILE: {
+                std::string host;
+                if (!FieldText(pSoundFileInfo->szPathName, setting) || setting.empty() || !IsSoundFileName(setting) ||
+                    MapPhonePath(*device, setting.c_str(), host) != ERROR_SUCCESS) {
+                    return E_INVALIDARG;
+                }
+                struct stat st;
+                if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                    return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+                break;
             }
-            struct stat st;
-            if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-            break;
-        }
-        default: return E_INVALIDARG;  // "on" and "disabled" are whole-phone settings, not a ring tone
+            default:
+                return E_INVALIDARG;  // "on" and "disabled" are whole-phone settings, not a ring tone
         }
         return WriteRingSound(*device, setting) ? S_OK : HRESULT_FROM_WIN32(ERROR_REGISTRY_IO_FAILED);
     } catch (...) {
@@ -173,8 +179,7 @@ HRESULT SndSetSound(SND_EVENT seSoundEvent, const SNDFILEINFO* pSoundFileInfo, B
     }
 }
 
-HRESULT SndGetSoundFileList(SND_EVENT seSoundEvent, DWORD grfLocations, SNDFILEINFO** ppSoundFiles,
-                            int* pcSoundFiles) {
+HRESULT SndGetSoundFileList(SND_EVENT seSoundEvent, DWORD grfLocations, SNDFILEINFO** ppSoundFiles, int* pcSoundFiles) {
     if (!ppSoundFiles || !pcSoundFiles) return E_INVALIDARG;
     *ppSoundFiles = nullptr;
     *pcSoundFiles = 0;

@@ -1,8 +1,8 @@
 // The phone's radio and line state in the device directory, and its state values.
 #include "tapi/phoneradio.h"
 
-#include <hostce/reg.h>
 #include <fcntl.h>
+#include <hostce/reg.h>
 #include <sys/file.h>
 #include <unistd.h>
 #include <cerrno>
@@ -12,6 +12,7 @@
 
 #include "core/utf.h"
 #include "device/device.h"
+#include "device/hostfile.h"
 #include "registry/registrystore.h"
 
 namespace hostce {
@@ -20,20 +21,6 @@ namespace {
 
 constexpr char16_t kPhoneStateKey[] = u"System\\State\\Veduv";
 constexpr uint32_t kRadioOffBit = 0x10;
-
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[1024];
-    off_t at = 0;
-    for (;;) {
-        ssize_t n = pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, size_t(n));
-        at += n;
-    }
-    return text;
-}
 
 // One "name=value" a line; unknown names are skipped so an older program reads a newer file.
 PhoneRecord Parse(const std::string& text) {
@@ -91,19 +78,6 @@ std::string Format(const PhoneRecord& record) {
     return text;
 }
 
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    return close(fd) == 0 && done == bytes.size();
-}
-
 RegValue Dword(uint32_t value) { return RegValue{REG_DWORD, std::string(reinterpret_cast<const char*>(&value), 4)}; }
 
 RegValue Text(const std::u16string& text) {
@@ -127,7 +101,7 @@ PhoneRecord PhoneRadio::Read() {
     if (fd < 0) return Fresh();
     while (flock(fd, LOCK_SH) != 0 && errno == EINTR) {
     }
-    PhoneRecord record = Parse(ReadAll(fd));
+    PhoneRecord record = Parse(ReadWholeFd(fd));
     close(fd);
     return record;
 }
@@ -146,9 +120,7 @@ bool PhoneRadio::Change(const std::function<void(PhoneRecord&)>& change) {
     PhoneRecord record = Read();
     change(record);
     if (!record.radioOn) record.registered = false;
-    std::string temporary = Path() + ".new";
-    bool ok = WriteWhole(temporary, Format(record)) && rename(temporary.c_str(), Path().c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
+    bool ok = ReplaceHostFile(Path(), Format(record));
     ok = ok && ShowInState(record);
     close(lock);
     return ok;
@@ -164,9 +136,9 @@ bool PhoneRadio::ShowInState(const PhoneRecord& record) {
         return wanted == status && old ? old : std::optional(Dword(wanted));
     });
     std::u16string shown = record.registered ? record.operatorName : std::u16string();
-    ok = store.Update(kRootLocalMachine, kPhoneStateKey, u"Current Operator Name",
-                      [&](const std::optional<RegValue>&) { return std::optional(Text(shown)); }) &&
-         ok;
+    ok = store.Update(kRootLocalMachine, kPhoneStateKey, u"Current Operator Name", [&](const std::optional<RegValue>&) {
+        return std::optional(Text(shown));
+    }) && ok;
     return ok;
 }
 

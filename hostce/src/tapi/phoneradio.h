@@ -16,10 +16,10 @@ struct PhoneRecord {
     std::u16string number;        // the phone's own number, the cellular line's address
     std::u16string operatorName;  // the network the phone registers with
     bool radioOn = true;
-    bool registered = true;              // registered with the network (never while the radio is off)
-    std::vector<std::u16string> lines;   // the line devices' names in device order
-    uint32_t apiVersion = 0x20000;       // the one API version every line speaks
-    uint32_t extVersion = 0x10000;       // the cellular line's extension version
+    bool registered = true;             // registered with the network (never while the radio is off)
+    std::vector<std::u16string> lines;  // the line devices' names in device order
+    uint32_t apiVersion = 0x20000;      // the one API version every line speaks
+    uint32_t extVersion = 0x10000;      // the cellular line's extension version
 };
 
 class PhoneRadio {

@@ -135,15 +135,13 @@ HWND MakeHiddenWindow() {
 
 std::shared_ptr<OpenLine> LineOf(TapiState& tapi, HLINE line) { return tapi.lines.Get(line); }
 
-// Tells every open line of this program that asked for it that the line's service changed.
+// Tells every open cellular line of this program that asked for it that the radio's service changed.
 void TellService(TapiState& tapi, bool inService) {
     DWORD state = inService ? LINEDEVSTATE_INSERVICE : LINEDEVSTATE_OUTOFSERVICE;
-    std::vector<std::pair<HLINE, std::shared_ptr<OpenLine>>> open;
+    PhoneRecord phone = Radio().Read();
     for (HLINE handle : tapi.openOrder) {
-        if (auto line = tapi.lines.Get(handle)) open.emplace_back(handle, line);
-    }
-    for (auto& [handle, line] : open) {
-        if (line->lineStates & state) {
+        auto line = tapi.lines.Get(handle);
+        if (line && IsCellular(phone, line->device) && (line->lineStates & state)) {
             tapi.Queue(line->app, DWORD_PTR(handle), LINE_LINEDEVSTATE, line->callbackInstance, state, 0, 0);
         }
     }
@@ -369,8 +367,8 @@ LONG lineGetAddressCaps(HLINEAPP hLineApp, DWORD dwDeviceID, DWORD dwAddressID, 
     });
 }
 
-LONG lineSetAppPriority(LPCWSTR lpszAppFilename, DWORD dwMediaMode, LPLINEEXTENSIONID, DWORD dwRequestMode,
-                        LPCWSTR, DWORD dwPriority) {
+LONG lineSetAppPriority(LPCWSTR lpszAppFilename, DWORD dwMediaMode, LPLINEEXTENSIONID, DWORD dwRequestMode, LPCWSTR,
+                        DWORD dwPriority) {
     return Guarded<LONG>(LINEERR_NOMEM, [&]() -> LONG {
         if (!lpszAppFilename || !*lpszAppFilename) return LINEERR_INVALAPPNAME;
         if (dwMediaMode == 0 && dwRequestMode == 0) return LINEERR_INVALMEDIAMODE;
@@ -569,14 +567,16 @@ LONG MoveCall(HCALL hCall, DWORD from, DWORD to) {
 }  // namespace
 
 LONG lineAccept(HCALL hCall, LPCSTR, DWORD) {
-    return Guarded<LONG>(LINEERR_NOMEM, [&] { return MoveCall(hCall, LINECALLSTATE_OFFERING, LINECALLSTATE_ACCEPTED); });
+    return Guarded<LONG>(LINEERR_NOMEM,
+                         [&] { return MoveCall(hCall, LINECALLSTATE_OFFERING, LINECALLSTATE_ACCEPTED); });
 }
 
 LONG lineDrop(HCALL hCall, LPCSTR, DWORD) {
     return Guarded<LONG>(LINEERR_NOMEM, [&] {
-        return MoveCall(hCall, LINECALLSTATE_OFFERING | LINECALLSTATE_ACCEPTED | LINECALLSTATE_CONNECTED |
-                                   LINECALLSTATE_DISCONNECTED,
-                        LINECALLSTATE_IDLE);
+        return MoveCall(
+            hCall,
+            LINECALLSTATE_OFFERING | LINECALLSTATE_ACCEPTED | LINECALLSTATE_CONNECTED | LINECALLSTATE_DISCONNECTED,
+            LINECALLSTATE_IDLE);
     });
 }
 

@@ -18,7 +18,7 @@ namespace hostce {
 struct LineApp {
     LINECALLBACK callback = nullptr;
     DWORD options = 0;
-    HWND hidden = nullptr;        // the hidden window of hidden-window delivery
+    HWND hidden = nullptr;          // the hidden window of hidden-window delivery
     std::deque<LINEMESSAGE> queue;  // events not yet delivered
     std::vector<HLINE> lines;
     std::map<DWORD, DWORD> apiVersions;  // negotiated per device

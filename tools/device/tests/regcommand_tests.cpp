@@ -87,8 +87,8 @@ TEST_F(RegCommand, AWatchInItsOwnProcessPrintsEveryChangeAndStopsAfterItsCount) 
     posix_spawn_file_actions_adddup2(&actions, ready[1], 2);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, ready[0]);
-    std::vector<std::string> args = {VESK_DEVICE_TOOL, "reg", "watch", "HKLM", "System\\State\\Veduv", "Status",
-                                     "--count", "3"};
+    std::vector<std::string> args = {VESK_DEVICE_TOOL,       "reg",    "watch",   "HKLM",
+                                     "System\\State\\Veduv", "Status", "--count", "3"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -1,0 +1,175 @@
+// CCallOptionList: loading and saving the rule file, and the walk over the rules that turns an
+// incoming call's flags into ignore, ring or ring with the ringer off.
+#include "callrules/calloptionlist.h"
+
+#include <hostce/file.h>
+#include <hostce/reg.h>
+#include <hostce/snapi.h>
+#include <hostce/time.h>
+#include <cstdio>
+#include <new>
+
+#include "framework/qorrecordfile.h"
+#include "framework/qorstringhelper.h"
+#include "framework/qortrace.h"
+#include "pimdata/poomsession.h"
+
+namespace {
+
+constexpr WCHAR kCallOptionFile[] = u"\\windows\\vesk_calloptionlist.dat";
+constexpr WCHAR kCallOptionCounter[] = u"Ruleboardchanged";
+constexpr WCHAR kAppointmentKey[] = u"System\\State\\Appointments\\Current";
+
+bool HasContact(const CallerInfo* caller) { return caller && IsContactOid(caller->contactOid); }
+
+// A contact rule applies to its own contact only; a rule without a real contact applies to nobody,
+// so it never meets a caller without a contact.
+bool IsRuleContact(const CallOption* rule, const CallerInfo* caller) {
+    return HasContact(caller) && IsContactOid(rule->contactOid) && rule->contactOid == caller->contactOid;
+}
+
+// The caller's categories text, read once per walk: every category rule searches the same text.
+class CallerCategories {
+public:
+    explicit CallerCategories(const CallerInfo* caller) : m_caller(caller) {}
+
+    // Empty for a caller without a contact, without a session or with an unreadable property.
+    const WCHAR* Text() {
+        if (!m_read) {
+            m_read = true;
+            m_text[0] = 0;
+            CPoomSession* session = HasContact(m_caller) ? CPoomSession::Instance() : nullptr;
+            if (session) GetContactCategories(session, m_text, m_caller->contactOid);
+            m_text[kContactCategoriesChars - 1] = 0;
+        }
+        return m_text;
+    }
+
+    bool Holds(const CallOption* rule) {
+        if (!HasContact(m_caller)) return false;
+        WCHAR name[256];
+        CQorStringHelper::Copy(name, rule->name);
+        return CQorStringHelper::Find(Text(), name) >= 0;
+    }
+
+private:
+    const CallerInfo* m_caller;
+    bool m_read = false;
+    WCHAR m_text[kContactCategoriesChars];
+};
+
+// startHour <= h < endHour; a slot whose end comes before its start runs over midnight, and a slot
+// that ends where it starts is empty.
+bool InSlot(const CallOption* rule, DWORD hour) {
+    if (rule->startHour < rule->endHour) return rule->startHour <= hour && hour < rule->endHour;
+    if (rule->startHour > rule->endHour) return hour >= rule->startHour || hour < rule->endHour;
+    return false;
+}
+
+}  // namespace
+
+CCallOptionList::CCallOptionList() : m_rules(0, 8) {}
+
+CCallOptionList::~CCallOptionList() { m_rules.DeleteAllAndFree<CallOption>(); }
+
+int CCallOptionList::Load() {
+    m_rules.DeleteAll<CallOption>();
+    FILE* file = QorOpenRecordFile(kCallOptionFile);
+    if (!file) return 0;
+    long size = -1;
+    if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
+    fseek(file, 0, SEEK_SET);
+    if (size <= 0 || size % long(sizeof(CallOption)) != 0) {
+        fclose(file);
+        DeleteFileW(kCallOptionFile);
+        return 0;
+    }
+    for (;;) {
+        CallOption* rule = new (std::nothrow) CallOption();
+        if (!rule) break;
+        if (fread(rule, sizeof *rule, 1, file) != 1) {
+            delete rule;
+            break;
+        }
+        // Other programs write this file: the name always ends within its field.
+        rule->name[255] = 0;
+        if (FAILED(m_rules.Add(rule))) delete rule;
+    }
+    fclose(file);
+    return 1;
+}
+
+int CCallOptionList::Save() {
+    if (!QorSaveRecordFile(kCallOptionFile, m_rules, sizeof(CallOption))) return 0;
+    NotifyCallOptionListChanged();
+    return 1;
+}
+
+void CCallOptionList::Evaluate(const CallerInfo* caller, DWORD* flags) const {
+    if (!flags) return;
+    *flags |= CallFlagAllow;
+    CallerCategories categories(caller);
+    // One hour for the whole walk, so two slot rules never see different hours.
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const DWORD hour = now.wHour;
+    for (int i = 0; i < m_rules.GetCount(); i++) {
+        const CallOption* rule = GetAt(i);
+        if (!rule) continue;
+        switch (rule->type) {
+            case CO_RingerOffTime:
+                if (InSlot(rule, hour)) {
+                    QorTrace(u"turning ringer off because of CO_RingerOffTime call option");
+                    *flags |= CallFlagRingerOff;
+                }
+                break;
+            case CO_VeduvOffBusy:
+                if (ReadBusyStatus()) {
+                    QorTrace(u"ignoring call because of CO_VeduvOffBusy call option");
+                    *flags = 0;
+                }
+                break;
+            case CO_AllowContactNever:
+                if (IsRuleContact(rule, caller)) {
+                    QorTrace(u"ignoring call because of CO_AllowContactNever call option");
+                    *flags = 0;
+                    return;
+                }
+                break;
+            case CO_AllowCategoryNever:
+                if (categories.Holds(rule)) {
+                    QorTrace(u"ignoring call because of CO_AllowCategoryNever call option");
+                    *flags = 0;
+                }
+                break;
+            case CO_AllowContactAlways:
+                if (IsRuleContact(rule, caller)) {
+                    QorTrace(u"allowing call because of CO_AllowContactAlways call option");
+                    *flags |= CallFlagAllow;
+                }
+                break;
+            case CO_AllowCategoryAlways:
+                if (categories.Holds(rule)) {
+                    QorTrace(u"allowing call because of CO_AllowCategoryAlways call option");
+                    *flags |= CallFlagAllow;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+int ContactInCategory(const CCallOptionList* list, const CallerInfo* caller, const CallOption* rule) {
+    if (!rule) return 0;
+    CallerCategories categories(caller);
+    return categories.Holds(rule) ? 1 : 0;
+}
+
+int ReadBusyStatus() {
+    DWORD busy = 0;
+    if (FAILED(RegistryGetDWORD(HKEY_CURRENT_USER, kAppointmentKey, u"Busy Status", &busy))) return 0;
+    return busy != 0 ? 1 : 0;
+}
+
+void NotifyCallOptionListChanged() { QorBumpChangeCounter(kCallOptionCounter); }

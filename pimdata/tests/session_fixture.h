@@ -1,0 +1,58 @@
+// A contacts session on a temporary device, and small helpers to fill the store through the
+// phone's own object model.
+#pragma once
+
+#include <devicetest.h>
+#include <gtest/gtest.h>
+#include <hostce/poom.h>
+#include <initializer_list>
+#include <string>
+
+#include "framework/qorstringhelper.h"
+#include "pimdata/poomsession.h"
+
+// One contact field written through IContact.
+struct ContactField {
+    HRESULT (STDMETHODCALLTYPE IContact::*put)(BSTR);
+    const char16_t* value;
+};
+
+class SessionTest : public hostce::test::DeviceTest {
+protected:
+    void SetUp() override {
+        session = new CPoomSession(nullptr);
+        ASSERT_EQ(session->IsInitialised(), 1);
+        ASSERT_EQ(CPoomSession::Instance(), session);
+    }
+    void TearDown() override { CPoomSession::Shutdown(); }
+
+    // Saves a new contact with the fields given and returns its OID (0 on failure).
+    LONG Add(std::initializer_list<ContactField> fields) {
+        IDispatch* made = nullptr;
+        IContact* contact = nullptr;
+        LONG oid = 0;
+        if (SUCCEEDED(session->Application()->CreateItem(olContactItem, &made)) &&
+            SUCCEEDED(made->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact)))) {
+            bool ok = true;
+            for (const auto& field : fields) {
+                BSTR value = SysAllocString(field.value);
+                ok = ok && SUCCEEDED((contact->*field.put)(value));
+                SysFreeString(value);
+            }
+            if (ok && SUCCEEDED(contact->Save())) contact->get_Oid(&oid);
+        }
+        if (contact) contact->Release();
+        if (made) made->Release();
+        return oid;
+    }
+
+    // The field text of a contact as a string ("<null>" for no text), the heap copy freed.
+    std::u16string Field(int code, LONG oid) {
+        WCHAR* text = session->FieldTextByOid(code, oid);
+        std::u16string result = text ? text : u"<null>";
+        CQorStringHelper::Free(&text);
+        return result;
+    }
+
+    CPoomSession* session = nullptr;
+};

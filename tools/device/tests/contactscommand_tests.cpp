@@ -1,0 +1,83 @@
+// The contacts command: seeding the store, changing and deleting contacts, pictures, and what it
+// refuses.
+#include <devicetest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "contactscommand.h"
+
+namespace {
+
+using hostce::test::DeviceTest;
+
+struct Outcome {
+    int rc;
+    std::string out;
+    std::string err;
+};
+
+Outcome Contacts(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int rc = RunContactsCommand(args, out, err);
+    return Outcome{rc, out.str(), err.str()};
+}
+
+using ContactsCommand = DeviceTest;
+
+TEST_F(ContactsCommand, AddedContactsListInTheStoresOrderWithTheirFields) {
+    Outcome zed = Contacts({"add", "fileas=Zed", "mobile=+1 425 555 0100", "birthday=1980-05-17"});
+    ASSERT_EQ(zed.rc, 0) << zed.err;
+    Outcome amy = Contacts({"add", "first=Amy", "fileas=amy", "ringtone=\\Windows\\Ring.wav", "categories=Friends"});
+    ASSERT_EQ(amy.rc, 0) << amy.err;
+    Outcome list = Contacts({"list"});
+    ASSERT_EQ(list.rc, 0);
+    std::string amyOid = amy.out.substr(0, amy.out.size() - 1), zedOid = zed.out.substr(0, zed.out.size() - 1);
+    EXPECT_EQ(list.out, "1 oid=" + amyOid +
+                            " first=\"Amy\" fileas=\"amy\" categories=\"Friends\" ringtone=\"\\Windows\\Ring.wav\"\n"
+                            "2 oid=" +
+                            zedOid + " fileas=\"Zed\" mobile=\"+1 425 555 0100\" birthday=1980-05-17\n");
+}
+
+TEST_F(ContactsCommand, SetChangesAndClearsFieldsAndDeleteRemovesTheContact) {
+    Outcome made = Contacts({"add", "fileas=A", "mobile=1", "company=Co"});
+    std::string oid = made.out.substr(0, made.out.size() - 1);
+    ASSERT_EQ(Contacts({"set", oid, "mobile=2", "company="}).rc, 0);
+    EXPECT_EQ(Contacts({"list"}).out, "1 oid=" + oid + " fileas=\"A\" mobile=\"2\"\n");
+    ASSERT_EQ(Contacts({"delete", oid}).rc, 0);
+    EXPECT_EQ(Contacts({"list"}).out, "");
+    EXPECT_EQ(Contacts({"delete", oid}).rc, 1);
+}
+
+TEST_F(ContactsCommand, PictureIsStoredFromAHostFileAndCleared) {
+    Outcome made = Contacts({"add", "fileas=P"});
+    std::string oid = made.out.substr(0, made.out.size() - 1);
+    std::string file = device.Root() + "/face.png";
+    std::ofstream(file, std::ios::binary) << std::string(123, 'x');
+    ASSERT_EQ(Contacts({"picture", oid, file}).rc, 0);
+    EXPECT_EQ(Contacts({"list"}).out, "1 oid=" + oid + " fileas=\"P\" picture=123bytes\n");
+    ASSERT_EQ(Contacts({"picture", oid, "--clear"}).rc, 0);
+    EXPECT_EQ(Contacts({"list"}).out, "1 oid=" + oid + " fileas=\"P\"\n");
+    EXPECT_EQ(Contacts({"picture", oid, device.Root() + "/missing.png"}).rc, 1);
+}
+
+TEST_F(ContactsCommand, BadRequestsAreRefused) {
+    const std::pair<std::vector<std::string>, int> cases[] = {
+        {{}, 2},
+        {{"frobnicate"}, 2},
+        {{"list", "extra"}, 2},
+        {{"delete", "notanumber"}, 2},
+        {{"set", "70000"}, 2},
+        {{"add", "colour=blue"}, 1},
+        {{"add", "nofieldsign"}, 1},
+        {{"add", "birthday=May 17"}, 1},
+        {{"set", "70000", "first=A"}, 1},
+    };
+    for (const auto& [args, rc] : cases) {
+        SCOPED_TRACE(args.empty() ? "(none)" : args[0] + (args.size() > 1 ? " " + args[1] : ""));
+        EXPECT_EQ(Contacts(args).rc, rc);
+    }
+    EXPECT_EQ(Contacts({"list"}).out, "") << "a refused add saves nothing";
+}
+
+}  // namespace
