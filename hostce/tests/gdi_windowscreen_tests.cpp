@@ -306,5 +306,24 @@ TEST_F(WindowScreen, ADcOutlivingItsWindowOrAWindowOfNoSizeDrawsNowhere) {
     EXPECT_TRUE(IsWindow(below));
 }
 
+TEST_F(WindowScreen, AClassBrushFillsWhatAWindowWithoutPainterPaints) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"BrushWindow";
+    wc.hbrBackground = CreateSolidBrush(kBlue);
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    HWND h = CreateWindowExW(0, u"BrushWindow", u"", WS_POPUP, 10, 20, 50, 40, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(h, SW_SHOWNOACTIVATE);
+    Pump();
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetPixel(screen, 10, 20), kBlue);
+    EXPECT_EQ(GetPixel(screen, 59, 59), kBlue);
+    EXPECT_NE(GetPixel(screen, 60, 60), kBlue);
+    ReleaseDC(nullptr, screen);
+    DestroyWindow(h);
+    UnregisterClassW(u"BrushWindow", nullptr);
+    DeleteObject(wc.hbrBackground);
+}
+
 }  // namespace
 }  // namespace hostce::test

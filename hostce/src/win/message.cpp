@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include <hostce/gdi.h>
 #include <hostce/kernel.h>
 #include <hostce/time.h>
 
@@ -320,8 +321,17 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             EndPaint(window, &ps);
             return 0;
         }
-        case WM_ERASEBKGND:
-            return w->cls && w->cls->background ? 1 : 0;
+        case WM_ERASEBKGND: {
+            // The class's brush fills what is being painted; a class without one leaves it to the
+            // window. Brushes given as a system colour index (COLOR_x + 1) have no colour table here.
+            HBRUSH brush = w->cls ? w->cls->background : nullptr;
+            if (!brush || reinterpret_cast<uintptr_t>(brush) <= 64) return brush ? 1 : 0;
+            RECT box;
+            if (wParam && GetClipBox(reinterpret_cast<HDC>(wParam), &box) == SIMPLEREGION) {
+                FillRect(reinterpret_cast<HDC>(wParam), &box, brush);
+            }
+            return 1;
+        }
         case WM_ACTIVATE:
             if (LOWORD(wParam) != WA_INACTIVE && w->Enabled()) SetFocus(window);
             return 0;
