@@ -5,7 +5,11 @@
 #include <hostce/crt.h>
 #include <hostce/file.h>
 #include <hostce/gdi.h>
+#include <hostce/imaging.h>
 #include <hostce/kernel.h>
+#include <hostce/locale.h>
+#include <hostce/module.h>
+#include <hostce/picker.h>
 #include <hostce/pimstore.h>
 #include <hostce/poom.h>
 #include <hostce/reg.h>
@@ -13,6 +17,7 @@
 #include <hostce/shell.h>
 #include <hostce/snapi.h>
 #include <hostce/sound.h>
+#include <hostce/tapi.h>
 #include <hostce/time.h>
 #include <hostce/types.h>
 #include <hostce/win.h>
