@@ -21,7 +21,46 @@ SqliteDb::SqliteDb(const std::string& path) {
 }
 
 SqliteDb::~SqliteDb() {
+    for (auto& [sql, cached] : cache_) sqlite3_finalize(cached.stmt);
     if (db_) sqlite3_close_v2(db_);
+}
+
+sqlite3_stmt* SqliteDb::Acquire(const char* sql, bool& cached) {
+    cached = false;
+    if (!db_) return nullptr;
+    {
+        std::lock_guard lock(cacheMutex_);
+        auto& slot = cache_[sql];
+        if (slot.stmt && !slot.inUse) {
+            slot.inUse = true;
+            cached = true;
+            return slot.stmt;
+        }
+        if (!slot.stmt) {
+            if (sqlite3_prepare_v2(db_, sql, -1, &slot.stmt, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(slot.stmt);
+                slot.stmt = nullptr;
+                return nullptr;
+            }
+            slot.inUse = true;
+            cached = true;
+            return slot.stmt;
+        }
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return stmt;
+}
+
+void SqliteDb::Release(const char* sql, sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    std::lock_guard lock(cacheMutex_);
+    auto it = cache_.find(sql);
+    if (it != cache_.end() && it->second.stmt == stmt) it->second.inUse = false;
 }
 
 bool SqliteDb::Exec(const char* sql) { return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -30,15 +69,19 @@ int64_t SqliteDb::LastInsertId() const { return db_ ? sqlite3_last_insert_rowid(
 
 int SqliteDb::Changes() const { return db_ ? sqlite3_changes(db_) : 0; }
 
-Statement::Statement(SqliteDb& db, const char* sql) {
-    if (!db.Handle() || sqlite3_prepare_v2(db.Handle(), sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        failed_ = true;
-    }
+Statement::Statement(SqliteDb& db, const char* sql) : db_(db), sql_(sql) {
+    stmt_ = db.Acquire(sql, cached_);
+    if (!stmt_) failed_ = true;
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    if (!stmt_) return;
+    if (cached_) {
+        db_.Release(sql_, stmt_);
+    } else {
+        sqlite3_finalize(stmt_);
+    }
+}
 
 Statement& Statement::Bind(int index, int64_t value) {
     if (stmt_) sqlite3_bind_int64(stmt_, index, value);

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -37,7 +39,10 @@ public:
     bool IsNull(int column) const;
 
 private:
+    SqliteDb& db_;
+    const char* sql_;
     sqlite3_stmt* stmt_ = nullptr;
+    bool cached_ = false;
     bool failed_ = false;
 };
 
@@ -56,7 +61,20 @@ public:
     sqlite3* Handle() { return db_; }
 
 private:
+    friend class Statement;
+    // Prepared statements are kept per SQL text and reused: preparing costs more than most of the
+    // registry's statements take to run. A statement in use (a nested query of the same text) gets a
+    // fresh one of its own. cached says whether the statement must go back with Release.
+    sqlite3_stmt* Acquire(const char* sql, bool& cached);
+    void Release(const char* sql, sqlite3_stmt* stmt);
+
     sqlite3* db_ = nullptr;
+    std::mutex cacheMutex_;
+    struct Cached {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
+    std::unordered_map<std::string, Cached> cache_;
 };
 
 // BEGIN IMMEDIATE on construction; ROLLBACK unless Commit() succeeded.

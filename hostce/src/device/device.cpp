@@ -64,15 +64,19 @@ void Device::Use(const std::string& root) {
     }
 }
 
+Device::~Device() {
+    if (bellFd_ >= 0) close(bellFd_);
+}
+
 void Device::RingBell() {
     // The bell's content is a counter; each ring rewrites it, which wakes every inotify watcher.
     static std::atomic<uint64_t> rings{0};
-    int fd = open(BellPath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return;
+    std::lock_guard lock(bellMutex_);
+    if (bellFd_ < 0) bellFd_ = open(BellPath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (bellFd_ < 0) return;
     uint64_t value = ++rings;
-    ssize_t written = pwrite(fd, &value, sizeof value, 0);
+    ssize_t written = pwrite(bellFd_, &value, sizeof value, 0);
     (void)written;
-    close(fd);
 }
 
 }  // namespace hostce

@@ -20,6 +20,7 @@ public:
     static void Use(const std::string& root);
 
     explicit Device(std::string root);
+    ~Device();
 
     const std::string& Root() const { return root_; }
     std::string FsRoot() const { return root_ + "/fs"; }
@@ -42,6 +43,8 @@ public:
 
 private:
     std::string root_;
+    std::mutex bellMutex_;
+    int bellFd_ = -1;  // kept open: every registry and contacts write rings
     std::mutex servicesMutex_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
 };
