@@ -110,7 +110,11 @@ DWORD MapPhonePath(const Device& device, const WCHAR* phonePath, std::string& ho
 
     const std::string root = device.FsRoot();
     std::string mapped = root;
-    for (const auto& p : parts) mapped += "/" + MatchEntry(mapped, p);
+    for (const auto& p : parts) {
+        std::string entry = MatchEntry(mapped, p);
+        mapped += '/';
+        mapped += entry;
+    }
 
     // A link inside fs/ must not lead out of it: resolve the deepest part that exists.
     char resolvedRoot[PATH_MAX];
