@@ -5,6 +5,7 @@
 #include <hostce/file.h>
 #include <hostce/poom.h>
 #include <tempdevice.h>
+#include <testcontacts.h>
 
 #include "callrules/calloptionlist.h"
 #include "pimdata/poomsession.h"
@@ -15,22 +16,10 @@ constexpr int kRules = 100;
 
 // A contact with ten categories; its OID.
 LONG ContactWithCategories(CPoomSession* session) {
-    IDispatch* made = nullptr;
-    IContact* contact = nullptr;
-    LONG oid = 0;
-    if (SUCCEEDED(session->Application()->CreateItem(olContactItem, &made)) &&
-        SUCCEEDED(made->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact)))) {
-        BSTR categories = SysAllocString(u"Family, Friends, Golf, Work, Chess, Choir, School, Neighbours, Club, VIP");
-        BSTR name = SysAllocString(u"Ann");
-        contact->put_FirstName(name);
-        contact->put_Categories(categories);
-        if (SUCCEEDED(contact->Save())) contact->get_Oid(&oid);
-        SysFreeString(name);
-        SysFreeString(categories);
-    }
-    if (contact) contact->Release();
-    if (made) made->Release();
-    return oid;
+    return hostce::test::SaveContact(
+        session->Application(),
+        {{&IContact::put_FirstName, u"Ann"},
+         {&IContact::put_Categories, u"Family, Friends, Golf, Work, Chess, Choir, School, Neighbours, Club, VIP"}});
 }
 
 // One busy rule and four time slots as a user would set them, then contact and category rules of

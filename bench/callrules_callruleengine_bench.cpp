@@ -7,6 +7,7 @@
 #include <hostce/poom.h>
 #include <hostce/sound.h>
 #include <tempdevice.h>
+#include <testcontacts.h>
 
 #include <memory>
 #include <string>
@@ -43,22 +44,14 @@ struct FullPhone {
         session = new CPoomSession(nullptr);
         IPOutlookApp2* app = session->Application();
         for (int i = 0; i < kContacts; ++i) {
-            IDispatch* made = nullptr;
-            IContact* contact = nullptr;
-            app->CreateItem(olContactItem, &made);
-            made->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact));
-            WCHAR text[64];
-            swprintf(text, 64, u"First%04d", i);
-            Put(contact, &IContact::put_FirstName, text);
-            swprintf(text, 64, u"+1 (425) 55%05d", i);
-            Put(contact, &IContact::put_MobileTelephoneNumber, text);
-            Put(contact, &IContact::put_Categories, i == kContacts / 2 ? kCallerCategories : u"Others");
-            contact->Save();
-            LONG oid = 0;
-            contact->get_Oid(&oid);
+            WCHAR name[64], mobile[64];
+            swprintf(name, 64, u"First%04d", i);
+            swprintf(mobile, 64, u"+1 (425) 55%05d", i);
+            LONG oid = hostce::test::SaveContact(
+                app, {{&IContact::put_FirstName, name},
+                      {&IContact::put_MobileTelephoneNumber, mobile},
+                      {&IContact::put_Categories, i == kContacts / 2 ? kCallerCategories : u"Others"}});
             if (i == kContacts / 2) callerOid = oid;
-            contact->Release();
-            made->Release();
         }
 
         // Block entries of every kind, none of them the caller's.
@@ -124,12 +117,6 @@ struct FullPhone {
     ~FullPhone() {
         engine.reset();
         CPoomSession::Shutdown();
-    }
-
-    static void Put(IContact* contact, HRESULT (STDMETHODCALLTYPE IContact::*put)(BSTR), const WCHAR* text) {
-        BSTR value = SysAllocString(text);
-        (contact->*put)(value);
-        SysFreeString(value);
     }
 };
 

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <hostce/file.h>
 #include <tempdevice.h>
+#include <testcontacts.h>
 #include <testpictures.h>
 #include <memory>
 #include <string>
@@ -33,33 +34,20 @@ struct FullPhone {
         session = new CPoomSession(nullptr);
         IPOutlookApp2* app = session->Application();
         for (int i = 0; i < kContacts; ++i) {
-            IDispatch* made = nullptr;
-            IContact* contact = nullptr;
-            app->CreateItem(olContactItem, &made);
-            made->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact));
-            Put(contact, &IContact::put_FirstName, u"First" + Digits(i, 4));
-            Put(contact, &IContact::put_LastName, u"Name" + Digits(i, 4));
-            Put(contact, &IContact::put_MobileTelephoneNumber, u"+1 (425) 55" + Digits(i, 5));
-            Put(contact, &IContact::put_HomeTelephoneNumber, u"206.555." + Digits(i, 4));
-            contact->Save();
-            LONG oid = 0;
-            contact->get_Oid(&oid);
+            std::u16string first = u"First" + Digits(i, 4), last = u"Name" + Digits(i, 4),
+                           mobile = u"+1 (425) 55" + Digits(i, 5), home = u"206.555." + Digits(i, 4);
+            LONG oid = hostce::test::SaveContact(app, {{&IContact::put_FirstName, first.c_str()},
+                                                       {&IContact::put_LastName, last.c_str()},
+                                                       {&IContact::put_MobileTelephoneNumber, mobile.c_str()},
+                                                       {&IContact::put_HomeTelephoneNumber, home.c_str()}});
             if (i == kContacts / 2) middleOid = oid;
             lastOid = oid;
-            contact->Release();
-            made->Release();
         }
         hostce::test::WritePhoneFile(u"\\face.jpg",
                                      hostce::test::JpegBytes(640, 480, [](int x, int y) { return RGB(x, y, x ^ y); }));
         session->SetPictureFromFile(middleOid, u"\\face.jpg");
     }
     ~FullPhone() { CPoomSession::Shutdown(); }
-
-    static void Put(IContact* contact, HRESULT (STDMETHODCALLTYPE IContact::*put)(BSTR), const std::u16string& text) {
-        BSTR value = SysAllocString(text.c_str());
-        (contact->*put)(value);
-        SysFreeString(value);
-    }
 };
 
 FullPhone& Phone() {

@@ -4,6 +4,7 @@
 #include <devicetest.h>
 #include <gtest/gtest.h>
 #include <phoneline.h>
+#include <testcontacts.h>
 
 #include <hostce/poom.h>
 #include <hostce/snapi.h>
@@ -122,18 +123,7 @@ TEST_F(CallRuleRoad, ACallingRuleAddedByAnotherProgramIgnoresTheNextCall) {
 
 TEST_F(CallRuleRoad, ARingToneRuleAddedByAnotherProgramRingsTheNextCall) {
     CPoomSession* session = new CPoomSession(nullptr);
-    IDispatch* made = nullptr;
-    IContact* contact = nullptr;
-    LONG oid = 0;
-    ASSERT_TRUE(SUCCEEDED(session->Application()->CreateItem(olContactItem, &made)));
-    ASSERT_TRUE(SUCCEEDED(made->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact))));
-    BSTR categories = SysAllocString(u"Work");
-    contact->put_Categories(categories);
-    contact->Save();
-    contact->get_Oid(&oid);
-    SysFreeString(categories);
-    contact->Release();
-    made->Release();
+    LONG oid = hostce::test::SaveContact(session->Application(), {{&IContact::put_Categories, u"Work"}});
     ASSERT_TRUE(IsContactOid(oid));
 
     ASSERT_EQ(Settings({"tone", "0", "Work", "0", "2", "\\My Documents\\My Ringtones\\Chime.wav"}), 0);

@@ -4,6 +4,7 @@
 #include <devicetest.h>
 #include <gtest/gtest.h>
 #include <phoneline.h>
+#include <testcontacts.h>
 #include <virtualclock.h>
 
 #include <hostce/poom.h>
@@ -41,17 +42,7 @@ protected:
 
     // A saved contact with the categories text; its OID.
     LONG Contact(const WCHAR* categories) {
-        IDispatch* made = nullptr;
-        IContact* contact = nullptr;
-        LONG oid = 0;
-        if (SUCCEEDED(session->Application()->CreateItem(olContactItem, &made)) &&
-            SUCCEEDED(made->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact)))) {
-            BSTR text = SysAllocString(categories);
-            if (SUCCEEDED(contact->put_Categories(text)) && SUCCEEDED(contact->Save())) contact->get_Oid(&oid);
-            SysFreeString(text);
-        }
-        if (contact) contact->Release();
-        if (made) made->Release();
+        LONG oid = hostce::test::SaveContact(session->Application(), {{&IContact::put_Categories, categories}});
         EXPECT_TRUE(IsContactOid(oid)) << "no contact made";
         return oid;
     }

@@ -5,17 +5,14 @@
 #include <devicetest.h>
 #include <gtest/gtest.h>
 #include <hostce/poom.h>
+#include <testcontacts.h>
 #include <initializer_list>
 #include <string>
 
 #include "framework/qorstringhelper.h"
 #include "pimdata/poomsession.h"
 
-// One contact field written through IContact.
-struct ContactField {
-    HRESULT (STDMETHODCALLTYPE IContact::*put)(BSTR);
-    const char16_t* value;
-};
+using hostce::test::ContactField;
 
 class SessionTest : public hostce::test::DeviceTest {
 protected:
@@ -28,22 +25,7 @@ protected:
 
     // Saves a new contact with the fields given and returns its OID (0 on failure).
     LONG Add(std::initializer_list<ContactField> fields) {
-        IDispatch* made = nullptr;
-        IContact* contact = nullptr;
-        LONG oid = 0;
-        if (SUCCEEDED(session->Application()->CreateItem(olContactItem, &made)) &&
-            SUCCEEDED(made->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact)))) {
-            bool ok = true;
-            for (const auto& field : fields) {
-                BSTR value = SysAllocString(field.value);
-                ok = ok && SUCCEEDED((contact->*field.put)(value));
-                SysFreeString(value);
-            }
-            if (ok && SUCCEEDED(contact->Save())) contact->get_Oid(&oid);
-        }
-        if (contact) contact->Release();
-        if (made) made->Release();
-        return oid;
+        return hostce::test::SaveContact(session->Application(), fields);
     }
 
     // The field text of a contact as a string ("<null>" for no text), the heap copy freed.

@@ -3,6 +3,7 @@
 // each, the decision, the call flags and what would ring.
 #include <phoneline.h>
 #include <tempdevice.h>
+#include <testcontacts.h>
 
 #include <hostce/crt.h>
 #include <hostce/file.h>
@@ -25,25 +26,10 @@ std::string Narrow(const std::u16string& text) {
 
 LONG AddContact(CPoomSession* session, const WCHAR* first, const WCHAR* last, const WCHAR* mobile,
                 const WCHAR* categories) {
-    IDispatch* made = nullptr;
-    IContact* contact = nullptr;
-    LONG oid = 0;
-    if (SUCCEEDED(session->Application()->CreateItem(olContactItem, &made)) &&
-        SUCCEEDED(made->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact)))) {
-        const WCHAR* texts[] = {first, last, mobile, categories};
-        HRESULT (STDMETHODCALLTYPE IContact::*puts[])
-        (BSTR) = {&IContact::put_FirstName, &IContact::put_LastName, &IContact::put_MobileTelephoneNumber,
-                  &IContact::put_Categories};
-        for (int i = 0; i < 4; ++i) {
-            BSTR value = SysAllocString(texts[i]);
-            (contact->*puts[i])(value);
-            SysFreeString(value);
-        }
-        if (SUCCEEDED(contact->Save())) contact->get_Oid(&oid);
-    }
-    if (contact) contact->Release();
-    if (made) made->Release();
-    return oid;
+    return hostce::test::SaveContact(session->Application(), {{&IContact::put_FirstName, first},
+                                                              {&IContact::put_LastName, last},
+                                                              {&IContact::put_MobileTelephoneNumber, mobile},
+                                                              {&IContact::put_Categories, categories}});
 }
 
 void SetOwnTone(CPoomSession* session, LONG oid, const WCHAR* path) {

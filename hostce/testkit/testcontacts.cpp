@@ -1,0 +1,25 @@
+// Contacts for tests.
+#include "testcontacts.h"
+
+namespace hostce::test {
+
+LONG SaveContact(IPOutlookApp* app, std::initializer_list<ContactField> fields) {
+    IDispatch* made = nullptr;
+    IContact* contact = nullptr;
+    LONG oid = 0;
+    if (app && SUCCEEDED(app->CreateItem(olContactItem, &made)) &&
+        SUCCEEDED(made->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact)))) {
+        bool ok = true;
+        for (const auto& field : fields) {
+            BSTR value = SysAllocString(field.value);
+            ok = ok && SUCCEEDED((contact->*field.put)(value));
+            SysFreeString(value);
+        }
+        if (ok && SUCCEEDED(contact->Save())) contact->get_Oid(&oid);
+    }
+    if (contact) contact->Release();
+    if (made) made->Release();
+    return oid;
+}
+
+}  // namespace hostce::test

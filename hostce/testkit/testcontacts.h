@@ -1,0 +1,19 @@
+// Contacts for tests, benchmarks and the demo, saved through the phone's own object model.
+#pragma once
+
+#include <hostce/poom.h>
+
+#include <initializer_list>
+
+namespace hostce::test {
+
+// One contact field written through IContact.
+struct ContactField {
+    HRESULT (STDMETHODCALLTYPE IContact::*put)(BSTR);
+    const char16_t* value;
+};
+
+// Saves a new contact with the fields given; its OID, or 0 when it could not be made.
+LONG SaveContact(IPOutlookApp* app, std::initializer_list<ContactField> fields);
+
+}  // namespace hostce::test
