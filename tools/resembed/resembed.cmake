@@ -1,10 +1,14 @@
 # vesk_manifest_pictures(MANIFEST DIR_VAR TARGET_VAR): the pictures a manifest lists, drawn by the
-# picture builder into build/pictures/<folder of the manifest>; one target per manifest, made on
+# picture builder into build/pictures/<program>; one target per manifest, made on
 # the first call. Sets DIR_VAR to the folder and TARGET_VAR to the target.
 function(vesk_manifest_pictures manifest dir_var target_var)
   get_filename_component(manifest ${manifest} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  # A program's pictures go to pictures/<program>; any other manifest's to a folder named after
+  # its path.
   get_filename_component(folder ${manifest} DIRECTORY)
-  get_filename_component(name ${folder} NAME)
+  file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR} ${folder})
+  string(REGEX REPLACE "^resources/" "" name ${name})
+  string(REGEX REPLACE "[^A-Za-z0-9]" "_" name ${name})
   set(dir ${CMAKE_BINARY_DIR}/pictures/${name})
   set(target pictures_${name})
   if(NOT TARGET ${target})
@@ -30,11 +34,12 @@ function(vesk_embed_resources target manifest)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
   add_custom_command(OUTPUT ${out}
     COMMAND resembed --pictures ${pictures_dir} ${manifest} ${out} ${out}.d
-    DEPENDS resembed ${manifest} ${pictures_target}
+    DEPENDS resembed ${manifest} ${pictures_target} ${pictures_dir}/pictures.stamp
     DEPFILE ${out}.d
     COMMENT "Embedding the resources of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${out})
+  add_dependencies(${target} ${pictures_target})
 endfunction()
 
 # vesk_phone_program(TARGET): gives a program the stand-in's main, which calls the program's
