@@ -49,7 +49,13 @@ int CCallRuleEngine::Decide(DWORD* flags) {
 // table leaves the flags as the calling rules made them.
 void CCallRuleEngine::ProfileFlags(DWORD* flags) {
     if (!flags) return;
-    switch (m_profile.ActiveProfile(0)) {
+    int type = m_profile.ActiveProfile(0);
+    if (type == VeduvProfileAirplane) {
+        // A call that arrives says the radio is on: re-read the profile before ignoring it.
+        m_profile.Reload();
+        type = m_profile.ActiveProfile(0);
+    }
+    switch (type) {
         case VeduvProfileNormal:
         case VeduvProfileLoud:
             *flags |= CallFlagAllow;

@@ -202,6 +202,26 @@ TEST_F(CallRuleEngine, EachProfileAddsItsFlagsToThoseOfTheCallingRules) {
     }
 }
 
+TEST_F(CallRuleEngine, AirplaneWithTheRadioOnRingsTheCall) {
+    // The radio switched on elsewhere while the engine runs: no message tells it, the call does.
+    SetProfile(VeduvProfileAirplane);
+    ASSERT_FALSE(hostce::test::RadioOn());
+    CCallRuleEngine engine;
+    ASSERT_EQ(engine.Profile()->GetType(), VeduvProfileAirplane);
+    EXPECT_EQ(Judge(engine, u"5550100", -1).decision, CallDecisionIgnored);
+    hostce::test::SetRadio(true);
+    Outcome got = Judge(engine, u"5550100", -1);
+    EXPECT_EQ(got.decision, CallDecisionRing);
+    EXPECT_EQ(got.flags, DWORD(CallFlagAllow));
+    EXPECT_EQ(phonetest::Number(phonetest::kSuite, u"VeduvProfile"), DWORD(VeduvProfileNormal));
+
+    // The telephony wrapper could not switch the radio off: the stored Airplane never held.
+    hostce::test::SetApiVersion(0x10004);
+    SetProfile(VeduvProfileAirplane);
+    ASSERT_TRUE(hostce::test::RadioOn());
+    EXPECT_EQ(Judge(u"5550100", -1).decision, CallDecisionRing);
+}
+
 TEST_F(CallRuleEngine, AStoredProfileOutsideTheTableLeavesTheCallingRulesFlags) {
     QorRegWriteDword(kQorSuiteKey, u"VeduvProfile", 42);
     CCallRuleEngine engine;
