@@ -152,8 +152,13 @@ int FindCallerRingTone(const CRingtoneRuleList* rules, const CallerInfo* caller,
         *rule = first;
         return 1;
     }
+    // Without a contacts session nothing of the contact can be known: the first rule rings, as for
+    // a caller without a contact.
     CPoomSession* session = CPoomSession::Instance();
-    if (!session) return 0;
+    if (!session || !session->IsInitialised()) {
+        *rule = first;
+        return 1;
+    }
     const LONG oid = caller->contactOid;
 
     // The contact's categories in their own order: the first one that has a rule wins.

@@ -279,13 +279,29 @@ TEST_F(CallRuleEngine, TheRingToneFollowsCategoryThenContactThenOwnToneThenDefau
     EXPECT_EQ(got.contactOid, stranger);
 }
 
-TEST_F(CallRuleEngine, WithoutRulesOrAContactsSessionThereIsNoRingTone) {
+TEST_F(CallRuleEngine, WithoutRulesThereIsNoRingToneAndWithoutAContactsSessionTheFirstRuleRings) {
     CRingtoneRuleList empty;
     CallerInfo caller{};
     caller.contactOid = -1;
     RingtoneRule got;
     EXPECT_EQ(FindCallerRingTone(&empty, &caller, &got), 0);
     EXPECT_EQ(FindCallerRingTone(nullptr, &caller, &got), 0);
+
+    // A contact with its own rule, on a phone whose contacts cannot be opened.
+    CPoomSession::Shutdown();
+    hostce::test::TempDevice noContacts;
+    hostce::test::BreakContactsStore();
+    phonetest::FreshSounds();
+    AddTones({Tone(RingtoneRuleContact, u"Friendly", friendly, RingTypeVibrate, kHorn)});
+    CRingtoneRuleList rules;
+    rules.Load();
+    ASSERT_EQ(rules.GetCount(), 2);
+    ASSERT_EQ(CPoomSession::Instance()->IsInitialised(), 0);
+    caller.contactOid = friendly;
+    ASSERT_EQ(FindCallerRingTone(&rules, &caller, &got), 1);
+    EXPECT_EQ(got.kind, DWORD(RingtoneRuleDefault));
+    EXPECT_EQ(std::u16string(got.sound.path), std::u16string(rules.GetAt(0)->sound.path));
+    CPoomSession::Shutdown();
 }
 
 TEST_F(CallRuleEngine, TheRingSoundsTheRulesToneAndScriptThroughTheCategory) {
