@@ -304,6 +304,39 @@ TEST_F(Wnd, QorEndDialogEndsTheDialogWithItsResult) {
     EXPECT_EQ(page.DoDialog(nullptr, GetModuleHandleW(nullptr), 130), 6);
 }
 
+TEST_F(Wnd, DestroyUnbindsTheWindowSoAMessageAfterTheObjectIsGoneReachesTheDefault) {
+    // A page that destroys and deletes itself from a handler; its dialog window lives on until the
+    // loop sees the end.
+    class Leaving : public CQorWnd {
+    public:
+        LONG_PTR* bound = nullptr;
+        LRESULT* later = nullptr;
+        LRESULT OnCreate(HWND w, WPARAM, LPARAM) override {
+            PostMessageW(w, WM_USER, 0, 0);
+            return 1;
+        }
+        LRESULT OnUserMessage(HWND, UINT message, WPARAM, LPARAM) override {
+            if (message != WM_USER) return 7;  // would be answered by a live object
+            HWND own = window;
+            LONG_PTR* boundOut = bound;
+            LRESULT* laterOut = later;
+            Destroy();
+            *boundOut = GetWindowLongPtrW(own, GWL_USERDATA);
+            delete this;
+            *laterOut = SendMessageW(own, WM_USER + 1, 0, 0);
+            return 1;
+        }
+    };
+    LONG_PTR bound = -1;
+    LRESULT later = -1;
+    auto* page = new Leaving;
+    page->bound = &bound;
+    page->later = &later;
+    EXPECT_EQ(page->DoDialog(nullptr, GetModuleHandleW(nullptr), 130), 1);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(later, 0);
+}
+
 TEST_F(Wnd, PaintGoesToOnDrawWithTheClientRectangleOnlyWhileThePagePaintsItself) {
     class Drawing : public CQorWnd {
     public:
