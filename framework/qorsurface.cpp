@@ -164,9 +164,12 @@ HRESULT CQorSurface::ConvertDepth(int bitsPerPixel) {
     if (!dc) return E_INVALIDARG;
     if (Bpp() == bitsPerPixel) return S_OK;
     CQorSurface made;
-    // The block copy converts the colours.
-    HRESULT hr = made.CreateSize(dc, Width(), Height(), TRUE, pixels != nullptr, FALSE, bitsPerPixel);
+    // The block copy converts the colours. A bitmap compatible with the screen keeps the screen's
+    // depth whatever is asked, so the new surface is always a DIB; a depth no DIB can have fails
+    // and leaves the surface as it was.
+    HRESULT hr = made.CreateSize(dc, Width(), Height(), TRUE, TRUE, FALSE, bitsPerPixel);
     if (FAILED(hr)) return hr;
+    if (made.Bpp() != bitsPerPixel) return E_INVALIDARG;
     if (alpha) {
         size_t bytes = size_t(Width()) * size_t(Height());
         made.alpha = new (std::nothrow) BYTE[bytes];

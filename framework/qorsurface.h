@@ -39,6 +39,9 @@ public:
     // destroyed first, so nothing leaks.
     HRESULT TakeOver(CQorSurface& source);
     HRESULT EnsureDib();
+    // Re-creates the surface as a DIB of 16, 24 or 32 bits, content and mask kept; S_OK at once at
+    // the current depth. E_INVALIDARG without a device context or for another depth (the surface
+    // stays as it was).
     HRESULT ConvertDepth(int bitsPerPixel);
     // Makes the mask when absent and fills all of it with 0 (transparent) or 255.
     HRESULT EnsureAlpha(BOOL transparent);

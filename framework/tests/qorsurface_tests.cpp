@@ -165,6 +165,28 @@ TEST_F(QorSurface, ConvertDepthKeepsColoursAndEveryMaskByte) {
     EXPECT_EQ(empty.ConvertDepth(16), E_INVALIDARG);
 }
 
+TEST_F(QorSurface, ConvertDepthOfAScreenSurfaceGoesThroughADibOrFails) {
+    CQorSurface s;
+    ASSERT_EQ(s.CreateSize(nullptr, 3, 2, FALSE, FALSE, FALSE, -1), S_OK);
+    ASSERT_EQ(s.pixels, nullptr);
+    ASSERT_EQ(s.Bpp(), 16);
+    s.SetPixel(2, 1, kBlue);
+    s.EnsureAlpha(FALSE);
+    s.SetAlpha(2, 1, 77);
+    for (int depth : {24, 32}) {
+        ASSERT_EQ(s.ConvertDepth(depth), S_OK) << depth;
+        EXPECT_EQ(s.Bpp(), depth);
+        EXPECT_NE(s.pixels, nullptr);
+        EXPECT_EQ(s.GetPixel(2, 1), kBlue) << depth;
+        EXPECT_EQ(s.GetAlpha(2, 1), 77) << depth;
+    }
+    // No DIB has 8 bits: refused, the surface untouched.
+    HBITMAP before = s.bitmap;
+    EXPECT_EQ(s.ConvertDepth(8), E_INVALIDARG);
+    EXPECT_EQ(s.bitmap, before);
+    EXPECT_EQ(s.Bpp(), 32);
+}
+
 TEST_F(QorSurface, TakeOverMovesEverythingAndEmptiesTheSource) {
     CQorSurface a, b;
     a.CreateSize(nullptr, 5, 4, FALSE, TRUE, FALSE, 16);
