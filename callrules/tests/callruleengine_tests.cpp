@@ -223,12 +223,20 @@ TEST_F(CallRuleEngine, AirplaneWithTheRadioOnRingsTheCall) {
 }
 
 TEST_F(CallRuleEngine, AStoredProfileOutsideTheTableLeavesTheCallingRulesFlags) {
+    // A silent ring volume with a real sound re-derives to nothing, so the stored type stays.
+    phonetest::SetNumber(phonetest::kRing, u"InitVol", 0);
     QorRegWriteDword(kQorSuiteKey, u"VeduvProfile", 42);
     CCallRuleEngine engine;
-    engine.Profile()->ActiveProfile(0);
-    DWORD flags = CallFlagAllow;
-    engine.ProfileFlags(&flags);
-    EXPECT_EQ(flags, DWORD(CallFlagAllow));
+    ASSERT_EQ(engine.Profile()->GetType(), 42);
+    for (DWORD before : {DWORD(0), DWORD(CallFlagRingerOff), DWORD(CallFlagAllow | CallFlagNoVibration)}) {
+        DWORD flags = before;
+        engine.ProfileFlags(&flags);
+        EXPECT_EQ(flags, before);
+    }
+    Outcome got = Judge(engine, u"5550100", -1);
+    EXPECT_EQ(got.decision, CallDecisionRing);
+    EXPECT_EQ(got.flags, DWORD(CallFlagAllow));
+    EXPECT_EQ(engine.Profile()->GetType(), 42);
 }
 
 TEST_F(CallRuleEngine, TheRingToneFollowsCategoryThenContactThenOwnToneThenDefault) {
