@@ -8,6 +8,7 @@
 #include "core/utf.h"
 #include "device/device.h"
 #include "registry/phonestate.h"
+#include "registry/registryfaults.h"
 #include "registry/registrystore.h"
 
 namespace hostce {
@@ -160,6 +161,8 @@ LONG RegDeleteKeyW(HKEY key, const WCHAR* subKey) {
     int64_t target = store->FindKey(id, Name(subKey));
     if (!target) return ERROR_FILE_NOT_FOUND;
     if (target <= kRootLocalMachine) return ERROR_ACCESS_DENIED;  // a whole hive is never deleted
+    if (device->Service<RegistryFaults>().leafDeletesOnly && !store->SubKeys(target).empty())
+        return ERROR_ACCESS_DENIED;
     return store->DeleteKey(target) ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
 }
 
