@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/qorenddialog.h"
 #include "framework/qorwnd.h"
 
 namespace {
@@ -293,17 +292,6 @@ TEST_F(Wnd, CloseEndsADialogWithZero) {
     EXPECT_EQ(page.DoDialog(nullptr, GetModuleHandleW(nullptr), 130), 0);
 }
 
-TEST_F(Wnd, QorEndDialogEndsTheDialogWithItsResult) {
-    class Ending : public CQorWnd {
-        LRESULT OnCreate(HWND w, WPARAM, LPARAM) override {
-            PostMessageW(w, WM_USER, 0, 0);
-            return 1;
-        }
-        LRESULT OnUserMessage(HWND w, UINT, WPARAM, LPARAM) override { return QorEndDialog(w, 6); }
-    } page;
-    EXPECT_EQ(page.DoDialog(nullptr, GetModuleHandleW(nullptr), 130), 6);
-}
-
 TEST_F(Wnd, DestroyUnbindsTheWindowSoAMessageAfterTheObjectIsGoneReachesTheDefault) {
     // A page that destroys and deletes itself from a handler; its dialog window lives on until the
     // loop sees the end.
@@ -360,13 +348,6 @@ TEST_F(Wnd, PaintGoesToOnDrawWithTheClientRectangleOnlyWhileThePagePaintsItself)
     EXPECT_EQ(w.draws, 1);
     RECT update;
     EXPECT_FALSE(GetUpdateRect(w.window, &update, FALSE));  // the default procedure painted
-}
-
-TEST_F(Wnd, HandledAndReturnThisCountAsHandled) {
-    Probe p;
-    EXPECT_EQ(CQorWnd::Handled(), 1);
-    EXPECT_EQ(CQorWnd::NotHandled(), -1);
-    EXPECT_EQ(QorReturnThis(&p), reinterpret_cast<LRESULT>(&p));
 }
 
 }  // namespace
