@@ -7,9 +7,8 @@
 #include <cstring>
 
 #include "callrules/qortapi.h"
+#include "framework/qorhelpers.h"
 #include "framework/qorregistry.h"
-#include "framework/qorsystemtimetounix.h"
-#include "framework/qorunixtosystemtime.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "callrules/veduvprofile.h"
-#include "framework/qorsystemtimetounix.h"
+#include "framework/qorhelpers.h"
 #include "phonesettings.h"
 
 using hostce::test::DeviceTest;

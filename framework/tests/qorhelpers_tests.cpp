@@ -1,8 +1,7 @@
 // The framework's conversions between local time and seconds since 1970.
 #include <devicetest.h>
 
-#include "framework/qorsystemtimetounix.h"
-#include "framework/qorunixtosystemtime.h"
+#include "framework/qorhelpers.h"
 
 namespace {
 
