@@ -65,6 +65,27 @@ int CompareNames(const WCHAR* a, const WCHAR* b) {
     return wcscmp(a, b);
 }
 
+// The length of the national number in the device's own number written internationally ("+",
+// or the own exit prefix, then the country code); 0 when the number is not written so.
+int NationalLength(const WCHAR* own, INT code, CodeListKind list, const WCHAR* exitCode) {
+    if (list != CountryList || code <= 0 || code >= 1000) return 0;
+    bool plus = false;
+    for (const WCHAR* c = own; *c && !(*c >= u'0' && *c <= u'9'); c++) plus = plus || *c == u'+';
+    WCHAR digits[64], exitDigits[8], codeDigits[8];
+    CQorStringHelper::Copy(digits, own);
+    CQorStringHelper::Copy(exitDigits, exitCode);
+    DigitsOnly(digits);
+    DigitsOnly(exitDigits);
+    const WCHAR* rest = digits;
+    if (!plus) {
+        if (!StartsWith(rest, exitDigits)) return 0;
+        rest += wcslen(exitDigits);
+    }
+    CQorStringHelper::PrintInt(codeDigits, code);
+    if (!StartsWith(rest, codeDigits)) return 0;
+    return static_cast<int>(wcslen(rest) - wcslen(codeDigits));
+}
+
 const CodeEntry* SlotEntry(const void* slot) { return *static_cast<const CodeEntry* const*>(slot); }
 
 }  // namespace
@@ -75,6 +96,7 @@ CCodeTable::CCodeTable()
       countryList(0, 8),
       homeCode(1),
       homeList(CountryList),
+      homeNationalLength(0),
       module(nullptr),
       selectedIndex(-1),
       selectedList(AreaList),
@@ -292,12 +314,23 @@ BOOL CCodeTable::SplitCountryCode(const WCHAR* numberText, INT& code, CodeListKi
         return 1;
     }
 
-    // A number dialled with the own trunk prefix is national too (a UK "07..." is not Russia's 7);
-    // in the plan the trunk prefix 1 is where the area path below begins.
-    if (!exitRemoved && !HomeIsNorthAmerica() && StartsWith(rest, homeTrunkCode)) {
+    // A number dialled with the own trunk prefix is national too (a UK "07..." is not Russia's 7),
+    // but only when what follows the prefix is no longer than the own national number: where the
+    // trunk prefix is 8, "8613812345678" is China dialled without the exit prefix, not a Russian
+    // number. In the plan the trunk prefix 1 is where the area path below begins.
+    if (!exitRemoved && !HomeIsNorthAmerica() && StartsWith(rest, homeTrunkCode) &&
+        (homeNationalLength == 0 || length - static_cast<int>(wcslen(homeTrunkCode)) <= homeNationalLength)) {
         code = homeCode;
         list = homeList;
         return 1;
+    }
+
+    // At a home in the plan ten digits (at an area code) or eleven with the plan's 1 are a
+    // North-American number, never a country found by its first digits.
+    if (!exitRemoved && HomeIsNorthAmerica()) {
+        if (length == 11 && rest[0] == u'1') return SplitNorthAmerican(rest + 1, code, list);
+        if (length == 10 && homeList == AreaList && rest[0] >= u'2' && rest[0] <= u'9')
+            return SplitNorthAmerican(rest, code, list);
     }
 
     if (rest[0] == u'7') {
@@ -338,6 +371,34 @@ BOOL CCodeTable::SplitCountryCode(const WCHAR* numberText, INT& code, CodeListKi
     return 0;
 }
 
+// The area code at the start of a North-American number: a member's extra country entry, an area
+// of the table, or the "North America" row for an area code the table does not hold (toll-free
+// 800, 844, 866, 900 and the like).
+BOOL CCodeTable::SplitNorthAmerican(const WCHAR* areaAndNumber, INT& code, CodeListKind& list) const {
+    WCHAR head[4];
+    CQorStringHelper::Left(head, areaAndNumber, 3);
+    INT area = CQorStringHelper::ToInt(head);
+    code = 1;
+    list = CountryList;
+    if (area <= 0) return 1;
+    for (int i = 0; i < countryList.GetCount(); i++) {
+        const CodeEntry* entry = CountryAt(i);
+        if (entry && entry->countryCode == area + 1000) {
+            code = area + 1000;
+            return 1;
+        }
+    }
+    for (int i = 0; i < areaList.GetCount(); i++) {
+        const CodeEntry* entry = AreaAt(i);
+        if (entry && entry->regionCode == area) {
+            code = area;
+            list = AreaList;
+            return 1;
+        }
+    }
+    return 1;
+}
+
 BOOL CCodeTable::SetHomeNumber(const WCHAR* ownNumber) {
     // The own number is split as a number of a device in the plan, without the prefixes of an
     // earlier home.
@@ -346,6 +407,7 @@ BOOL CCodeTable::SetHomeNumber(const WCHAR* ownNumber) {
     homeList = CountryList;
     homeExitCode[0] = 0;
     homeTrunkCode[0] = 0;
+    homeNationalLength = 0;
     if (!ownNumber) return 0;
     CQorStringHelper::Copy(number, ownNumber);
     SplitCountryCode(number, homeCode, homeList);
@@ -365,6 +427,7 @@ BOOL CCodeTable::SetHomeNumber(const WCHAR* ownNumber) {
         }
         homeTrunkCode[n] = 0;
     }
+    homeNationalLength = NationalLength(number, homeCode, homeList, homeExitCode);
     return 1;
 }
 

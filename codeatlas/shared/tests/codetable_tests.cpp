@@ -346,6 +346,8 @@ TEST(CodeTable, DigitsOnlyKeepsTheDigitsInOrder) {
 // North America) and a number to classify.
 TEST_F(ShippedText, SplitCountryCodeFindsTheCountryOrArea) {
     const WCHAR* const uk = u"+447911123456";
+    const WCHAR* const russia = u"+79161234567";  // trunk prefix 8
+    const WCHAR* const seattle = u"14255550100";  // area 425
     struct Case {
         const WCHAR* home;
         const WCHAR* number;
@@ -358,12 +360,25 @@ TEST_F(ShippedText, SplitCountryCodeFindsTheCountryOrArea) {
         {u"+14255550100", u"01144123456789", 1, 44, CountryList},
         {nullptr, u"79161234567", 1, 7, CountryList},
         {nullptr, u"12425551234", 1, 1242, CountryList},
-        {nullptr, u"18005551234", 1, 800, AreaList},
+        // An area code the table does not hold is still North America.
+        {nullptr, u"18005551234", 1, 1, CountryList},
+        {seattle, u"18665551234", 1, 1, CountryList},
+        {seattle, u"8005551234", 1, 1, CountryList},
+        {seattle, u"8445551234", 1, 1, CountryList},
+        {seattle, u"8665551234", 1, 1, CountryList},
+        {seattle, u"9005551234", 1, 1, CountryList},
+        {seattle, u"2015550123", 1, 201, AreaList},
+        {seattle, u"2425551234", 1, 1242, CountryList},
         {nullptr, u"12015550123", 1, 201, AreaList},
         {nullptr, u"5550100", 1, 1, CountryList},
         {uk, u"5550100", 1, 44, CountryList},
         // A national number dialled with the own trunk prefix stays at home, not in Russia's 7.
         {uk, u"07911123456", 1, 44, CountryList},
+        {russia, u"89161234567", 1, 7, CountryList},
+        // Longer than a national number after the trunk prefix: a country dialled without exit.
+        {russia, u"8613812345678", 1, 86, CountryList},
+        {russia, u"819012345678", 1, 81, CountryList},
+        {russia, u"821012345678", 1, 82, CountryList},
         // Away from the plan a leading 1 is the plan's only after the exit prefix.
         {uk, u"0012015550123", 1, 201, AreaList},
         {uk, u"13912345678", 0, 0, CountryList},
