@@ -8,6 +8,8 @@
 #include <hostce/resource.h>
 #include <hostce/time.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -51,7 +53,16 @@ BOOL FindTableText(HMODULE module, const char** text, DWORD* size) {
 
 WCHAR* TextField(const WCHAR* field) { return *field ? CQorStringHelper::Duplicate(field) : nullptr; }
 
-INT NumberField(const WCHAR* field, INT whenEmpty) { return *field ? CQorStringHelper::ToInt(field) : whenEmpty; }
+// A number field read as the string helper reads numbers (text that is no number reads 0); an
+// empty field, or a number outside what the field can hold, is unknown. Nothing later adds to a
+// value beyond its range, so no sum can overflow.
+INT NumberField(const WCHAR* field, INT low, INT high, INT unknown) {
+    if (!*field) return unknown;
+    errno = 0;
+    LONG value = wcstol(field, nullptr, 10);
+    if (errno == ERANGE) return unknown;
+    return value < low || value > high ? unknown : value;
+}
 
 // An empty prefix begins no text: an own country without exit or trunk prefix removes nothing.
 bool StartsWith(const WCHAR* text, const WCHAR* prefix) {
@@ -161,21 +172,21 @@ bool CCodeTable::ParseLine(const char* line, int length) {
 
     CodeEntry* entry = new (std::nothrow) CodeEntry{};
     if (!entry) return false;
-    entry->countryCode = NumberField(fields[kCountryCode], 0);
-    entry->regionCode = NumberField(fields[kRegionCode], 0);
+    entry->countryCode = NumberField(fields[kCountryCode], 0, 999, 0);
+    entry->regionCode = NumberField(fields[kRegionCode], 0, 999, 0);
     entry->exitCode = TextField(fields[kExitCode]);
     entry->trunkCode = TextField(fields[kTrunkCode]);
     entry->country = TextField(fields[kCountry]);
     entry->region = TextField(fields[kRegion]);
-    entry->utcOffset = NumberField(fields[kUtcOffset], -1);
-    entry->globeFrame = NumberField(fields[kGlobeFrame], 0);
-    entry->globeX = NumberField(fields[kGlobeX], -1);
-    entry->globeY = NumberField(fields[kGlobeY], -1);
+    entry->utcOffset = NumberField(fields[kUtcOffset], -12, 14, kUnknownUtcOffset);
+    entry->globeFrame = NumberField(fields[kGlobeFrame], 0, 30, 0);
+    entry->globeX = NumberField(fields[kGlobeX], 0, 100, -1);
+    entry->globeY = NumberField(fields[kGlobeY], 0, 100, -1);
     entry->capital = TextField(fields[kCapital]);
     entry->currency = TextField(fields[kCurrency]);
     entry->language = TextField(fields[kLanguage]);
-    entry->population = NumberField(fields[kPopulation], 0);
-    entry->populationYear = NumberField(fields[kPopulationYear], 0);
+    entry->population = NumberField(fields[kPopulation], 0, INT_MAX, 0);
+    entry->populationYear = NumberField(fields[kPopulationYear], 0, 9999, 0);
 
     bool areaRow = entry->countryCode == 1 && entry->regionCode != 0;
     bool member = areaRow && !entry->region;
@@ -247,7 +258,7 @@ CodeEntry* CCodeTable::GetSelected() const {
 
 BOOL CCodeTable::GetSelectedHour(WORD utcHour, BOOL daylight, WORD* hour) const {
     const CodeEntry* entry = GetSelected();
-    if (!entry || entry->utcOffset == -1 || !hour) return 0;
+    if (!entry || entry->utcOffset == kUnknownUtcOffset || !hour) return 0;
     // The device's daylight time moves every place, whatever its own rules.
     int shifted = (static_cast<int>(utcHour) + entry->utcOffset + (daylight ? 1 : 0)) % 24;
     *hour = static_cast<WORD>(shifted < 0 ? shifted + 24 : shifted);
