@@ -214,6 +214,32 @@ TEST(ComRuntime, MemoryStreamReadsWritesAndCommitsOnlyChanges) {
     readOnly->Release();
 }
 
+TEST(ComRuntime, AnObjectReleasedAfterItsThreadsLastUninitializeIsCaught) {
+    // Released in time, nothing is said; an object of a thread without COM is nobody's business.
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    IStream* early = hostce::NewMemoryStream("a", {});
+    early->Release();
+    CoUninitialize();
+    IStream* free = hostce::NewMemoryStream("b", {});
+    free->Release();
+
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE);
+    IStream* late = hostce::NewMemoryStream("c", {});
+    CoUninitialize();
+    late->AddRef();
+    late->Release();  // COM still runs on this thread: its first call is not undone yet
+    CoUninitialize();
+#ifdef HOSTCE_STRICT_ALLOC
+    EXPECT_DEATH(late->Release(), "after its thread's last CoUninitialize");
+    // This process would be caught releasing it as well: it stays, reachable, until the end.
+    static IStream* kept = late;
+    (void)kept;
+#else
+    late->Release();
+#endif
+}
+
 TEST(ComRuntime, MemoryStreamRefusesFarPositions) {
     hostce::MemoryStreamOptions options;
     options.writable = true;
