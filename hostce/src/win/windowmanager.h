@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/boundary.h"
+
 namespace hostce {
 
 class Device;
@@ -152,18 +154,6 @@ private:
 
 // The window manager of the current device's program.
 WindowManager& Wm();
-
-// Runs the body of an API call: a failed allocation becomes the call's failure value with
-// ERROR_NOT_ENOUGH_MEMORY, so no exception leaves the call.
-template <class R, class Body>
-R Guarded(R failure, Body&& body) {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return failure;
-    }
-}
 
 // Window handles: even, the program in bits 32 to 55, a serial never reused in bits 1 to 31.
 HWND NewWindowHandle();
