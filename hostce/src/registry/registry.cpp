@@ -8,6 +8,7 @@
 #include "core/handles.h"
 #include "core/utf.h"
 #include "device/device.h"
+#include "registry/devicezone.h"
 #include "registry/phonestate.h"
 #include "registry/registrystore.h"
 
@@ -20,6 +21,10 @@ struct OpenKey {
     std::shared_ptr<Device> device;
     int64_t id = 0;
 };
+
+// The device's zone is the time calls' zone from the start of the program, before any call of
+// the program reads the time.
+[[maybe_unused]] const bool zoneStoreInstalled = (InstallRegistryZoneStore(), true);
 
 HandleTable<OpenKey>& Keys() {
     static auto* table = new HandleTable<OpenKey>(HandleKind::Key);
