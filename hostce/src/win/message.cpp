@@ -81,7 +81,7 @@ bool FetchMessage(ThreadQueue& queue, MSG& msg, HWND filter, UINT min, UINT max,
     }
     if (!found && InRange(WM_PAINT, min, max)) {
         for (const auto& w : Wm().All()) {
-            if (w->queue.get() == &queue && w->hasUpdate && !w->destroying && IsWindowVisible(w->handle) &&
+            if (w->queue.get() == &queue && w->update.Pending() && !w->destroying && IsWindowVisible(w->handle) &&
                 ForFilter(w->handle, filter)) {
                 msg = MSG{w->handle, WM_PAINT, 0, 0, 0, {}};
                 Stamp(msg);
@@ -304,7 +304,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
     }
     LRESULT result = CallProc(w, msg->message, msg->wParam, msg->lParam);
     // A paint handler that did not validate its window would be asked again forever.
-    if (msg->message == WM_PAINT && w->hasUpdate) ValidateRect(msg->hwnd, nullptr);
+    if (msg->message == WM_PAINT && w->update.Pending()) ValidateRect(msg->hwnd, nullptr);
     return result;
 }
 
@@ -380,7 +380,7 @@ bool HasWork(ThreadQueue& queue, DWORD mask) {
     if (queue.quit) return true;
     if (mask & QS_PAINT) {
         for (const auto& w : Wm().All())
-            if (w->queue.get() == &queue && w->hasUpdate && IsWindowVisible(w->handle)) return true;
+            if (w->queue.get() == &queue && w->update.Pending() && IsWindowVisible(w->handle)) return true;
     }
     if (mask & QS_TIMER) {
         uint64_t now = Clock::Get().Ticks();
