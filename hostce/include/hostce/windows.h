@@ -8,6 +8,7 @@
 #include <hostce/imaging.h>
 #include <hostce/kernel.h>
 #include <hostce/locale.h>
+#include <hostce/mapi.h>
 #include <hostce/module.h>
 #include <hostce/picker.h>
 #include <hostce/pimstore.h>
