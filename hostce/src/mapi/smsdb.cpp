@@ -143,6 +143,7 @@ int64_t SmsDb::Save(const SmsMessage& message) {
 }
 
 bool SmsDb::Delete(int64_t oid) {
+    if (failDeletes_) return false;
     {
         std::lock_guard lock(mutex_);
         Transaction tx(db_);

@@ -4,6 +4,7 @@
 // from several threads of one.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -56,6 +57,9 @@ public:
     // The phone's side: an SMS from the network lands unread in the received folder.
     int64_t Deliver(const std::u16string& from, const std::u16string& text, int64_t delivery);
 
+    // Test kit: makes every delete fail, as a store that cannot be written does.
+    void FailDeletes(bool fail) { failDeletes_ = fail; }
+
 private:
     bool Journal(const char* op, int64_t oid, int folder);
     // Shows the received folder's unread count in HKCU "System\State\Messages\SMS\Unread" "Count".
@@ -65,6 +69,7 @@ private:
     std::mutex mutex_;
     SqliteDb db_;
     bool ok_ = false;
+    std::atomic<bool> failDeletes_{false};
 };
 
 }  // namespace hostce
