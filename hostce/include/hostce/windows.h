@@ -11,6 +11,7 @@
 #include <hostce/mapi.h>
 #include <hostce/module.h>
 #include <hostce/picker.h>
+#include <hostce/phone.h>
 #include <hostce/pimstore.h>
 #include <hostce/poom.h>
 #include <hostce/reg.h>
@@ -22,3 +23,4 @@
 #include <hostce/time.h>
 #include <hostce/types.h>
 #include <hostce/win.h>
+#include <hostce/windbase.h>
