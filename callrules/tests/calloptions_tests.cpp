@@ -16,6 +16,7 @@
 #include "callrules/calloptionlist.h"
 #include "framework/qorregistry.h"
 #include "pimdata/poomsession.h"
+#include "ruleswriter.h"
 
 namespace {
 
@@ -24,13 +25,7 @@ constexpr WCHAR kCounter[] = u"Ruleboardchanged";
 constexpr WCHAR kAppointment[] = u"System\\State\\Appointments\\Current";
 
 CallOption Rule(DWORD type, const std::u16string& name = u"", LONG oid = 0, DWORD start = 0, DWORD end = 0) {
-    CallOption rule;
-    rule.type = type;
-    name.copy(rule.name, 255);
-    rule.contactOid = oid;
-    rule.startHour = start;
-    rule.endHour = end;
-    return rule;
+    return enginetest::Option(type, name, oid, start, end);
 }
 
 CallOption Slot(DWORD start, DWORD end) { return Rule(CO_RingerOffTime, u"", 0, start, end); }
