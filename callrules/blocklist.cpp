@@ -48,17 +48,11 @@ int CBlockList::Clear() { return m_entries.DeleteAll<BlockEntry>(); }
 
 int CBlockList::Load() {
     Clear();
-    FILE* file = QorOpenRecordFile(kBlockListFile);
-    if (!file) return 0;
-    long size = -1;
-    if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-    fseek(file, 0, SEEK_SET);
-    if (size <= 0 || size % long(sizeof(BlockEntry)) != 0) {
-        fclose(file);
-        DeleteFileW(kBlockListFile);
-        return 0;
-    }
-    for (;;) {
+    FILE* file = nullptr;
+    int count = 0;
+    if (QorOpenRecordFileForLoad(kBlockListFile, sizeof(BlockEntry), &file, &count) != QorRecordFileRecords) return 0;
+    m_entries.Reserve(count);
+    for (int i = 0; i < count; i++) {
         BlockEntry* entry = new (std::nothrow) BlockEntry();
         if (!entry) break;
         if (fread(entry, sizeof *entry, 1, file) != 1) {

@@ -78,17 +78,11 @@ CCallOptionList::~CCallOptionList() { m_rules.DeleteAllAndFree<CallOption>(); }
 
 int CCallOptionList::Load() {
     m_rules.DeleteAll<CallOption>();
-    FILE* file = QorOpenRecordFile(kCallOptionFile);
-    if (!file) return 0;
-    long size = -1;
-    if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-    fseek(file, 0, SEEK_SET);
-    if (size <= 0 || size % long(sizeof(CallOption)) != 0) {
-        fclose(file);
-        DeleteFileW(kCallOptionFile);
-        return 0;
-    }
-    for (;;) {
+    FILE* file = nullptr;
+    int count = 0;
+    if (QorOpenRecordFileForLoad(kCallOptionFile, sizeof(CallOption), &file, &count) != QorRecordFileRecords) return 0;
+    m_rules.Reserve(count);
+    for (int i = 0; i < count; i++) {
         CallOption* rule = new (std::nothrow) CallOption();
         if (!rule) break;
         if (fread(rule, sizeof *rule, 1, file) != 1) {

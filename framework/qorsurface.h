@@ -54,6 +54,36 @@ public:
     // 1 when a pen was selected, 0 otherwise; null puts back the pen the DC had before.
     int SelectPen(HPEN pen);
 
+    // Blits and masks. Modes: 0 copies the colours; 1 (and any other value) blends by the source's
+    // mask and the global alpha; 2 copies the colours and the mask; 3 blends and merges the masks
+    // by their maximum. Modes 1 and 3 fall back to a copy when the source has no mask or a surface
+    // has no pixels, and refuse surfaces of different depths.
+    HRESULT Blit(int x, int y, int width, int height, const CQorSurface& source, int sourceX, int sourceY, int mode,
+                 BYTE globalAlpha);
+    HRESULT BlitRect(const RECT& rect, const CQorSurface& source, int sourceX, int sourceY, int mode, BYTE globalAlpha);
+    HRESULT AlphaBlend(int x, int y, int width, int height, const CQorSurface& source, int sourceX, int sourceY,
+                       BYTE globalAlpha);
+    HRESULT BlitMask(int x, int y, int width, int height, const CQorSurface& source, int sourceX, int sourceY,
+                     BOOL merge);
+    HRESULT BlitMaskRect(const RECT& rect, const CQorSurface& source, int sourceX, int sourceY, BOOL merge);
+    // Cuts a blit to both surfaces; E_INVALIDARG when no width or height is left or the source
+    // position is negative.
+    HRESULT ClipBlit(int* x, int* y, int* width, int* height, const CQorSurface& source, int* sourceX,
+                     int* sourceY) const;
+    HRESULT FillAlphaRect(const RECT& rect, BYTE value);
+    HRESULT AlphaFromGrey(const CQorSurface& other);
+    // This surface holds a picture drawn on black, the other the same picture drawn on white: the
+    // mask and the un-premultiplied colours follow from the two.
+    HRESULT AlphaFromTwoRenders(const CQorSurface& onWhite);
+    HRESULT TileBlit(const RECT& rect, const CQorSurface& source, BOOL absolute);
+
+    // Tint, gradients, reflection and mirror.
+    HRESULT Tint(RECT* rect, COLORREF colour, int strength);
+    HRESULT VerticalGradient(const RECT& rect, COLORREF first, COLORREF second, BOOL perPixel);
+    HRESULT HorizontalGradient(const RECT& rect, COLORREF first, COLORREF second, BOOL perPixel);
+    HRESULT MakeReflection(const CQorSurface& source);
+    HRESULT MirrorHorizontal();
+
     int Width() const { return info.bmWidth; }
     int Height() const { return info.bmHeight; }
     int Stride() const { return info.bmWidthBytes; }
@@ -69,4 +99,20 @@ public:
 
 private:
     HRESULT MakeBitmap(HDC reference, int width, int height, BOOL asDib, int bitsPerPixel);
+    HRESULT AlphaBlend16(int x, int y, int width, int height, const CQorSurface& source, int sourceX, int sourceY,
+                         BYTE globalAlpha);
+    HRESULT AlphaBlend24(int x, int y, int width, int height, const CQorSurface& source, int sourceX, int sourceY,
+                         BYTE globalAlpha);
+    HRESULT BlockCopy(int x, int y, int width, int height, const CQorSurface& source, int sourceX, int sourceY);
+    void Tint16(const RECT& rect, COLORREF colour, int strength);
+    void Tint24(const RECT& rect, COLORREF colour, int strength);
+    HRESULT PixelGradient(const RECT& rect, COLORREF first, COLORREF second, bool vertical);
+    void VerticalGradient16(const RECT& rect, const RECT& clipped, COLORREF first, COLORREF second);
+    void VerticalGradient24(const RECT& rect, const RECT& clipped, COLORREF first, COLORREF second);
+    void HorizontalGradient16(const RECT& rect, const RECT& clipped, COLORREF first, COLORREF second);
+    void HorizontalGradient24(const RECT& rect, const RECT& clipped, COLORREF first, COLORREF second);
+    void MakeReflection16(const CQorSurface& source);
+    void MakeReflection24(const CQorSurface& source);
+    void MirrorHorizontal16(CQorSurface& mirrored) const;
+    void MirrorHorizontalDeep(CQorSurface& mirrored) const;
 };

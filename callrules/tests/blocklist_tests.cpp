@@ -71,8 +71,34 @@ TEST_F(BlockList, AFileOfTwoRecordsLoadsBothInEntryOrder) {
     EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"123", u"555", u"Bob", u"Ann"}));
 }
 
-TEST_F(BlockList, ABadFileIsDeletedAndReadAsEmpty) {
-    for (size_t bytes : {size_t(1000), size_t(0)}) {
+TEST_F(BlockList, WholeEntriesBeforeAStrayTailLoadAndTheNextSaveWritesACleanFile) {
+    WriteFile({Record(1, u"555"), Record(1, u"666")}, 1000);
+    CBlockList list;
+    EXPECT_EQ(list.Load(), 1);
+    EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"555"}));
+    EXPECT_EQ(FileBytes().size(), 1000u) << "loading changes no file";
+    ASSERT_EQ(list.Add(NewEntry(1, u"777")), 1);
+    EXPECT_EQ(FileBytes().size(), 1040u);
+    CBlockList again;
+    EXPECT_EQ(again.Load(), 1);
+    EXPECT_EQ(Texts(again), (std::vector<std::u16string>{u"555", u"777"}));
+}
+
+TEST_F(BlockList, AFileOfTooManyEntriesIsRefusedAndKept) {
+    WriteFile({Record(1, u"555")}, sizeof(BlockEntry));
+    FILE* file = _wfopen(kFile, u"r+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fseek(file, long(sizeof(BlockEntry)) * 10001 - 1, SEEK_SET), 0);
+    fputc(0, file);
+    fclose(file);
+    CBlockList list;
+    EXPECT_EQ(list.Load(), 0);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(FileBytes().size(), sizeof(BlockEntry) * 10001);
+}
+
+TEST_F(BlockList, AFileWithoutAWholeEntryIsDeletedAndReadAsEmpty) {
+    for (size_t bytes : {size_t(519), size_t(0)}) {
         WriteFile({Record(1, u"555"), Record(1, u"666")}, bytes);
         CBlockList list;
         EXPECT_EQ(list.Load(), 0) << bytes;

@@ -101,13 +101,34 @@ TEST_F(CallOptions, FileSizesDecideWhatLoadsAndWhatIsDeleted) {
     EXPECT_EQ(list.GetAt(1)->startHour, 22u);
     EXPECT_EQ(FileBytes(), whole);
 
-    for (size_t bytes : {size_t(530), size_t(527), size_t(0)}) {
+    // Whole records before a stray tail load; the next save writes them alone.
+    WriteFile(records, 1100);
+    EXPECT_EQ(list.Load(), 1);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetAt(1)->startHour, 22u);
+    EXPECT_EQ(FileBytes().size(), 1100u);
+    EXPECT_EQ(list.Save(), 1);
+    EXPECT_EQ(FileBytes(), whole);
+
+    // Without a whole record the file is deleted.
+    for (size_t bytes : {size_t(527), size_t(0)}) {
         WriteFile(records, bytes);
         EXPECT_EQ(list.Load(), 0) << bytes;
         EXPECT_EQ(list.GetCount(), 0) << bytes;
         EXPECT_FALSE(Exists(kFile)) << bytes;
     }
     EXPECT_EQ(list.Load(), 0);
+
+    // More than ten thousand records are refused, and the file stays for whoever wants it.
+    WriteFile(records, 528);
+    FILE* file = _wfopen(kFile, u"r+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fseek(file, 528L * 10001 - 1, SEEK_SET), 0);
+    fputc(0, file);
+    fclose(file);
+    EXPECT_EQ(list.Load(), 0);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(FileBytes().size(), 528u * 10001);
 }
 
 TEST_F(CallOptions, ARecordFromAnotherProgramIsCutToItsFieldAndKeptAsItIs) {
