@@ -6,8 +6,8 @@
 #include <hostce/file.h>
 #include <hostce/kernel.h>
 
+#include "framework/qorhelpers.h"
 #include "framework/qorregistry.h"
-#include "framework/qortrace.h"
 
 namespace {
 

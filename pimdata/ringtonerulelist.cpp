@@ -9,9 +9,9 @@
 #include <cstring>
 #include <new>
 
+#include "framework/qorhelpers.h"
 #include "framework/qorrecordfile.h"
 #include "framework/qorstringhelper.h"
-#include "framework/qortrace.h"
 #include "pimdata/poomsession.h"
 
 namespace {

@@ -253,10 +253,6 @@ TEST_F(BlockList, DigitRulesDecideWhichCallersAreBlocked) {
         {3, u"(425)", u"+1 425 555 012", 1},
         {3, u"(425)", u"+1 426 555 012", 0},
         {2, u"4255", u"425", 0},
-        {2, u"1", u"", 1},
-        // A prefix without digits blocks every caller.
-        {2, u"Everyone", u"", 1},
-        {2, u"Everyone", u"+44 20 7946 0000", 1},
         // A kind the list does not know never matches.
         {7, u"425", u"425", 0},
     };
@@ -276,6 +272,34 @@ TEST_F(BlockList, DigitRulesDecideWhichCallersAreBlocked) {
     EXPECT_EQ(list.Matches(nullptr), 0);
     CallerInfo anyone = Caller(u"123");
     EXPECT_EQ(list.Matches(&anyone), 0);
+}
+
+TEST_F(BlockList, APrefixWithoutDigitsIsRefusedAndFromAFileBlocksNobody) {
+    const char16_t* digitless[] = {u"Everyone", u"+1", u"1", u"(1)"};
+    CBlockList list;
+    std::vector<BlockEntry> records;
+    for (DWORD kind : {2u, 3u}) {
+        for (size_t i = 0; i < std::size(digitless); i++) {
+            const char16_t* text = digitless[i];
+            BlockEntry* entry = NewEntry(kind, text);
+            EXPECT_EQ(list.Add(entry), 0) << kind << " case " << i;
+            delete entry;
+            records.push_back(Record(kind, text));
+        }
+    }
+    EXPECT_FALSE(Exists(kFile));
+    // "+1 2" keeps a digit after the leading 1 and is a prefix like any other.
+    ASSERT_EQ(list.Add(NewEntry(2, u"+1 2")), 1);
+
+    WriteFile(records, records.size() * sizeof(BlockEntry));
+    ASSERT_EQ(list.Load(), 1);
+    ASSERT_EQ(list.GetCount(), int(records.size()));
+    const char16_t* callers[] = {u"", u"1", u"+44 20 7946 0000", u"+1 425 555 012"};
+    for (size_t i = 0; i < std::size(callers); i++) {
+        CallerInfo caller = Caller(callers[i]);
+        EXPECT_EQ(list.Matches(&caller), 0) << "caller " << i;
+        EXPECT_EQ(list.MatchPrefix(&caller, u"+1"), 0) << "caller " << i;
+    }
 }
 
 TEST_F(BlockList, AContactEntryBlocksOnlyItsOwnContact) {

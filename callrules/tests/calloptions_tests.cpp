@@ -299,11 +299,30 @@ TEST_F(CallOptions, CategoryRulesFindTheirNameAnywhereInTheCategoriesWithItsCase
             EXPECT_EQ(Flags({rule}, oid), 1u) << oid;
         }
     }
-    // A contact the store does not know reads as an empty categories text.
-    CallerInfo stranger = Caller(other + 1000);
     CallOption familyRule = Rule(CO_AllowCategoryAlways, u"Family");
-    EXPECT_EQ(ContactInCategory(&list, &stranger, &familyRule), 0);
     EXPECT_EQ(ContactInCategory(&list, nullptr, &familyRule), 0);
+}
+
+TEST_F(CallOptions, CategoryRulesApplyOnlyWhenTheCategoriesWereRead) {
+    // A contact the store does not know, and any contact without a contacts session: no category
+    // rule applies, not even one with an empty name.
+    CCallOptionList list;
+    const CallOption anyCategory = Rule(CO_AllowCategoryNever, u"");
+    CallerInfo stranger = Caller(other + 1000);
+    EXPECT_EQ(ContactInCategory(&list, &stranger, &anyCategory), 0);
+    EXPECT_EQ(Flags({anyCategory}, other + 1000), 1u);
+    CallerInfo known = Caller(family);
+    EXPECT_EQ(ContactInCategory(&list, &known, &anyCategory), 1);
+
+    CPoomSession::Shutdown();
+    {
+        hostce::test::TempDevice noContacts;
+        hostce::test::BreakContactsStore();
+        ASSERT_EQ(CPoomSession::Instance()->IsInitialised(), 0);
+        EXPECT_EQ(ContactInCategory(&list, &known, &anyCategory), 0);
+        EXPECT_EQ(Flags({anyCategory}, family), 1u);
+        CPoomSession::Shutdown();
+    }
 }
 
 TEST_F(CallOptions, TheWalkOrderDecidesBetweenRulesThatDisagree) {
