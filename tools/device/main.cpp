@@ -1,10 +1,13 @@
 // vesk-device: the device CLI. It works on the current device (VESK_DEVICE, or the default one).
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "contactscommand.h"
+#include "devicecommand.h"
 #include "phonecommand.h"
 #include "regcommand.h"
 
@@ -16,6 +19,14 @@ void Usage() {
                  " picture OID FILE|--clear\n";
     std::cerr << "       vesk-device phone [number NUMBER | radio on|off]\n";
     std::cerr << "       vesk-device sound\n";
+    std::cerr << "       vesk-device start [--headless] | serve | stop | status | windows\n";
+}
+
+// This executable, which start runs again as the device process.
+std::string SelfPath() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, size_t(n)) : std::string("/proc/self/exe");
 }
 
 // A watcher started by a script tells it when the watch stands.
@@ -45,6 +56,11 @@ int main(int argc, char** argv) {
     if (args[0] == "phone" || args[0] == "sound") {
         auto run = args[0] == "phone" ? RunPhoneCommand : RunSoundCommand;
         int rc = run({args.begin() + 1, args.end()}, std::cout, std::cerr);
+        if (rc == 2) Usage();
+        return rc;
+    }
+    if (IsDeviceCommand(args[0])) {
+        int rc = RunDeviceCommand(args[0], {args.begin() + 1, args.end()}, SelfPath(), std::cout, std::cerr);
         if (rc == 2) Usage();
         return rc;
     }
