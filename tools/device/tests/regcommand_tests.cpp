@@ -2,6 +2,7 @@
 // process printing the changes another program makes.
 #include <devicetest.h>
 
+#include <fcntl.h>
 #include <hostce/snapi.h>
 #include <poll.h>
 #include <spawn.h>
@@ -9,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <sstream>
 
 #include "regcommand.h"
@@ -45,6 +48,54 @@ std::string ReadLines(int fd, int lines, int timeoutMs) {
     return text;
 }
 
+// A watch in its own process: its pid, its output and its readiness line. A watcher that did not
+// end by itself is ended with the test.
+struct Watcher {
+    pid_t pid = 0;
+    int out = -1;
+    int ready = -1;
+    Watcher() = default;
+    Watcher(Watcher&& other) noexcept : pid(other.pid), out(other.out), ready(other.ready) { other.pid = 0; }
+    ~Watcher() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+Watcher StartWatch(const char* root, const char* key, const char* value, int count) {
+    int out[2], ready[2];
+    Watcher w;
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(ready, O_CLOEXEC) != 0) return w;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 2);
+    std::vector<std::string> args = {VESK_DEVICE_TOOL,     "reg", "watch", root, key, value, "--count",
+                                     std::to_string(count)};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&w.pid, VESK_DEVICE_TOOL, &actions, nullptr, argv.data(), environ) != 0) w.pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(ready[1]);
+    w.out = out[0];
+    w.ready = ready[0];
+    return w;
+}
+
+// Waits for the watcher to end; true when it ended by itself with exit code 0.
+bool EndWatch(Watcher& w) {
+    int status = -1;
+    if (w.pid > 0) waitpid(w.pid, &status, 0);
+    w.pid = 0;
+    close(w.out);
+    close(w.ready);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 using RegCommand = DeviceTest;
@@ -78,33 +129,32 @@ TEST_F(RegCommand, SetKeepsTheValuesTypeAndGetPrintsEachType) {
 }
 
 TEST_F(RegCommand, AWatchInItsOwnProcessPrintsEveryChangeAndStopsAfterItsCount) {
-    int out[2], ready[2];
-    ASSERT_EQ(pipe(out), 0);
-    ASSERT_EQ(pipe(ready), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, ready[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, ready[0]);
-    std::vector<std::string> args = {VESK_DEVICE_TOOL,       "reg",    "watch",   "HKLM",
-                                     "System\\State\\Veduv", "Status", "--count", "3"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, VESK_DEVICE_TOOL, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(ready[1]);
-
-    ASSERT_EQ(ReadLines(ready[0], 1, 20000), "vesk-device: watching\n");
+    Watcher w = StartWatch("HKLM", "System\\State\\Veduv", "Status", 3);
+    ASSERT_GT(w.pid, 0);
+    ASSERT_EQ(ReadLines(w.ready, 1, 20000), "vesk-device: watching\n");
     for (DWORD v : {0x10000u, 0x10000u, 0x20000000u, 0u})
         ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, u"System\\State\\Veduv", u"Status", v), S_OK);
-    EXPECT_EQ(ReadLines(out[0], 3, 20000), "0x00010000 (65536)\n0x20000000 (536870912)\n0x00000000 (0)\n");
-    int status = -1;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    close(out[0]);
-    close(ready[0]);
+    EXPECT_EQ(ReadLines(w.out, 3, 20000), "0x00010000 (65536)\n0x20000000 (536870912)\n0x00000000 (0)\n");
+    EXPECT_TRUE(EndWatch(w));
+}
+
+// The writer never waits, so its writes reach the other program without its help.
+TEST_F(RegCommand, AWatchInAnotherProcessSeesEveryWriteOfABurst) {
+    constexpr int kWrites = 600;
+    Watcher w = StartWatch("HKCU", "Software\\Test", "Burst", kWrites);
+    ASSERT_GT(w.pid, 0);
+    ASSERT_EQ(ReadLines(w.ready, 1, 20000), "vesk-device: watching\n");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Test", 0, nullptr, 0, 0, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    std::string expected;
+    for (DWORD i = 1; i <= kWrites; ++i) {
+        ASSERT_EQ(RegSetValueExW(key, u"Burst", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4), ERROR_SUCCESS);
+        char line[48];
+        std::snprintf(line, sizeof line, "0x%08x (%u)\n", i, i);
+        expected += line;
+    }
+    EXPECT_EQ(ReadLines(w.out, kWrites, 20000), expected);
+    RegCloseKey(key);
+    EXPECT_TRUE(EndWatch(w));
 }
