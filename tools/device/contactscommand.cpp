@@ -1,6 +1,7 @@
 // The contacts command over the phone's contacts object model.
 #include "contactscommand.h"
 
+#include <hostce/deviceadmin.h>
 #include <hostce/file.h>
 #include <hostce/kernel.h>
 #include <hostce/pimstore.h>
@@ -12,8 +13,6 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
-
-#include "core/utf.h"
 
 namespace {
 
@@ -106,7 +105,7 @@ public:
     Ref<IPOlItems> list;
 };
 
-std::string Narrow(const std::u16string& text) { return hostce::ToUtf8(text); }
+std::string Narrow(const std::u16string& text) { return hostce::admin::ToUtf8(text); }
 
 bool ParseOid(const std::string& text, LONG& oid) {
     char* end = nullptr;
@@ -156,7 +155,7 @@ bool Apply(IContact* contact, const std::vector<std::string>& assignments, std::
             return false;
         }
         std::string name = assignment.substr(0, eq);
-        std::u16string text = hostce::FromUtf8(assignment.substr(eq + 1));
+        std::u16string text = hostce::admin::FromUtf8(assignment.substr(eq + 1));
         HRESULT hr = E_INVALIDARG;
         bool known = false;
         for (const auto& field : kFields) {

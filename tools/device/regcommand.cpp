@@ -1,6 +1,7 @@
 // The reg command over the phone's registry and broker calls.
 #include "regcommand.h"
 
+#include <hostce/deviceadmin.h>
 #include <hostce/reg.h>
 #include <hostce/snapi.h>
 #include <hostce/win.h>
@@ -9,8 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-
-#include "core/utf.h"
 
 namespace {
 
@@ -81,7 +80,7 @@ std::string Format(const std::optional<Value>& value) {
         std::u16string text(value->data.size() / 2, u'\0');
         std::memcpy(text.data(), value->data.data(), text.size() * 2);
         if (size_t end = text.find(u'\0'); end != std::u16string::npos) text.resize(end);
-        return hostce::ToUtf8(text);
+        return hostce::admin::ToUtf8(text);
     }
     std::string hex = "hex:";
     for (unsigned char c : value->data) {
@@ -114,7 +113,7 @@ bool Encode(const std::string& text, const std::string& typeName, const std::opt
         if (!ParseNumber(text, number)) return false;
         out.data.assign(reinterpret_cast<const char*>(&number), 4);
     } else if (type == REG_SZ) {
-        std::u16string wide = hostce::FromUtf8(text);
+        std::u16string wide = hostce::admin::FromUtf8(text);
         out.data.assign(reinterpret_cast<const char*>(wide.c_str()), (wide.size() + 1) * 2);
     } else {
         // Hex digits, spaces between bytes allowed.
@@ -195,8 +194,8 @@ int RunRegCommand(const std::vector<std::string>& args, std::ostream& out, std::
     const std::string& verb = words[0];
     Target t;
     if (!ParseRoot(words[1], t.root)) return 2;
-    t.key = hostce::FromUtf8(words[2]);
-    t.name = hostce::FromUtf8(words[3]);
+    t.key = hostce::admin::FromUtf8(words[2]);
+    t.name = hostce::admin::FromUtf8(words[3]);
     t.label = words[1] + "\\" + words[2] + "\\" + words[3];
 
     if (verb == "get" && words.size() == 4) {
