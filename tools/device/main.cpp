@@ -1,4 +1,6 @@
 // vesk-device: the device CLI. It works on the current device (VESK_DEVICE, or the default one).
+#include <hostce/deviceadmin.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -24,31 +26,48 @@ void Ready() {
     std::cerr.flush();
 }
 
+using Args = std::vector<std::string>;
+
+int Reg(const Args& args) { return RunRegCommand(args, std::cout, std::cerr, Ready); }
+int Contacts(const Args& args) { return RunContactsCommand(args, std::cout, std::cerr); }
+int Phone(const Args& args) { return RunPhoneCommand(args, std::cout, std::cerr); }
+int Sound(const Args& args) { return RunSoundCommand(args, std::cout, std::cerr); }
+
+// The commands by their first word; each gets the words after it.
+struct Command {
+    const char* name;
+    int (*run)(const Args& args);
+};
+const Command kCommands[] = {
+    {"reg", Reg},
+    {"contacts", Contacts},
+    {"phone", Phone},
+    {"sound", Sound},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    Args args(argv + 1, argv + argc);
     if (args.empty()) {
         Usage();
         return 2;
     }
-    if (args[0] == "reg") {
-        int rc = RunRegCommand({args.begin() + 1, args.end()}, std::cout, std::cerr, Ready);
-        if (rc == 2) Usage();
-        return rc;
+    const Command* command = nullptr;
+    for (const Command& c : kCommands)
+        if (args[0] == c.name) command = &c;
+    if (!command) {
+        std::cerr << "vesk-device: unknown command '" << args[0] << "'\n";
+        Usage();
+        return 2;
     }
-    if (args[0] == "contacts") {
-        int rc = RunContactsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
-        if (rc == 2) Usage();
-        return rc;
+    // Every command says so when the device cannot be used, rather than reading nothing as absent.
+    if (std::string problem = hostce::admin::DeviceProblem(); !problem.empty()) {
+        std::cerr << "vesk-device: the device '" << hostce::admin::DeviceRoot() << "' cannot be used: " << problem
+                  << "\n";
+        return 1;
     }
-    if (args[0] == "phone" || args[0] == "sound") {
-        auto run = args[0] == "phone" ? RunPhoneCommand : RunSoundCommand;
-        int rc = run({args.begin() + 1, args.end()}, std::cout, std::cerr);
-        if (rc == 2) Usage();
-        return rc;
-    }
-    std::cerr << "vesk-device: unknown command '" << args[0] << "'\n";
-    Usage();
-    return 2;
+    int rc = command->run({args.begin() + 1, args.end()});
+    if (rc == 2) Usage();
+    return rc;
 }

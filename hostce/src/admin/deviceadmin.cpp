@@ -22,6 +22,8 @@ std::string DeviceProblem() {
     if (stat(device->Root().c_str(), &st) != 0) return std::string("it cannot be made: ") + std::strerror(errno);
     if (!S_ISDIR(st.st_mode)) return "it is not a directory";
     for (const std::string& folder : {device->Root(), device->FsRoot(), device->RunDir(), device->LogDir()}) {
+        if (folder != device->Root() && (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+            return "'" + folder + "' is not a directory";
         if (access(folder.c_str(), W_OK | X_OK) != 0) {
             return (folder == device->Root() ? std::string("it") : "'" + folder + "'") +
                    " cannot be written: " + std::strerror(errno);
