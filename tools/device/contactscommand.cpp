@@ -7,12 +7,19 @@
 #include <hostce/pimstore.h>
 #include <hostce/poom.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <memory>
 #include <sstream>
+
+#include "pimdata/contactpicture.h"
 
 namespace {
 
@@ -284,18 +291,48 @@ int Set(Store& store, LONG oid, const std::vector<std::string>& assignments, std
     return 0;
 }
 
+// The bytes of a picture file: a regular file no larger than a contact's picture may be (a
+// folder, a device such as /dev/zero or a pipe is refused before anything is read).
+bool ReadPicture(const std::string& file, std::string& bytes, std::ostream& err) {
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        err << "vesk-device: cannot read '" << file << "': " << std::strerror(errno) << "\n";
+        return false;
+    }
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok) {
+        err << "vesk-device: '" << file << "' is not a regular file\n";
+    } else if (uint64_t(st.st_size) > kPictureMaxFileBytes) {
+        err << "vesk-device: '" << file << "' is larger than a contact's picture may be (" << kPictureMaxFileBytes
+            << " bytes)\n";
+        ok = false;
+    }
+    // Read no more than the cap allows, should the file grow meanwhile.
+    for (char buffer[65536]; ok;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            err << "vesk-device: cannot read '" << file << "': " << std::strerror(errno) << "\n";
+            ok = false;
+        }
+        if (n <= 0) break;
+        bytes.append(buffer, size_t(n));
+        if (bytes.size() > kPictureMaxFileBytes) {
+            err << "vesk-device: '" << file << "' is larger than a contact's picture may be (" << kPictureMaxFileBytes
+                << " bytes)\n";
+            ok = false;
+        }
+    }
+    close(fd);
+    return ok;
+}
+
 int Picture(Store& store, LONG oid, const std::string& file, std::ostream& err) {
     Ref<IItem> item = Find(store, oid, err);
     if (!item) return 1;
     std::string bytes;
-    if (file != "--clear") {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            err << "vesk-device: cannot read " << file << "\n";
-            return 1;
-        }
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    if (file != "--clear" && !ReadPicture(file, bytes, err)) return 1;
     IStream* raw = nullptr;
     if (FAILED(item->OpenProperty(PIMPR_PICTURE, GENERIC_READ | GENERIC_WRITE, &raw)) || !raw) return 1;
     Ref<IStream> stream(raw);

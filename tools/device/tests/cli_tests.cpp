@@ -112,3 +112,34 @@ TEST_F(Cli, ADeviceFolderThatCannotBeWrittenIsReportedByEveryCommand) {
     ExpectRefusedEverywhere(*this, locked, "it cannot be written: Permission denied");
     chmod(locked.c_str(), 0755);
 }
+
+TEST_F(Cli, APictureMustBeARegularFileNoLargerThanTheCap) {
+    Outcome made = Tool({"contacts", "add", "fileas=P"});
+    ASSERT_EQ(made.rc, 0) << made.err;
+    std::string oid = made.out.substr(0, made.out.size() - 1);
+    std::string big = device.Root() + "/big.png", full = device.Root() + "/full.png";
+    // Sparse files, so the test writes next to nothing.
+    { std::ofstream(big).close(); }
+    ASSERT_EQ(truncate(big.c_str(), 8 * 1024 * 1024 + 1), 0);
+    { std::ofstream(full).close(); }
+    ASSERT_EQ(truncate(full.c_str(), 8 * 1024 * 1024), 0);
+    struct Case {
+        std::string file;
+        int rc;
+        std::string err;
+    } cases[] = {
+        {device.Root(), 1, "vesk-device: '" + device.Root() + "' is not a regular file\n"},
+        {"/dev/zero", 1, "vesk-device: '/dev/zero' is not a regular file\n"},
+        {big, 1, "vesk-device: '" + big + "' is larger than a contact's picture may be (8388608 bytes)\n"},
+        {device.Root() + "/missing.png", 1,
+         "vesk-device: cannot read '" + device.Root() + "/missing.png': No such file or directory\n"},
+        {full, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Outcome got = Tool({"contacts", "picture", oid, c.file});
+        EXPECT_EQ(got.rc, c.rc);
+        EXPECT_EQ(got.err, c.err);
+    }
+    EXPECT_EQ(Tool({"contacts", "list"}).out, "1 oid=" + oid + " fileas=\"P\" picture=8388608bytes\n");
+}
