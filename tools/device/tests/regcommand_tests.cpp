@@ -26,12 +26,13 @@ using hostce::test::DeviceTest;
 struct Outcome {
     int rc;
     std::string out;
+    std::string err;
 };
 
 Outcome Reg(std::vector<std::string> args) {
     std::ostringstream out, err;
     int rc = RunRegCommand(args, out, err);
-    return Outcome{rc, out.str()};
+    return Outcome{rc, out.str(), err.str()};
 }
 
 // Reads from the descriptor until a newline count is reached or the deadline passes.
@@ -126,6 +127,75 @@ TEST_F(RegCommand, SetKeepsTheValuesTypeAndGetPrintsEachType) {
     EXPECT_EQ(Reg({"get", "HKCU", "Software\\Test", "Missing"}).rc, 1);
     EXPECT_EQ(Reg({"set", "HKCU", "Software\\Test", "Fresh", "many"}).rc, 2) << "a number value takes numbers";
     EXPECT_EQ(Reg({"get", "HKCR", "Software\\Test", "Fresh"}).rc, 2);
+}
+
+TEST_F(RegCommand, RootsNumbersAndTypesAreReadAsTheUsageSays) {
+    ASSERT_EQ(Reg({"set", "HKCU", "Software\\Test", "Word", "text", "--type", "sz"}).rc, 0);
+    ASSERT_EQ(Reg({"set", "HKCU", "Software\\Test", "Blob", "01", "--type", "binary"}).rc, 0);
+    const char* kNoNumber =
+        "' is no DWORD: a number is decimal or 0x-hexadecimal up to 0xffffffff, without a leading 0\n";
+    struct Case {
+        std::vector<std::string> args;
+        int rc;
+        std::string err;
+        const char* printed;  // what get prints of the value afterwards, when not null
+    } cases[] = {
+        // Roots in either form, in any case.
+        {{"set", "hkcu", "Software\\Test", "A", "7"}, 0, "", "0x00000007 (7)\n"},
+        {{"set", "hkey_local_machine", "Software\\Test", "A", "0x1F"}, 0, "", nullptr},
+        {{"get", "HKCR", "Software\\Test", "A"},
+         2,
+         "vesk-device: unknown root 'HKCR' (HKCU or HKEY_CURRENT_USER, HKLM or HKEY_LOCAL_MACHINE)\n",
+         nullptr},
+        // Decimal and 0x-hexadecimal, never octal.
+        {{"set", "HKCU", "Software\\Test", "A", "777"}, 0, "", "0x00000309 (777)\n"},
+        {{"set", "HKCU", "Software\\Test", "A", "0777"},
+         2,
+         "vesk-device: '0777" + std::string(kNoNumber),
+         "0x00000309 (777)\n"},
+        {{"set", "HKCU", "Software\\Test", "Fresh", "08"},
+         2,
+         "vesk-device: '08" + std::string(kNoNumber),
+         "(absent)\n"},
+        {{"set", "HKCU", "Software\\Test", "A", "0"}, 0, "", "0x00000000 (0)\n"},
+        {{"set", "HKCU", "Software\\Test", "A", "0xffffffff"}, 0, "", "0xffffffff (4294967295)\n"},
+        {{"set", "HKCU", "Software\\Test", "A", "4294967296"},
+         2,
+         "vesk-device: '4294967296" + std::string(kNoNumber),
+         nullptr},
+        {{"set", "HKCU", "Software\\Test", "A", "-1"}, 2, "vesk-device: '-1" + std::string(kNoNumber), nullptr},
+        {{"set", "HKCU", "Software\\Test", "A", "0x"}, 2, "vesk-device: '0x" + std::string(kNoNumber), nullptr},
+        // A string value stays a string, digits or not; other data is hex bytes.
+        {{"set", "HKCU", "Software\\Test", "Word", "0777"}, 0, "", "0777\n"},
+        {{"set", "HKCU", "Software\\Test", "Blob", "0g"},
+         2,
+         "vesk-device: '0g' is not hex bytes (pairs of hex digits, spaces between bytes allowed)\n",
+         "hex: 01\n"},
+        {{"set", "HKCU", "Software\\Test", "Blob", "a0 1"},
+         2,
+         "vesk-device: 'a0 1' is not hex bytes (pairs of hex digits, spaces between bytes allowed)\n",
+         nullptr},
+        {{"set", "HKCU", "Software\\Test", "A", "1", "--type", "qword"},
+         2,
+         "vesk-device: unknown type 'qword' (dword, sz or binary)\n",
+         nullptr},
+        {{"watch", "HKCU", "Software\\Test", "A", "--count", "010"},
+         2,
+         "vesk-device: '010' is no count: a number is decimal or 0x-hexadecimal up to 0xffffffff, without a leading "
+         "0\n",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        Outcome got = Reg(c.args);
+        EXPECT_EQ(got.rc, c.rc);
+        EXPECT_EQ(got.err, c.err);
+        if (!c.printed) continue;
+        Outcome shown = Reg({"get", c.args[1], c.args[2], c.args[3]});
+        EXPECT_EQ(shown.rc ? "(absent)\n" : shown.out, c.printed);
+    }
 }
 
 TEST_F(RegCommand, AWatchInItsOwnProcessPrintsEveryChangeAndStopsAfterItsCount) {
