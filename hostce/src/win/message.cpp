@@ -125,6 +125,7 @@ namespace {
 
 // Polls the queue's wake descriptor and the registered wait sources; runs what is readable.
 bool Poll(ThreadQueue& queue, int timeoutMs) {
+    RunBeforeWaitHooks();
     std::vector<WaitSource> sources = CurrentWaitSources();
     std::vector<pollfd> fds;
     fds.push_back(pollfd{queue.eventFd, POLLIN, 0});
