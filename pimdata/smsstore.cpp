@@ -154,7 +154,7 @@ void CSmsStore::DestroyInstance() {
     instance = nullptr;
 }
 
-CSmsStore::CSmsStore() : strings(CQorStringHelper::Instance()), session(nullptr) {}
+CSmsStore::CSmsStore() : m_strings(CQorStringHelper::Instance()), m_session(nullptr) {}
 
 CSmsStore::~CSmsStore() { Logoff(); }
 
@@ -162,19 +162,19 @@ HRESULT CSmsStore::Logon() {
     Logoff();
     HRESULT hr = MAPIInitialize(nullptr);
     if (FAILED(hr)) return hr;
-    hr = MAPILogonEx(0, nullptr, nullptr, 0, &session);
+    hr = MAPILogonEx(0, nullptr, nullptr, 0, &m_session);
     if (FAILED(hr)) {
         // Without a session Logoff does not end the library: end it here so the count stays even.
-        session = nullptr;
+        m_session = nullptr;
         MAPIUninitialize();
     }
     return hr;
 }
 
 HRESULT CSmsStore::Logoff() {
-    if (!session) return 1;
-    HRESULT hr = session->Logoff(0, 0, 0);
-    Release(session);
+    if (!m_session) return 1;
+    HRESULT hr = m_session->Logoff(0, 0, 0);
+    Release(m_session);
     MAPIUninitialize();
     return hr;
 }
@@ -182,9 +182,9 @@ HRESULT CSmsStore::Logoff() {
 HRESULT CSmsStore::OpenFolder(SmsFolderKind kind, IMsgStore** store, IMAPIFolder** folder) {
     *store = nullptr;
     *folder = nullptr;
-    if (!session || kind < kSmsFolderReceived || kind > kSmsFolderSent) return E_FAIL;
+    if (!m_session || kind < kSmsFolderReceived || kind > kSmsFolderSent) return E_FAIL;
     IMAPITable* stores = nullptr;
-    HRESULT hr = session->GetMsgStoresTable(0, &stores);
+    HRESULT hr = m_session->GetMsgStoresTable(0, &stores);
     if (FAILED(hr)) return hr;
     hr = stores->SetColumns(Tags(storeColumns), 0);
     while (SUCCEEDED(hr) && !*store) {
@@ -193,8 +193,8 @@ HRESULT CSmsStore::OpenFolder(SmsFolderKind kind, IMsgStore** store, IMAPIFolder
         const SPropValue* props = row->aRow[0].lpProps;
         const WCHAR* name = TextOf(props[0], PR_DISPLAY_NAME);
         if (name && wcscmp(name, u"SMS") == 0 && props[1].ulPropTag == PR_ENTRYID) {
-            session->OpenMsgStore(0, props[1].Value.bin.cb, reinterpret_cast<LPENTRYID>(props[1].Value.bin.lpb),
-                                  nullptr, MAPI_BEST_ACCESS, store);
+            m_session->OpenMsgStore(0, props[1].Value.bin.cb, reinterpret_cast<LPENTRYID>(props[1].Value.bin.lpb),
+                                    nullptr, MAPI_BEST_ACCESS, store);
         }
         FreeProws(row);
     }

@@ -60,6 +60,6 @@ private:
     WCHAR* MessageAddress(IMsgStore* store, SmsFolderKind kind, const SPropValue* row);
     bool SameMessage(IMsgStore* store, SmsFolderKind kind, const SPropValue* row, const SmsRecord* record);
 
-    CQorStringHelper* strings;
-    IMAPISession* session;
+    CQorStringHelper* m_strings;
+    IMAPISession* m_session;
 };

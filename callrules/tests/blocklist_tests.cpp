@@ -2,6 +2,7 @@
 // save that cannot write, and the digit rules that block a caller.
 #include <devicetest.h>
 #include <gtest/gtest.h>
+#include <phonefiles.h>
 
 #include <hostce/file.h>
 #include <climits>
@@ -32,21 +33,9 @@ CallerInfo Caller(const std::u16string& number, LONG oid = -1) {
 
 class BlockList : public hostce::test::DeviceTest {
 protected:
-    static std::string FileBytes() {
-        FILE* file = _wfopen(kFile, u"rb");
-        if (!file) return "<none>";
-        std::string content;
-        char buffer[1024];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
-        fclose(file);
-        return content;
-    }
+    static std::string FileBytes() { return hostce::test::PhoneFileBytes(kFile); }
     static void WriteFile(const std::vector<BlockEntry>& entries, size_t bytes) {
-        FILE* file = _wfopen(kFile, u"wb");
-        ASSERT_NE(file, nullptr);
-        fwrite(entries.data(), 1, bytes, file);
-        fclose(file);
+        ASSERT_TRUE(hostce::test::WriteRecords(kFile, entries, bytes));
     }
     static BlockEntry Record(DWORD kind, const std::u16string& text, LONG oid = 0) {
         BlockEntry entry;
@@ -65,7 +54,7 @@ protected:
         for (int i = 0; i < list.GetCount(); i++) texts.push_back(list.GetAt(i)->text);
         return texts;
     }
-    static bool Exists(const WCHAR* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+    static bool Exists(const WCHAR* path) { return hostce::test::PhoneFileExists(path); }
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // state: the rule file and its counter, each rule type against callers, and the walk's order.
 #include <devicetest.h>
 #include <gtest/gtest.h>
+#include <phonefiles.h>
 #include <testcontacts.h>
 #include <virtualclock.h>
 
@@ -15,6 +16,7 @@
 #include "callrules/calloptionlist.h"
 #include "framework/qorregistry.h"
 #include "pimdata/poomsession.h"
+#include "ruleswriter.h"
 
 namespace {
 
@@ -23,13 +25,7 @@ constexpr WCHAR kCounter[] = u"Ruleboardchanged";
 constexpr WCHAR kAppointment[] = u"System\\State\\Appointments\\Current";
 
 CallOption Rule(DWORD type, const std::u16string& name = u"", LONG oid = 0, DWORD start = 0, DWORD end = 0) {
-    CallOption rule;
-    rule.type = type;
-    name.copy(rule.name, 255);
-    rule.contactOid = oid;
-    rule.startHour = start;
-    rule.endHour = end;
-    return rule;
+    return enginetest::Option(type, name, oid, start, end);
 }
 
 CallOption Slot(DWORD start, DWORD end) { return Rule(CO_RingerOffTime, u"", 0, start, end); }
@@ -64,28 +60,16 @@ protected:
     static void SetBusy(DWORD value) { RegistrySetDWORD(HKEY_CURRENT_USER, kAppointment, u"Busy Status", value); }
 
     static void WriteFile(const std::vector<CallOption>& rules, size_t bytes) {
-        FILE* file = _wfopen(kFile, u"wb");
-        ASSERT_NE(file, nullptr);
-        fwrite(rules.data(), 1, bytes, file);
-        fclose(file);
+        ASSERT_TRUE(hostce::test::WriteRecords(kFile, rules, bytes));
     }
     static void WriteFile(const std::vector<CallOption>& rules) { WriteFile(rules, rules.size() * sizeof(CallOption)); }
-    static std::string FileBytes() {
-        FILE* file = _wfopen(kFile, u"rb");
-        if (!file) return "<none>";
-        std::string content;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
-        fclose(file);
-        return content;
-    }
+    static std::string FileBytes() { return hostce::test::PhoneFileBytes(kFile); }
     static DWORD Counter() {
         DWORD counter = 99;
         QorRegReadDword(kQorSuiteKey, kCounter, &counter);
         return counter;
     }
-    static bool Exists(const WCHAR* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+    static bool Exists(const WCHAR* path) { return hostce::test::PhoneFileExists(path); }
 
     // The flags a caller gets from these rules, starting from the rule engine's 0.
     DWORD Flags(const std::vector<CallOption>& rules, LONG oid) {

@@ -3,6 +3,7 @@
 // reloads on each change message and the phone's own number.
 #include <devicetest.h>
 #include <gtest/gtest.h>
+#include <phonefiles.h>
 #include <phoneline.h>
 #include <testcontacts.h>
 #include <virtualclock.h>
@@ -140,10 +141,7 @@ TEST_F(CallRuleEngine, AContactEntryOfNoContactFromTheFileBlocksNoCaller) {
         entries.push_back(*entry);
         delete entry;
     }
-    FILE* file = _wfopen(u"\\windows\\vesk_blocklist.dat", u"wb");
-    ASSERT_NE(file, nullptr);
-    fwrite(entries.data(), sizeof(BlockEntry), entries.size(), file);
-    fclose(file);
+    ASSERT_TRUE(hostce::test::WriteRecords(u"\\windows\\vesk_blocklist.dat", entries));
     CCallRuleEngine engine;
     ASSERT_EQ(engine.BlockList()->GetCount(), 3);
     for (LONG none : {-1, 0, 1}) EXPECT_EQ(Judge(engine, u"5550100", none).decision, 0) << none;

@@ -102,36 +102,36 @@ const CodeEntry* SlotEntry(const void* slot) { return *static_cast<const CodeEnt
 }  // namespace
 
 CCodeTable::CCodeTable()
-    : strings(CQorStringHelper::Instance()),
-      areaList(0, 8),
-      countryList(0, 8),
-      homeCode(1),
-      homeList(CountryList),
-      homeNationalLength(0),
-      module(nullptr),
-      selectedIndex(-1),
-      selectedList(AreaList),
-      loaded(false) {
-    number[0] = 0;
-    homeExitCode[0] = 0;
-    homeTrunkCode[0] = 0;
+    : m_strings(CQorStringHelper::Instance()),
+      m_areaList(0, 8),
+      m_countryList(0, 8),
+      m_homeCode(1),
+      m_homeList(CountryList),
+      m_homeNationalLength(0),
+      m_module(nullptr),
+      m_selectedIndex(-1),
+      m_selectedList(AreaList),
+      m_loaded(false) {
+    m_number[0] = 0;
+    m_homeExitCode[0] = 0;
+    m_homeTrunkCode[0] = 0;
 }
 
 CCodeTable::~CCodeTable() { Clear(); }
 
 BOOL CCodeTable::Load() {
-    if (loaded) return 1;
+    if (m_loaded) return 1;
     const char* text = nullptr;
     DWORD size = 0;
-    if (!FindTableText(module, &text, &size)) return 0;
+    if (!FindTableText(m_module, &text, &size)) return 0;
     return LoadText(text, size);
 }
 
 BOOL CCodeTable::LoadText(const char* text, DWORD size) {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(m_lock);
     // The flag, not the lists, says the text was parsed: a text without area rows must not be
     // parsed again into a second copy of its country list.
-    if (loaded) return 1;
+    if (m_loaded) return 1;
     if (!text) return 0;
 
     // Lines end at LF (the CR goes with the trim); empty pieces between two LF are skipped. A line
@@ -143,9 +143,9 @@ BOOL CCodeTable::LoadText(const char* text, DWORD size) {
         if (lf > line && !ParseLine(line, static_cast<int>(lf - line))) break;
         line = lf + 1;
     }
-    areaList.Sort(CompareByRegion);
-    countryList.Sort(CompareByCountry);
-    loaded = true;
+    m_areaList.Sort(CompareByRegion);
+    m_countryList.Sort(CompareByCountry);
+    m_loaded = true;
     return 1;
 }
 
@@ -191,7 +191,7 @@ bool CCodeTable::ParseLine(const char* line, int length) {
     bool areaRow = entry->countryCode == 1 && entry->regionCode != 0;
     bool member = areaRow && !entry->region;
     if (member) entry->region = CQorStringHelper::Duplicate(entry->country);
-    if (FAILED((areaRow ? areaList : countryList).Add(entry))) {
+    if (FAILED((areaRow ? m_areaList : m_countryList).Add(entry))) {
         FreeCodeEntry(entry);
         delete entry;
         return false;
@@ -214,7 +214,7 @@ bool CCodeTable::ParseLine(const char* line, int length) {
     extra->globeFrame = entry->globeFrame;
     extra->population = entry->population;
     extra->populationYear = entry->populationYear;
-    if (FAILED(countryList.Add(extra))) {
+    if (FAILED(m_countryList.Add(extra))) {
         FreeCodeEntry(extra);
         delete extra;
         return false;
@@ -235,16 +235,16 @@ int CCodeTable::CompareByCountry(const void* slotA, const void* slotB) {
 }
 
 BOOL CCodeTable::Find(INT code, CodeListKind list) {
-    selectedIndex = -1;
-    selectedList = list;
+    m_selectedIndex = -1;
+    m_selectedList = list;
     if (list != AreaList && list != CountryList) return 0;
     // Area codes are also asked for in the extra entries' numbering: 1242 finds area code 242.
     if (list == AreaList && code > 1000) code -= 1000;
-    const CQorPtrArray& entries = list == AreaList ? areaList : countryList;
+    const CQorPtrArray& entries = list == AreaList ? m_areaList : m_countryList;
     for (int i = 0; i < entries.GetCount(); i++) {
         const CodeEntry* entry = static_cast<const CodeEntry*>(entries.GetAt(i));
         if (entry && (list == AreaList ? entry->regionCode : entry->countryCode) == code) {
-            selectedIndex = i;
+            m_selectedIndex = i;
             return 1;
         }
     }
@@ -252,8 +252,8 @@ BOOL CCodeTable::Find(INT code, CodeListKind list) {
 }
 
 CodeEntry* CCodeTable::GetSelected() const {
-    if (selectedIndex == -1) return nullptr;
-    return selectedList == AreaList ? AreaAt(selectedIndex) : CountryAt(selectedIndex);
+    if (m_selectedIndex == -1) return nullptr;
+    return m_selectedList == AreaList ? AreaAt(m_selectedIndex) : CountryAt(m_selectedIndex);
 }
 
 BOOL CCodeTable::GetSelectedHour(WORD utcHour, BOOL daylight, WORD* hour) const {
@@ -275,9 +275,9 @@ SYSTEMTIME* CCodeTable::GetSelectedLocalTime(SYSTEMTIME* out) const {
     return out;
 }
 
-CodeEntry* CCodeTable::AreaAt(int index) const { return static_cast<CodeEntry*>(areaList.GetAt(index)); }
+CodeEntry* CCodeTable::AreaAt(int index) const { return static_cast<CodeEntry*>(m_areaList.GetAt(index)); }
 
-CodeEntry* CCodeTable::CountryAt(int index) const { return static_cast<CodeEntry*>(countryList.GetAt(index)); }
+CodeEntry* CCodeTable::CountryAt(int index) const { return static_cast<CodeEntry*>(m_countryList.GetAt(index)); }
 
 void CCodeTable::ClearList(CQorPtrArray& list) {
     for (int i = 0; i < list.GetCount(); i++) {
@@ -286,13 +286,13 @@ void CCodeTable::ClearList(CQorPtrArray& list) {
         delete entry;
     }
     list.RemoveAll();
-    selectedIndex = -1;
-    if (areaList.GetCount() == 0 && countryList.GetCount() == 0) loaded = false;
+    m_selectedIndex = -1;
+    if (m_areaList.GetCount() == 0 && m_countryList.GetCount() == 0) m_loaded = false;
 }
 
-void CCodeTable::ClearAreaList() { ClearList(areaList); }
+void CCodeTable::ClearAreaList() { ClearList(m_areaList); }
 
-void CCodeTable::ClearCountryList() { ClearList(countryList); }
+void CCodeTable::ClearCountryList() { ClearList(m_countryList); }
 
 void CCodeTable::Clear() {
     ClearAreaList();
@@ -301,7 +301,7 @@ void CCodeTable::Clear() {
 
 // North American numbers carry the 1 of the plan in front; so does a home in the plan.
 bool CCodeTable::HomeIsNorthAmerica() const {
-    return homeList == AreaList || homeCode == 1 || (homeCode > 1000 && homeCode < 2000);
+    return m_homeList == AreaList || m_homeCode == 1 || (m_homeCode > 1000 && m_homeCode < 2000);
 }
 
 BOOL CCodeTable::SplitCountryCode(const WCHAR* numberText, INT& code, CodeListKind& list) {
@@ -315,13 +315,13 @@ BOOL CCodeTable::SplitCountryCode(const WCHAR* numberText, INT& code, CodeListKi
     const WCHAR* rest = copy;
     bool exitRemoved = false;
     if (length > 10) {
-        if (StartsWith(copy, homeExitCode)) {
-            rest += wcslen(homeExitCode);
+        if (StartsWith(copy, m_homeExitCode)) {
+            rest += wcslen(m_homeExitCode);
             exitRemoved = true;
         }
-    } else if (length >= 7 && homeList != AreaList) {
-        code = homeCode;
-        list = homeList;
+    } else if (length >= 7 && m_homeList != AreaList) {
+        code = m_homeCode;
+        list = m_homeList;
         return 1;
     }
 
@@ -329,10 +329,10 @@ BOOL CCodeTable::SplitCountryCode(const WCHAR* numberText, INT& code, CodeListKi
     // but only when what follows the prefix is no longer than the own national number: where the
     // trunk prefix is 8, "8613812345678" is China dialled without the exit prefix, not a Russian
     // number. In the plan the trunk prefix 1 is where the area path below begins.
-    if (!exitRemoved && !HomeIsNorthAmerica() && StartsWith(rest, homeTrunkCode) &&
-        (homeNationalLength == 0 || length - static_cast<int>(wcslen(homeTrunkCode)) <= homeNationalLength)) {
-        code = homeCode;
-        list = homeList;
+    if (!exitRemoved && !HomeIsNorthAmerica() && StartsWith(rest, m_homeTrunkCode) &&
+        (m_homeNationalLength == 0 || length - static_cast<int>(wcslen(m_homeTrunkCode)) <= m_homeNationalLength)) {
+        code = m_homeCode;
+        list = m_homeList;
         return 1;
     }
 
@@ -340,7 +340,7 @@ BOOL CCodeTable::SplitCountryCode(const WCHAR* numberText, INT& code, CodeListKi
     // North-American number, never a country found by its first digits.
     if (!exitRemoved && HomeIsNorthAmerica()) {
         if (length == 11 && rest[0] == u'1') return SplitNorthAmerican(rest + 1, code, list);
-        if (length == 10 && homeList == AreaList && rest[0] >= u'2' && rest[0] <= u'9')
+        if (length == 10 && m_homeList == AreaList && rest[0] >= u'2' && rest[0] <= u'9')
             return SplitNorthAmerican(rest, code, list);
     }
 
@@ -358,8 +358,8 @@ BOOL CCodeTable::SplitCountryCode(const WCHAR* numberText, INT& code, CodeListKi
         CQorStringHelper::Left(head, rest, n);
         heads[n - 2] = CQorStringHelper::ToInt(head);
     }
-    for (int i = 0; i < countryList.GetCount(); i++) {
-        const CodeEntry* entry = static_cast<const CodeEntry*>(countryList.GetAt(i));
+    for (int i = 0; i < m_countryList.GetCount(); i++) {
+        const CodeEntry* entry = static_cast<const CodeEntry*>(m_countryList.GetAt(i));
         for (INT head : heads) {
             if (entry && head > 0 && entry->countryCode == head) {
                 code = head;
@@ -392,14 +392,14 @@ BOOL CCodeTable::SplitNorthAmerican(const WCHAR* areaAndNumber, INT& code, CodeL
     code = 1;
     list = CountryList;
     if (area <= 0) return 1;
-    for (int i = 0; i < countryList.GetCount(); i++) {
+    for (int i = 0; i < m_countryList.GetCount(); i++) {
         const CodeEntry* entry = CountryAt(i);
         if (entry && entry->countryCode == area + 1000) {
             code = area + 1000;
             return 1;
         }
     }
-    for (int i = 0; i < areaList.GetCount(); i++) {
+    for (int i = 0; i < m_areaList.GetCount(); i++) {
         const CodeEntry* entry = AreaAt(i);
         if (entry && entry->regionCode == area) {
             code = area;
@@ -413,32 +413,32 @@ BOOL CCodeTable::SplitNorthAmerican(const WCHAR* areaAndNumber, INT& code, CodeL
 BOOL CCodeTable::SetHomeNumber(const WCHAR* ownNumber) {
     // The own number is split as a number of a device in the plan, without the prefixes of an
     // earlier home.
-    number[0] = 0;
-    homeCode = 1;
-    homeList = CountryList;
-    homeExitCode[0] = 0;
-    homeTrunkCode[0] = 0;
-    homeNationalLength = 0;
+    m_number[0] = 0;
+    m_homeCode = 1;
+    m_homeList = CountryList;
+    m_homeExitCode[0] = 0;
+    m_homeTrunkCode[0] = 0;
+    m_homeNationalLength = 0;
     if (!ownNumber) return 0;
-    CQorStringHelper::Copy(number, ownNumber);
-    SplitCountryCode(number, homeCode, homeList);
-    Find(homeCode, homeList);
+    CQorStringHelper::Copy(m_number, ownNumber);
+    SplitCountryCode(m_number, m_homeCode, m_homeList);
+    Find(m_homeCode, m_homeList);
 
     const CodeEntry* entry = GetSelected();
     if (entry && entry->exitCode)
-        CQorStringHelper::Copy(homeExitCode, entry->exitCode);
-    else if (homeCode == 391 && homeList == AreaList)
-        CQorStringHelper::Copy(homeExitCode, u"011");
+        CQorStringHelper::Copy(m_homeExitCode, entry->exitCode);
+    else if (m_homeCode == 391 && m_homeList == AreaList)
+        CQorStringHelper::Copy(m_homeExitCode, u"011");
     // Only the digits a trunk prefix begins with are dialled as such ("0xx" is 0 and a carrier).
     if (entry && entry->trunkCode) {
         int n = 0;
         while (n < 7 && entry->trunkCode[n] >= u'0' && entry->trunkCode[n] <= u'9') {
-            homeTrunkCode[n] = entry->trunkCode[n];
+            m_homeTrunkCode[n] = entry->trunkCode[n];
             n++;
         }
-        homeTrunkCode[n] = 0;
+        m_homeTrunkCode[n] = 0;
     }
-    homeNationalLength = NationalLength(number, homeCode, homeList, homeExitCode);
+    m_homeNationalLength = NationalLength(m_number, m_homeCode, m_homeList, m_homeExitCode);
     return 1;
 }
 

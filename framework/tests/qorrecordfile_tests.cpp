@@ -2,6 +2,7 @@
 // a save that broke off, and the 4-bit change counter.
 #include <devicetest.h>
 #include <gtest/gtest.h>
+#include <phonefiles.h>
 
 #include <hostce/file.h>
 #include <string>
@@ -22,28 +23,16 @@ struct Record {
 class QorRecordFile : public hostce::test::DeviceTest {
 protected:
     // The file's whole content, or "<none>".
-    static std::string Content(const WCHAR* path) {
-        FILE* file = _wfopen(path, u"rb");
-        if (!file) return "<none>";
-        std::string content;
-        char buffer[256];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
-        fclose(file);
-        return content;
-    }
+    static std::string Content(const WCHAR* path) { return hostce::test::PhoneFileBytes(path); }
     static void Put(const WCHAR* path, const std::string& content) {
-        FILE* file = _wfopen(path, u"wb");
-        ASSERT_NE(file, nullptr);
-        fwrite(content.data(), 1, content.size(), file);
-        fclose(file);
+        ASSERT_TRUE(hostce::test::WritePhoneFile(path, content));
     }
     static int Save(std::initializer_list<Record*> records) {
         CQorPtrArray array(0, 8);
         for (Record* record : records) array.Add(record);
         return QorSaveRecordFile(kPath, array, sizeof(Record));
     }
-    static bool Exists(const WCHAR* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+    static bool Exists(const WCHAR* path) { return hostce::test::PhoneFileExists(path); }
 };
 
 }  // namespace

@@ -64,6 +64,8 @@ TEST_F(QorSurfaceOps, BlitModesFollowTheMaskTheGlobalAlphaAndTheDepth) {
         {24, 3, 128, 255, 200, RGB(119, 89, 84), 200},
         {16, 3, 128, 255, 50, RGB(112, 88, 80), 128},
         {24, 3, -1, 255, 50, kSource, 50},
+        {24, 3, 128, 128, 50, RGB(79, 84, 102), 128},    // the global alpha scales the blend, not the merge
+        {16, 2, 128, 0, -1, AtDepth(kSource, 16), 128},  // a copy ignores the global alpha
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.bpp << " bpp, mode " << c.mode << ", mask " << c.sourceMask

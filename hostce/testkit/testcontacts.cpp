@@ -11,10 +11,14 @@ namespace hostce::test {
 
 LONG SaveContact(IPOutlookApp* app, std::initializer_list<ContactField> fields) {
     IDispatch* made = nullptr;
+    if (!app || FAILED(app->CreateItem(olContactItem, &made))) return 0;
+    return SaveContactItem(made, fields);
+}
+
+LONG SaveContactItem(IDispatch* made, std::initializer_list<ContactField> fields) {
     IContact* contact = nullptr;
     LONG oid = 0;
-    if (app && SUCCEEDED(app->CreateItem(olContactItem, &made)) &&
-        SUCCEEDED(made->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact)))) {
+    if (made && SUCCEEDED(made->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact)))) {
         bool ok = true;
         for (const auto& field : fields) {
             BSTR value = SysAllocString(field.value);

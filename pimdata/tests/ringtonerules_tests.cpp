@@ -2,6 +2,7 @@
 // rule, refused and accepted adds, the contacts' own ring tones, saves that cannot write and the
 // change counter.
 #include <gtest/gtest.h>
+#include <phonefiles.h>
 #include <soundfaults.h>
 
 #include <hostce/file.h>
@@ -44,21 +45,9 @@ protected:
         SessionTest::TearDown();
     }
 
-    static std::string FileBytes() {
-        FILE* file = _wfopen(kFile, u"rb");
-        if (!file) return "<none>";
-        std::string content;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
-        fclose(file);
-        return content;
-    }
+    static std::string FileBytes() { return hostce::test::PhoneFileBytes(kFile); }
     static void WriteFile(const std::vector<RingtoneRule>& rules, size_t bytes) {
-        FILE* file = _wfopen(kFile, u"wb");
-        ASSERT_NE(file, nullptr);
-        fwrite(rules.data(), 1, bytes, file);
-        fclose(file);
+        ASSERT_TRUE(hostce::test::WriteRecords(kFile, rules, bytes));
     }
     // The counter, or 99 when it is absent.
     static DWORD Counter() {
@@ -98,7 +87,7 @@ protected:
         EXPECT_EQ(session->SetRingtone(item, &info), 1);
         item->Release();
     }
-    static bool Exists(const WCHAR* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+    static bool Exists(const WCHAR* path) { return hostce::test::PhoneFileExists(path); }
 };
 
 }  // namespace
