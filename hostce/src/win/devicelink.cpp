@@ -106,7 +106,7 @@ LRESULT DeviceLink::SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         WaitForWork(*self, UINT64_MAX);
     }
     if (waiting->failed) return 0;
-    Reader in(waiting->reply.data(), waiting->reply.size());
+    Reader in(waiting->reply.data(), waiting->reply.size(), false);
     return LRESULT(in.U64());
 }
 
@@ -120,7 +120,7 @@ BOOL DeviceLink::PostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         .U64(0);
     std::vector<uint8_t> reply;
     if (!Call(request, reply)) return FALSE;
-    Reader in(reply.data(), reply.size());
+    Reader in(reply.data(), reply.size(), false);
     if (in.U64()) return TRUE;
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
