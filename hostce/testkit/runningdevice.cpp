@@ -14,12 +14,12 @@ void Pause() {
     nanosleep(&pause, nullptr);
 }
 
-std::optional<DeviceWindow> FirstOfClass(const std::u16string& className) {
+std::optional<DeviceWindow> FirstOfClass(const std::u16string& className, const std::u16string* title = nullptr) {
     std::vector<DeviceWindow> windows;
     std::vector<DeviceProgram> programs;
     if (!ListDeviceWindows(windows, programs)) return std::nullopt;
     for (const auto& w : windows)
-        if (w.className == className) return w;
+        if (w.className == className && (!title || w.title == *title)) return w;
     return std::nullopt;
 }
 
@@ -45,9 +45,10 @@ RunningDevice::~RunningDevice() {
     }
 }
 
-std::optional<DeviceWindow> RunningDevice::WaitForWindow(const std::u16string& className, int timeoutMs) const {
+std::optional<DeviceWindow> RunningDevice::WaitForWindow(const std::u16string& className, const std::u16string* title,
+                                                         int timeoutMs) const {
     for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
-        if (auto found = FirstOfClass(className)) return found;
+        if (auto found = FirstOfClass(className, title)) return found;
         Pause();
     }
     return std::nullopt;

@@ -25,6 +25,8 @@ std::string HandleText(uint64_t handle) {
     return text;
 }
 
+std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
 class DeviceProcess : public DeviceTest {};
 
 TEST_F(DeviceProcess, ASecondStartFindsTheRunningOneAndStopEndsIt) {
@@ -65,6 +67,24 @@ TEST_F(DeviceProcess, SendsCrossBetweenProgramsInBothDirectionsAtOnce) {
     ChildProcess pong(kProgram, {"pingpong", "PongClass", "PingClass", "300"});
     EXPECT_EQ(Finish(ping), 0);
     EXPECT_EQ(Finish(pong), 0);
+}
+
+TEST_F(DeviceProcess, BringingAnotherProgramsWindowToTheFrontActivatesItAcrossPrograms) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess alpha(kProgram, {"watch", "AlphaClass", "Alpha"});
+    auto a = running.WaitForWindow(u"AlphaClass");
+    ASSERT_TRUE(a);
+    ChildProcess activator(kProgram, {"activate", "AlphaClass"});
+    auto mine = running.WaitForWindow(u"ActivatorClass");
+    ASSERT_TRUE(mine);
+    // The loser hears WA_INACTIVE with the winner's handle, the winner WA_ACTIVE with the loser's.
+    std::u16string lost = u"deactivated by " + Wide(HandleText(a->handle));
+    std::u16string won = u"active after " + Wide(HandleText(mine->handle));
+    EXPECT_TRUE(running.WaitForWindow(u"ActivatorClass", &lost));
+    auto front = running.WaitForWindow(u"AlphaClass", &won);
+    ASSERT_TRUE(front);
+    EXPECT_TRUE(front->foreground);
 }
 
 TEST_F(DeviceProcess, ACopyDataBlockArrivesWhole) {

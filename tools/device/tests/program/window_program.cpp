@@ -1,14 +1,19 @@
 // vesk-test-window: a small program the device process's end-to-end tests start on their device.
 // It does what its arguments say and exits 0 when everything came out as asked.
 //   serve CLASS TITLE            a window that answers WM_USER+1 with twice its wParam, WM_COPYDATA
-//                                with the check number of its block, ends at once on WM_USER+9 and
-//                                closes on WM_CLOSE
+//                                with the check number of its block, ends at once on WM_USER+9,
+//                                and closes on WM_CLOSE
+//   watch CLASS TITLE            the same window, whose title then tells each activation:
+//                                "active after 0x..." (the window that lost the foreground) or
+//                                "deactivated by 0x..." (the one that took it)
 //   find CLASS TITLE             finds another program's window of the class: its title and
 //                                program must be the ones of the window found
 //   send TARGET twice|die WPARAM EXPECT
 //                                sends WM_USER+1 (or WM_USER+9) to the window of class TARGET (or
 //                                the handle 0x...) and checks the result
 //   copydata CLASS SIZE          sends a block of SIZE bytes and checks that it arrived whole
+//   activate CLASS               a window of its own that brings the window of class CLASS to the
+//                                front; its title then tells which window took the foreground
 //   pingpong MINE OTHER COUNT    sends COUNT messages to OTHER's window while OTHER sends to its
 //                                own window of class MINE
 #include <hostce/kernel.h>
@@ -17,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -46,6 +52,13 @@ std::vector<uint8_t> Pattern(size_t size) {
     return block;
 }
 
+std::u16string HandleText(HWND window) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
+    return Wide(text);
+}
+
+bool watchActivation = false;
 bool otherFinished = false;
 bool ownFinished = false;
 
@@ -64,6 +77,12 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return 1;
         case kDie:
             _exit(3);
+        case WM_ACTIVATE: {
+            if (!watchActivation) break;
+            std::u16string title = LOWORD(wParam) == WA_INACTIVE ? u"deactivated by " : u"active after ";
+            SetWindowTextW(window, (title + HandleText(reinterpret_cast<HWND>(lParam))).c_str());
+            return 0;
+        }
         case WM_CLOSE:
             DestroyWindow(window);
             return 0;
@@ -124,6 +143,14 @@ int CopyData(const std::u16string& cls, size_t size) {
     return result == LRESULT(CheckNumber(block.data(), size, kCopyTag)) ? 0 : 1;
 }
 
+int Activate(const std::u16string& cls) {
+    watchActivation = true;
+    if (!MakeWindow(u"ActivatorClass", u"Activator")) return 1;
+    HWND target = WaitForWindow(cls);
+    if (!target || !SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(target) | 1))) return 1;
+    return Loop();
+}
+
 int PingPong(const std::u16string& mine, const std::u16string& other, int count) {
     if (!MakeWindow(mine, mine)) return 1;
     HWND peer = WaitForWindow(other);
@@ -140,7 +167,8 @@ int PingPong(const std::u16string& mine, const std::u16string& other, int count)
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 3 && args[0] == "serve") {
+    if (args.size() == 3 && (args[0] == "serve" || args[0] == "watch")) {
+        watchActivation = args[0] == "watch";
         if (!MakeWindow(Wide(argv[2]), Wide(argv[3]))) return 1;
         return Loop();
     }
@@ -149,6 +177,7 @@ int main(int argc, char** argv) {
         return Send(argv[2], args[2] == "die" ? kDie : kTwice, WPARAM(std::strtoull(argv[4], nullptr, 10)),
                     LRESULT(std::strtoll(argv[5], nullptr, 10)));
     if (args.size() == 3 && args[0] == "copydata") return CopyData(Wide(argv[2]), std::strtoul(argv[3], nullptr, 10));
+    if (args.size() == 2 && args[0] == "activate") return Activate(Wide(argv[2]));
     if (args.size() == 4 && args[0] == "pingpong") return PingPong(Wide(argv[2]), Wide(argv[3]), std::atoi(argv[4]));
     return 2;
 }
