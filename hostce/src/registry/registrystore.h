@@ -91,6 +91,7 @@ public:
     bool Settle();
 
 private:
+    class ReadScope;
     // Runs one change in the burst (opening it when none is open), undone alone when it fails.
     bool Change(const std::function<bool()>& body);
     bool SettleLocked();
