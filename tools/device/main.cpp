@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "contactscommand.h"
+#include "phonecallcommand.h"
 #include "phonecommand.h"
 #include "regcommand.h"
 
@@ -16,6 +17,9 @@ void Usage() {
                  " picture OID FILE|--clear\n";
     std::cerr << "       vesk-device phone [number NUMBER | radio on|off]\n";
     std::cerr << "       vesk-device sound\n";
+    std::cerr << "       vesk-device call NUMBER [--name NAME] [--late-oid MS] | answer | reject |"
+                 " hangup [--remote] | hold | dial NUMBER | calls\n";
+    std::cerr << "       vesk-device sms FROM TEXT | battery PERCENT | signal LEVEL | operator NAME | calllog\n";
 }
 
 // A watcher started by a script tells it when the watch stands.
@@ -45,6 +49,11 @@ int main(int argc, char** argv) {
     if (args[0] == "phone" || args[0] == "sound") {
         auto run = args[0] == "phone" ? RunPhoneCommand : RunSoundCommand;
         int rc = run({args.begin() + 1, args.end()}, std::cout, std::cerr);
+        if (rc == 2) Usage();
+        return rc;
+    }
+    if (IsPhoneCallCommand(args[0])) {
+        int rc = RunPhoneCallCommand(args, std::cout, std::cerr);
         if (rc == 2) Usage();
         return rc;
     }
