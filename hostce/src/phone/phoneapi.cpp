@@ -3,6 +3,7 @@
 #include <hostce/phone.h>
 #include <hostce/power.h>
 
+#include "core/boundary.h"
 #include "device/device.h"
 #include "phone/phonemodel.h"
 
@@ -10,7 +11,7 @@ using namespace hostce;
 
 LONG PhoneMakeCall(PHONEMAKECALLINFO* ppmci) {
     if (!ppmci || ppmci->cbSize != sizeof(PHONEMAKECALLINFO) || !ppmci->pszDestAddress) return ERROR_INVALID_PARAMETER;
-    try {
+    return Guarded<LONG>(ERROR_NOT_ENOUGH_MEMORY, [&]() -> LONG {
         switch (Device::Current()->Service<PhoneModel>().Dial(ppmci->pszDestAddress)) {
             case PhoneResult::Ok:
                 return 0;
@@ -22,9 +23,7 @@ LONG PhoneMakeCall(PHONEMAKECALLINFO* ppmci) {
             default:
                 return ERROR_WRITE_FAULT;
         }
-    } catch (...) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    });
 }
 
 BOOL GetSystemPowerStatusEx(PSYSTEM_POWER_STATUS_EX pstatus, BOOL) {
@@ -32,7 +31,8 @@ BOOL GetSystemPowerStatusEx(PSYSTEM_POWER_STATUS_EX pstatus, BOOL) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    int percent = Device::Current()->Service<PhoneModel>().BatteryPercent();
+    int percent = Guarded<int>(-1, [] { return Device::Current()->Service<PhoneModel>().BatteryPercent(); });
+    if (percent < 0) return FALSE;
     *pstatus = SYSTEM_POWER_STATUS_EX{};
     pstatus->ACLineStatus = AC_LINE_OFFLINE;
     pstatus->BatteryLifePercent = BYTE(percent > 100 ? 100 : percent);
