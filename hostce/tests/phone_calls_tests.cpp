@@ -138,6 +138,22 @@ TEST_F(PhoneCallsTest, AWaitingCallCountsTwoBeforeItRingsAndHoldsTheFirstWhenAns
     EXPECT_EQ(ReadCallLog().size(), 2u);
 }
 
+TEST_F(PhoneCallsTest, TheEndKeyTurnsAWaitingCallAwayAndKeepsTheCallInProgress) {
+    EXPECT_EQ(Phone().TalkKey(), PhoneResult::NoCall);
+    ASSERT_EQ(Phone().Incoming(u"+19995550000", u"", false), PhoneResult::Ok);
+    ASSERT_EQ(Phone().TalkKey(), PhoneResult::Ok);
+    ASSERT_EQ(Phone().Incoming(u"+14255550123", u"", false), PhoneResult::Ok);
+    Writes();
+    ASSERT_EQ(Phone().EndKey(), PhoneResult::Ok);
+    EXPECT_EQ(Writes(), (Lines{"Active Call Count=1", "Status=0x20000000", "-Incoming Caller Number",
+                               "-Incoming Caller Name", "-Incoming Caller OID"}));
+    ASSERT_EQ(Phone().Calls().size(), 1u);
+    EXPECT_EQ(Phone().Calls()[0].state, CallState::Connected);
+    ASSERT_EQ(Phone().EndKey(), PhoneResult::Ok);
+    EXPECT_TRUE(Phone().Calls().empty());
+    EXPECT_EQ(Phone().EndKey(), PhoneResult::NoCall);
+}
+
 TEST_F(PhoneCallsTest, ALateContactIsWrittenAfterTheCallRings) {
     ASSERT_EQ(Phone().Incoming(u"+14255550123", u"", true), PhoneResult::Ok);
     EXPECT_EQ(Writes(), (Lines{"Incoming Caller Number=+14255550123", "Incoming Caller OID=4294967295",

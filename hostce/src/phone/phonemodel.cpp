@@ -465,6 +465,20 @@ PhoneResult PhoneModel::Hangup(bool remote) {
     });
 }
 
+PhoneResult PhoneModel::TalkKey() {
+    for (const PhoneCall& call : Calls()) {
+        if (call.state == CallState::Ringing) return Answer();
+    }
+    return PhoneResult::NoCall;
+}
+
+PhoneResult PhoneModel::EndKey() {
+    for (const PhoneCall& call : Calls()) {
+        if (call.state == CallState::Ringing) return Reject();
+    }
+    return Hangup(false);
+}
+
 PhoneResult PhoneModel::Hold() {
     return Change([&](CallTable& calls) {
         int connected = Find(calls.list, CallState::Connected), held = Find(calls.list, CallState::Held);

@@ -64,6 +64,10 @@ public:
     PhoneResult Hangup(bool remote);
     // Puts the connected call on hold, resumes a held one, or swaps the two.
     PhoneResult Hold();
+    // The phone's own keys, for whoever routes them: Talk answers a ringing call; End turns a
+    // ringing call away, else ends the connected, dialled or held call.
+    PhoneResult TalkKey();
+    PhoneResult EndKey();
     // Dials a number from the phone (the phone application or the make-call request).
     PhoneResult Dial(const std::u16string& number);
     std::vector<PhoneCall> Calls();
