@@ -36,8 +36,9 @@ void CQorPtrArray::FreeStorage() {
 HRESULT CQorPtrArray::Reserve(int minimum) {
     if (minimum <= capacity) return S_OK;
     if (minimum > kMaxSlots) return E_OUTOFMEMORY;
-    int grown = capacity + growStep;
-    if (grown < minimum || grown > kMaxSlots) grown = minimum;
+    // Checked before adding: a huge grow step would overflow the sum.
+    int grown = growStep > kMaxSlots - capacity ? minimum : capacity + growStep;
+    if (grown < minimum) grown = minimum;
     void** slots = NewSlots(grown);
     if (!slots) return E_OUTOFMEMORY;
     if (count > 0) std::memcpy(slots, items, size_t(count) * sizeof(void*));

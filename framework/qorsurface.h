@@ -1,18 +1,11 @@
 // CQorSurface: a memory device context with its own bitmap (a DIB section whose pixels the framework
-// touches directly, or a bitmap compatible with the screen) and an optional 8-bit alpha mask; beside
-// it the drawing helpers every window uses on a device context.
+// touches directly, or a bitmap compatible with the screen) and an optional 8-bit alpha mask.
 #pragma once
+
+#include "framework/qordraw.h"
 
 #include <hostce/gdi.h>
 #include <hostce/types.h>
-
-// Colours with a meaning of their own.
-inline constexpr COLORREF kQorKeyColor = 0xF800F8;     // transparent or keep; what a point outside reads as
-inline constexpr COLORREF kQorHollowColor = 0xF804F8;  // QorDrawFrame's fill: only the outline
-inline constexpr COLORREF kQorNoneColor = 0xFF04FF;    // QorRoundRect's pen or fill: none
-
-// The framework's own end-ellipsis flag of QorDrawText; the system's text drawing never sees it.
-inline constexpr UINT kQorEndEllipsis = 0x8000;
 
 class CQorSurface {
 public:
@@ -46,6 +39,9 @@ public:
     // destroyed first, so nothing leaks.
     HRESULT TakeOver(CQorSurface& source);
     HRESULT EnsureDib();
+    // Re-creates the surface as a DIB of 16, 24 or 32 bits, content and mask kept; S_OK at once at
+    // the current depth. E_INVALIDARG without a device context or for another depth (the surface
+    // stays as it was).
     HRESULT ConvertDepth(int bitsPerPixel);
     // Makes the mask when absent and fills all of it with 0 (transparent) or 255.
     HRESULT EnsureAlpha(BOOL transparent);
@@ -120,27 +116,3 @@ private:
     void MirrorHorizontal16(CQorSurface& mirrored) const;
     void MirrorHorizontalDeep(CQorSurface& mirrored) const;
 };
-
-// 1 when the rectangles overlap (touching edges do not count), else 0.
-int QorRectsIntersect(const RECT& a, const RECT& b);
-HRESULT QorFillRectColor(HDC dc, const RECT& rect, COLORREF colour);
-HBRUSH QorCreateBrush(COLORREF colour);
-HRESULT QorDrawLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour, int width);
-HRESULT QorDrawFrame(HDC dc, const RECT& rect, COLORREF fill, COLORREF pen);
-int QorRoundRect(HDC dc, const RECT& rect, COLORREF fill, COLORREF pen, int ellipseWidth, int ellipseHeight);
-// Draws the text in the rectangle with the flags; kQorEndEllipsis shortens it to the width with
-// "...". A colour of kQorKeyColor keeps the DC's text colour. The DC's font, colour and mode are
-// put back afterwards on every path.
-HRESULT QorDrawText(HDC dc, const WCHAR* text, const RECT& rect, UINT format, HFONT font, COLORREF colour, int bkMode);
-HRESULT QorDrawTextShadow(HDC dc, const WCHAR* text, const RECT& rect, UINT format, HFONT font, COLORREF colour,
-                          COLORREF shadow, int bkMode);
-HFONT QorCreateFont(int height, int weight, BOOL clearType, const WCHAR* face, int angle, int width, BOOL italic);
-HPEN QorCreatePen(COLORREF colour, int style, int width);
-int QorDeleteGdiObject(HGDIOBJ* object);
-// The thread's last error as an HRESULT after a failed system call: 0x80070000 | (code & 0xFFFF),
-// and E_FAIL when the call left the last error at 0, so a failure never reads as success.
-HRESULT QorLastErrorResult();
-// The display's bits per pixel, asked once per process; 16 when the query fails.
-int QorDisplayBpp();
-// Forgets the cached depth, so the next QorDisplayBpp asks again (after a display mode change).
-void QorForgetDisplayBpp();

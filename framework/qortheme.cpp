@@ -1,7 +1,7 @@
 // Colour themes: scheme index, remap tables and the schemes' main colours.
 #include "framework/qortheme.h"
 
-#include "framework/qorishires.h"
+#include "framework/qorhelpers.h"
 #include "framework/qorregistry.h"
 
 namespace {

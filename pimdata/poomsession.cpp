@@ -71,9 +71,10 @@ int CPoomSession::Init(HWND owner) {
 }
 
 void CPoomSession::Shutdown() {
-    CoUninitialize();
+    // The session's interfaces are released while COM still runs on this thread.
     delete g_session;
     g_session = nullptr;
+    CoUninitialize();
 }
 
 int CPoomSession::Count() {

@@ -64,7 +64,7 @@ public:
 
     // 1 when the session is ready (also when it already was), 0 on any failure.
     int Init(HWND owner);
-    // Ends COM for the thread and deletes the process's session.
+    // Deletes the process's session (which releases its interfaces), then ends COM for the thread.
     static void Shutdown();
     int IsInitialised() const { return initialised_; }
 

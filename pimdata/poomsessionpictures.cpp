@@ -117,11 +117,12 @@ HRESULT CPoomSession::CopyFileToStream(const WCHAR* path, IStream* stream, BOOL 
     HANDLE file = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return E_INVALIDARG;
     HRESULT hr = S_OK;
-    DWORD size = GetFileSize(file, nullptr);
+    DWORD high = 0;
+    DWORD size = GetFileSize(file, &high);
     std::unique_ptr<BYTE[]> buffer;
-    if (size == INVALID_FILE_SIZE) {
+    if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
         hr = E_FAIL;
-    } else if (size > kPictureMaxFileBytes) {
+    } else if (high != 0 || size > kPictureMaxFileBytes) {
         // A file above the cap is refused before anything reaches the stream.
         hr = E_INVALIDARG;
     } else {

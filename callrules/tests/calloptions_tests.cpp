@@ -117,13 +117,34 @@ TEST_F(CallOptions, FileSizesDecideWhatLoadsAndWhatIsDeleted) {
     EXPECT_EQ(list.GetAt(1)->startHour, 22u);
     EXPECT_EQ(FileBytes(), whole);
 
-    for (size_t bytes : {size_t(530), size_t(527), size_t(0)}) {
+    // Whole records before a stray tail load; the next save writes them alone.
+    WriteFile(records, 1100);
+    EXPECT_EQ(list.Load(), 1);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetAt(1)->startHour, 22u);
+    EXPECT_EQ(FileBytes().size(), 1100u);
+    EXPECT_EQ(list.Save(), 1);
+    EXPECT_EQ(FileBytes(), whole);
+
+    // Without a whole record the file is deleted.
+    for (size_t bytes : {size_t(527), size_t(0)}) {
         WriteFile(records, bytes);
         EXPECT_EQ(list.Load(), 0) << bytes;
         EXPECT_EQ(list.GetCount(), 0) << bytes;
         EXPECT_FALSE(Exists(kFile)) << bytes;
     }
     EXPECT_EQ(list.Load(), 0);
+
+    // More than ten thousand records are refused, and the file stays for whoever wants it.
+    WriteFile(records, 528);
+    FILE* file = _wfopen(kFile, u"r+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fseek(file, 528L * 10001 - 1, SEEK_SET), 0);
+    fputc(0, file);
+    fclose(file);
+    EXPECT_EQ(list.Load(), 0);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(FileBytes().size(), 528u * 10001);
 }
 
 TEST_F(CallOptions, ARecordFromAnotherProgramIsCutToItsFieldAndKeptAsItIs) {
@@ -278,11 +299,30 @@ TEST_F(CallOptions, CategoryRulesFindTheirNameAnywhereInTheCategoriesWithItsCase
             EXPECT_EQ(Flags({rule}, oid), 1u) << oid;
         }
     }
-    // A contact the store does not know reads as an empty categories text.
-    CallerInfo stranger = Caller(other + 1000);
     CallOption familyRule = Rule(CO_AllowCategoryAlways, u"Family");
-    EXPECT_EQ(ContactInCategory(&list, &stranger, &familyRule), 0);
     EXPECT_EQ(ContactInCategory(&list, nullptr, &familyRule), 0);
+}
+
+TEST_F(CallOptions, CategoryRulesApplyOnlyWhenTheCategoriesWereRead) {
+    // A contact the store does not know, and any contact without a contacts session: no category
+    // rule applies, not even one with an empty name.
+    CCallOptionList list;
+    const CallOption anyCategory = Rule(CO_AllowCategoryNever, u"");
+    CallerInfo stranger = Caller(other + 1000);
+    EXPECT_EQ(ContactInCategory(&list, &stranger, &anyCategory), 0);
+    EXPECT_EQ(Flags({anyCategory}, other + 1000), 1u);
+    CallerInfo known = Caller(family);
+    EXPECT_EQ(ContactInCategory(&list, &known, &anyCategory), 1);
+
+    CPoomSession::Shutdown();
+    {
+        hostce::test::TempDevice noContacts;
+        hostce::test::BreakContactsStore();
+        ASSERT_EQ(CPoomSession::Instance()->IsInitialised(), 0);
+        EXPECT_EQ(ContactInCategory(&list, &known, &anyCategory), 0);
+        EXPECT_EQ(Flags({anyCategory}, family), 1u);
+        CPoomSession::Shutdown();
+    }
 }
 
 TEST_F(CallOptions, TheWalkOrderDecidesBetweenRulesThatDisagree) {

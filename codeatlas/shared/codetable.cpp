@@ -8,6 +8,8 @@
 #include <hostce/resource.h>
 #include <hostce/time.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -51,7 +53,16 @@ BOOL FindTableText(HMODULE module, const char** text, DWORD* size) {
 
 WCHAR* TextField(const WCHAR* field) { return *field ? CQorStringHelper::Duplicate(field) : nullptr; }
 
-INT NumberField(const WCHAR* field, INT whenEmpty) { return *field ? CQorStringHelper::ToInt(field) : whenEmpty; }
+// A number field read as the string helper reads numbers (text that is no number reads 0); an
+// empty field, or a number outside what the field can hold, is unknown. Nothing later adds to a
+// value beyond its range, so no sum can overflow.
+INT NumberField(const WCHAR* field, INT low, INT high, INT unknown) {
+    if (!*field) return unknown;
+    errno = 0;
+    LONG value = wcstol(field, nullptr, 10);
+    if (errno == ERANGE) return unknown;
+    return value < low || value > high ? unknown : value;
+}
 
 // An empty prefix begins no text: an own country without exit or trunk prefix removes nothing.
 bool StartsWith(const WCHAR* text, const WCHAR* prefix) {
@@ -65,6 +76,27 @@ int CompareNames(const WCHAR* a, const WCHAR* b) {
     return wcscmp(a, b);
 }
 
+// The length of the national number in the device's own number written internationally ("+",
+// or the own exit prefix, then the country code); 0 when the number is not written so.
+int NationalLength(const WCHAR* own, INT code, CodeListKind list, const WCHAR* exitCode) {
+    if (list != CountryList || code <= 0 || code >= 1000) return 0;
+    bool plus = false;
+    for (const WCHAR* c = own; *c && !(*c >= u'0' && *c <= u'9'); c++) plus = plus || *c == u'+';
+    WCHAR digits[64], exitDigits[8], codeDigits[8];
+    CQorStringHelper::Copy(digits, own);
+    CQorStringHelper::Copy(exitDigits, exitCode);
+    DigitsOnly(digits);
+    DigitsOnly(exitDigits);
+    const WCHAR* rest = digits;
+    if (!plus) {
+        if (!StartsWith(rest, exitDigits)) return 0;
+        rest += wcslen(exitDigits);
+    }
+    CQorStringHelper::PrintInt(codeDigits, code);
+    if (!StartsWith(rest, codeDigits)) return 0;
+    return static_cast<int>(wcslen(rest) - wcslen(codeDigits));
+}
+
 const CodeEntry* SlotEntry(const void* slot) { return *static_cast<const CodeEntry* const*>(slot); }
 
 }  // namespace
@@ -75,6 +107,7 @@ CCodeTable::CCodeTable()
       countryList(0, 8),
       homeCode(1),
       homeList(CountryList),
+      homeNationalLength(0),
       module(nullptr),
       selectedIndex(-1),
       selectedList(AreaList),
@@ -139,21 +172,21 @@ bool CCodeTable::ParseLine(const char* line, int length) {
 
     CodeEntry* entry = new (std::nothrow) CodeEntry{};
     if (!entry) return false;
-    entry->countryCode = NumberField(fields[kCountryCode], 0);
-    entry->regionCode = NumberField(fields[kRegionCode], 0);
+    entry->countryCode = NumberField(fields[kCountryCode], 0, 999, 0);
+    entry->regionCode = NumberField(fields[kRegionCode], 0, 999, 0);
     entry->exitCode = TextField(fields[kExitCode]);
     entry->trunkCode = TextField(fields[kTrunkCode]);
     entry->country = TextField(fields[kCountry]);
     entry->region = TextField(fields[kRegion]);
-    entry->utcOffset = NumberField(fields[kUtcOffset], -1);
-    entry->globeFrame = NumberField(fields[kGlobeFrame], 0);
-    entry->globeX = NumberField(fields[kGlobeX], -1);
-    entry->globeY = NumberField(fields[kGlobeY], -1);
+    entry->utcOffset = NumberField(fields[kUtcOffset], -12, 14, kUnknownUtcOffset);
+    entry->globeFrame = NumberField(fields[kGlobeFrame], 0, 30, 0);
+    entry->globeX = NumberField(fields[kGlobeX], 0, 100, -1);
+    entry->globeY = NumberField(fields[kGlobeY], 0, 100, -1);
     entry->capital = TextField(fields[kCapital]);
     entry->currency = TextField(fields[kCurrency]);
     entry->language = TextField(fields[kLanguage]);
-    entry->population = NumberField(fields[kPopulation], 0);
-    entry->populationYear = NumberField(fields[kPopulationYear], 0);
+    entry->population = NumberField(fields[kPopulation], 0, INT_MAX, 0);
+    entry->populationYear = NumberField(fields[kPopulationYear], 0, 9999, 0);
 
     bool areaRow = entry->countryCode == 1 && entry->regionCode != 0;
     bool member = areaRow && !entry->region;
@@ -225,7 +258,7 @@ CodeEntry* CCodeTable::GetSelected() const {
 
 BOOL CCodeTable::GetSelectedHour(WORD utcHour, BOOL daylight, WORD* hour) const {
     const CodeEntry* entry = GetSelected();
-    if (!entry || entry->utcOffset == -1 || !hour) return 0;
+    if (!entry || entry->utcOffset == kUnknownUtcOffset || !hour) return 0;
     // The device's daylight time moves every place, whatever its own rules.
     int shifted = (static_cast<int>(utcHour) + entry->utcOffset + (daylight ? 1 : 0)) % 24;
     *hour = static_cast<WORD>(shifted < 0 ? shifted + 24 : shifted);
@@ -292,12 +325,23 @@ BOOL CCodeTable::SplitCountryCode(const WCHAR* numberText, INT& code, CodeListKi
         return 1;
     }
 
-    // A number dialled with the own trunk prefix is national too (a UK "07..." is not Russia's 7);
-    // in the plan the trunk prefix 1 is where the area path below begins.
-    if (!exitRemoved && !HomeIsNorthAmerica() && StartsWith(rest, homeTrunkCode)) {
+    // A number dialled with the own trunk prefix is national too (a UK "07..." is not Russia's 7),
+    // but only when what follows the prefix is no longer than the own national number: where the
+    // trunk prefix is 8, "8613812345678" is China dialled without the exit prefix, not a Russian
+    // number. In the plan the trunk prefix 1 is where the area path below begins.
+    if (!exitRemoved && !HomeIsNorthAmerica() && StartsWith(rest, homeTrunkCode) &&
+        (homeNationalLength == 0 || length - static_cast<int>(wcslen(homeTrunkCode)) <= homeNationalLength)) {
         code = homeCode;
         list = homeList;
         return 1;
+    }
+
+    // At a home in the plan ten digits (at an area code) or eleven with the plan's 1 are a
+    // North-American number, never a country found by its first digits.
+    if (!exitRemoved && HomeIsNorthAmerica()) {
+        if (length == 11 && rest[0] == u'1') return SplitNorthAmerican(rest + 1, code, list);
+        if (length == 10 && homeList == AreaList && rest[0] >= u'2' && rest[0] <= u'9')
+            return SplitNorthAmerican(rest, code, list);
     }
 
     if (rest[0] == u'7') {
@@ -338,6 +382,34 @@ BOOL CCodeTable::SplitCountryCode(const WCHAR* numberText, INT& code, CodeListKi
     return 0;
 }
 
+// The area code at the start of a North-American number: a member's extra country entry, an area
+// of the table, or the "North America" row for an area code the table does not hold (toll-free
+// 800, 844, 866, 900 and the like).
+BOOL CCodeTable::SplitNorthAmerican(const WCHAR* areaAndNumber, INT& code, CodeListKind& list) const {
+    WCHAR head[4];
+    CQorStringHelper::Left(head, areaAndNumber, 3);
+    INT area = CQorStringHelper::ToInt(head);
+    code = 1;
+    list = CountryList;
+    if (area <= 0) return 1;
+    for (int i = 0; i < countryList.GetCount(); i++) {
+        const CodeEntry* entry = CountryAt(i);
+        if (entry && entry->countryCode == area + 1000) {
+            code = area + 1000;
+            return 1;
+        }
+    }
+    for (int i = 0; i < areaList.GetCount(); i++) {
+        const CodeEntry* entry = AreaAt(i);
+        if (entry && entry->regionCode == area) {
+            code = area;
+            list = AreaList;
+            return 1;
+        }
+    }
+    return 1;
+}
+
 BOOL CCodeTable::SetHomeNumber(const WCHAR* ownNumber) {
     // The own number is split as a number of a device in the plan, without the prefixes of an
     // earlier home.
@@ -346,6 +418,7 @@ BOOL CCodeTable::SetHomeNumber(const WCHAR* ownNumber) {
     homeList = CountryList;
     homeExitCode[0] = 0;
     homeTrunkCode[0] = 0;
+    homeNationalLength = 0;
     if (!ownNumber) return 0;
     CQorStringHelper::Copy(number, ownNumber);
     SplitCountryCode(number, homeCode, homeList);
@@ -365,6 +438,7 @@ BOOL CCodeTable::SetHomeNumber(const WCHAR* ownNumber) {
         }
         homeTrunkCode[n] = 0;
     }
+    homeNationalLength = NationalLength(number, homeCode, homeList, homeExitCode);
     return 1;
 }
 

@@ -67,6 +67,7 @@ public:
 private:
     bool ParseLine(const char* line, int length);
     bool HomeIsNorthAmerica() const;
+    BOOL SplitNorthAmerican(const WCHAR* areaAndNumber, INT& code, CodeListKind& list) const;
     void ClearList(CQorPtrArray& list);
 
     // The process's helper, made by the constructor when it was not yet.
@@ -78,7 +79,8 @@ private:
     WCHAR homeTrunkCode[8];    // the digits the own country's trunk prefix begins with
     INT homeCode;
     CodeListKind homeList;
-    std::mutex lock;  // held while the text is parsed
+    int homeNationalLength;  // digits of the own number after its country code, 0 when unknown
+    std::mutex lock;         // held while the text is parsed
     HMODULE module;
     INT selectedIndex;  // in selectedList, -1 for none
     CodeListKind selectedList;

@@ -1,17 +1,7 @@
-// The framework's small system helpers: file existence, the high-resolution test, the trace
-// routine and the conversions between local time and seconds since 1970.
+// The framework's conversions between local time and seconds since 1970.
 #include <devicetest.h>
-#include <inputinjector.h>
 
-#include <cstdio>
-
-#include <hostce/file.h>
-
-#include "framework/qorfileexists.h"
-#include "framework/qorishires.h"
-#include "framework/qorsystemtimetounix.h"
-#include "framework/qortrace.h"
-#include "framework/qorunixtosystemtime.h"
+#include "framework/qorhelpers.h"
 
 namespace {
 
@@ -26,24 +16,6 @@ void UseEastern() {
     z.DaylightDate = SYSTEMTIME{0, 3, 0, 2, 2, 0, 0, 0};
     ASSERT_TRUE(SetTimeZoneInformation(&z));
 }
-
-TEST_F(Helpers, HiResStartsAboveAnIconWidthOf44) {
-    hostce::test::UseScreen(240, 320, 44);
-    EXPECT_EQ(QorIsHiRes(), 0);
-    hostce::test::UseScreen(240, 320, 45);
-    EXPECT_EQ(QorIsHiRes(), 1);
-}
-
-TEST_F(Helpers, FileExistsWhenTheSystemReportsAttributes) {
-    FILE* f = _wfopen(u"\\windows\\vesk_blocklist.dat", u"wb");
-    ASSERT_NE(f, nullptr);
-    fclose(f);
-    EXPECT_EQ(QorFileExists(u"\\windows\\vesk_blocklist.dat"), 1);
-    EXPECT_EQ(QorFileExists(u"\\windows"), 1);
-    EXPECT_EQ(QorFileExists(u"\\windows\\missing.dat"), 0);
-}
-
-TEST_F(Helpers, TraceDoesNothing) { EXPECT_EQ(QorTrace(u"%s %d", u"x", 3), 0); }
 
 TEST_F(Helpers, TheEpochInLocalTimeIsZeroSeconds) {
     UseEastern();

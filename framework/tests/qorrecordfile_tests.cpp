@@ -106,6 +106,45 @@ TEST_F(QorRecordFile, AReaderNeverTakesAnUnfinishedTemporary) {
     EXPECT_EQ(Content(kPath), "file");
 }
 
+TEST_F(QorRecordFile, ALoadCountsTheWholeRecordsAndRefusesTooManyWithoutDeleting) {
+    const size_t most = size_t(kQorMaxRecordFileRecords) * sizeof(Record);
+    struct Case {
+        size_t bytes;
+        QorRecordFileLoad result;
+        int count;
+        bool kept;
+    } const cases[] = {
+        {0, QorRecordFileNothing, 0, false},
+        {sizeof(Record) - 1, QorRecordFileNothing, 0, false},  // no whole record
+        {sizeof(Record), QorRecordFileRecords, 1, true},
+        {2 * sizeof(Record) + 5, QorRecordFileRecords, 2, true},  // a stray tail is not counted
+        {most, QorRecordFileRecords, kQorMaxRecordFileRecords, true},
+        {most + sizeof(Record) - 1, QorRecordFileRecords, kQorMaxRecordFileRecords, true},
+        {most + sizeof(Record), QorRecordFileRefused, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        Put(kPath, std::string(c.bytes, 'r'));
+        FILE* file = reinterpret_cast<FILE*>(1);
+        int count = -1;
+        EXPECT_EQ(QorOpenRecordFileForLoad(kPath, sizeof(Record), &file, &count), c.result);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(file != nullptr, c.result == QorRecordFileRecords);
+        if (file) {
+            Record first{};
+            EXPECT_EQ(fread(&first, sizeof first, 1, file), 1u) << "the file is open at its first record";
+            fclose(file);
+        }
+        EXPECT_EQ(Exists(kPath), c.kept);
+        if (c.kept) EXPECT_EQ(Content(kPath).size(), c.bytes) << "a load never changes the file";
+    }
+    FILE* file = nullptr;
+    int count = -1;
+    DeleteFileW(kPath);
+    EXPECT_EQ(QorOpenRecordFileForLoad(kPath, sizeof(Record), &file, &count), QorRecordFileNothing);
+    EXPECT_EQ(count, 0);
+}
+
 TEST_F(QorRecordFile, TheChangeCounterCountsInFourBits) {
     struct Case {
         bool present;

@@ -1,6 +1,12 @@
 // Contacts for tests.
 #include "testcontacts.h"
 
+#include <sys/stat.h>
+
+#include <string>
+
+#include "device/device.h"
+
 namespace hostce::test {
 
 LONG SaveContact(IPOutlookApp* app, std::initializer_list<ContactField> fields) {
@@ -20,6 +26,13 @@ LONG SaveContact(IPOutlookApp* app, std::initializer_list<ContactField> fields) 
     if (contact) contact->Release();
     if (made) made->Release();
     return oid;
+}
+
+void BreakContactsStore() {
+    // A directory where the database file belongs: the database cannot be opened.
+    std::string fs = Device::Current()->FsRoot();
+    mkdir(fs.c_str(), 0700);
+    mkdir((fs + "/pim.vol").c_str(), 0700);
 }
 
 }  // namespace hostce::test

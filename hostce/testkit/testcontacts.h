@@ -16,4 +16,8 @@ struct ContactField {
 // Saves a new contact with the fields given; its OID, or 0 when it could not be made.
 LONG SaveContact(IPOutlookApp* app, std::initializer_list<ContactField> fields);
 
+// Makes the current device's contacts database impossible to open, so that no contacts session
+// can log on; only before anything on the device has used the store.
+void BreakContactsStore();
+
 }  // namespace hostce::test

@@ -131,9 +131,11 @@ TEST_F(RingtoneRules, FileSizesDecideWhatLoadsWhatIsKeptAndWhatIsDeleted) {
         // A whole file with its default rule first is read as it is and not rewritten.
         {2 * sizeof(RingtoneRule), {u"Mine", u"Golf"}},
         {3 * sizeof(RingtoneRule), {u"Mine", u"Golf", u"Ann"}},
-        // A bad file is deleted and replaced by the default rule alone.
-        {2 * sizeof(RingtoneRule) - 1, {u"Default ringtone"}},
-        {sizeof(RingtoneRule) + 10, {u"Default ringtone"}},
+        // Whole rules before a stray tail load; the file stays until the next save.
+        {2 * sizeof(RingtoneRule) - 1, {u"Mine"}},
+        {sizeof(RingtoneRule) + 10, {u"Mine"}},
+        // A file without a whole rule is deleted and replaced by the default rule alone.
+        {sizeof(RingtoneRule) - 1, {u"Default ringtone"}},
         {0, {u"Default ringtone"}},
     };
     for (const Case& c : cases) {
@@ -148,6 +150,34 @@ TEST_F(RingtoneRules, FileSizesDecideWhatLoadsWhatIsKeptAndWhatIsDeleted) {
             EXPECT_EQ(Names(FileBytes()), c.loaded) << c.bytes;
         }
     }
+    EXPECT_EQ(Counter(), 99u);
+}
+
+TEST_F(RingtoneRules, AStrayTailIsGoneWithTheNextSave) {
+    WriteFile({Record(RingtoneRuleDefault, u"Mine"), Record(RingtoneRuleCategory, u"Golf"),
+               Record(RingtoneRuleCategory, u"Cut")},
+              2 * sizeof(RingtoneRule) + 100);
+    CRingtoneRuleList list;
+    ASSERT_EQ(list.Load(), 1);
+    EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"Mine", u"Golf"}));
+    EXPECT_EQ(list.Save(0), 1);
+    EXPECT_EQ(FileBytes().size(), 2 * sizeof(RingtoneRule));
+    EXPECT_EQ(Names(FileBytes()), (std::vector<std::u16string>{u"Mine", u"Golf"}));
+}
+
+TEST_F(RingtoneRules, AFileOfTooManyRulesIsRefusedAndNoDefaultIsSavedOverIt) {
+    WriteFile({Record(RingtoneRuleCategory, u"Golf")}, sizeof(RingtoneRule));
+    FILE* file = _wfopen(kFile, u"r+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fseek(file, long(sizeof(RingtoneRule)) * 10001 - 1, SEEK_SET), 0);
+    fputc(0, file);
+    fclose(file);
+    CRingtoneRuleList list;
+    EXPECT_EQ(list.Load(), 1);
+    EXPECT_EQ(list.GetCount(), 0);
+    std::string bytes = FileBytes();
+    EXPECT_EQ(bytes.size(), sizeof(RingtoneRule) * 10001);
+    EXPECT_EQ(Names(bytes.substr(0, sizeof(RingtoneRule))), (std::vector<std::u16string>{u"Golf"}));
     EXPECT_EQ(Counter(), 99u);
 }
 

@@ -8,8 +8,10 @@
 #include <hostce/imaging.h>
 #include <hostce/kernel.h>
 #include <hostce/locale.h>
+#include <hostce/mapi.h>
 #include <hostce/module.h>
 #include <hostce/picker.h>
+#include <hostce/phone.h>
 #include <hostce/pimstore.h>
 #include <hostce/poom.h>
 #include <hostce/reg.h>
@@ -21,3 +23,4 @@
 #include <hostce/time.h>
 #include <hostce/types.h>
 #include <hostce/win.h>
+#include <hostce/windbase.h>

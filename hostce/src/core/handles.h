@@ -20,6 +20,8 @@ enum class HandleKind : uint32_t {
     Module = 8,
     Gdi = 9,
     Call = 10,
+    Database = 11,
+    CallLog = 12,
     Other = 15,
 };
 

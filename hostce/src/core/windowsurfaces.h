@@ -1,6 +1,6 @@
 // Where the window manager meets the drawing service: it reports each top-level window's place and
-// visibility, and asks for the device contexts of windows. Without a drawing service installed the
-// window manager hands out placeholder device contexts.
+// visibility, and asks for the device contexts of windows. The screen is installed when the program
+// starts, so there is always a drawing service.
 #pragma once
 
 #include <hostce/types.h>
@@ -33,7 +33,7 @@ public:
     virtual void ReleaseDc(HDC dc) = 0;
 };
 
-// The drawing service installs itself once; null removes it. Not owned.
+// Replaces the drawing service (never null). Not owned.
 void SetWindowSurfaces(WindowSurfaces* surfaces);
 WindowSurfaces* CurrentWindowSurfaces();
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/boundary.h"
 #include "core/handles.h"
 #include "core/utf.h"
 #include "device/device.h"
@@ -56,15 +57,10 @@ HandleTable<OpenFile>& Files() {
     return *table;
 }
 
-bool Fail(DWORD error) {
-    SetLastError(error);
-    return false;
-}
-
 // Maps a phone path, setting the last error when it cannot be mapped.
 bool Map(const WCHAR* path, std::string& host) {
     DWORD error = MapPhonePath(*Device::Current(), path, host);
-    if (error != ERROR_SUCCESS) return Fail(error);
+    if (error != ERROR_SUCCESS) return Fail(error, false);
     return true;
 }
 
@@ -196,8 +192,8 @@ BOOL DeleteFileW(const WCHAR* path) {
     std::string host;
     if (!Map(path, host)) return FALSE;
     struct stat st;
-    if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-    if (unlink(host.c_str()) != 0) return Fail(ErrorFromErrno(errno));
+    if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED, false);
+    if (unlink(host.c_str()) != 0) return Fail(ErrorFromErrno(errno), false);
     return TRUE;
 }
 
@@ -205,10 +201,10 @@ BOOL MoveFileW(const WCHAR* existing, const WCHAR* newName) {
     std::string from, to;
     if (!Map(existing, from) || !Map(newName, to)) return FALSE;
     struct stat st;
-    if (stat(from.c_str(), &st) != 0) return Fail(ErrorFromErrno(errno));
+    if (stat(from.c_str(), &st) != 0) return Fail(ErrorFromErrno(errno), false);
     // A rename that only changes the case of the same file is allowed.
-    if (from != to && lstat(to.c_str(), &st) == 0) return Fail(ERROR_ALREADY_EXISTS);
-    if (rename(from.c_str(), to.c_str()) != 0) return Fail(ErrorFromErrno(errno));
+    if (from != to && lstat(to.c_str(), &st) == 0) return Fail(ERROR_ALREADY_EXISTS, false);
+    if (rename(from.c_str(), to.c_str()) != 0) return Fail(ErrorFromErrno(errno), false);
     return TRUE;
 }
 
@@ -216,12 +212,12 @@ BOOL CopyFileW(const WCHAR* existing, const WCHAR* newName, BOOL failIfExists) {
     std::string from, to;
     if (!Map(existing, from) || !Map(newName, to)) return FALSE;
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return Fail(ErrorFromErrno(errno));
+    if (in < 0) return Fail(ErrorFromErrno(errno), false);
     int out = open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), 0644);
     if (out < 0) {
         DWORD error = ErrorFromErrno(errno);
         close(in);
-        return Fail(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
+        return Fail(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error, false);
     }
     char buffer[65536];
     bool ok = true;
@@ -237,21 +233,22 @@ BOOL CopyFileW(const WCHAR* existing, const WCHAR* newName, BOOL failIfExists) {
         ok = false;
         error = ErrorFromErrno(errno);
     }
-    if (!ok) return Fail(error);
+    if (!ok) return Fail(error, false);
     return TRUE;
 }
 
 BOOL CreateDirectoryW(const WCHAR* path, void*) {
     std::string host;
     if (!Map(path, host)) return FALSE;
-    if (mkdir(host.c_str(), 0755) != 0) return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+    if (mkdir(host.c_str(), 0755) != 0)
+        return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno), false);
     return TRUE;
 }
 
 BOOL RemoveDirectoryW(const WCHAR* path) {
     std::string host;
     if (!Map(path, host)) return FALSE;
-    if (rmdir(host.c_str()) != 0) return Fail(ErrorFromErrno(errno));
+    if (rmdir(host.c_str()) != 0) return Fail(ErrorFromErrno(errno), false);
     return TRUE;
 }
 
@@ -310,10 +307,10 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD, void*, DWORD creation
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* read, void*) {
     auto file = Files().Get(handle);
     if (read) *read = 0;
-    if (!file) return Fail(ERROR_INVALID_HANDLE);
-    if (!buffer && toRead) return Fail(ERROR_INVALID_PARAMETER);
+    if (!file) return Fail(ERROR_INVALID_HANDLE, false);
+    if (!buffer && toRead) return Fail(ERROR_INVALID_PARAMETER, false);
     ssize_t n = ::read(file->fd, buffer, toRead);
-    if (n < 0) return Fail(ErrorFromErrno(errno));
+    if (n < 0) return Fail(ErrorFromErrno(errno), false);
     if (read) *read = DWORD(n);
     return TRUE;
 }
@@ -321,14 +318,14 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* read, void*) {
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* written, void*) {
     auto file = Files().Get(handle);
     if (written) *written = 0;
-    if (!file) return Fail(ERROR_INVALID_HANDLE);
-    if (!buffer && toWrite) return Fail(ERROR_INVALID_PARAMETER);
+    if (!file) return Fail(ERROR_INVALID_HANDLE, false);
+    if (!buffer && toWrite) return Fail(ERROR_INVALID_PARAMETER, false);
     DWORD done = 0;
     while (done < toWrite) {
         ssize_t n = WriteAllowed(*file, static_cast<const char*>(buffer) + done, toWrite - done);
         if (n < 0) {
             if (written) *written = done;
-            return Fail(ErrorFromErrno(errno));
+            return Fail(ErrorFromErrno(errno), false);
         }
         done += DWORD(n);
     }
@@ -375,16 +372,16 @@ DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh) {
 
 BOOL SetEndOfFile(HANDLE handle) {
     auto file = Files().Get(handle);
-    if (!file) return Fail(ERROR_INVALID_HANDLE);
+    if (!file) return Fail(ERROR_INVALID_HANDLE, false);
     off64_t at = lseek64(file->fd, 0, SEEK_CUR);
-    if (at < 0 || ftruncate64(file->fd, at) != 0) return Fail(ErrorFromErrno(errno));
+    if (at < 0 || ftruncate64(file->fd, at) != 0) return Fail(ErrorFromErrno(errno), false);
     return TRUE;
 }
 
 BOOL FlushFileBuffers(HANDLE handle) {
     auto file = Files().Get(handle);
-    if (!file) return Fail(ERROR_INVALID_HANDLE);
-    if (fsync(file->fd) != 0 && errno != EINVAL) return Fail(ErrorFromErrno(errno));
+    if (!file) return Fail(ERROR_INVALID_HANDLE, false);
+    if (fsync(file->fd) != 0 && errno != EINVAL) return Fail(ErrorFromErrno(errno), false);
     return TRUE;
 }
 
@@ -460,14 +457,14 @@ HANDLE FindFirstFileW(const WCHAR* pattern, WIN32_FIND_DATAW* data) {
 
 BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* data) {
     auto state = Finds().Get(find);
-    if (!state || !data) return Fail(state ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    if (!state || !data) return Fail(state ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE, false);
     while (state->next < state->names.size()) {
         if (FillFindData(*state, state->names[state->next++], data)) return TRUE;
     }
-    return Fail(ERROR_NO_MORE_FILES);
+    return Fail(ERROR_NO_MORE_FILES, false);
 }
 
 BOOL FindClose(HANDLE find) {
-    if (!Finds().Close(find)) return Fail(ERROR_INVALID_HANDLE);
+    if (!Finds().Close(find)) return Fail(ERROR_INVALID_HANDLE, false);
     return TRUE;
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/boundary.h"
+#include "core/rect.h"
 #include "gdi/gdiobjects.h"
 
 namespace hostce {
@@ -16,15 +18,6 @@ inline uint32_t Div255(uint32_t x) {
     x += 128;
     return (x + (x >> 8)) >> 8;
 }
-
-RECT Intersect(RECT a, RECT b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
-}
-
-bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 // The pixel of one depth in another, by the rules of gdi.h (low bits dropped or zero-filled).
 inline uint32_t ConvertPixel(uint32_t pixel, int from, int to) {
@@ -215,7 +208,7 @@ void BlendRow565(uint16_t* __restrict dst, const uint32_t* __restrict src, size_
 void FillSurfaceRect(DcObject& dc, RECT rect, COLORREF colour) {
     if (!dc.surface) return;
     rect = Intersect(rect, DrawableArea(dc));
-    if (Empty(rect)) return;
+    if (IsEmpty(rect)) return;
     Surface& s = *dc.surface;
     uint32_t pixel = PackColour(colour, s.bpp);
     int count = rect.right - rect.left;
@@ -237,193 +230,203 @@ void FillSurfaceRect(DcObject& dc, RECT rect, COLORREF colour) {
 using namespace hostce;
 
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
-    if (SourceFree(rop)) return FillByRop(dst, x, y, width, height, rop);
-    if (rop != SRCCOPY && rop != SRCPAINT && rop != SRCAND && rop != SRCINVERT)
-        return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    CopyPlan plan;
-    if (!PlanCopy(dst, x, y, width, height, src, srcX, srcY, plan)) return FALSE;
-    if (Empty(plan.area)) return TRUE;
-    Surface& d = *plan.dst->surface;
-    const Surface& s = *plan.src->surface;
-    int count = plan.area.right - plan.area.left;
-    int rows = plan.area.bottom - plan.area.top;
-    int sx = plan.area.left + plan.shiftX;
-    if (rop == SRCCOPY) {
-        // Within one surface, copy rows in the order that never reads a row already overwritten.
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        if (SourceFree(rop)) return FillByRop(dst, x, y, width, height, rop);
+        if (rop != SRCCOPY && rop != SRCPAINT && rop != SRCAND && rop != SRCINVERT)
+            return Fail(ERROR_INVALID_PARAMETER, FALSE);
+        CopyPlan plan;
+        if (!PlanCopy(dst, x, y, width, height, src, srcX, srcY, plan)) return FALSE;
+        if (IsEmpty(plan.area)) return TRUE;
+        Surface& d = *plan.dst->surface;
+        const Surface& s = *plan.src->surface;
+        int count = plan.area.right - plan.area.left;
+        int rows = plan.area.bottom - plan.area.top;
+        int sx = plan.area.left + plan.shiftX;
+        if (rop == SRCCOPY) {
+            // Within one surface, copy rows in the order that never reads a row already overwritten.
+            bool upward = &d == &s && plan.shiftY < 0;
+            for (int i = 0; i < rows; ++i) {
+                int Y = upward ? plan.area.bottom - 1 - i : plan.area.top + i;
+                ConvertRow(s.Row(Y + plan.shiftY) + sx * s.BytesPerPixel(), s.bpp,
+                           d.Row(Y) + plan.area.left * d.BytesPerPixel(), d.bpp, count);
+            }
+            return TRUE;
+        }
+        std::vector<uint8_t> line(size_t(count) * 4);
         bool upward = &d == &s && plan.shiftY < 0;
         for (int i = 0; i < rows; ++i) {
             int Y = upward ? plan.area.bottom - 1 - i : plan.area.top + i;
-            ConvertRow(s.Row(Y + plan.shiftY) + sx * s.BytesPerPixel(), s.bpp,
-                       d.Row(Y) + plan.area.left * d.BytesPerPixel(), d.bpp, count);
+            ConvertRow(s.Row(Y + plan.shiftY) + sx * s.BytesPerPixel(), s.bpp, line.data(), d.bpp, count);
+            uint8_t* p = d.Row(Y) + plan.area.left * d.BytesPerPixel();
+            for (int X = 0; X < count; ++X, p += d.BytesPerPixel())
+                StorePixel(p, d.bpp,
+                           ApplyRop(rop, LoadPixel(line.data() + X * d.BytesPerPixel(), d.bpp), LoadPixel(p, d.bpp)));
         }
         return TRUE;
-    }
-    std::vector<uint8_t> line(size_t(count) * 4);
-    bool upward = &d == &s && plan.shiftY < 0;
-    for (int i = 0; i < rows; ++i) {
-        int Y = upward ? plan.area.bottom - 1 - i : plan.area.top + i;
-        ConvertRow(s.Row(Y + plan.shiftY) + sx * s.BytesPerPixel(), s.bpp, line.data(), d.bpp, count);
-        uint8_t* p = d.Row(Y) + plan.area.left * d.BytesPerPixel();
-        for (int X = 0; X < count; ++X, p += d.BytesPerPixel())
-            StorePixel(p, d.bpp,
-                       ApplyRop(rop, LoadPixel(line.data() + X * d.BytesPerPixel(), d.bpp), LoadPixel(p, d.bpp)));
-    }
-    return TRUE;
+    });
 }
 
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth, int srcHeight,
                 DWORD rop) {
-    if (SourceFree(rop)) return FillByRop(dst, x, y, width, height, rop);
-    if (rop != SRCCOPY && rop != SRCPAINT && rop != SRCAND && rop != SRCINVERT)
-        return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    if (width == srcWidth && height == srcHeight && width > 0 && height > 0)
-        return BitBlt(dst, x, y, width, height, src, srcX, srcY, rop);
-    StretchPlan plan;
-    if (!PlanStretch(dst, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, plan)) return FALSE;
-    Surface& d = *plan.dst->surface;
-    const Surface& s = *plan.src->surface;
-    // Reads go through a copy when both ends are one surface, so no pixel is read after it was written.
-    std::shared_ptr<Surface> copy;
-    const Surface* from = &s;
-    if (&d == &s) {
-        copy = Surface::Allocate(s.width, s.height, s.bpp, s.bottomUp);
-        if (!copy) return Fail(ERROR_NOT_ENOUGH_MEMORY, FALSE);
-        for (int Y = 0; Y < s.height; ++Y) std::memcpy(copy->Row(Y), s.Row(Y), size_t(s.stride));
-        from = copy.get();
-    }
-    for (size_t j = 0; j < plan.rows.size(); ++j) {
-        if (plan.rows[j] < 0) continue;
-        const uint8_t* srow = from->Row(plan.rows[j]);
-        uint8_t* p = d.Row(plan.area.top + int(j)) + plan.area.left * d.BytesPerPixel();
-        for (size_t i = 0; i < plan.columns.size(); ++i, p += d.BytesPerPixel()) {
-            if (plan.columns[i] < 0) continue;
-            uint32_t v =
-                ConvertPixel(LoadPixel(srow + plan.columns[i] * from->BytesPerPixel(), from->bpp), from->bpp, d.bpp);
-            if (d.bpp == 32 && from->bpp != 32) v &= 0xFFFFFF;
-            StorePixel(p, d.bpp, ApplyRop(rop, v, LoadPixel(p, d.bpp)));
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        if (SourceFree(rop)) return FillByRop(dst, x, y, width, height, rop);
+        if (rop != SRCCOPY && rop != SRCPAINT && rop != SRCAND && rop != SRCINVERT)
+            return Fail(ERROR_INVALID_PARAMETER, FALSE);
+        if (width == srcWidth && height == srcHeight && width > 0 && height > 0)
+            return BitBlt(dst, x, y, width, height, src, srcX, srcY, rop);
+        StretchPlan plan;
+        if (!PlanStretch(dst, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, plan)) return FALSE;
+        Surface& d = *plan.dst->surface;
+        const Surface& s = *plan.src->surface;
+        // Reads go through a copy when both ends are one surface, so no pixel is read after it was written.
+        std::shared_ptr<Surface> copy;
+        const Surface* from = &s;
+        if (&d == &s) {
+            copy = Surface::Allocate(s.width, s.height, s.bpp, s.bottomUp);
+            if (!copy) return Fail(ERROR_NOT_ENOUGH_MEMORY, FALSE);
+            for (int Y = 0; Y < s.height; ++Y) std::memcpy(copy->Row(Y), s.Row(Y), size_t(s.stride));
+            from = copy.get();
         }
-    }
-    return TRUE;
+        for (size_t j = 0; j < plan.rows.size(); ++j) {
+            if (plan.rows[j] < 0) continue;
+            const uint8_t* srow = from->Row(plan.rows[j]);
+            uint8_t* p = d.Row(plan.area.top + int(j)) + plan.area.left * d.BytesPerPixel();
+            for (size_t i = 0; i < plan.columns.size(); ++i, p += d.BytesPerPixel()) {
+                if (plan.columns[i] < 0) continue;
+                uint32_t v = ConvertPixel(LoadPixel(srow + plan.columns[i] * from->BytesPerPixel(), from->bpp),
+                                          from->bpp, d.bpp);
+                if (d.bpp == 32 && from->bpp != 32) v &= 0xFFFFFF;
+                StorePixel(p, d.bpp, ApplyRop(rop, v, LoadPixel(p, d.bpp)));
+            }
+        }
+        return TRUE;
+    });
 }
 
 BOOL TransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
                     int srcHeight, UINT keyColour) {
-    StretchPlan plan;
-    if (!PlanStretch(dst, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, plan)) return FALSE;
-    if (plan.dst->surface == plan.src->surface) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    Surface& d = *plan.dst->surface;
-    const Surface& s = *plan.src->surface;
-    // The key in the source's own form: at 16 bits its low bits are gone, as they are from the pixels.
-    uint32_t key = PackColour(keyColour, s.bpp);
-    uint32_t colourMask = s.bpp == 16 ? 0xFFFF : 0xFFFFFF;
-    for (size_t j = 0; j < plan.rows.size(); ++j) {
-        if (plan.rows[j] < 0) continue;
-        const uint8_t* srow = s.Row(plan.rows[j]);
-        uint8_t* p = d.Row(plan.area.top + int(j)) + plan.area.left * d.BytesPerPixel();
-        for (size_t i = 0; i < plan.columns.size(); ++i, p += d.BytesPerPixel()) {
-            if (plan.columns[i] < 0) continue;
-            uint32_t v = LoadPixel(srow + plan.columns[i] * s.BytesPerPixel(), s.bpp) & colourMask;
-            if (v == key) continue;
-            StorePixel(p, d.bpp, ConvertPixel(v, s.bpp, d.bpp));
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        StretchPlan plan;
+        if (!PlanStretch(dst, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, plan)) return FALSE;
+        if (plan.dst->surface == plan.src->surface) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+        Surface& d = *plan.dst->surface;
+        const Surface& s = *plan.src->surface;
+        // The key in the source's own form: at 16 bits its low bits are gone, as they are from the pixels.
+        uint32_t key = PackColour(keyColour, s.bpp);
+        uint32_t colourMask = s.bpp == 16 ? 0xFFFF : 0xFFFFFF;
+        for (size_t j = 0; j < plan.rows.size(); ++j) {
+            if (plan.rows[j] < 0) continue;
+            const uint8_t* srow = s.Row(plan.rows[j]);
+            uint8_t* p = d.Row(plan.area.top + int(j)) + plan.area.left * d.BytesPerPixel();
+            for (size_t i = 0; i < plan.columns.size(); ++i, p += d.BytesPerPixel()) {
+                if (plan.columns[i] < 0) continue;
+                uint32_t v = LoadPixel(srow + plan.columns[i] * s.BytesPerPixel(), s.bpp) & colourMask;
+                if (v == key) continue;
+                StorePixel(p, d.bpp, ConvertPixel(v, s.bpp, d.bpp));
+            }
         }
-    }
-    return TRUE;
+        return TRUE;
+    });
 }
 
 BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth, int srcHeight,
                 BLENDFUNCTION blend) {
-    if (blend.BlendOp != AC_SRC_OVER || width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0)
-        return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    StretchPlan plan;
-    if (!PlanStretch(dst, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, plan)) return FALSE;
-    if (plan.dst->surface == plan.src->surface) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    Surface& d = *plan.dst->surface;
-    const Surface& s = *plan.src->surface;
-    bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
-    if (perPixel && s.bpp != 32) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    const uint32_t a = blend.SourceConstantAlpha;
-    if (a == 0) return TRUE;
-    bool straight = srcWidth == width && srcHeight == height;
-    int db = d.BytesPerPixel(), sb = s.BytesPerPixel();
-    for (size_t j = 0; j < plan.rows.size(); ++j) {
-        if (plan.rows[j] < 0) continue;
-        const uint8_t* srow = s.Row(plan.rows[j]);
-        uint8_t* p = d.Row(plan.area.top + int(j)) + plan.area.left * db;
-        // The common case, a 32-bit picture with its alpha over a 16-bit surface at full strength.
-        if (straight && perPixel && a == 255 && d.bpp == 16 && plan.columns.size() && plan.columns.front() >= 0 &&
-            plan.columns.back() >= 0) {
-            // Branch-free integer arithmetic the compiler turns into vector code.
-            const uint8_t* q = srow + plan.columns.front() * 4;
-            BlendRow565(reinterpret_cast<uint16_t*>(p), reinterpret_cast<const uint32_t*>(q), plan.columns.size());
-            continue;
-        }
-        for (size_t i = 0; i < plan.columns.size(); ++i, p += db) {
-            if (plan.columns[i] < 0) continue;
-            const uint8_t* q = srow + plan.columns[i] * sb;
-            Rgb sc = Expand(LoadPixel(q, s.bpp), s.bpp);
-            Rgb dc = Expand(LoadPixel(p, d.bpp), d.bpp);
-            Rgb out;
-            if (perPixel) {
-                uint32_t sa = Div255(q[3] * a);
-                uint32_t inv = 255 - sa;
-                out = {std::min<uint32_t>(255, Div255(sc.r * a) + Div255(dc.r * inv)),
-                       std::min<uint32_t>(255, Div255(sc.g * a) + Div255(dc.g * inv)),
-                       std::min<uint32_t>(255, Div255(sc.b * a) + Div255(dc.b * inv))};
-            } else {
-                uint32_t inv = 255 - a;
-                out = {Div255(sc.r * a + dc.r * inv), Div255(sc.g * a + dc.g * inv), Div255(sc.b * a + dc.b * inv)};
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        if (blend.BlendOp != AC_SRC_OVER || width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0)
+            return Fail(ERROR_INVALID_PARAMETER, FALSE);
+        StretchPlan plan;
+        if (!PlanStretch(dst, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, plan)) return FALSE;
+        if (plan.dst->surface == plan.src->surface) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+        Surface& d = *plan.dst->surface;
+        const Surface& s = *plan.src->surface;
+        bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+        if (perPixel && s.bpp != 32) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+        const uint32_t a = blend.SourceConstantAlpha;
+        if (a == 0) return TRUE;
+        bool straight = srcWidth == width && srcHeight == height;
+        int db = d.BytesPerPixel(), sb = s.BytesPerPixel();
+        for (size_t j = 0; j < plan.rows.size(); ++j) {
+            if (plan.rows[j] < 0) continue;
+            const uint8_t* srow = s.Row(plan.rows[j]);
+            uint8_t* p = d.Row(plan.area.top + int(j)) + plan.area.left * db;
+            // The common case, a 32-bit picture with its alpha over a 16-bit surface at full strength.
+            if (straight && perPixel && a == 255 && d.bpp == 16 && plan.columns.size() && plan.columns.front() >= 0 &&
+                plan.columns.back() >= 0) {
+                // Branch-free integer arithmetic the compiler turns into vector code.
+                const uint8_t* q = srow + plan.columns.front() * 4;
+                BlendRow565(reinterpret_cast<uint16_t*>(p), reinterpret_cast<const uint32_t*>(q), plan.columns.size());
+                continue;
             }
-            StorePixel(p, d.bpp, Narrow(out, d.bpp) | (d.bpp == 32 ? uint32_t(p[3]) << 24 : 0));
+            for (size_t i = 0; i < plan.columns.size(); ++i, p += db) {
+                if (plan.columns[i] < 0) continue;
+                const uint8_t* q = srow + plan.columns[i] * sb;
+                Rgb sc = Expand(LoadPixel(q, s.bpp), s.bpp);
+                Rgb dc = Expand(LoadPixel(p, d.bpp), d.bpp);
+                Rgb out;
+                if (perPixel) {
+                    uint32_t sa = Div255(q[3] * a);
+                    uint32_t inv = 255 - sa;
+                    out = {std::min<uint32_t>(255, Div255(sc.r * a) + Div255(dc.r * inv)),
+                           std::min<uint32_t>(255, Div255(sc.g * a) + Div255(dc.g * inv)),
+                           std::min<uint32_t>(255, Div255(sc.b * a) + Div255(dc.b * inv))};
+                } else {
+                    uint32_t inv = 255 - a;
+                    out = {Div255(sc.r * a + dc.r * inv), Div255(sc.g * a + dc.g * inv), Div255(sc.b * a + dc.b * inv)};
+                }
+                StorePixel(p, d.bpp, Narrow(out, d.bpp) | (d.bpp == 32 ? uint32_t(p[3]) << 24 : 0));
+            }
         }
-    }
-    return TRUE;
+        return TRUE;
+    });
 }
 
 BOOL GradientFill(HDC handle, TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG meshCount, ULONG mode) {
-    auto dc = LookupDc(handle);
-    if (!dc || !dc->surface) return Fail(ERROR_INVALID_HANDLE, FALSE);
-    if (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V) return Fail(ERROR_NOT_SUPPORTED, FALSE);
-    if (!vertices || !mesh) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    Surface& s = *dc->surface;
-    RECT drawable = DrawableArea(*dc);
-    const auto* rects = static_cast<const GRADIENT_RECT*>(mesh);
-    for (ULONG m = 0; m < meshCount; ++m) {
-        if (rects[m].UpperLeft >= vertexCount || rects[m].LowerRight >= vertexCount)
-            return Fail(ERROR_INVALID_PARAMETER, FALSE);
-        const TRIVERTEX* v1 = &vertices[rects[m].UpperLeft];
-        const TRIVERTEX* v2 = &vertices[rects[m].LowerRight];
-        RECT r{std::min(v1->x, v2->x), std::min(v1->y, v2->y), std::max(v1->x, v2->x), std::max(v1->y, v2->y)};
-        bool vertical = mode == GRADIENT_FILL_RECT_V;
-        // The vertex nearer the start (top or left) gives the first colour.
-        if (vertical ? v1->y > v2->y : v1->x > v2->x) std::swap(v1, v2);
-        int n = vertical ? r.bottom - r.top : r.right - r.left;
-        RECT area{r.left + dc->origin.x, r.top + dc->origin.y, r.right + dc->origin.x, r.bottom + dc->origin.y};
-        RECT cut = Intersect(area, drawable);
-        if (Empty(cut)) continue;
-        auto channel = [n](COLOR16 a, COLOR16 b, int i) {
-            if (n <= 1) return uint32_t(a >> 8);
-            int64_t v = int64_t(a) + (int64_t(b) - int64_t(a)) * i / (n - 1);
-            return uint32_t(v >> 8);
-        };
-        auto colourAt = [&](int i) {
-            return PackColour(
-                RGB(channel(v1->Red, v2->Red, i), channel(v1->Green, v2->Green, i), channel(v1->Blue, v2->Blue, i)),
-                s.bpp);
-        };
-        int bytes = s.BytesPerPixel();
-        if (vertical) {
-            for (int Y = cut.top; Y < cut.bottom; ++Y) {
-                uint32_t pixel = colourAt(Y - area.top);
-                uint8_t* p = s.Row(Y) + cut.left * bytes;
-                for (int X = cut.left; X < cut.right; ++X, p += bytes) StorePixel(p, s.bpp, pixel);
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        auto dc = LookupDc(handle);
+        if (!dc || !dc->surface) return Fail(ERROR_INVALID_HANDLE, FALSE);
+        if (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V) return Fail(ERROR_NOT_SUPPORTED, FALSE);
+        if (!vertices || !mesh) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+        Surface& s = *dc->surface;
+        RECT drawable = DrawableArea(*dc);
+        const auto* rects = static_cast<const GRADIENT_RECT*>(mesh);
+        for (ULONG m = 0; m < meshCount; ++m) {
+            if (rects[m].UpperLeft >= vertexCount || rects[m].LowerRight >= vertexCount)
+                return Fail(ERROR_INVALID_PARAMETER, FALSE);
+            const TRIVERTEX* v1 = &vertices[rects[m].UpperLeft];
+            const TRIVERTEX* v2 = &vertices[rects[m].LowerRight];
+            RECT r{std::min(v1->x, v2->x), std::min(v1->y, v2->y), std::max(v1->x, v2->x), std::max(v1->y, v2->y)};
+            bool vertical = mode == GRADIENT_FILL_RECT_V;
+            // The vertex nearer the start (top or left) gives the first colour.
+            if (vertical ? v1->y > v2->y : v1->x > v2->x) std::swap(v1, v2);
+            int n = vertical ? r.bottom - r.top : r.right - r.left;
+            RECT area{r.left + dc->origin.x, r.top + dc->origin.y, r.right + dc->origin.x, r.bottom + dc->origin.y};
+            RECT cut = Intersect(area, drawable);
+            if (IsEmpty(cut)) continue;
+            auto channel = [n](COLOR16 a, COLOR16 b, int i) {
+                if (n <= 1) return uint32_t(a >> 8);
+                int64_t v = int64_t(a) + (int64_t(b) - int64_t(a)) * i / (n - 1);
+                return uint32_t(v >> 8);
+            };
+            auto colourAt = [&](int i) {
+                return PackColour(
+                    RGB(channel(v1->Red, v2->Red, i), channel(v1->Green, v2->Green, i), channel(v1->Blue, v2->Blue, i)),
+                    s.bpp);
+            };
+            int bytes = s.BytesPerPixel();
+            if (vertical) {
+                for (int Y = cut.top; Y < cut.bottom; ++Y) {
+                    uint32_t pixel = colourAt(Y - area.top);
+                    uint8_t* p = s.Row(Y) + cut.left * bytes;
+                    for (int X = cut.left; X < cut.right; ++X, p += bytes) StorePixel(p, s.bpp, pixel);
+                }
+            } else {
+                uint8_t* first = s.Row(cut.top) + cut.left * bytes;
+                for (int X = cut.left; X < cut.right; ++X)
+                    StorePixel(first + (X - cut.left) * bytes, s.bpp, colourAt(X - area.left));
+                for (int Y = cut.top + 1; Y < cut.bottom; ++Y)
+                    std::memcpy(s.Row(Y) + cut.left * bytes, first, size_t(cut.right - cut.left) * bytes);
             }
-        } else {
-            uint8_t* first = s.Row(cut.top) + cut.left * bytes;
-            for (int X = cut.left; X < cut.right; ++X)
-                StorePixel(first + (X - cut.left) * bytes, s.bpp, colourAt(X - area.left));
-            for (int Y = cut.top + 1; Y < cut.bottom; ++Y)
-                std::memcpy(s.Row(Y) + cut.left * bytes, first, size_t(cut.right - cut.left) * bytes);
         }
-    }
-    return TRUE;
+        return TRUE;
+    });
 }

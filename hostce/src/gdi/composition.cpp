@@ -4,23 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/rect.h"
+
 namespace hostce {
 
 namespace {
-
-RECT Cut(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
-}
-
-bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-bool Covers(const RECT& outer, const RECT& inner) {
-    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
-           outer.bottom >= inner.bottom;
-}
 
 // Copies count pixels of one row; between depths each pixel goes through its colour, so 16 to 24
 // or 32 bits leaves the low bits 0 and 24 or 32 to 16 bits drops them.
@@ -37,14 +25,14 @@ void CopyRow(uint8_t* to, int toBpp, const uint8_t* from, int fromBpp, int count
 // The part of a layer that shows: its rect cut to its surface.
 RECT Shown(const Layer& layer) {
     const RECT& r = layer.rect;
-    return Cut(r, RECT{r.left, r.top, r.left + layer.surface->width, r.top + layer.surface->height});
+    return Intersect(r, RECT{r.left, r.top, r.left + layer.surface->width, r.top + layer.surface->height});
 }
 
 }  // namespace
 
 void Compose(Surface& target, POINT at, RECT area, const std::vector<Layer>& bottomFirst, COLORREF background) {
-    area = Cut(area, RECT{at.x, at.y, at.x + target.width, at.y + target.height});
-    if (Empty(area)) return;
+    area = Intersect(area, RECT{at.x, at.y, at.x + target.width, at.y + target.height});
+    if (IsEmpty(area)) return;
 
     // The topmost layer that covers the whole area hides everything under it.
     size_t first = 0;
@@ -73,8 +61,8 @@ void Compose(Surface& target, POINT at, RECT area, const std::vector<Layer>& bot
     for (size_t i = first; i < bottomFirst.size(); ++i) {
         const Layer& layer = bottomFirst[i];
         if (!layer.surface) continue;
-        RECT part = Cut(Shown(layer), area);
-        if (Empty(part)) continue;
+        RECT part = Intersect(Shown(layer), area);
+        if (IsEmpty(part)) continue;
         const Surface& from = *layer.surface;
         for (LONG y = part.top; y < part.bottom; ++y) {
             uint8_t* to = target.Row(y - at.y) + (part.left - at.x) * bytes;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/boundary.h"
 #include "gdi/gdiobjects.h"
 #include "gdi/screenformat.h"
 
@@ -142,13 +143,15 @@ std::shared_ptr<Surface> SurfaceOfBitmap(HBITMAP handle) {
 using namespace hostce;
 
 HDC CreateCompatibleDC(HDC reference) {
-    if (reference && !LookupDc(reference)) return Fail(ERROR_INVALID_HANDLE, HDC(nullptr));
-    auto dc = NewDc();
-    dc->bitmap = Stock().defaultBitmap;
-    dc->bitmapObject = LookupObject<BitmapObject>(dc->bitmap, GdiType::Bitmap);
-    dc->surface = dc->bitmapObject->surface;
-    SetFullClip(*dc);
-    return static_cast<HDC>(GdiTable().Insert(dc));
+    return Guarded<HDC>(nullptr, [&]() -> HDC {
+        if (reference && !LookupDc(reference)) return Fail(ERROR_INVALID_HANDLE, HDC(nullptr));
+        auto dc = NewDc();
+        dc->bitmap = Stock().defaultBitmap;
+        dc->bitmapObject = LookupObject<BitmapObject>(dc->bitmap, GdiType::Bitmap);
+        dc->surface = dc->bitmapObject->surface;
+        SetFullClip(*dc);
+        return static_cast<HDC>(GdiTable().Insert(dc));
+    });
 }
 
 BOOL DeleteDC(HDC handle) {
@@ -332,43 +335,47 @@ int GetDeviceCaps(HDC handle, int index) {
 }
 
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset) {
-    if (bits) *bits = nullptr;
-    if (dc && !LookupDc(dc)) return Fail(ERROR_INVALID_HANDLE, HBITMAP(nullptr));
-    if (!info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) || usage != DIB_RGB_COLORS)
-        return Fail(ERROR_INVALID_PARAMETER, HBITMAP(nullptr));
-    if (section) return Fail(ERROR_NOT_SUPPORTED, HBITMAP(nullptr));
-    const BITMAPINFOHEADER& h = info->bmiHeader;
-    if (h.biWidth <= 0 || h.biHeight <= 0 || (h.biPlanes != 1 && h.biPlanes != 0))
-        return Fail(ERROR_INVALID_PARAMETER, HBITMAP(nullptr));
-    DWORD masks[3] = {};
-    if (h.biCompression == BI_BITFIELDS)
-        std::memcpy(masks, reinterpret_cast<const uint8_t*>(info) + h.biSize, sizeof masks);
-    bool supported = false;
-    switch (h.biBitCount) {
-        case 16:
-            supported =
-                h.biCompression == BI_BITFIELDS && masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F;
-            break;
-        case 24:
-            supported = h.biCompression == BI_RGB;
-            break;
-        case 32:
-            supported = h.biCompression == BI_RGB || (h.biCompression == BI_BITFIELDS && masks[0] == 0xFF0000 &&
-                                                      masks[1] == 0xFF00 && masks[2] == 0xFF);
-            break;
-    }
-    if (!supported) return Fail(ERROR_INVALID_PARAMETER, HBITMAP(nullptr));
-    auto surface = Surface::Allocate(h.biWidth, h.biHeight, h.biBitCount, true);
-    if (!surface) return Fail(ERROR_NOT_ENOUGH_MEMORY, HBITMAP(nullptr));
-    if (bits) *bits = surface->bits;
-    return AddBitmap(std::move(surface), true);
+    return Guarded<HBITMAP>(nullptr, [&]() -> HBITMAP {
+        if (bits) *bits = nullptr;
+        if (dc && !LookupDc(dc)) return Fail(ERROR_INVALID_HANDLE, HBITMAP(nullptr));
+        if (!info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) || usage != DIB_RGB_COLORS)
+            return Fail(ERROR_INVALID_PARAMETER, HBITMAP(nullptr));
+        if (section) return Fail(ERROR_NOT_SUPPORTED, HBITMAP(nullptr));
+        const BITMAPINFOHEADER& h = info->bmiHeader;
+        if (h.biWidth <= 0 || h.biHeight <= 0 || (h.biPlanes != 1 && h.biPlanes != 0))
+            return Fail(ERROR_INVALID_PARAMETER, HBITMAP(nullptr));
+        DWORD masks[3] = {};
+        if (h.biCompression == BI_BITFIELDS)
+            std::memcpy(masks, reinterpret_cast<const uint8_t*>(info) + h.biSize, sizeof masks);
+        bool supported = false;
+        switch (h.biBitCount) {
+            case 16:
+                supported =
+                    h.biCompression == BI_BITFIELDS && masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F;
+                break;
+            case 24:
+                supported = h.biCompression == BI_RGB;
+                break;
+            case 32:
+                supported = h.biCompression == BI_RGB || (h.biCompression == BI_BITFIELDS && masks[0] == 0xFF0000 &&
+                                                          masks[1] == 0xFF00 && masks[2] == 0xFF);
+                break;
+        }
+        if (!supported) return Fail(ERROR_INVALID_PARAMETER, HBITMAP(nullptr));
+        auto surface = Surface::Allocate(h.biWidth, h.biHeight, h.biBitCount, true);
+        if (!surface) return Fail(ERROR_NOT_ENOUGH_MEMORY, HBITMAP(nullptr));
+        if (bits) *bits = surface->bits;
+        return AddBitmap(std::move(surface), true);
+    });
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
-    if (dc && !LookupDc(dc)) return Fail(ERROR_INVALID_HANDLE, HBITMAP(nullptr));
-    if (width <= 0 || height <= 0) return Fail(ERROR_INVALID_PARAMETER, HBITMAP(nullptr));
-    int bpp = CurrentScreenFormat().bpp;
-    auto surface = Surface::Allocate(width, height, bpp == 16 || bpp == 24 || bpp == 32 ? bpp : 16, true);
-    if (!surface) return Fail(ERROR_NOT_ENOUGH_MEMORY, HBITMAP(nullptr));
-    return AddBitmap(std::move(surface), false);
+    return Guarded<HBITMAP>(nullptr, [&]() -> HBITMAP {
+        if (dc && !LookupDc(dc)) return Fail(ERROR_INVALID_HANDLE, HBITMAP(nullptr));
+        if (width <= 0 || height <= 0) return Fail(ERROR_INVALID_PARAMETER, HBITMAP(nullptr));
+        int bpp = CurrentScreenFormat().bpp;
+        auto surface = Surface::Allocate(width, height, bpp == 16 || bpp == 24 || bpp == 32 ? bpp : 16, true);
+        if (!surface) return Fail(ERROR_NOT_ENOUGH_MEMORY, HBITMAP(nullptr));
+        return AddBitmap(std::move(surface), false);
+    });
 }

@@ -6,6 +6,7 @@
 #include <hostce/kernel.h>
 #include <memory>
 
+#include "core/boundary.h"
 #include "core/handles.h"
 #include "gdi/surface.h"
 
@@ -81,12 +82,5 @@ std::shared_ptr<T> LookupObject(HGDIOBJ object, GdiType type) {
 RECT DrawableArea(const DcObject& dc);
 // Fills a rectangle given in surface coordinates, cut to the drawable area.
 void FillSurfaceRect(DcObject& dc, RECT rect, COLORREF colour);
-
-// Fails the current call: sets the last error and returns the given value.
-template <class R>
-R Fail(DWORD error, R result) {
-    SetLastError(error);
-    return result;
-}
 
 }  // namespace hostce

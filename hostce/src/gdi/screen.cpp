@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <new>
 
+#include "core/boundary.h"
+#include "core/rect.h"
 #include "device/device.h"
 #include "gdi/screenformat.h"
 
@@ -16,12 +18,6 @@ namespace hostce {
 namespace {
 
 constexpr COLORREF kBackground = RGB(0, 0, 0);
-
-bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-RECT Shifted(const RECT& r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
 // Surfaces take the screen's depth; a depth GDI cannot draw falls back to 16 bits, as compatible
 // bitmaps do.
@@ -231,12 +227,10 @@ public:
 private:
     template <class Body>
     static void Run(Body&& body) {
-        try {
+        Guarded([&] {
             auto device = Device::Current();
             body(device->Service<Screen>());
-        } catch (const std::bad_alloc&) {
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        }
+        });
     }
 };
 

@@ -62,7 +62,8 @@ private:
 };
 
 // The drawing service the window manager reports to: the current device's Screen. Installed by the
-// first call unless another service is installed; returns the installed one.
+// window service when the program starts, unless another service is installed; returns the
+// installed one.
 WindowSurfaces* InstallScreen();
 
 }  // namespace hostce

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/boundary.h"
 #include "gdi/gdiobjects.h"
 
 namespace hostce {
@@ -78,18 +79,23 @@ void DrawLine(DcObject& dc, int x0, int y0, int x1, int y1) {
 using namespace hostce;
 
 HBRUSH CreateSolidBrush(COLORREF colour) {
-    auto brush = std::make_shared<BrushObject>();
-    brush->colour = colour & 0xFFFFFF;
-    return static_cast<HBRUSH>(GdiTable().Insert(brush));
+    return Guarded<HBRUSH>(nullptr, [&]() -> HBRUSH {
+        auto brush = std::make_shared<BrushObject>();
+        brush->colour = colour & 0xFFFFFF;
+        return static_cast<HBRUSH>(GdiTable().Insert(brush));
+    });
 }
 
 HPEN CreatePen(int style, int width, COLORREF colour) {
-    if (style != PS_SOLID && style != PS_DASH && style != PS_NULL) return Fail(ERROR_INVALID_PARAMETER, HPEN(nullptr));
-    auto pen = std::make_shared<PenObject>();
-    pen->style = style;
-    pen->width = std::max(width, 0);
-    pen->colour = colour & 0xFFFFFF;
-    return static_cast<HPEN>(GdiTable().Insert(pen));
+    return Guarded<HPEN>(nullptr, [&]() -> HPEN {
+        if (style != PS_SOLID && style != PS_DASH && style != PS_NULL)
+            return Fail(ERROR_INVALID_PARAMETER, HPEN(nullptr));
+        auto pen = std::make_shared<PenObject>();
+        pen->style = style;
+        pen->width = std::max(width, 0);
+        pen->colour = colour & 0xFFFFFF;
+        return static_cast<HPEN>(GdiTable().Insert(pen));
+    });
 }
 
 int FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle) {

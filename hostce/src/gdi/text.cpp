@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "core/boundary.h"
+#include "core/rect.h"
 #include "gdi/fonts.h"
 #include "gdi/gdiobjects.h"
 
@@ -18,13 +20,6 @@ std::shared_ptr<FontInstance> FontOf(DcObject& dc) {
     if (!dc.fontObject) return nullptr;
     if (!dc.fontObject->instance) dc.fontObject->instance = FontInstance::For(dc.fontObject->log);
     return dc.fontObject->instance;
-}
-
-RECT Intersect(RECT a, RECT b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
 }
 
 inline uint32_t Div255(uint32_t x) {
@@ -171,11 +166,13 @@ std::u16string Ellipsised(FontInstance& font, const std::u16string& line, int wi
 using namespace hostce;
 
 HFONT CreateFontIndirectW(const LOGFONTW* font) {
-    if (!font) return Fail(ERROR_INVALID_PARAMETER, HFONT(nullptr));
-    auto object = std::make_shared<FontObject>();
-    object->log = *font;
-    object->log.lfFaceName[LF_FACESIZE - 1] = 0;
-    return static_cast<HFONT>(GdiTable().Insert(object));
+    return Guarded<HFONT>(nullptr, [&]() -> HFONT {
+        if (!font) return Fail(ERROR_INVALID_PARAMETER, HFONT(nullptr));
+        auto object = std::make_shared<FontObject>();
+        object->log = *font;
+        object->log.lfFaceName[LF_FACESIZE - 1] = 0;
+        return static_cast<HFONT>(GdiTable().Insert(object));
+    });
 }
 
 COLORREF SetTextColor(HDC handle, COLORREF colour) {
@@ -234,88 +231,92 @@ BOOL GetTextExtentPoint32W(HDC handle, LPCWSTR text, int count, SIZE* size) {
 }
 
 BOOL ExtTextOutW(HDC handle, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
-    auto dc = LookupDc(handle);
-    if (!dc || !dc->surface) return Fail(ERROR_INVALID_HANDLE, FALSE);
-    if (!text && count) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    auto font = FontOf(*dc);
-    if (!font) return Fail(ERROR_FILE_NOT_FOUND, FALSE);
-    RECT clip = DrawableArea(*dc);
-    if (rect) {
-        RECT r{rect->left + dc->origin.x, rect->top + dc->origin.y, rect->right + dc->origin.x,
-               rect->bottom + dc->origin.y};
-        if (options & ETO_OPAQUE) FillSurfaceRect(*dc, r, dc->bkColour);
-        if (options & ETO_CLIPPED) clip = Intersect(clip, r);
-    }
-    if (count) DrawRun(*dc, *font, x, y, std::u16string_view(text, count), dx, clip);
-    return TRUE;
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        auto dc = LookupDc(handle);
+        if (!dc || !dc->surface) return Fail(ERROR_INVALID_HANDLE, FALSE);
+        if (!text && count) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+        auto font = FontOf(*dc);
+        if (!font) return Fail(ERROR_FILE_NOT_FOUND, FALSE);
+        RECT clip = DrawableArea(*dc);
+        if (rect) {
+            RECT r{rect->left + dc->origin.x, rect->top + dc->origin.y, rect->right + dc->origin.x,
+                   rect->bottom + dc->origin.y};
+            if (options & ETO_OPAQUE) FillSurfaceRect(*dc, r, dc->bkColour);
+            if (options & ETO_CLIPPED) clip = Intersect(clip, r);
+        }
+        if (count) DrawRun(*dc, *font, x, y, std::u16string_view(text, count), dx, clip);
+        return TRUE;
+    });
 }
 
 int DrawTextW(HDC handle, LPCWSTR text, int count, RECT* rect, UINT format) {
-    auto dc = LookupDc(handle);
-    if (!dc || !dc->surface) return Fail(ERROR_INVALID_HANDLE, 0);
-    if (!text || !rect) return Fail(ERROR_INVALID_PARAMETER, 0);
-    auto font = FontOf(*dc);
-    if (!font) return Fail(ERROR_FILE_NOT_FOUND, 0);
-    std::u16string all = count < 0 ? std::u16string(text) : std::u16string(text, size_t(count));
-    if (!(format & DT_NOPREFIX)) all = StripPrefixes(all);
-    const int width = rect->right - rect->left, lineHeight = font->Metrics().tmHeight;
+    return Guarded<int>(0, [&]() -> int {
+        auto dc = LookupDc(handle);
+        if (!dc || !dc->surface) return Fail(ERROR_INVALID_HANDLE, 0);
+        if (!text || !rect) return Fail(ERROR_INVALID_PARAMETER, 0);
+        auto font = FontOf(*dc);
+        if (!font) return Fail(ERROR_FILE_NOT_FOUND, 0);
+        std::u16string all = count < 0 ? std::u16string(text) : std::u16string(text, size_t(count));
+        if (!(format & DT_NOPREFIX)) all = StripPrefixes(all);
+        const int width = rect->right - rect->left, lineHeight = font->Metrics().tmHeight;
 
-    // Lay out the lines.
-    std::vector<std::u16string> lines;
-    if (format & DT_SINGLELINE) {
-        std::u16string line;
-        for (char16_t c : all)
-            if (c != u'\r' && c != u'\n') line.push_back(c);
-        lines.push_back(line);
-    } else {
-        size_t start = 0;
-        while (true) {
-            size_t end = all.find(u'\n', start);
-            std::u16string paragraph =
-                all.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
-            if (!paragraph.empty() && paragraph.back() == u'\r') paragraph.pop_back();
-            if (format & DT_WORDBREAK)
-                BreakWords(*font, paragraph, width, lines);
-            else
-                lines.push_back(paragraph);
-            if (end == std::u16string::npos) break;
-            start = end + 1;
+        // Lay out the lines.
+        std::vector<std::u16string> lines;
+        if (format & DT_SINGLELINE) {
+            std::u16string line;
+            for (char16_t c : all)
+                if (c != u'\r' && c != u'\n') line.push_back(c);
+            lines.push_back(line);
+        } else {
+            size_t start = 0;
+            while (true) {
+                size_t end = all.find(u'\n', start);
+                std::u16string paragraph =
+                    all.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+                if (!paragraph.empty() && paragraph.back() == u'\r') paragraph.pop_back();
+                if (format & DT_WORDBREAK)
+                    BreakWords(*font, paragraph, width, lines);
+                else
+                    lines.push_back(paragraph);
+                if (end == std::u16string::npos) break;
+                start = end + 1;
+            }
         }
-    }
-    if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS))
-        for (auto& line : lines) line = Ellipsised(*font, line, width, (format & DT_WORD_ELLIPSIS) != 0);
+        if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS))
+            for (auto& line : lines) line = Ellipsised(*font, line, width, (format & DT_WORD_ELLIPSIS) != 0);
 
-    int widest = 0;
-    for (const auto& line : lines) widest = std::max(widest, RunWidth(*font, line));
-    int total = int(lines.size()) * lineHeight;
-    if (format & DT_CALCRECT) {
-        rect->right = rect->left + widest;
-        rect->bottom = rect->top + total;
-        return total;
-    }
+        int widest = 0;
+        for (const auto& line : lines) widest = std::max(widest, RunWidth(*font, line));
+        int total = int(lines.size()) * lineHeight;
+        if (format & DT_CALCRECT) {
+            rect->right = rect->left + widest;
+            rect->bottom = rect->top + total;
+            return total;
+        }
 
-    // Text that is one line is placed by DT_VCENTER and DT_BOTTOM, also without DT_SINGLELINE;
-    // text of several lines starts at the top.
-    int top = rect->top;
-    if (lines.size() == 1) {
-        if (format & DT_VCENTER)
-            top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
-        else if (format & DT_BOTTOM)
-            top = rect->bottom - lineHeight;
-    }
-    RECT clip = (format & DT_NOCLIP) ? DrawableArea(*dc)
-                                     : RECT{rect->left + dc->origin.x, rect->top + dc->origin.y,
-                                            rect->right + dc->origin.x, rect->bottom + dc->origin.y};
-    int y = top;
-    for (const auto& line : lines) {
-        int lineWidth = RunWidth(*font, line);
-        int x = rect->left;
-        if (format & DT_CENTER)
-            x = rect->left + (width - lineWidth) / 2;
-        else if (format & DT_RIGHT)
-            x = rect->right - lineWidth;
-        DrawRun(*dc, *font, x, y, line, nullptr, clip);
-        y += lineHeight;
-    }
-    return top - rect->top + total;
+        // Text that is one line is placed by DT_VCENTER and DT_BOTTOM, also without DT_SINGLELINE;
+        // text of several lines starts at the top.
+        int top = rect->top;
+        if (lines.size() == 1) {
+            if (format & DT_VCENTER)
+                top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+            else if (format & DT_BOTTOM)
+                top = rect->bottom - lineHeight;
+        }
+        RECT clip = (format & DT_NOCLIP) ? DrawableArea(*dc)
+                                         : RECT{rect->left + dc->origin.x, rect->top + dc->origin.y,
+                                                rect->right + dc->origin.x, rect->bottom + dc->origin.y};
+        int y = top;
+        for (const auto& line : lines) {
+            int lineWidth = RunWidth(*font, line);
+            int x = rect->left;
+            if (format & DT_CENTER)
+                x = rect->left + (width - lineWidth) / 2;
+            else if (format & DT_RIGHT)
+                x = rect->right - lineWidth;
+            DrawRun(*dc, *font, x, y, line, nullptr, clip);
+            y += lineHeight;
+        }
+        return top - rect->top + total;
+    });
 }

@@ -6,6 +6,7 @@
 
 #include <mutex>
 
+#include "core/boundary.h"
 #include "core/handles.h"
 #include "device/device.h"
 #include "device/phonepath.h"
@@ -42,22 +43,18 @@ bool IsSoundServicePath(const std::u16string& path) {
 
 // Sounds the category now, with the sound and script it holds now; it never waits for the sound.
 DWORD WINAPI PlayCategory(LPCWSTR category, DWORD) {
-    try {
+    return Guarded<DWORD>(ERROR_NOT_ENOUGH_MEMORY, [&]() -> DWORD {
         if (!category) return ERROR_INVALID_PARAMETER;
         return Device::Current()->Service<CategoryPlayer>().Play(category) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-    } catch (...) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    });
 }
 
 DWORD WINAPI StopCategory(LPCWSTR category) {
-    try {
+    return Guarded<DWORD>(ERROR_NOT_ENOUGH_MEMORY, [&]() -> DWORD {
         if (!category) return ERROR_INVALID_PARAMETER;
         Device::Current()->Service<CategoryPlayer>().Stop(category);
         return ERROR_SUCCESS;
-    } catch (...) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    });
 }
 
 }  // namespace
@@ -67,7 +64,7 @@ DWORD WINAPI StopCategory(LPCWSTR category) {
 using namespace hostce;
 
 HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
-    try {
+    return Guarded<HMODULE>(nullptr, [&]() -> HMODULE {
         if (!lpLibFileName || !IsSoundServicePath(lpLibFileName)) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return nullptr;
@@ -81,14 +78,11 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
         }
         ++modules.table.Get(modules.soundService)->loads;
         return modules.soundService;
-    } catch (...) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
+    });
 }
 
 BOOL FreeLibrary(HMODULE hLibModule) {
-    try {
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
         Modules& modules = Loaded();
         std::lock_guard lock(modules.mutex);
         auto module = modules.table.Get(hLibModule);
@@ -101,14 +95,11 @@ BOOL FreeLibrary(HMODULE hLibModule) {
             modules.soundService = nullptr;
         }
         return TRUE;
-    } catch (...) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
-    }
+    });
 }
 
 FARPROC GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName) {
-    try {
+    return Guarded<FARPROC>(nullptr, [&]() -> FARPROC {
         Modules& modules = Loaded();
         std::lock_guard lock(modules.mutex);
         if (!modules.table.Get(hModule)) {
@@ -123,8 +114,5 @@ FARPROC GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName) {
         }
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
-    } catch (...) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
+    });
 }

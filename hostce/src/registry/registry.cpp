@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/boundary.h"
 #include "core/handles.h"
 #include "core/utf.h"
 #include "device/device.h"
+#include "registry/devicezone.h"
 #include "registry/phonestate.h"
+#include "registry/registryfaults.h"
 #include "registry/registrystore.h"
 
 namespace hostce {
@@ -19,6 +22,10 @@ struct OpenKey {
     std::shared_ptr<Device> device;
     int64_t id = 0;
 };
+
+// The device's zone is the time calls' zone from the start of the program, before any call of
+// the program reads the time.
+[[maybe_unused]] const bool zoneStoreInstalled = (InstallRegistryZoneStore(), true);
 
 HandleTable<OpenKey>& Keys() {
     static auto* table = new HandleTable<OpenKey>(HandleKind::Key);
@@ -72,157 +79,181 @@ using namespace hostce;
 
 LONG RegCreateKeyExW(HKEY key, const WCHAR* subKey, DWORD, WCHAR*, DWORD, REGSAM, void*, HKEY* result,
                      DWORD* disposition) {
-    if (!result) return ERROR_INVALID_PARAMETER;
-    RegistryStore* store = nullptr;
-    int64_t id = 0;
-    std::shared_ptr<Device> device;
-    if (LONG error = Resolve(key, store, id, device)) return error;
-    bool created = false;
-    int64_t child = store->CreateKey(id, Name(subKey), created);
-    if (!child) return ERROR_REGISTRY_IO_FAILED;
-    if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    *result = NewHandle(device, child);
-    return ERROR_SUCCESS;
+    return Guarded<LONG>(ERROR_NOT_ENOUGH_MEMORY, [&]() -> LONG {
+        if (!result) return ERROR_INVALID_PARAMETER;
+        RegistryStore* store = nullptr;
+        int64_t id = 0;
+        std::shared_ptr<Device> device;
+        if (LONG error = Resolve(key, store, id, device)) return error;
+        bool created = false;
+        int64_t child = store->CreateKey(id, Name(subKey), created);
+        if (!child) return ERROR_REGISTRY_IO_FAILED;
+        if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+        *result = NewHandle(device, child);
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG RegOpenKeyExW(HKEY key, const WCHAR* subKey, DWORD, REGSAM, HKEY* result) {
-    if (!result) return ERROR_INVALID_PARAMETER;
-    RegistryStore* store = nullptr;
-    int64_t id = 0;
-    std::shared_ptr<Device> device;
-    if (LONG error = Resolve(key, store, id, device)) return error;
-    int64_t child = store->FindKey(id, Name(subKey));
-    if (!child) return ERROR_FILE_NOT_FOUND;
-    *result = NewHandle(device, child);
-    return ERROR_SUCCESS;
+    return Guarded<LONG>(ERROR_NOT_ENOUGH_MEMORY, [&]() -> LONG {
+        if (!result) return ERROR_INVALID_PARAMETER;
+        RegistryStore* store = nullptr;
+        int64_t id = 0;
+        std::shared_ptr<Device> device;
+        if (LONG error = Resolve(key, store, id, device)) return error;
+        int64_t child = store->FindKey(id, Name(subKey));
+        if (!child) return ERROR_FILE_NOT_FOUND;
+        *result = NewHandle(device, child);
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG RegCloseKey(HKEY key) {
-    if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE) return ERROR_SUCCESS;
-    return Keys().Close(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    return Guarded<LONG>(ERROR_NOT_ENOUGH_MEMORY, [&]() -> LONG {
+        if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE) return ERROR_SUCCESS;
+        return Keys().Close(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    });
 }
 
 LONG RegFlushKey(HKEY key) {
-    RegistryStore* store = nullptr;
-    int64_t id = 0;
-    std::shared_ptr<Device> device;
-    // Every write is already committed when its call returns.
-    return Resolve(key, store, id, device);
+    return Guarded<LONG>(ERROR_NOT_ENOUGH_MEMORY, [&]() -> LONG {
+        RegistryStore* store = nullptr;
+        int64_t id = 0;
+        std::shared_ptr<Device> device;
+        // Every write is already committed when its call returns.
+        return Resolve(key, store, id, device);
+    });
 }
 
 LONG RegQueryValueExW(HKEY key, const WCHAR* valueName, DWORD*, DWORD* type, BYTE* data, DWORD* dataSize) {
-    if (data && !dataSize) return ERROR_INVALID_PARAMETER;
-    RegistryStore* store = nullptr;
-    int64_t id = 0;
-    std::shared_ptr<Device> device;
-    if (LONG error = Resolve(key, store, id, device)) return error;
-    // The clock's state values are computed; every other value is what was stored.
-    auto value = ComputedStateValue(*store, id, Name(valueName));
-    if (!value) value = store->GetValue(id, Name(valueName));
-    if (!value) return ERROR_FILE_NOT_FOUND;
-    if (type) *type = value->type;
-    if (!dataSize) return ERROR_SUCCESS;
-    DWORD needed = DWORD(value->data.size());
-    if (data && *dataSize < needed) {
+    return Guarded<LONG>(ERROR_NOT_ENOUGH_MEMORY, [&]() -> LONG {
+        if (data && !dataSize) return ERROR_INVALID_PARAMETER;
+        RegistryStore* store = nullptr;
+        int64_t id = 0;
+        std::shared_ptr<Device> device;
+        if (LONG error = Resolve(key, store, id, device)) return error;
+        // The clock's state values are computed; every other value is what was stored.
+        auto value = ComputedStateValue(*store, id, Name(valueName));
+        if (!value) value = store->GetValue(id, Name(valueName));
+        if (!value) return ERROR_FILE_NOT_FOUND;
+        if (type) *type = value->type;
+        if (!dataSize) return ERROR_SUCCESS;
+        DWORD needed = DWORD(value->data.size());
+        if (data && *dataSize < needed) {
+            *dataSize = needed;
+            return ERROR_MORE_DATA;
+        }
+        if (data) std::memcpy(data, value->data.data(), needed);
         *dataSize = needed;
-        return ERROR_MORE_DATA;
-    }
-    if (data) std::memcpy(data, value->data.data(), needed);
-    *dataSize = needed;
-    return ERROR_SUCCESS;
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG RegSetValueExW(HKEY key, const WCHAR* valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize) {
-    if (!data && dataSize) return ERROR_INVALID_PARAMETER;
-    RegistryStore* store = nullptr;
-    int64_t id = 0;
-    std::shared_ptr<Device> device;
-    if (LONG error = Resolve(key, store, id, device)) return error;
-    RegValue value{type, std::string(reinterpret_cast<const char*>(data), data ? dataSize : 0)};
-    return store->SetValue(id, Name(valueName), value) ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+    return Guarded<LONG>(ERROR_NOT_ENOUGH_MEMORY, [&]() -> LONG {
+        if (!data && dataSize) return ERROR_INVALID_PARAMETER;
+        RegistryStore* store = nullptr;
+        int64_t id = 0;
+        std::shared_ptr<Device> device;
+        if (LONG error = Resolve(key, store, id, device)) return error;
+        RegValue value{type, std::string(reinterpret_cast<const char*>(data), data ? dataSize : 0)};
+        return store->SetValue(id, Name(valueName), value) ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+    });
 }
 
 LONG RegDeleteValueW(HKEY key, const WCHAR* valueName) {
-    RegistryStore* store = nullptr;
-    int64_t id = 0;
-    std::shared_ptr<Device> device;
-    if (LONG error = Resolve(key, store, id, device)) return error;
-    bool existed = false;
-    if (!store->DeleteValue(id, Name(valueName), existed)) return ERROR_REGISTRY_IO_FAILED;
-    return existed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    return Guarded<LONG>(ERROR_NOT_ENOUGH_MEMORY, [&]() -> LONG {
+        RegistryStore* store = nullptr;
+        int64_t id = 0;
+        std::shared_ptr<Device> device;
+        if (LONG error = Resolve(key, store, id, device)) return error;
+        bool existed = false;
+        if (!store->DeleteValue(id, Name(valueName), existed)) return ERROR_REGISTRY_IO_FAILED;
+        return existed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
 }
 
 LONG RegDeleteKeyW(HKEY key, const WCHAR* subKey) {
-    RegistryStore* store = nullptr;
-    int64_t id = 0;
-    std::shared_ptr<Device> device;
-    if (LONG error = Resolve(key, store, id, device)) return error;
-    int64_t target = store->FindKey(id, Name(subKey));
-    if (!target) return ERROR_FILE_NOT_FOUND;
-    if (target <= kRootLocalMachine) return ERROR_ACCESS_DENIED;  // a whole hive is never deleted
-    return store->DeleteKey(target) ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+    return Guarded<LONG>(ERROR_NOT_ENOUGH_MEMORY, [&]() -> LONG {
+        RegistryStore* store = nullptr;
+        int64_t id = 0;
+        std::shared_ptr<Device> device;
+        if (LONG error = Resolve(key, store, id, device)) return error;
+        int64_t target = store->FindKey(id, Name(subKey));
+        if (!target) return ERROR_FILE_NOT_FOUND;
+        if (target <= kRootLocalMachine) return ERROR_ACCESS_DENIED;  // a whole hive is never deleted
+        if (device->Service<RegistryFaults>().leafDeletesOnly && !store->SubKeys(target).empty())
+            return ERROR_ACCESS_DENIED;
+        return store->DeleteKey(target) ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+    });
 }
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, WCHAR* name, DWORD* nameSize, DWORD*, WCHAR*, DWORD* classSize,
                    FILETIME* lastWriteTime) {
-    RegistryStore* store = nullptr;
-    int64_t id = 0;
-    std::shared_ptr<Device> device;
-    if (LONG error = Resolve(key, store, id, device)) return error;
-    auto children = store->SubKeys(id);
-    if (index >= children.size()) return ERROR_NO_MORE_ITEMS;
-    if (classSize) *classSize = 0;
-    if (lastWriteTime) *lastWriteTime = {0, 0};
-    return CopyName(children[index], name, nameSize);
+    return Guarded<LONG>(ERROR_NOT_ENOUGH_MEMORY, [&]() -> LONG {
+        RegistryStore* store = nullptr;
+        int64_t id = 0;
+        std::shared_ptr<Device> device;
+        if (LONG error = Resolve(key, store, id, device)) return error;
+        auto children = store->SubKeys(id);
+        if (index >= children.size()) return ERROR_NO_MORE_ITEMS;
+        if (classSize) *classSize = 0;
+        if (lastWriteTime) *lastWriteTime = {0, 0};
+        return CopyName(children[index], name, nameSize);
+    });
 }
 
 LONG RegEnumValueW(HKEY key, DWORD index, WCHAR* name, DWORD* nameSize, DWORD*, DWORD* type, BYTE* data,
                    DWORD* dataSize) {
-    if (data && !dataSize) return ERROR_INVALID_PARAMETER;
-    RegistryStore* store = nullptr;
-    int64_t id = 0;
-    std::shared_ptr<Device> device;
-    if (LONG error = Resolve(key, store, id, device)) return error;
-    auto values = store->Values(id);
-    if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
-    const auto& [valueName, value] = values[index];
-    DWORD needed = DWORD(value.data.size());
-    bool shortName = !nameSize || !name || *nameSize <= valueName.size();
-    bool shortData = data && *dataSize < needed;
-    if (shortName || shortData) {
-        if (nameSize) *nameSize = DWORD(valueName.size() + 1);
+    return Guarded<LONG>(ERROR_NOT_ENOUGH_MEMORY, [&]() -> LONG {
+        if (data && !dataSize) return ERROR_INVALID_PARAMETER;
+        RegistryStore* store = nullptr;
+        int64_t id = 0;
+        std::shared_ptr<Device> device;
+        if (LONG error = Resolve(key, store, id, device)) return error;
+        auto values = store->Values(id);
+        if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
+        const auto& [valueName, value] = values[index];
+        DWORD needed = DWORD(value.data.size());
+        bool shortName = !nameSize || !name || *nameSize <= valueName.size();
+        bool shortData = data && *dataSize < needed;
+        if (shortName || shortData) {
+            if (nameSize) *nameSize = DWORD(valueName.size() + 1);
+            if (dataSize) *dataSize = needed;
+            return nameSize ? ERROR_MORE_DATA : ERROR_INVALID_PARAMETER;
+        }
+        CopyName(valueName, name, nameSize);
+        if (type) *type = value.type;
+        if (data) std::memcpy(data, value.data.data(), needed);
         if (dataSize) *dataSize = needed;
-        return nameSize ? ERROR_MORE_DATA : ERROR_INVALID_PARAMETER;
-    }
-    CopyName(valueName, name, nameSize);
-    if (type) *type = value.type;
-    if (data) std::memcpy(data, value.data.data(), needed);
-    if (dataSize) *dataSize = needed;
-    return ERROR_SUCCESS;
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG RegQueryInfoKeyW(HKEY key, WCHAR*, DWORD* classSize, DWORD*, DWORD* subKeys, DWORD* maxSubKeyLength,
                       DWORD* maxClassLength, DWORD* values, DWORD* maxValueNameLength, DWORD* maxValueLength, DWORD*,
                       FILETIME* lastWriteTime) {
-    RegistryStore* store = nullptr;
-    int64_t id = 0;
-    std::shared_ptr<Device> device;
-    if (LONG error = Resolve(key, store, id, device)) return error;
-    auto children = store->SubKeys(id);
-    auto all = store->Values(id);
-    DWORD longestKey = 0, longestName = 0, longestData = 0;
-    for (const auto& c : children) longestKey = std::max(longestKey, DWORD(c.size()));
-    for (const auto& [n, v] : all) {
-        longestName = std::max(longestName, DWORD(n.size()));
-        longestData = std::max(longestData, DWORD(v.data.size()));
-    }
-    if (classSize) *classSize = 0;
-    if (subKeys) *subKeys = DWORD(children.size());
-    if (maxSubKeyLength) *maxSubKeyLength = longestKey;
-    if (maxClassLength) *maxClassLength = 0;
-    if (values) *values = DWORD(all.size());
-    if (maxValueNameLength) *maxValueNameLength = longestName;
-    if (maxValueLength) *maxValueLength = longestData;
-    if (lastWriteTime) *lastWriteTime = {0, 0};
-    return ERROR_SUCCESS;
+    return Guarded<LONG>(ERROR_NOT_ENOUGH_MEMORY, [&]() -> LONG {
+        RegistryStore* store = nullptr;
+        int64_t id = 0;
+        std::shared_ptr<Device> device;
+        if (LONG error = Resolve(key, store, id, device)) return error;
+        auto children = store->SubKeys(id);
+        auto all = store->Values(id);
+        DWORD longestKey = 0, longestName = 0, longestData = 0;
+        for (const auto& c : children) longestKey = std::max(longestKey, DWORD(c.size()));
+        for (const auto& [n, v] : all) {
+            longestName = std::max(longestName, DWORD(n.size()));
+            longestData = std::max(longestData, DWORD(v.data.size()));
+        }
+        if (classSize) *classSize = 0;
+        if (subKeys) *subKeys = DWORD(children.size());
+        if (maxSubKeyLength) *maxSubKeyLength = longestKey;
+        if (maxClassLength) *maxClassLength = 0;
+        if (values) *values = DWORD(all.size());
+        if (maxValueNameLength) *maxValueNameLength = longestName;
+        if (maxValueLength) *maxValueLength = longestData;
+        if (lastWriteTime) *lastWriteTime = {0, 0};
+        return ERROR_SUCCESS;
+    });
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/boundary.h"
 #include "device/device.h"
 #include "tapi/phoneradio.h"
 #include "tapi/tapistate.h"
@@ -22,15 +23,6 @@ constexpr DWORD kLineStates = LINEDEVSTATE_OTHER | LINEDEVSTATE_RINGING | LINEDE
                               LINEDEVSTATE_DISCONNECTED | LINEDEVSTATE_INSERVICE | LINEDEVSTATE_OUTOFSERVICE |
                               LINEDEVSTATE_DEVSPECIFIC | LINEDEVSTATE_REINIT;
 constexpr DWORD kLineMediaModes = LINEMEDIAMODE_INTERACTIVEVOICE | LINEMEDIAMODE_DATAMODEM | LINEMEDIAMODE_UNKNOWN;
-
-template <class R, class F>
-R Guarded(R failure, F&& body) {
-    try {
-        return body();
-    } catch (...) {
-        return failure;
-    }
-}
 
 PhoneRadio& Radio() { return Device::Current()->Service<PhoneRadio>(); }
 

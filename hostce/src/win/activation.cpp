@@ -79,51 +79,57 @@ void LoseCapture(HWND window) {
 using namespace hostce;
 
 BOOL SetForegroundWindow(HWND window) {
-    uint64_t value = reinterpret_cast<uint64_t>(window);
-    bool popup = (value & 1) != 0;
-    window = reinterpret_cast<HWND>(value & ~uint64_t(1));
-    if (!Wm().Find(window)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    if (popup) window = GetLastActivePopup(window);
-    ActivateWindow(window, WA_ACTIVE);
-    return TRUE;
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        uint64_t value = reinterpret_cast<uint64_t>(window);
+        bool popup = (value & 1) != 0;
+        window = reinterpret_cast<HWND>(value & ~uint64_t(1));
+        if (!Wm().Find(window)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        if (popup) window = GetLastActivePopup(window);
+        ActivateWindow(window, WA_ACTIVE);
+        return TRUE;
+    });
 }
 
 HWND GetForegroundWindow() { return CurrentDesktop().Foreground(); }
 
 HWND SetActiveWindow(HWND window) {
-    auto queue = Wm().Queue();
-    HWND old = queue->active;
-    auto w = Wm().Find(window);
-    if (!w || w->queue != queue) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    ActivateWindow(window, WA_ACTIVE);
-    return old;
+    return Guarded<HWND>(nullptr, [&]() -> HWND {
+        auto queue = Wm().Queue();
+        HWND old = queue->active;
+        auto w = Wm().Find(window);
+        if (!w || w->queue != queue) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        ActivateWindow(window, WA_ACTIVE);
+        return old;
+    });
 }
 
 HWND GetActiveWindow() { return Wm().Queue()->active; }
 
 HWND SetFocus(HWND window) {
-    auto& wm = Wm();
-    auto queue = wm.Queue();
-    HWND old = queue->focus;
-    if (!window) {
-        FocusWindow(nullptr);
+    return Guarded<HWND>(nullptr, [&]() -> HWND {
+        auto& wm = Wm();
+        auto queue = wm.Queue();
+        HWND old = queue->focus;
+        if (!window) {
+            FocusWindow(nullptr);
+            return old;
+        }
+        auto w = wm.Find(window);
+        if (!w || w->queue != queue) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        HWND top = TopLevelOf(window);
+        if (queue->active != top) ActivateWindow(top, WA_ACTIVE);
+        FocusWindow(window);
         return old;
-    }
-    auto w = wm.Find(window);
-    if (!w || w->queue != queue) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    HWND top = TopLevelOf(window);
-    if (queue->active != top) ActivateWindow(top, WA_ACTIVE);
-    FocusWindow(window);
-    return old;
+    });
 }
 
 HWND GetFocus() { return Wm().Queue()->focus; }

@@ -81,7 +81,7 @@ bool FetchMessage(ThreadQueue& queue, MSG& msg, HWND filter, UINT min, UINT max,
     }
     if (!found && InRange(WM_PAINT, min, max)) {
         for (const auto& w : Wm().All()) {
-            if (w->queue.get() == &queue && w->hasUpdate && !w->destroying && IsWindowVisible(w->handle) &&
+            if (w->queue.get() == &queue && w->update.Pending() && !w->destroying && IsWindowVisible(w->handle) &&
                 ForFilter(w->handle, filter)) {
                 msg = MSG{w->handle, WM_PAINT, 0, 0, 0, {}};
                 Stamp(msg);
@@ -251,19 +251,21 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto queue = Wm().QueueOfThread(threadId);
-    if (!queue) {
-        SetLastError(ERROR_INVALID_THREAD_ID);
-        return FALSE;
-    }
-    MSG msg{nullptr, message, wParam, lParam, 0, {}};
-    Stamp(msg);
-    {
-        std::lock_guard lock(queue->mutex);
-        queue->posted.push_back(msg);
-    }
-    queue->Wake();
-    return TRUE;
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        auto queue = Wm().QueueOfThread(threadId);
+        if (!queue) {
+            SetLastError(ERROR_INVALID_THREAD_ID);
+            return FALSE;
+        }
+        MSG msg{nullptr, message, wParam, lParam, 0, {}};
+        Stamp(msg);
+        {
+            std::lock_guard lock(queue->mutex);
+            queue->posted.push_back(msg);
+        }
+        queue->Wake();
+        return TRUE;
+    });
 }
 
 void PostQuitMessage(int exitCode) {
@@ -273,86 +275,94 @@ void PostQuitMessage(int exitCode) {
 }
 
 BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
-    if (!msg) return FALSE;
-    auto queue = Wm().Queue();
-    for (;;) {
-        if (FetchMessage(*queue, *msg, window, filterMin, filterMax, true)) return msg->message != WM_QUIT;
-        WaitForWork(*queue, NextTimerDue(*queue, window));
-    }
+    return Guarded<BOOL>(-1, [&]() -> BOOL {
+        if (!msg) return FALSE;
+        auto queue = Wm().Queue();
+        for (;;) {
+            if (FetchMessage(*queue, *msg, window, filterMin, filterMax, true)) return msg->message != WM_QUIT;
+            WaitForWork(*queue, NextTimerDue(*queue, window));
+        }
+    });
 }
 
 BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT remove) {
-    if (!msg) return FALSE;
-    auto queue = Wm().Queue();
-    bool take = (remove & PM_REMOVE) != 0;
-    if (FetchMessage(*queue, *msg, window, filterMin, filterMax, take)) return TRUE;
-    PollOnce(*queue);
-    return FetchMessage(*queue, *msg, window, filterMin, filterMax, take) ? TRUE : FALSE;
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        if (!msg) return FALSE;
+        auto queue = Wm().Queue();
+        bool take = (remove & PM_REMOVE) != 0;
+        if (FetchMessage(*queue, *msg, window, filterMin, filterMax, take)) return TRUE;
+        PollOnce(*queue);
+        return FetchMessage(*queue, *msg, window, filterMin, filterMax, take) ? TRUE : FALSE;
+    });
 }
 
 LRESULT DispatchMessageW(const MSG* msg) {
-    if (!msg) return 0;
-    if (msg->message == WM_TIMER && msg->lParam) {
-        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
-        return 0;
-    }
-    auto w = Wm().Find(msg->hwnd);
-    if (!w) return 0;
-    if (w->queue->thread != std::this_thread::get_id()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return 0;
-    }
-    LRESULT result = CallProc(w, msg->message, msg->wParam, msg->lParam);
-    // A paint handler that did not validate its window would be asked again forever.
-    if (msg->message == WM_PAINT && w->hasUpdate) ValidateRect(msg->hwnd, nullptr);
-    return result;
+    return Guarded<LRESULT>(0, [&]() -> LRESULT {
+        if (!msg) return 0;
+        if (msg->message == WM_TIMER && msg->lParam) {
+            reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+            return 0;
+        }
+        auto w = Wm().Find(msg->hwnd);
+        if (!w) return 0;
+        if (w->queue->thread != std::this_thread::get_id()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return 0;
+        }
+        LRESULT result = CallProc(w, msg->message, msg->wParam, msg->lParam);
+        // A paint handler that did not validate its window would be asked again forever.
+        if (msg->message == WM_PAINT && w->update.Pending()) ValidateRect(msg->hwnd, nullptr);
+        return result;
+    });
 }
 
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto w = Wm().Find(window);
-    if (!w) return 0;
-    switch (message) {
-        case WM_CLOSE:
-            DestroyWindow(window);
-            return 0;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            BeginPaint(window, &ps);
-            EndPaint(window, &ps);
-            return 0;
-        }
-        case WM_ERASEBKGND: {
-            // The class's brush fills what is being painted; a class without one leaves it to the
-            // window. Brushes given as a system colour index (COLOR_x + 1) have no colour table here.
-            HBRUSH brush = w->cls ? w->cls->background : nullptr;
-            if (!brush || reinterpret_cast<uintptr_t>(brush) <= 64) return brush ? 1 : 0;
-            RECT box;
-            if (wParam && GetClipBox(reinterpret_cast<HDC>(wParam), &box) == SIMPLEREGION) {
-                FillRect(reinterpret_cast<HDC>(wParam), &box, brush);
+    return Guarded<LRESULT>(0, [&]() -> LRESULT {
+        auto w = Wm().Find(window);
+        if (!w) return 0;
+        switch (message) {
+            case WM_CLOSE:
+                DestroyWindow(window);
+                return 0;
+            case WM_PAINT: {
+                PAINTSTRUCT ps;
+                BeginPaint(window, &ps);
+                EndPaint(window, &ps);
+                return 0;
             }
-            return 1;
+            case WM_ERASEBKGND: {
+                // The class's brush fills what is being painted; a class without one leaves it to the
+                // window. Brushes given as a system colour index (COLOR_x + 1) have no colour table here.
+                HBRUSH brush = w->cls ? w->cls->background : nullptr;
+                if (!brush || reinterpret_cast<uintptr_t>(brush) <= 64) return brush ? 1 : 0;
+                RECT box;
+                if (wParam && GetClipBox(reinterpret_cast<HDC>(wParam), &box) == SIMPLEREGION) {
+                    FillRect(reinterpret_cast<HDC>(wParam), &box, brush);
+                }
+                return 1;
+            }
+            case WM_ACTIVATE:
+                if (LOWORD(wParam) != WA_INACTIVE && w->Enabled()) SetFocus(window);
+                return 0;
+            case WM_SETTEXT: {
+                w->title = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
+                if (!w->IsChildStyle()) CurrentDesktop().SetTitle(window, w->title);
+                return TRUE;
+            }
+            case WM_GETTEXT: {
+                auto* text = reinterpret_cast<LPWSTR>(lParam);
+                if (!text || wParam == 0) return 0;
+                size_t n = std::min(w->title.size(), size_t(wParam) - 1);
+                std::copy_n(w->title.begin(), n, text);
+                text[n] = 0;
+                return LRESULT(n);
+            }
+            case WM_GETTEXTLENGTH:
+                return LRESULT(w->title.size());
+            default:
+                return 0;
         }
-        case WM_ACTIVATE:
-            if (LOWORD(wParam) != WA_INACTIVE && w->Enabled()) SetFocus(window);
-            return 0;
-        case WM_SETTEXT: {
-            w->title = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
-            if (!w->IsChildStyle()) CurrentDesktop().SetTitle(window, w->title);
-            return TRUE;
-        }
-        case WM_GETTEXT: {
-            auto* text = reinterpret_cast<LPWSTR>(lParam);
-            if (!text || wParam == 0) return 0;
-            size_t n = std::min(w->title.size(), size_t(wParam) - 1);
-            std::copy_n(w->title.begin(), n, text);
-            text[n] = 0;
-            return LRESULT(n);
-        }
-        case WM_GETTEXTLENGTH:
-            return LRESULT(w->title.size());
-        default:
-            return 0;
-    }
+    });
 }
 
 LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -380,7 +390,7 @@ bool HasWork(ThreadQueue& queue, DWORD mask) {
     if (queue.quit) return true;
     if (mask & QS_PAINT) {
         for (const auto& w : Wm().All())
-            if (w->queue.get() == &queue && w->hasUpdate && IsWindowVisible(w->handle)) return true;
+            if (w->queue.get() == &queue && w->update.Pending() && IsWindowVisible(w->handle)) return true;
     }
     if (mask & QS_TIMER) {
         uint64_t now = Clock::Get().Ticks();

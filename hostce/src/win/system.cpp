@@ -117,18 +117,20 @@ HCURSOR SetCursor(HCURSOR cursor) {
 HCURSOR GetCursor() { return Wm().cursor; }
 
 BOOL SHFullScreen(HWND window, DWORD state) {
-    if (!IsWindow(window)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    auto& desktop = CurrentDesktop();
-    DWORD current = desktop.FullScreenState(window);
-    // Each pair of flags says show or hide; the newer word wins.
-    for (DWORD show : {DWORD(SHFS_SHOWTASKBAR), DWORD(SHFS_SHOWSIPBUTTON), DWORD(SHFS_SHOWSTARTICON)}) {
-        DWORD hide = show << 1;
-        if (state & hide) current = (current & ~show) | hide;
-        if (state & show) current = (current & ~hide) | show;
-    }
-    desktop.SetFullScreen(window, current);
-    return TRUE;
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        if (!IsWindow(window)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        auto& desktop = CurrentDesktop();
+        DWORD current = desktop.FullScreenState(window);
+        // Each pair of flags says show or hide; the newer word wins.
+        for (DWORD show : {DWORD(SHFS_SHOWTASKBAR), DWORD(SHFS_SHOWSIPBUTTON), DWORD(SHFS_SHOWSTARTICON)}) {
+            DWORD hide = show << 1;
+            if (state & hide) current = (current & ~show) | hide;
+            if (state & show) current = (current & ~hide) | show;
+        }
+        desktop.SetFullScreen(window, current);
+        return TRUE;
+    });
 }

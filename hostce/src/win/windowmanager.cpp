@@ -12,10 +12,15 @@
 
 #include "core/process.h"
 #include "device/device.h"
+#include "gdi/screen.h"
 
 namespace hostce {
 
 namespace {
+
+// The program's windows draw on the screen from the start: it is installed before main, and a
+// device connection may replace it later.
+[[maybe_unused]] WindowSurfaces* const screenInstalled = InstallScreen();
 
 constexpr uint64_t kSerialMask = 0x7FFFFFFF;
 
@@ -157,6 +162,8 @@ std::shared_ptr<WindowClass> WindowManager::DialogClass() {
 
 WindowManager& Wm() { return Device::Current()->Service<WindowManager>(); }
 
+WindowSurfaces& Surfaces() { return *CurrentWindowSurfaces(); }
+
 LRESULT CallProc(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC proc = window->proc;
     return proc ? proc(window->handle, message, wParam, lParam)
@@ -189,8 +196,9 @@ POINT ScreenOrigin(HWND window) {
     auto& wm = Wm();
     auto w = wm.FindAny(window);
     while (w) {
-        origin.x += w->rect.left;
-        origin.y += w->rect.top;
+        RECT placed = w->Rect();
+        origin.x += placed.left;
+        origin.y += placed.top;
         if (!w->IsChildStyle() || !w->parent) break;
         w = wm.FindAny(w->parent);
     }

@@ -1,120 +1,25 @@
 // The window manager of one program: its window classes, its windows, the message queue of each
-// thread that owns windows, and the helpers the window calls share.
+// thread that owns windows, and the steps the window calls share.
 #pragma once
 
 #include <hostce/kernel.h>
 #include <hostce/win.h>
 
-#include <atomic>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/boundary.h"
+#include "core/windowsurfaces.h"
+#include "win/threadqueue.h"
+#include "win/window.h"
+
 namespace hostce {
 
 class Device;
-
-struct WindowClass {
-    std::u16string name;
-    ATOM atom = 0;
-    UINT style = 0;
-    WNDPROC proc = nullptr;
-    HINSTANCE instance = nullptr;
-    HBRUSH background = nullptr;
-    HCURSOR cursor = nullptr;
-};
-
-struct Timer {
-    HWND window = nullptr;
-    UINT_PTR id = 0;
-    UINT interval = 0;
-    uint64_t due = 0;  // on the clock's Ticks()
-    TIMERPROC proc = nullptr;
-};
-
-struct ThreadQueue;
-
-// A message sent from another thread, waiting for the owner of the window to serve it.
-struct SentMessage {
-    HWND window = nullptr;
-    UINT message = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-    LRESULT result = 0;
-    bool done = false;
-    std::shared_ptr<ThreadQueue> sender;
-};
-
-// The queue of one thread. Other threads only add to posted and sent (under mutex) and wake it.
-struct ThreadQueue {
-    ThreadQueue();
-    ~ThreadQueue();
-    ThreadQueue(const ThreadQueue&) = delete;
-    ThreadQueue& operator=(const ThreadQueue&) = delete;
-    void Wake();
-    void ClearWake();
-
-    std::thread::id thread;
-    DWORD threadId = 0;
-    int eventFd = -1;
-
-    std::mutex mutex;
-    std::deque<MSG> posted;
-    std::deque<std::shared_ptr<SentMessage>> sent;
-
-    std::deque<MSG> input;
-
-    // Touched by the owning thread only.
-    bool quit = false;
-    int quitCode = 0;
-    std::vector<Timer> timers;
-    UINT_PTR nextThreadTimerId = 1;
-    HWND active = nullptr;
-    HWND focus = nullptr;
-    MSG last{};
-};
-
-struct Window {
-    HWND handle = nullptr;
-    std::shared_ptr<ThreadQueue> queue;
-    std::shared_ptr<WindowClass> cls;
-    WNDPROC proc = nullptr;
-    HINSTANCE instance = nullptr;
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    RECT rect{};  // in the parent's client coordinates; on the screen for a top-level window
-    HWND parent = nullptr;
-    HWND owner = nullptr;
-    std::vector<HWND> children;  // bottom first
-    std::u16string title;
-    LONG_PTR userData = 0;
-    LONG_PTR id = 0;
-    bool created = false;
-    std::atomic<bool> destroying{false};
-    bool hasUpdate = false;
-    bool erase = false;
-    RECT update{};
-    HWND lastActivePopup = nullptr;
-
-    // A dialog's state: its procedure (bound after creation), DWL_MSGRESULT, DWL_USER and its end.
-    bool isDialog = false;
-    DLGPROC dlgProc = nullptr;
-    LONG_PTR msgResult = 0;
-    LONG_PTR dlgUser = 0;
-    bool ended = false;
-    INT_PTR result = 0;
-
-    bool IsChildStyle() const { return (style & WS_CHILD) != 0; }
-    bool Visible() const { return (style & WS_VISIBLE) != 0; }
-    bool Enabled() const { return (style & WS_DISABLED) == 0; }
-    int Width() const { return rect.right - rect.left; }
-    int Height() const { return rect.bottom - rect.top; }
-};
 
 class WindowManager {
 public:
@@ -153,18 +58,6 @@ private:
 // The window manager of the current device's program.
 WindowManager& Wm();
 
-// Runs the body of an API call: a failed allocation becomes the call's failure value with
-// ERROR_NOT_ENOUGH_MEMORY, so no exception leaves the call.
-template <class R, class Body>
-R Guarded(R failure, Body&& body) {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return failure;
-    }
-}
-
 // Window handles: even, the program in bits 32 to 55, a serial never reused in bits 1 to 31.
 HWND NewWindowHandle();
 bool IsOwnWindowHandle(HWND window);
@@ -201,7 +94,18 @@ void ServeSentMessages(ThreadQueue& queue);
 void RemoveWindowMessages(ThreadQueue& queue, HWND window);
 void RemoveWindowTimers(ThreadQueue& queue, HWND window);
 
-// The surface hooks (window.cpp).
+// The window calls' shared steps (window.cpp, windowpos.cpp, paint.cpp).
+// A live window, or null with ERROR_INVALID_WINDOW_HANDLE.
+std::shared_ptr<Window> Live(HWND window);
+bool OnOwnThread(const Window& window);
+// Adds to the window's update region (null for its whole client area) and wakes its owner.
+void Invalidate(Window& window, const RECT* rect, bool erase);
+// Shows or hides a window, telling the window, the screen and the z-order.
+void DoShow(const std::shared_ptr<Window>& window, bool show);
+// Moves focus off a window that goes away, is hidden or is disabled.
+void DropFocusFrom(const Window& window);
+// The drawing service the windows report to, installed when the program starts.
+WindowSurfaces& Surfaces();
 void ReportTopLevelPlace(const Window& window);
 void ReportZOrder();
 

@@ -42,6 +42,29 @@ TEST(Resembed, FilesKeepTheirBytesUnderANumberOrAName) {
     }
 }
 
+// PNG bytes: width and height in the header chunk, and the colour of an opaque one-colour picture
+// in its first pixel cannot be read without decoding, so the size is what is checked here.
+TEST(Resembed, PicturesAreEmbeddedAsGifUnderEachSchemesIds) {
+    struct Case {
+        UINT id;
+        unsigned width, height;
+    } cases[] = {{310, 5, 3}, {311, 9, 5}, {316, 5, 3}, {321, 9, 5}};
+    for (const auto& c : cases) {
+        HRSRC r = FindResourceW(nullptr, MAKEINTRESOURCEW(c.id), u"GIF");
+        ASSERT_NE(r, nullptr) << c.id;
+        const unsigned char* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(nullptr, r)));
+        ASSERT_GT(SizeofResource(nullptr, r), 24u);
+        EXPECT_EQ(std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8), 0) << c.id;
+        auto be32 = [&](int at) {
+            return unsigned(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+        };
+        EXPECT_EQ(be32(16), c.width) << c.id;
+        EXPECT_EQ(be32(20), c.height) << c.id;
+        EXPECT_EQ(bytes[24], 8) << "8 bits a channel";
+        EXPECT_EQ(bytes[25], 6) << "RGBA";
+    }
+}
+
 TEST(ProgramStart, WinMainGetsTheInstanceAndTheCommandLineWithoutTheProgramName) {
     hostce::test::TempDevice device;
     EXPECT_EQ(hostce::test::RunChild(RESEMBED_SAMPLE, {"-c", "two words"}), 0);
