@@ -3,6 +3,8 @@
 
 #include <hostce/win.h>
 
+#include "framework/qordraw.h"
+
 #include <algorithm>
 
 CQorFrame::~CQorFrame() { m_picture.Destroy(); }
