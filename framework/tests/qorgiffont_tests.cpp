@@ -4,8 +4,12 @@
 
 #include <devicetest.h>
 #include <hostce/resource.h>
+#include <pixels.h>
 #include <testpictures.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "framework/qordraw.h"
@@ -179,6 +183,51 @@ TEST_F(GifFont, StripsThatAreNoFontAreRefusedAndLeaveTheFontEmpty) {
         font.DrawText(&canvas, u"!", RECT{0, 0, 40, 10}, 0, 255);
         EXPECT_EQ(canvas.GetPixel(0, 0), Background());
     }
+}
+
+TEST_F(GifFont, TheLetterBubbleStripCutsIntoTheSameGlyphsAtBothResolutions) {
+    // The contacts program's built strips, registered here under ids of their own.
+    static std::string strips[2];
+    static HostceEmbeddedResource table[2];
+    static bool registered = false;
+    for (int i = 0; i < 2 && !registered; i++) {
+        std::ifstream in(std::string(VESK_PICTURES) + "/contacts/" + (i ? "174" : "173") + ".png", std::ios::binary);
+        strips[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(strips[i].empty());
+        table[i] = {u"GIF",
+                    0,
+                    nullptr,
+                    WORD(930 + i),
+                    reinterpret_cast<const unsigned char*>(strips[i].data()),
+                    DWORD(strips[i].size())};
+    }
+    if (!registered) HostceRegisterResources(table, 2);
+    registered = true;
+
+    CQorGifFont low, high;
+    ASSERT_TRUE(Load(low, 930, -1));
+    ASSERT_TRUE(Load(high, 931, -1));
+    // The space to "Z": "A" is glyph 33.
+    ASSERT_EQ(low.GlyphCount(), 'Z' - ' ' + 1);
+    ASSERT_EQ(high.GlyphCount(), low.GlyphCount());
+    EXPECT_EQ(low.Surface().Height(), 38);
+    EXPECT_EQ(high.Surface().Height(), 76);
+    for (int i = 0; i < low.GlyphCount(); i++) {
+        EXPECT_EQ(high.GlyphAt(i)->width, 2 * low.GlyphAt(i)->width) << i;
+        EXPECT_EQ(high.GlyphAt(i)->x, 2 * low.GlyphAt(i)->x) << i;
+    }
+    // The high-resolution glyphs carry no marker row: nothing in their top row is opaque.
+    const CQorGifFont::Glyph* a = high.GlyphAt('A' - ' ');
+    for (int x = a->x; x < a->x + a->width; x++) EXPECT_EQ(high.Surface().GetAlpha(x, 0), 0) << x;
+
+    // A screenshot of both sizes, blended over a dark bubble colour, for a person to look at.
+    CQorSurface shot;
+    ASSERT_EQ(shot.CreateSize(nullptr, 480, 130, FALSE, TRUE, FALSE, -1), S_OK);
+    shot.VerticalGradient(RECT{0, 0, 480, 130}, 0x6A4A2A, 0x2A1A0A, FALSE);
+    low.DrawText(&shot, u"A B C XYZ 0123456789", RECT{0, 0, 480, 45}, kQorGifAlignCentre | kQorGifAlignMiddle, 255);
+    high.DrawText(&shot, u"QUIRKY #42!", RECT{0, 45, 480, 130}, kQorGifAlignCentre | kQorGifAlignMiddle, 255);
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+    EXPECT_TRUE(SavePng(shot.dc, std::string(VESK_SCREENSHOT_DIR) + "/framework_bubblefont.png"));
 }
 
 }  // namespace
