@@ -14,14 +14,16 @@ using namespace hostce::test;
 
 namespace {
 
-// One key message or hot key as a window received it: "T:down F3", "F:up F1", "T:hot 7".
+// One key message or hot key as a window received it: "T:down F3", "F:up F1", "T:hot 7"; T is the
+// capture's target, F the window in front, O any other.
 std::vector<std::string> received;
 HWND targetWindow = nullptr;
+HWND frontWindow = nullptr;
 
 std::string KeyName(WPARAM vk) { return "F" + std::to_string(int(vk) - VK_F1 + 1); }
 
 LRESULT CALLBACK Record(HWND h, UINT m, WPARAM w, LPARAM l) {
-    std::string who = h == targetWindow ? "T:" : "F:";
+    std::string who = h == targetWindow ? "T:" : h == frontWindow ? "F:" : "O:";
     if (m == WM_KEYDOWN) received.push_back(who + "down " + KeyName(w));
     if (m == WM_KEYUP) received.push_back(who + "up " + KeyName(w));
     if (m == WM_HOTKEY) received.push_back(who + "hot " + std::to_string(int(w)));
@@ -39,6 +41,7 @@ protected:
         target = Make();
         front = Make();
         targetWindow = target;
+        frontWindow = front;
         SetForegroundWindow(front);
         received.clear();
     }
@@ -46,7 +49,7 @@ protected:
         CQorHardwareKeys::Release();
         DestroyWindow(front);
         DestroyWindow(target);
-        targetWindow = nullptr;
+        targetWindow = frontWindow = nullptr;
     }
     HWND Make() {
         return CreateWindowExW(0, u"KeysTest", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr,
@@ -128,10 +131,10 @@ TEST_F(HardwareKeys, AKeyAnotherWindowHoldsStaysWithIt) {
     ASSERT_TRUE(RegisterHotKey(phone, 99, 0, VK_F3));
     SetForegroundWindow(front);
     ASSERT_EQ(Install(kQorKeyTalk | kQorKeyEnd, CQorHardwareKeys::ModeHotKeys), 1);
-    // The phone keeps Talk (its window is neither T nor F); End is the capture's.
-    EXPECT_EQ(Press({VK_F3, VK_F4}), (Seen{"F:hot 99", "F:up F3", "T:hot 8", "F:up F4"}));
+    // The phone keeps Talk; End is the capture's, and giving it back leaves Talk with the phone.
+    EXPECT_EQ(Press({VK_F3, VK_F4}), (Seen{"O:hot 99", "F:up F3", "T:hot 8", "F:up F4"}));
     CQorHardwareKeys::Instance()->Uninstall();
-    EXPECT_EQ(Press({VK_F3, VK_F4}), (Seen{"F:hot 99", "F:up F3", "F:down F4", "F:up F4"}));
+    EXPECT_EQ(Press({VK_F3, VK_F4}), (Seen{"O:hot 99", "F:up F3", "F:down F4", "F:up F4"}));
     DestroyWindow(phone);
 }
 
