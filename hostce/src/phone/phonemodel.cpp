@@ -8,7 +8,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -173,6 +175,18 @@ public:
         store_.Update(kRootLocalMachine, kPhoneKey, name,
                       [](const std::optional<RegValue>&) { return std::optional<RegValue>(); });
     }
+    // A read-modify-write of a DWORD in one transaction, so that another program's change to the
+    // value in between (the radio's bit, a reset count) is kept; skipped when nothing changes.
+    void Modify(int64_t root, const char16_t* key, const char16_t* name,
+                const std::function<uint32_t(uint32_t)>& change) {
+        uint32_t now = Number(root, key, name);
+        if (change(now) == now && store_.FindKey(root, key)) return;
+        store_.Update(root, key, name, [&](const std::optional<RegValue>& old) {
+            uint32_t value = 0;
+            if (old && old->type == REG_DWORD && old->data.size() == 4) std::memcpy(&value, old->data.data(), 4);
+            return std::optional(Dword(change(value)));
+        });
+    }
     uint32_t Number(int64_t root, const char16_t* key, const char16_t* name) {
         int64_t id = store_.FindKey(root, key);
         auto value = id ? store_.GetValue(id, name) : std::nullopt;
@@ -248,8 +262,8 @@ void WriteCalls(StateValues& state, const std::vector<PhoneCall>& list) {
                 break;
         }
     }
-    uint32_t status = state.Number(kRootLocalMachine, kPhoneKey, u"Status");
-    state.Phone(u"Status", (status & ~kCallBits) | bits);
+    state.Modify(kRootLocalMachine, kPhoneKey, u"Status",
+                 [bits](uint32_t status) { return (status & ~kCallBits) | bits; });
 }
 
 void RemoveIncoming(StateValues& state) {
@@ -435,8 +449,7 @@ PhoneResult PhoneModel::EndCall(CallTable& calls, size_t index, bool missed) {
     WriteCalls(state, calls.list);
     if (call.state == CallState::Ringing) RemoveIncoming(state);
     if (missed) {
-        uint32_t count = state.Number(kRootCurrentUser, kPhoneKey, u"Missed Call Count");
-        state.Set(kRootCurrentUser, kPhoneKey, u"Missed Call Count", Dword(count + 1));
+        state.Modify(kRootCurrentUser, kPhoneKey, u"Missed Call Count", [](uint32_t count) { return count + 1; });
     }
     TellLines(call, {LINECALLSTATE_DISCONNECTED, LINECALLSTATE_IDLE});
     return logged ? PhoneResult::Ok : PhoneResult::Failed;
