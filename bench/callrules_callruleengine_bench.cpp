@@ -7,6 +7,7 @@
 #include <hostce/poom.h>
 #include <hostce/sound.h>
 #include <phonefiles.h>
+#include <hostce/win.h>
 #include <tempdevice.h>
 #include <testcontacts.h>
 
@@ -115,8 +116,16 @@ struct FullPhone {
 };
 
 FullPhone& Phone() {
-    static auto* phone = new FullPhone;  // kept for the program's life: the benchmarks share it
-    return *phone;
+    // Shared by the benchmarks and destroyed at exit, which removes its temporary device.
+    static FullPhone phone;
+    return phone;
+}
+
+// The phone server goes back to its message loop after each call: the registry commits the call's
+// writes there, so that is part of each call's time.
+void BackToTheLoop() {
+    MSG msg{};
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
 }
 
 // One call: the decision and the ring-tone choice and ring, the work done before the first ring;
@@ -134,8 +143,10 @@ void Judge(benchmark::State& state, LONG oid, const WCHAR* number, bool withStop
         int decision = engine.Decide(&flags);
         if (decision == CallDecisionRing) engine.ApplyRingRule(&flags);
         benchmark::DoNotOptimize(decision);
+        BackToTheLoop();
         if (!withStop) state.PauseTiming();
         engine.StopRing();
+        BackToTheLoop();
         if (!withStop) state.ResumeTiming();
     }
 }
@@ -173,8 +184,10 @@ void CallRuleEngineRingCategoryOnly(benchmark::State& state) {
     CCallRuleEngine& engine = *phone.engine;
     for (auto _ : state) {
         engine.RingCategory()->ApplyForCall(engine.Profile(), u"\\windows\\rings\\Ring 1.wav", RingTypeRing, 0, 0);
+        BackToTheLoop();
         state.PauseTiming();
         engine.StopRing();
+        BackToTheLoop();
         state.ResumeTiming();
     }
 }

@@ -61,7 +61,12 @@ int CBlockList::Load() {
         }
         // Other programs write this file: the text always ends within its field.
         entry->text[255] = 0;
-        if (FAILED(m_entries.InsertSorted(entry, CompareBlockEntries))) delete entry;
+        // A saved file is in order already: an entry that sorts after the last one goes behind it
+        // at once, so such a file loads without a search per entry.
+        const BlockEntry* last = GetAt(m_entries.GetCount() - 1);
+        HRESULT hr = last && CompareBlockEntries(entry, last) >= 0 ? m_entries.Add(entry)
+                                                                   : m_entries.InsertSorted(entry, CompareBlockEntries);
+        if (FAILED(hr)) delete entry;
     }
     fclose(file);
     return 1;

@@ -22,7 +22,8 @@ HRESULT EnsureFactory() {
 }  // namespace
 
 HRESULT QorLoadGif(CQorSurface* surface, UINT id, HWND window, HINSTANCE instance, BOOL asDib) {
-    if (!surface || !window || !instance || !id) return E_INVALIDARG;
+    // Resource ids are 16 bits: a larger one would name another picture once cut to a word.
+    if (!surface || !window || !instance || !id || id > 0xFFFF) return E_INVALIDARG;
     HRESULT hr = EnsureFactory();
     if (FAILED(hr)) return hr;
     HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(id), u"GIF");

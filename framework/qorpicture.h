@@ -8,8 +8,8 @@
 #include "framework/qorsurface.h"
 
 // Loads picture id of the module into the surface, replacing its content. E_INVALIDARG without a
-// surface, window, instance or id; COM's failure; E_OUTOFMEMORY when the factory cannot be made or
-// the resource is missing; the decoder's failure; QorDecodeImage's result.
+// surface, window, instance or id, or for an id above 16 bits; COM's failure; E_OUTOFMEMORY when the factory cannot be
+// made or the resource is missing; the decoder's failure; QorDecodeImage's result.
 HRESULT QorLoadGif(CQorSurface* surface, UINT id, HWND window, HINSTANCE instance, BOOL asDib);
 // Builds the surface from a decoded image: a DIB (24 bits) when asked or when the picture has
 // alpha, else a screen-compatible bitmap; the picture drawn on black, its mask worked out from a

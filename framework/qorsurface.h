@@ -77,11 +77,18 @@ public:
     HRESULT AlphaFromTwoRenders(const CQorSurface& onWhite);
     HRESULT TileBlit(const RECT& rect, const CQorSurface& source, BOOL absolute);
 
-    // Tint, gradients, reflection and mirror.
+    // Blends the colour over the rectangle at a strength of 0 to 255 (more counts as 255), pixels
+    // of the key colour excepted; the rectangle is cut to the surface in place.
     HRESULT Tint(RECT* rect, COLORREF colour, int strength);
+    // Two-colour gradients: with the system's fill the first colour is at the top (left); computed
+    // per pixel the second colour is at the bottom row (left column), and only the part of the
+    // rectangle inside the surface is written, its colours those of the whole rectangle.
     HRESULT VerticalGradient(const RECT& rect, COLORREF first, COLORREF second, BOOL perPixel);
     HRESULT HorizontalGradient(const RECT& rect, COLORREF first, COLORREF second, BOOL perPixel);
+    // This surface becomes the fading, upside-down reflection of the source's lower third; a source
+    // under 3 rows has none (E_INVALIDARG).
     HRESULT MakeReflection(const CQorSurface& source);
+    // Left to right in place, mask included.
     HRESULT MirrorHorizontal();
 
     int Width() const { return info.bmWidth; }

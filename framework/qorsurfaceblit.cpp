@@ -84,27 +84,38 @@ HRESULT CQorSurface::AlphaBlend(int x, int y, int width, int height, const CQorS
     return AlphaBlend24(x, y, width, height, source, sourceX, sourceY, globalAlpha);
 }
 
+namespace {
+
+// One row of the 16-bit blend, written without branches so that the compiler can work on several
+// pixels at once: every pixel is blended and then a = 0 keeps the destination, a = 255 takes the
+// source unchanged.
+template <bool Scaled>
+void BlendRow16(uint16_t* d, const uint16_t* s, const BYTE* m, int width, unsigned globalAlpha) {
+    for (int i = 0; i < width; ++i) {
+        unsigned a = m[i];
+        if (Scaled) a = Div255(a * globalAlpha);
+        unsigned sw = s[i], dw = d[i], ia = 255 - a;
+        unsigned r = ((((sw >> 11) * a) >> 3) + (((dw >> 11) * ia) >> 3)) >> 5;
+        unsigned g = (((((sw >> 5) & 63) * a) >> 2) + ((((dw >> 5) & 63) * ia) >> 2)) >> 6;
+        unsigned b = ((((sw & 31) * a) >> 3) + (((dw & 31) * ia) >> 3)) >> 5;
+        unsigned blended = r << 11 | g << 5 | b;
+        blended = a == 255 ? sw : blended;
+        d[i] = uint16_t(a == 0 ? dw : blended);
+    }
+}
+
+}  // namespace
+
 HRESULT CQorSurface::AlphaBlend16(int x, int y, int width, int height, const CQorSurface& source, int sourceX,
                                   int sourceY, BYTE globalAlpha) {
     for (int j = 0; j < height; ++j) {
         uint16_t* d = reinterpret_cast<uint16_t*>(PixelRow(*this, y + j)) + x;
         const uint16_t* s = reinterpret_cast<const uint16_t*>(PixelRow(source, sourceY + j)) + sourceX;
         const BYTE* m = MaskRow(source, sourceY + j) + sourceX;
-        for (int i = 0; i < width; ++i) {
-            unsigned a = m[i];
-            if (globalAlpha < 255) a = Div255(a * globalAlpha);
-            if (a == 0) continue;
-            unsigned sw = s[i];
-            if (a == 255) {
-                d[i] = uint16_t(sw);
-                continue;
-            }
-            unsigned dw = d[i], ia = 255 - a;
-            unsigned r = ((((sw >> 11) * a) >> 3) + (((dw >> 11) * ia) >> 3)) >> 5;
-            unsigned g = (((((sw >> 5) & 63) * a) >> 2) + ((((dw >> 5) & 63) * ia) >> 2)) >> 6;
-            unsigned b = ((((sw & 31) * a) >> 3) + (((dw & 31) * ia) >> 3)) >> 5;
-            d[i] = uint16_t(r << 11 | g << 5 | b);
-        }
+        if (globalAlpha < 255)
+            BlendRow16<true>(d, s, m, width, globalAlpha);
+        else
+            BlendRow16<false>(d, s, m, width, 255);
     }
     return S_OK;
 }

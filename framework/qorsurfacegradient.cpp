@@ -66,12 +66,13 @@ void CQorSurface::Tint16(const RECT& rect, COLORREF colour, int s) {
     for (int y = rect.top; y < rect.bottom; ++y) {
         uint16_t* row = reinterpret_cast<uint16_t*>(PixelRow(*this, y));
         for (int x = rect.left; x < rect.right; ++x) {
+            // Without a branch, so that several pixels go at once; the key colour stays.
             unsigned w = row[x];
-            if (w == key) continue;
             unsigned r = (cr + ((w >> 8) & 0xF8) * is) >> 8;
             unsigned g = (cg + ((w >> 3) & 0xFC) * is) >> 8;
             unsigned b = (cb + ((w & 0x1F) << 3) * is) >> 8;
-            row[x] = uint16_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+            unsigned tinted = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+            row[x] = uint16_t(w == key ? w : tinted);
         }
     }
 }

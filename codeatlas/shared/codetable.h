@@ -53,7 +53,9 @@ public:
 
     // Classifies a number: a country code in CountryList (an extra entry of a member of the plan
     // included) or an area code in AreaList. 1 classified; 0 not, and then code is 0 (or, for a null
-    // or empty number, nothing is written).
+    // or empty number, nothing is written). A number dialled with the home's trunk prefix is
+    // national only when it is no longer than the own national number; at a home in the plan a
+    // North-American number whose area code the table lacks is the "North America" row (code 1).
     BOOL SplitCountryCode(const WCHAR* number, INT& code, CodeListKind& list);
     // Classifies the device's own number and keeps its exit and trunk prefixes for later splits; the
     // own entry becomes the selection. 0 for a null number (the home is then North America).

@@ -128,6 +128,7 @@ TEST_F(QorPicture, LoadingRefusesMissingArgumentsPicturesAndJunk) {
     EXPECT_EQ(QorLoadGif(&s, 900, Window(), nullptr, TRUE), E_INVALIDARG);
     EXPECT_EQ(QorLoadGif(nullptr, 900, Window(), Instance(), TRUE), E_INVALIDARG);
     EXPECT_EQ(QorLoadGif(&s, 999, Window(), Instance(), TRUE), E_OUTOFMEMORY);
+    EXPECT_EQ(QorLoadGif(&s, 0x10000 + 900, Window(), Instance(), TRUE), E_INVALIDARG) << "not picture 900";
     EXPECT_TRUE(FAILED(QorLoadGif(&s, 902, Window(), Instance(), TRUE)));
     EXPECT_EQ(s.dc, nullptr);
 }

@@ -3,6 +3,8 @@
 #include "framework/qorsurface.h"
 
 #include <devicetest.h>
+#include <hostce/kernel.h>
+
 #include <climits>
 #include <string>
 
@@ -62,6 +64,8 @@ TEST_F(QorSurfaceOps, BlitModesFollowTheMaskTheGlobalAlphaAndTheDepth) {
         {24, 3, 128, 255, 200, RGB(119, 89, 84), 200},
         {16, 3, 128, 255, 50, RGB(112, 88, 80), 128},
         {24, 3, -1, 255, 50, kSource, 50},
+        {24, 3, 128, 128, 50, RGB(79, 84, 102), 128},    // the global alpha scales the blend, not the merge
+        {16, 2, 128, 0, -1, AtDepth(kSource, 16), 128},  // a copy ignores the global alpha
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.bpp << " bpp, mode " << c.mode << ", mask " << c.sourceMask
@@ -397,4 +401,20 @@ TEST_F(QorSurfaceOps, MirrorTurnsRowsAndMaskAndTwiceRestores) {
         EXPECT_EQ(s.GetPixel(0, 0), RGB(248, 0, 0));
         EXPECT_EQ(s.GetAlpha(0, 1), 17);
     }
+}
+
+TEST_F(QorSurfaceOps, AFailedCopyReportsTheSystemsErrorAsAFailure) {
+    CQorSurface dest, gone, stale;
+    Make(dest, 16, 2, 2, kDest);
+    Make(gone, 16, 2, 2, kSource);
+    HDC closed = gone.dc;
+    gone.Destroy();
+    stale.dc = closed;  // a surface whose context the system no longer knows
+    for (int mode : {0, 1, 2, 3}) {
+        HRESULT hr = dest.Blit(0, 0, 2, 2, stale, 0, 0, mode, 255);
+        EXPECT_TRUE(FAILED(hr)) << mode;
+        EXPECT_EQ(hr, HRESULT_FROM_WIN32(GetLastError())) << mode;
+    }
+    stale.dc = nullptr;
+    EXPECT_EQ(dest.GetPixel(0, 0), AtDepth(kDest, 16));
 }

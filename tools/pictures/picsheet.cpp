@@ -168,7 +168,7 @@ HFONT Font(int height, int weight) {
 // A page of a phone of icon width 32 x scale: the skin painter's gradients and bars with the
 // backdrop over them, a touch list with a header, marks, a selected and a disabled row and its
 // scrollbar, and a popup menu in its frame.
-void DrawPage(Sheet& sheet, const Look& look, int left, int top, int scale, COLORREF accent) {
+void DrawPage(Sheet& sheet, const Look& look, int left, int top, int scale, COLORREF accent, const std::string& title) {
     const int w = 240 * scale, h = 320 * scale, icon = 32 * scale, row = icon * 3 / 4, header = icon / 2;
     const int bar = icon * 3 / 4, c = look.strip->height;
     sheet.Gradient(left, top, left + w * 7 / 10, top + h, 0x666666, 0x000000);
@@ -185,7 +185,7 @@ void DrawPage(Sheet& sheet, const Look& look, int left, int top, int scale, COLO
     }
     HFONT bold = Font(icon * 4 / 9, 700), small = Font(icon * 3 / 8, 700);
     HGDIOBJ old = SelectObject(sheet.dc, small);
-    sheet.Text("Contacts", left + icon / 4, top, 0x202020, left + w, top + header);
+    sheet.Text(title, left + icon / 4, top, 0x202020, left + w, top + header);
     sheet.Text("Menu", left, barTop, 0xFFFFFF, left + w / 2, top + h, DT_CENTER);
     sheet.Text("Back", left + w / 2, barTop, 0xFFFFFF, left + w, top + h, DT_CENTER);
     SelectObject(sheet.dc, bold);
@@ -304,6 +304,11 @@ int main(int argc, char** argv) {
         }
     }
     bool pages = high.Complete();
+    // The page's title: the program whose folder holds the manifest.
+    const std::map<std::string, std::string> programs = {
+        {"contacts", "veskcontacts"}, {"ringhost", "Ringhost"}, {"ruleboard", "Ruleboard"}, {"codeatlas", "Codeatlas"}};
+    std::string folder = std::filesystem::absolute(manifest).parent_path().filename().string();
+    std::string title = programs.count(folder) ? programs.at(folder) : folder;
     int width = 360, height = kMargin;
     if (pages) {
         width = std::max(width, 2 * kMargin + schemes * (240 + kGap));
@@ -330,12 +335,12 @@ int main(int argc, char** argv) {
         for (int t = 0; t < schemes; ++t) {
             int x = kMargin + t * (240 + kGap);
             sheet.Text(std::string("Page, ") + kSchemeNames[t], x, y, 0xFFFFFF);
-            if (low[t].Complete()) DrawPage(sheet, low[t], x, y + kLabel, 1, QorSchemeColor(t));
+            if (low[t].Complete()) DrawPage(sheet, low[t], x, y + kLabel, 1, QorSchemeColor(t), title);
             SelectObject(sheet.dc, font);
         }
         y += kLabel + 320 + kGap;
         sheet.Text("Page at high resolution, Green", kMargin, y, 0xFFFFFF);
-        DrawPage(sheet, high, kMargin, y + kLabel, 2, QorSchemeColor(0));
+        DrawPage(sheet, high, kMargin, y + kLabel, 2, QorSchemeColor(0), title);
         SelectObject(sheet.dc, font);
         y += kLabel + 640 + 2 * kGap;
     }

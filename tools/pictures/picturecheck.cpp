@@ -1,6 +1,6 @@
 // The rules every built picture keeps: present, 8-bit RGBA, of its size and its twin's ratio,
 // skins cut at the middle of odd size, exact black markers where they belong, real alpha on skin
-// backdrops, and no stray key colour.
+// backdrops, no stray key colour, and a scheme of its own in each scheme of a themed picture.
 #include "picturecheck.h"
 
 #include <map>
@@ -106,6 +106,18 @@ std::vector<std::string> CheckPictures(const std::string& manifest, const std::s
             if (ids.high)
                 CheckOne(e, ids.high, e.HighWidth(), e.HighHeight(),
                          pictureDir + "/" + std::to_string(ids.high) + ".png", &problems);
+        }
+    }
+    // A themed source drawn outside the palette comes out the same in every scheme.
+    for (const auto& e : entries) {
+        if (e.schemes.size() < 2) continue;
+        Rgba first, other;
+        if (!ReadPng(pictureDir + "/" + std::to_string(e.schemes[0].low) + ".png", &first, nullptr).empty()) continue;
+        for (size_t t = 1; t < e.schemes.size(); ++t) {
+            unsigned id = e.schemes[t].low;
+            if (ReadPng(pictureDir + "/" + std::to_string(id) + ".png", &other, nullptr).empty() &&
+                other.bytes == first.bytes)
+                problems.push_back(std::to_string(id) + ": themed, but the same as the first scheme's picture");
         }
     }
     for (unsigned id : loadedIds)

@@ -1,7 +1,9 @@
 // The registry of wait sources.
 #include "core/waitsources.h"
 
+#include <array>
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -14,6 +16,9 @@ struct Sources {
     std::map<int, WaitSource> byId;
     int nextId = 1;
     std::atomic<unsigned> version{0};
+    // Appended once each and never removed, so a waiter reads them without the lock.
+    std::array<std::atomic<void (*)()>, 8> hooks{};
+    std::atomic<size_t> hookCount{0};
 };
 
 Sources& All() {
@@ -48,5 +53,20 @@ std::vector<WaitSource> CurrentWaitSources() {
 }
 
 unsigned WaitSourcesVersion() { return All().version.load(); }
+
+void AddBeforeWaitHook(void (*hook)()) {
+    auto& all = All();
+    std::lock_guard lock(all.mutex);
+    size_t at = all.hookCount.load();
+    if (at == all.hooks.size()) std::abort();  // a fixed few services hold changes back
+    all.hooks[at].store(hook);
+    all.hookCount.store(at + 1);
+}
+
+void RunBeforeWaitHooks() {
+    auto& all = All();
+    size_t count = all.hookCount.load();
+    for (size_t i = 0; i < count; ++i) all.hooks[i].load()();
+}
 
 }  // namespace hostce

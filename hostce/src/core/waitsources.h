@@ -21,4 +21,10 @@ std::vector<WaitSource> CurrentWaitSources();
 // Bumped on every add or remove, so a waiter can tell its copy is out of date.
 unsigned WaitSourcesVersion();
 
+// Work that must be done before a thread of the program waits or looks for messages: a service that
+// holds changes back (the registry's write burst) lets them go here, so whoever the program waits
+// for sees them. Hooks are added once and kept for the program's life.
+void AddBeforeWaitHook(void (*hook)());
+void RunBeforeWaitHooks();
+
 }  // namespace hostce

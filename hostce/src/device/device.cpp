@@ -65,6 +65,8 @@ void Device::Use(const std::string& root) {
 }
 
 Device::~Device() {
+    // Services ring the bell as they end (the registry commits its last writes): they go first.
+    services_.clear();
     if (bellFd_ >= 0) close(bellFd_);
 }
 

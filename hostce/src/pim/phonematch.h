@@ -26,9 +26,11 @@ bool HasPhoneDigits(std::u16string_view text);
 // Two numbers match when both hold digits and their keys are equal, or, as a phone's loose matching
 // does, when they agree in 7 or more digits from the right and what is left on each side is only
 // what a dialled form adds: an exit code ("+", "00", "011") with a country code, or the trunk
-// prefix "0". Country codes must agree where both sides carry one: "07911 123456",
-// "+44 7911 123456" and "00447911123456" are one line, "+49 7911 123456" another. North-American
-// numbers (see NorthAmerican in the source) match by their key alone.
+// prefix "0". "07911 123456", "+44 7911 123456" and "00447911123456" are one line; country codes
+// must agree where both sides carry one, so "+49 7911 123456" is another line than "+44 ...", while
+// the national form, which names no country, matches either. North-American numbers ("+1",
+// "001" or "0111" in front, eleven digits led by 1, or ten digits shaped as area code and local
+// number) match by their key alone. Under 7 digits only equal keys match.
 bool PhoneNumbersMatch(std::u16string_view a, std::u16string_view b);
 
 // True when the text is a telephone number as people write one: at least one digit and nothing but

@@ -120,7 +120,8 @@ LONG RegFlushKey(HKEY key) {
         RegistryStore* store = nullptr;
         int64_t id = 0;
         std::shared_ptr<Device> device;
-        // Every write is already committed when its call returns.
+        // A write reaches the other programs when this program's burst ends (at its next wait, a few
+        // milliseconds later at the latest); a flush of every write would undo what the burst saves.
         return Resolve(key, store, id, device);
     });
 }

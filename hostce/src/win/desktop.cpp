@@ -3,13 +3,21 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
+#include "core/process.h"
 #include "device/device.h"
 #include "gdi/screenformat.h"
+#include "win/devicelink.h"
+#include "win/windowmanager.h"
 
 namespace hostce {
 
 namespace {
+
+using wire::Kind;
+using wire::Reader;
+using wire::Writer;
 
 struct TopLevel {
     HWND window;
@@ -44,7 +52,7 @@ ScreenMetrics MetricsOf(const ScreenFormat& format, int icon, int smallIcon) {
 
 class InProcessDesktop final : public Desktop {
 public:
-    explicit InProcessDesktop(Device&) {}
+    InProcessDesktop() = default;
 
     void AddWindow(HWND window, const std::u16string& className, const std::u16string& title, bool topmost) override {
         std::lock_guard lock(mutex_);
@@ -131,13 +139,22 @@ public:
         return nullptr;
     }
 
+    std::optional<DesktopWindow> Describe(HWND window) const override {
+        std::lock_guard lock(mutex_);
+        for (const auto& w : windows_) {
+            if (w.window == window)
+                return DesktopWindow{w.window, DWORD(ProcessId()), 0, w.className, w.title, w.topmost};
+        }
+        return std::nullopt;
+    }
+
     HWND Foreground() const override {
         std::lock_guard lock(mutex_);
         return foreground_;
     }
-    void SetForeground(HWND window) override {
+    HWND SetForeground(HWND window) override {
         std::lock_guard lock(mutex_);
-        foreground_ = window;
+        return std::exchange(foreground_, window);
     }
     HWND Capture() const override {
         std::lock_guard lock(mutex_);
@@ -254,8 +271,145 @@ private:
     int smallIcon_ = 0;
 };
 
+// The device process's desktop: the window directory, z-order, foreground, capture and full-screen
+// state are the device's, asked over the link; hot keys, hooks and the screen's metrics stay in
+// the program for now. A link that has gone answers as an empty desktop.
+class RemoteDesktop final : public Desktop {
+public:
+    explicit RemoteDesktop(DeviceLink& link) : link_(link) {}
+
+    void AddWindow(HWND window, const std::u16string& className, const std::u16string& title, bool topmost) override {
+        auto w = Wm().FindAny(window);
+        Writer request(Kind::AddWindow, link_.NextSeq());
+        request.U64(Value(window)).U32(w ? w->queue->threadId : 0).Text(className).Text(title).U32(topmost);
+        Ask(request);
+    }
+    void RemoveWindow(HWND window) override {
+        Ask(One(Kind::RemoveWindow, window));
+        local_.RemoveWindow(window);
+    }
+    void SetTitle(HWND window, const std::u16string& title) override {
+        Writer request(Kind::SetTitle, link_.NextSeq());
+        request.U64(Value(window)).Text(title);
+        Ask(request);
+    }
+    void Raise(HWND window) override { Ask(One(Kind::Raise, window)); }
+    void Lower(HWND window) override { Ask(One(Kind::Lower, window)); }
+    void PlaceBelow(HWND window, HWND above) override {
+        Writer request(Kind::PlaceBelow, link_.NextSeq());
+        request.U64(Value(window)).U64(Value(above));
+        Ask(request);
+    }
+    void SetTopmost(HWND window, bool topmost) override {
+        Writer request(Kind::SetTopmost, link_.NextSeq());
+        request.U64(Value(window)).U32(topmost);
+        Ask(request);
+    }
+    bool IsTopmost(HWND window) const override { return Ask(One(Kind::IsTopmost, window)).U32() != 0; }
+    std::vector<HWND> ZOrder() const override {
+        std::vector<uint8_t> data;
+        Reader in = Ask(Writer(Kind::ZOrder, link_.NextSeq()), data);
+        std::vector<HWND> order;
+        for (uint32_t n = in.U32(); n > 0 && in.ok(); --n) order.push_back(Handle(in.U64()));
+        return order;
+    }
+    HWND Find(const std::u16string* className, const std::u16string* title) const override {
+        Writer request(Kind::Find, link_.NextSeq());
+        request.U32(className != nullptr).Text(className ? *className : u"");
+        request.U32(title != nullptr).Text(title ? *title : u"");
+        return Handle(Ask(request).U64());
+    }
+    std::optional<DesktopWindow> Describe(HWND window) const override {
+        std::vector<uint8_t> data;
+        Reader in = Ask(One(Kind::Describe, window), data);
+        if (!in.U32()) return std::nullopt;
+        DesktopWindow d;
+        d.window = window;
+        d.processId = in.U32();
+        d.threadId = in.U32();
+        d.className = in.Text();
+        d.title = in.Text();
+        d.topmost = in.U32() != 0;
+        if (!in.ok()) return std::nullopt;
+        return d;
+    }
+
+    HWND Foreground() const override { return Handle(Ask(Writer(Kind::Foreground, link_.NextSeq())).U64()); }
+    HWND SetForeground(HWND window) override { return Handle(Ask(One(Kind::SetForeground, window)).U64()); }
+    HWND Capture() const override { return Handle(Ask(Writer(Kind::Capture, link_.NextSeq())).U64()); }
+    void SetCapture(HWND window) override { Ask(One(Kind::SetCapture, window)); }
+
+    bool RegisterHotKey(const HotKey& hotKey) override { return local_.RegisterHotKey(hotKey); }
+    bool UnregisterHotKey(HWND window, int id) override { return local_.UnregisterHotKey(window, id); }
+    void UnregisterHotKeys(HWND window) override { local_.UnregisterHotKeys(window); }
+    std::optional<HotKey> FindHotKey(UINT virtualKey) const override { return local_.FindHotKey(virtualKey); }
+    HHOOK AddKeyboardHook(HOOKPROC proc) override { return local_.AddKeyboardHook(proc); }
+    bool RemoveKeyboardHook(HHOOK hook) override { return local_.RemoveKeyboardHook(hook); }
+    std::vector<KeyboardHook> KeyboardHooks() const override { return local_.KeyboardHooks(); }
+
+    void SetFullScreen(HWND window, DWORD state) override {
+        Writer request(Kind::SetFullScreen, link_.NextSeq());
+        request.U64(Value(window)).U32(state);
+        Ask(request);
+    }
+    DWORD FullScreenState(HWND window) const override { return Ask(One(Kind::FullScreenState, window)).U32(); }
+
+    ScreenMetrics Screen() const override { return local_.Screen(); }
+    void SetScreen(const ScreenMetrics& screen) override { local_.SetScreen(screen); }
+
+private:
+    static uint64_t Value(HWND window) { return reinterpret_cast<uint64_t>(window); }
+    static HWND Handle(uint64_t value) { return reinterpret_cast<HWND>(value); }
+
+    Writer One(Kind kind, HWND window) const {
+        Writer request(kind, link_.NextSeq());
+        request.U64(Value(window));
+        return request;
+    }
+    // The reply's fields; a link that has gone reads as zeros.
+    Reader Ask(const Writer& request, std::vector<uint8_t>& data) const {
+        if (!link_.Call(request, data)) data.clear();
+        return Reader(data.data(), data.size(), false);
+    }
+    // For replies of one number, which the reader copies out at once.
+    struct Answer {
+        std::vector<uint8_t> data;
+        Reader in{nullptr, 0, false};
+        uint32_t U32() { return in.U32(); }
+        uint64_t U64() { return in.U64(); }
+    };
+    Answer Ask(const Writer& request) const {
+        Answer answer;
+        if (!link_.Call(request, answer.data)) answer.data.clear();
+        answer.in = Reader(answer.data.data(), answer.data.size(), false);
+        return answer;
+    }
+
+    DeviceLink& link_;
+    InProcessDesktop local_;
+};
+
+// Which desktop this program has on a device: chosen once, when the program first asks.
+struct DesktopChoice {
+    explicit DesktopChoice(Device&) {}
+    std::once_flag once;
+    std::unique_ptr<Desktop> desktop;
+};
+
 }  // namespace
 
-Desktop& CurrentDesktop() { return Device::Current()->Service<InProcessDesktop>(); }
+Desktop& CurrentDesktop() {
+    auto device = Device::Current();
+    auto& choice = device->Service<DesktopChoice>();
+    // The link is another service of the device, so it is asked for outside the choice's making.
+    std::call_once(choice.once, [&] {
+        auto& link = device->Service<DeviceLink>();
+        if (link.Connected())
+            choice.desktop = std::make_unique<RemoteDesktop>(link);
+        else
+            choice.desktop = std::make_unique<InProcessDesktop>();
+    });
+    return *choice.desktop;
+}
 
 }  // namespace hostce

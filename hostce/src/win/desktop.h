@@ -29,6 +29,16 @@ struct HotKey {
     UINT virtualKey = 0;
 };
 
+// A top-level window as the desktop knows it, whichever program owns it.
+struct DesktopWindow {
+    HWND window = nullptr;
+    DWORD processId = 0;
+    DWORD threadId = 0;
+    std::u16string className;
+    std::u16string title;
+    bool topmost = false;
+};
+
 struct KeyboardHook {
     HHOOK handle = nullptr;
     HOOKPROC proc = nullptr;
@@ -51,9 +61,12 @@ public:
     virtual std::vector<HWND> ZOrder() const = 0;
     // The first window in z-order whose class and title match; a null pointer matches anything.
     virtual HWND Find(const std::u16string* className, const std::u16string* title) const = 0;
+    // A top-level window of any program on the desktop.
+    virtual std::optional<DesktopWindow> Describe(HWND window) const = 0;
 
     virtual HWND Foreground() const = 0;
-    virtual void SetForeground(HWND window) = 0;
+    // Returns the window that was in front before.
+    virtual HWND SetForeground(HWND window) = 0;
     virtual HWND Capture() const = 0;
     virtual void SetCapture(HWND window) = 0;
 
@@ -77,7 +90,8 @@ public:
     virtual void SetScreen(const ScreenMetrics& screen) = 0;
 };
 
-// The desktop of the current device.
+// The desktop of the current device: the device process's when one runs on the device as the
+// program first asks, else the program's own.
 Desktop& CurrentDesktop();
 
 }  // namespace hostce

@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "core/waitsources.h"
 #include "win/desktop.h"
+#include "win/devicelink.h"
 #include "win/windowmanager.h"
 
 namespace hostce {
@@ -54,13 +55,17 @@ void ServeSentMessages(ThreadQueue& queue) {
             queue.sent.pop_front();
         }
         LRESULT result = 0;
-        if (auto w = Wm().Find(sent->window)) result = CallProc(w, sent->message, sent->wParam, sent->lParam);
+        if (sent->run)
+            sent->run();
+        else if (auto w = Wm().Find(sent->window))
+            result = CallProc(w, sent->message, sent->wParam, sent->lParam);
         {
             std::lock_guard lock(queue.mutex);
             sent->result = result;
             sent->done = true;
         }
-        sent->sender->Wake();
+        if (sent->sender) sent->sender->Wake();
+        if (sent->onDone) sent->onDone(result);
     }
 }
 
@@ -123,6 +128,7 @@ namespace {
 
 // Polls the queue's wake descriptor and the registered wait sources; runs what is readable.
 bool Poll(ThreadQueue& queue, int timeoutMs) {
+    RunBeforeWaitHooks();
     std::vector<WaitSource> sources = CurrentWaitSources();
     std::vector<pollfd> fds;
     fds.push_back(pollfd{queue.eventFd, POLLIN, 0});
@@ -179,6 +185,9 @@ LRESULT SendMessageImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     auto w = wm.Find(window);
     if (!w) {
+        // Another program's window goes through the device process.
+        if (DeviceLink* link = window && !IsOwnWindowHandle(window) ? DeviceLink::Current() : nullptr)
+            return link->SendTo(window, message, wParam, lParam);
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
@@ -228,6 +237,9 @@ BOOL PostMessageImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         queue = wm.Queue();
     } else {
         auto w = wm.Find(window);
+        if (!w && !IsOwnWindowHandle(window)) {
+            if (DeviceLink* link = DeviceLink::Current()) return link->PostTo(window, message, wParam, lParam);
+        }
         if (!w || w->destroying) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;

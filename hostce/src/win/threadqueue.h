@@ -5,6 +5,7 @@
 #include <hostce/win.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -31,6 +32,13 @@ struct SentMessage {
     LRESULT result = 0;
     bool done = false;
     std::shared_ptr<ThreadQueue> sender;
+    // A send from another program has no sender thread here: its result goes back through onDone,
+    // and keep holds what lParam points to (a WM_COPYDATA block) until it is served.
+    std::function<void(LRESULT)> onDone;
+    std::shared_ptr<void> keep;
+    // A step the device process asks this thread to take (activating a window, or hearing that
+    // it lost the foreground): run in place of a window procedure.
+    std::function<void()> run;
 };
 
 // The queue of one thread. Other threads only add to posted and sent (under mutex) and wake it.

@@ -173,9 +173,22 @@ BOOL DestroyWindow(HWND window) {
     });
 }
 
+namespace {
+
+// Another program's top-level window, as the device's desktop knows it.
+std::optional<DesktopWindow> Foreign(HWND window) {
+    if (!window || IsOwnWindowHandle(window) || (reinterpret_cast<uintptr_t>(window) & 1)) return std::nullopt;
+    return CurrentDesktop().Describe(window);
+}
+
+}  // namespace
+
 BOOL IsWindow(HWND window) {
-    if (window == DesktopWindowHandle()) return TRUE;
-    return Wm().Find(window) ? TRUE : FALSE;
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        if (window == DesktopWindowHandle()) return TRUE;
+        if (Wm().Find(window)) return TRUE;
+        return Foreign(window) ? TRUE : FALSE;
+    });
 }
 
 BOOL IsWindowEnabled(HWND window) {
@@ -230,10 +243,16 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
 }
 
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
-    auto w = Wm().Find(window);
-    if (!w) return 0;
-    if (processId) *processId = DWORD(ProcessId());
-    return w->queue->threadId;
+    return Guarded<DWORD>(0, [&]() -> DWORD {
+        if (auto w = Wm().Find(window)) {
+            if (processId) *processId = DWORD(ProcessId());
+            return w->queue->threadId;
+        }
+        auto other = Foreign(window);
+        if (!other) return 0;
+        if (processId) *processId = other->processId;
+        return other->threadId;
+    });
 }
 
 BOOL SetWindowTextW(HWND window, LPCWSTR text) {
@@ -242,12 +261,21 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text) {
 }
 
 int GetWindowTextW(HWND window, LPWSTR text, int maxCount) {
-    auto w = Live(window);
-    if (!w || !text || maxCount <= 0) return 0;
-    int n = std::min<int>(int(w->title.size()), maxCount - 1);
-    std::copy_n(w->title.begin(), n, text);
-    text[n] = 0;
-    return n;
+    return Guarded<int>(0, [&]() -> int {
+        if (!text || maxCount <= 0) return 0;
+        std::u16string title;
+        if (auto w = Wm().Find(window)) {
+            title = w->title;
+        } else if (auto other = Foreign(window)) {
+            title = other->title;
+        } else {
+            return Fail(ERROR_INVALID_WINDOW_HANDLE, 0);
+        }
+        int n = std::min<int>(int(title.size()), maxCount - 1);
+        std::copy_n(title.begin(), n, text);
+        text[n] = 0;
+        return n;
+    });
 }
 
 int GetWindowTextLengthW(HWND window) {

@@ -29,7 +29,7 @@ void AddRow(std::set<unsigned>* ids, const QorThemeRow* rows, int count, UINT ke
 std::map<std::string, std::set<unsigned>> FrameworkPictures() {
     std::map<std::string, std::set<unsigned>> loads;
     auto& contacts = loads["contacts"];
-    contacts = {160, 161, 175};
+    contacts = {160, 161, 173, 174, 175};  // backdrop, letter bubble font, menu frame
     AddRow(&contacts, kContactsThemeTable, 8, 176);
     AddRow(&contacts, kContactsThemeTable, 8, 178);
     // The phone server keeps scheme 0: its glyph strip pair and one selection skin.
@@ -102,6 +102,7 @@ TEST_F(PictureCheckOnBadPictures, EachBrokenPictureIsNamedWithItsRule) {
     Write(80, 3, 3, grey);
     Write(90, 3, 3, grey, {{{0, 0}, clear}});
     Write(91, 5, 5, grey, {{{0, 0}, clear}});
+    for (unsigned id : {100, 101, 102, 103, 104, 105}) Write(id, 2, 2, id == 103 ? red : grey);  // themed, mostly alike
     Write(95, 6, 3, grey);  // a strip of 3 x 3 cells, then one of 4 x 3
     Write(96, 8, 3, grey);
     auto opaque = hostce::test::SolidPng(2, 2, 0x808080);
@@ -123,12 +124,16 @@ TEST_F(PictureCheckOnBadPictures, EachBrokenPictureIsNamedWithItsRule) {
         "picture 90/91 3x3 a.svg nineslice backdrop\n"
         "picture 95 6x3 a.svg strip\n"
         "picture 96 8x3 a.svg strip\n"
-        "picture 97 2x2 a.svg\n",
+        "picture 97 2x2 a.svg\n"
+        "themed 100 101 102 103 104 105 2x2 a.svg\n",
         {90, 70});
     std::map<std::string, std::string> expected = {
-        {"10", "odd sides"},         {"21", "should be 9x9"}, {"30", "real alpha"},         {"40", "key colour"},
-        {"50", "not exactly black"}, {"51", "cannot be cut"}, {"55", "not exactly black"},  {"60", "not built"},
-        {"70", "manifest lacks it"}, {"80", "listed twice"},  {"96", "multiple of height"}, {"97", "not an 8-bit RGBA"},
+        {"10", "odd sides"},          {"21", "should be 9x9"},      {"30", "real alpha"},
+        {"40", "key colour"},         {"50", "not exactly black"},  {"51", "cannot be cut"},
+        {"55", "not exactly black"},  {"60", "not built"},          {"70", "manifest lacks it"},
+        {"80", "listed twice"},       {"96", "multiple of height"}, {"97", "not an 8-bit RGBA"},
+        {"101", "same as the first"}, {"102", "same as the first"}, {"104", "same as the first"},
+        {"105", "same as the first"},
     };
     std::map<std::string, std::string> found;
     for (const auto& p : problems) found[p.substr(0, p.find(':'))] += p + "\n";

@@ -7,6 +7,9 @@
 
 #include <hostce/resource.h>
 #include <hostce/win.h>
+#include <pixels.h>
+
+#include "framework/qorpicture.h"
 
 namespace {
 
@@ -42,8 +45,7 @@ TEST(Resembed, FilesKeepTheirBytesUnderANumberOrAName) {
     }
 }
 
-// PNG bytes: width and height in the header chunk, and the colour of an opaque one-colour picture
-// in its first pixel cannot be read without decoding, so the size is what is checked here.
+// Each id's PNG as the builder drew it: the size and the format from its header chunk.
 TEST(Resembed, PicturesAreEmbeddedAsGifUnderEachSchemesIds) {
     struct Case {
         UINT id;
@@ -63,6 +65,24 @@ TEST(Resembed, PicturesAreEmbeddedAsGifUnderEachSchemesIds) {
         EXPECT_EQ(bytes[24], 8) << "8 bits a channel";
         EXPECT_EQ(bytes[25], 6) << "RGBA";
     }
+}
+
+// From the source through the palette and the renderer to the loaded picture: each scheme's
+// picture has that scheme's accent colour where the source has the Green one.
+TEST(Resembed, ThemedPicturesTakeEachSchemesColours) {
+    hostce::test::TempDevice device;
+    hostce::test::SetScreenFormat(480, 640, 24);
+    QorForgetDisplayBpp();
+    const COLORREF accents[] = {0x39AF77, 0x8B6022, 0x1F5E8E, 0x581F8E, 0x8B226A, 0x0D0DA0};
+    for (int t = 0; t < 6; ++t) {
+        for (UINT id : {UINT(310 + 2 * t), UINT(311 + 2 * t)}) {
+            CQorSurface s;
+            ASSERT_EQ(QorLoadGif(&s, id, GetDesktopWindow(), GetModuleHandleW(nullptr), TRUE), S_OK) << id;
+            EXPECT_EQ(s.GetPixel(2, 1), accents[t]) << id;
+            EXPECT_EQ(s.GetAlpha(2, 1), 255) << id;
+        }
+    }
+    QorForgetDisplayBpp();
 }
 
 TEST(ProgramStart, WinMainGetsTheInstanceAndTheCommandLineWithoutTheProgramName) {

@@ -1,0 +1,52 @@
+// The device process: one per device directory, it holds what is one per phone for every program
+// on the device (the top-level windows in one z-order, the foreground window, capture, the window
+// directory, the full-screen state) and carries messages between programs. Programs reach it over
+// the device's local socket; a program that finds none runs alone. This header is for the device
+// command line: running the process, and asking one that runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hostce {
+
+// Runs the device process on the current device until it is stopped. Returns 0 when it ended
+// normally, 0 with alreadyRunning set when another one holds the device, and 1 when it cannot run
+// (the device directory cannot be used, the socket cannot be made).
+int RunDeviceProcess(bool& alreadyRunning, std::string& error);
+
+// Starts the device process in the background: program (an executable that runs
+// RunDeviceProcess for its args) on its own session, its output in the device's log/device.log.
+// Returns once the process answers: 0 started, 0 with alreadyRunning set when one ran already,
+// 1 with error when it could not start.
+int StartDeviceProcess(const std::string& program, const std::vector<std::string>& args, bool& alreadyRunning,
+                       std::string& error);
+
+// True when a device process answers on the current device.
+bool DeviceProcessRunning();
+
+// Asks the device process to end: it closes every program's windows (WM_CLOSE), ends a program
+// that has not gone within 3 s, and exits. False when none runs or it did not end within timeoutMs.
+bool StopDeviceProcess(int timeoutMs);
+
+struct DeviceWindow {
+    uint64_t handle = 0;
+    int processId = 0;
+    std::string program;
+    std::u16string className;
+    std::u16string title;
+    bool topmost = false;
+    bool foreground = false;
+};
+
+struct DeviceProgram {
+    int processId = 0;
+    std::string program;
+};
+
+// Every top-level window on the device, topmost first, and the programs connected; false when no
+// device process runs.
+bool ListDeviceWindows(std::vector<DeviceWindow>& windows, std::vector<DeviceProgram>& programs);
+
+}  // namespace hostce

@@ -1,0 +1,81 @@
+// The device connection's socket: an abstract sequenced-packet socket named after the device.
+#include "core/wire.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstdlib>
+
+namespace hostce::wire {
+
+namespace {
+
+uint64_t Fnv1a(const std::string& text) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+}  // namespace
+
+std::string DeviceSocketName(const std::string& deviceRoot) {
+    char resolved[PATH_MAX];
+    std::string path = realpath(deviceRoot.c_str(), resolved) ? std::string(resolved) : deviceRoot;
+    static const char digits[] = "0123456789abcdef";
+    uint64_t h = Fnv1a(path);
+    std::string name = "vesk-device-";
+    for (int i = 15; i >= 0; --i) name += digits[(h >> (i * 4)) & 0xF];
+    return name;
+}
+
+bool SendFrame(int fd, const Writer& frame) {
+    const auto& data = frame.Data();
+    for (;;) {
+        ssize_t n = send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        if (n == ssize_t(data.size())) return true;
+        if (n < 0 && errno == EINTR) continue;
+        return false;
+    }
+}
+
+bool ReceiveFrame(int fd, std::vector<uint8_t>& buffer) {
+    buffer.resize(kMaxFrame);
+    for (;;) {
+        ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
+        if (n > 0) {
+            buffer.resize(size_t(n));
+            return true;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return false;
+    }
+}
+
+socklen_t DeviceAddress(const std::string& deviceRoot, sockaddr_un& address) {
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    std::string name = DeviceSocketName(deviceRoot);
+    std::memcpy(address.sun_path + 1, name.data(), name.size());  // an abstract name: no file
+    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+}
+
+int ConnectToDevice(const std::string& deviceRoot) {
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_un address;
+    socklen_t length = DeviceAddress(deviceRoot, address);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace hostce::wire

@@ -1,0 +1,161 @@
+// The device connection's frames: what a program and the device process say to each other over the
+// device's local socket. One frame is one datagram of a sequenced-packet socket: a kind, a sequence
+// number that pairs a reply with its request, then the kind's fields in order (little-endian,
+// texts as UTF-16 with a 32-bit length).
+#pragma once
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace hostce::wire {
+
+enum class Kind : uint32_t {
+    // A program to the device; each is answered by a Reply with the same sequence number.
+    Hello = 1,        // pid, program name
+    AddWindow,        // hwnd, thread id, class, title, topmost
+    RemoveWindow,     // hwnd
+    SetTitle,         // hwnd, title
+    Raise,            // hwnd
+    Lower,            // hwnd
+    PlaceBelow,       // hwnd, above
+    SetTopmost,       // hwnd, topmost
+    IsTopmost,        // hwnd -> flag
+    ZOrder,           // -> count, hwnds (topmost first)
+    Find,             // has class, class, has title, title -> hwnd
+    Describe,         // hwnd -> found, pid, thread id, class, title, topmost
+    Foreground,       // -> hwnd
+    SetForeground,    // hwnd -> the previous foreground window
+    Capture,          // -> hwnd
+    SetCapture,       // hwnd
+    SetFullScreen,    // hwnd, state
+    FullScreenState,  // hwnd -> state
+    Post,             // hwnd, message, wParam, lParam, block, dwData -> delivered
+    Send,             // hwnd, message, wParam, lParam, block, dwData -> (later) result
+    SendDone,         // device sequence, result (no reply)
+    Windows,          // -> count, then per window: hwnd, pid, program, class, title, topmost, foreground
+    Stop,             // the device process ends
+    Activate,         // hwnd, with its last active pop-up -> delivered (its program activates it)
+
+    // The device to a program.
+    Reply = 100,        // sequence of the request, then the request's answer
+    DeliverPost,        // hwnd, message, wParam, lParam, block, dwData
+    DeliverActivate,    // hwnd, with its last active pop-up: bring it to the front
+    DeliverDeactivate,  // hwnd, the window that took the foreground from it
+    DeliverSend,        // (device sequence) hwnd, message, wParam, lParam, block, dwData
+};
+
+// The largest frame: a WM_COPYDATA block of up to 64 KB and its header.
+constexpr size_t kMaxFrame = 64 * 1024 + 256;
+
+class Writer {
+public:
+    Writer(Kind kind, uint32_t seq) {
+        U32(uint32_t(kind));
+        U32(seq);
+    }
+    Writer& U32(uint32_t v) { return Raw(&v, 4); }
+    Writer& U64(uint64_t v) { return Raw(&v, 8); }
+    Writer& Text(const std::u16string& s) {
+        U32(uint32_t(s.size()));
+        return Raw(s.data(), s.size() * 2);
+    }
+    Writer& Bytes(const void* data, size_t size) {
+        U32(uint32_t(size));
+        return Raw(data, size);
+    }
+    Writer& Utf8(const std::string& s) { return Bytes(s.data(), s.size()); }
+    const std::vector<uint8_t>& Data() const { return data_; }
+
+private:
+    Writer& Raw(const void* p, size_t n) {
+        if (n == 0) return *this;
+        const auto* b = static_cast<const uint8_t*>(p);
+        data_.insert(data_.end(), b, b + n);
+        return *this;
+    }
+    std::vector<uint8_t> data_;
+};
+
+// Reads a frame; a field past the end reads as zero or empty and marks the frame bad, so a short
+// or hostile frame is refused rather than read beyond its end.
+class Reader {
+public:
+    // A whole frame, or (header false) the fields of a reply whose kind and sequence were taken.
+    Reader(const uint8_t* data, size_t size, bool header = true) : p_(data), end_(data + size) {
+        if (!header) return;
+        kind_ = Kind(U32());
+        seq_ = U32();
+    }
+    Kind kind() const { return kind_; }
+    uint32_t seq() const { return seq_; }
+    bool ok() const { return ok_; }
+
+    uint32_t U32() {
+        uint32_t v = 0;
+        Raw(&v, 4);
+        return v;
+    }
+    uint64_t U64() {
+        uint64_t v = 0;
+        Raw(&v, 8);
+        return v;
+    }
+    std::u16string Text() {
+        uint32_t n = U32();
+        if (!Fits(size_t(n) * 2)) return {};
+        std::u16string s(n, u'\0');
+        Raw(s.data(), size_t(n) * 2);
+        return s;
+    }
+    std::vector<uint8_t> Bytes() {
+        uint32_t n = U32();
+        if (!Fits(n)) return {};
+        std::vector<uint8_t> b(n);
+        Raw(b.data(), n);
+        return b;
+    }
+    std::string Utf8() {
+        auto b = Bytes();
+        return std::string(b.begin(), b.end());
+    }
+
+private:
+    bool Fits(size_t n) {
+        if (size_t(end_ - p_) >= n) return true;
+        ok_ = false;
+        p_ = end_;
+        return false;
+    }
+    void Raw(void* to, size_t n) {
+        if (n == 0) return;
+        if (!Fits(n)) {
+            std::memset(to, 0, n);
+            return;
+        }
+        std::memcpy(to, p_, n);
+        p_ += n;
+    }
+    const uint8_t* p_;
+    const uint8_t* end_;
+    Kind kind_{};
+    uint32_t seq_ = 0;
+    bool ok_ = true;
+};
+
+// The abstract socket name of a device: short, derived from the device directory's real path.
+std::string DeviceSocketName(const std::string& deviceRoot);
+// Sends one frame; false when the peer is gone.
+bool SendFrame(int fd, const Writer& frame);
+// Receives one frame into buffer; false when the peer is gone or the read failed.
+bool ReceiveFrame(int fd, std::vector<uint8_t>& buffer);
+// The socket address of the device process of deviceRoot, and its length.
+socklen_t DeviceAddress(const std::string& deviceRoot, sockaddr_un& address);
+// A connected socket to the device process of deviceRoot, or -1 when none runs.
+int ConnectToDevice(const std::string& deviceRoot);
+
+}  // namespace hostce::wire

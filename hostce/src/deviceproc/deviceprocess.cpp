@@ -1,0 +1,573 @@
+// The device process: one loop over the device socket and the programs' connections. Every
+// request is answered at once; a send between programs is passed to the window's program and its
+// result passed back when that program has handled it, so the loop never waits on a program.
+#include <hostce/deviceprocess.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <thread>
+
+#include "core/wire.h"
+#include "device/device.h"
+
+extern char** environ;
+
+namespace hostce {
+
+namespace {
+
+using wire::Kind;
+using wire::Reader;
+using wire::Writer;
+
+constexpr uint32_t kWmClose = 0x0010;
+constexpr int kCloseGraceMs = 3000;
+
+struct Program {
+    int fd = -1;
+    int pid = 0;
+    std::string name;
+};
+
+struct TopLevel {
+    uint64_t hwnd = 0;
+    int fd = -1;  // the connection of the program that owns it
+    uint32_t threadId = 0;
+    std::u16string className;
+    std::u16string title;
+    bool topmost = false;
+};
+
+// A send on its way: who asked, under which sequence, and which program serves it.
+struct PendingSend {
+    int originFd = -1;
+    uint32_t originSeq = 0;
+    int targetFd = -1;
+};
+
+bool SameText(const std::u16string& a, const std::u16string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
+        if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+class DeviceServer {
+public:
+    explicit DeviceServer(int listenFd) : listen_(listenFd) {}
+
+    void Run() {
+        while (!stopping_) {
+            std::vector<pollfd> fds{pollfd{listen_, POLLIN, 0}};
+            for (const auto& [fd, program] : programs_) fds.push_back(pollfd{fd, POLLIN, 0});
+            if (poll(fds.data(), fds.size(), -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (fds[0].revents & POLLIN) Accept();
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (!fds[i].revents) continue;
+                if (!Serve(fds[i].fd)) Drop(fds[i].fd);
+            }
+        }
+        CloseEveryProgram();
+    }
+
+private:
+    void Accept() {
+        int fd = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) return;
+        // Only programs of this user reach the phone: the socket's name is open to every local user.
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid()) {
+            close(fd);
+            return;
+        }
+        programs_[fd] = Program{fd, int(peer.pid), ""};
+    }
+
+    // Handles one frame; false when the connection is gone or spoke nonsense.
+    bool Serve(int fd) {
+        if (!wire::ReceiveFrame(fd, buffer_)) return false;
+        Reader in(buffer_.data(), buffer_.size());
+        Writer reply(Kind::Reply, in.seq());
+        switch (in.kind()) {
+            case Kind::Hello:
+                in.U32();  // the pid the program states; the socket's own word is kept
+                programs_[fd].name = in.Utf8();
+                break;
+            case Kind::AddWindow: {
+                TopLevel t;
+                t.hwnd = in.U64();
+                t.fd = fd;
+                t.threadId = in.U32();
+                t.className = in.Text();
+                t.title = in.Text();
+                t.topmost = in.U32() != 0;
+                if (!in.ok()) return false;
+                Remove(t.hwnd);
+                windows_.insert(windows_.begin() + BandStart(t.topmost), t);
+                break;
+            }
+            case Kind::RemoveWindow: {
+                uint64_t hwnd = in.U64();
+                if (Owns(fd, hwnd)) Remove(hwnd);
+                break;
+            }
+            case Kind::SetTitle: {
+                uint64_t hwnd = in.U64();
+                std::u16string title = in.Text();
+                if (auto* t = Find(hwnd); t && t->fd == fd) t->title = title;
+                break;
+            }
+            case Kind::Raise:
+            case Kind::Lower: {
+                uint64_t hwnd = in.U64();
+                if (auto t = Take(hwnd)) {
+                    size_t at = in.kind() == Kind::Raise ? BandStart(t->topmost) : BandEnd(t->topmost);
+                    windows_.insert(windows_.begin() + at, *t);
+                }
+                break;
+            }
+            case Kind::PlaceBelow: {
+                uint64_t hwnd = in.U64(), above = in.U64();
+                if (hwnd == above) break;
+                if (auto t = Take(hwnd)) {
+                    auto it = std::find_if(windows_.begin(), windows_.end(),
+                                           [&](const TopLevel& w) { return w.hwnd == above; });
+                    size_t at = it == windows_.end() ? BandStart(t->topmost) : size_t(it - windows_.begin()) + 1;
+                    at = std::clamp(at, BandStart(t->topmost), BandEnd(t->topmost));
+                    windows_.insert(windows_.begin() + at, *t);
+                }
+                break;
+            }
+            case Kind::SetTopmost: {
+                uint64_t hwnd = in.U64();
+                bool topmost = in.U32() != 0;
+                if (auto t = Take(hwnd)) {
+                    t->topmost = topmost;
+                    windows_.insert(windows_.begin() + BandStart(topmost), *t);
+                }
+                break;
+            }
+            case Kind::IsTopmost: {
+                auto* t = Find(in.U64());
+                reply.U32(t && t->topmost ? 1 : 0);
+                break;
+            }
+            case Kind::ZOrder:
+                reply.U32(uint32_t(windows_.size()));
+                for (const auto& w : windows_) reply.U64(w.hwnd);
+                break;
+            case Kind::Find: {
+                bool hasClass = in.U32() != 0;
+                std::u16string cls = in.Text();
+                bool hasTitle = in.U32() != 0;
+                std::u16string title = in.Text();
+                uint64_t found = 0;
+                for (const auto& w : windows_) {
+                    if (hasClass && !SameText(cls, w.className)) continue;
+                    if (hasTitle && title != w.title) continue;
+                    found = w.hwnd;
+                    break;
+                }
+                reply.U64(found);
+                break;
+            }
+            case Kind::Describe: {
+                auto* t = Find(in.U64());
+                reply.U32(t ? 1 : 0);
+                if (t) {
+                    reply.U32(uint32_t(programs_[t->fd].pid)).U32(t->threadId).Text(t->className).Text(t->title);
+                    reply.U32(t->topmost ? 1 : 0);
+                }
+                break;
+            }
+            case Kind::Foreground:
+                reply.U64(foreground_);
+                break;
+            case Kind::SetForeground: {
+                uint64_t previous = foreground_;
+                foreground_ = in.U64();
+                reply.U64(previous);
+                // The program that loses the foreground to another program hears it from here;
+                // within one program the window manager tells its own windows.
+                TopLevel* loser = previous != foreground_ ? Find(previous) : nullptr;
+                if (loser && loser->fd != fd) {
+                    Writer deliver(Kind::DeliverDeactivate, 0);
+                    deliver.U64(previous).U64(foreground_);
+                    wire::SendFrame(loser->fd, deliver);
+                }
+                break;
+            }
+            case Kind::Activate: {
+                uint64_t hwnd = in.U64();
+                uint32_t popup = in.U32();
+                TopLevel* target = Find(hwnd);
+                bool delivered = false;
+                if (target) {
+                    Writer deliver(Kind::DeliverActivate, 0);
+                    deliver.U64(hwnd).U32(popup);
+                    delivered = wire::SendFrame(target->fd, deliver);
+                }
+                reply.U64(delivered ? 1 : 0);
+                break;
+            }
+            case Kind::Capture:
+                reply.U64(capture_);
+                break;
+            case Kind::SetCapture:
+                capture_ = in.U64();
+                break;
+            case Kind::SetFullScreen: {
+                uint64_t hwnd = in.U64();
+                fullScreen_[hwnd] = in.U32();
+                break;
+            }
+            case Kind::FullScreenState: {
+                auto it = fullScreen_.find(in.U64());
+                reply.U32(it == fullScreen_.end() ? 0 : it->second);
+                break;
+            }
+            case Kind::Post:
+            case Kind::Send:
+                return Forward(fd, in);
+            case Kind::SendDone: {
+                uint32_t deviceSeq = in.U32();
+                uint64_t result = in.U64();
+                auto it = pending_.find(deviceSeq);
+                if (it == pending_.end() || it->second.targetFd != fd) return true;
+                PendingSend p = it->second;
+                pending_.erase(it);
+                Writer done(Kind::Reply, p.originSeq);
+                done.U64(result);
+                wire::SendFrame(p.originFd, done);
+                return true;
+            }
+            case Kind::Windows:
+                reply.U32(uint32_t(windows_.size()));
+                for (const auto& w : windows_) {
+                    const Program& owner = programs_[w.fd];
+                    reply.U64(w.hwnd).U32(uint32_t(owner.pid)).Utf8(owner.name).Text(w.className).Text(w.title);
+                    reply.U32(w.topmost ? 1 : 0).U32(w.hwnd == foreground_ ? 1 : 0);
+                }
+                reply.U32(uint32_t(programs_.size()));
+                for (const auto& [programFd, program] : programs_) reply.U32(uint32_t(program.pid)).Utf8(program.name);
+                break;
+            case Kind::Stop:
+                stopping_ = true;
+                break;
+            default:
+                return false;
+        }
+        if (!in.ok()) return false;
+        return wire::SendFrame(fd, reply);
+    }
+
+    // A post or send to a window of another program. A window that no program holds any more
+    // answers at once: a post fails, a send returns 0.
+    bool Forward(int fd, Reader& in) {
+        bool send = in.kind() == Kind::Send;
+        uint32_t seq = in.seq();
+        uint64_t hwnd = in.U64();
+        uint32_t message = in.U32();
+        uint64_t wParam = in.U64(), lParam = in.U64();
+        std::vector<uint8_t> block = in.Bytes();
+        uint64_t extra = in.U64();  // WM_COPYDATA's dwData
+        if (!in.ok()) return false;
+        TopLevel* target = Find(hwnd);
+        if (!target) {
+            Writer reply(Kind::Reply, seq);
+            reply.U64(0);
+            return wire::SendFrame(fd, reply);
+        }
+        int targetFd = target->fd;
+        if (send) {
+            uint32_t deviceSeq = ++nextSeq_;
+            Writer deliver(Kind::DeliverSend, deviceSeq);
+            deliver.U64(hwnd).U32(message).U64(wParam).U64(lParam).Bytes(block.data(), block.size()).U64(extra);
+            if (!wire::SendFrame(targetFd, deliver)) {
+                Writer reply(Kind::Reply, seq);
+                reply.U64(0);
+                return wire::SendFrame(fd, reply);
+            }
+            pending_[deviceSeq] = PendingSend{fd, seq, targetFd};
+            return true;
+        }
+        Writer deliver(Kind::DeliverPost, 0);
+        deliver.U64(hwnd).U32(message).U64(wParam).U64(lParam).Bytes(block.data(), block.size()).U64(extra);
+        Writer reply(Kind::Reply, seq);
+        reply.U64(wire::SendFrame(targetFd, deliver) ? 1 : 0);
+        return wire::SendFrame(fd, reply);
+    }
+
+    // A program that went away: its windows leave the desktop, and every send waiting on it
+    // returns 0 to its sender.
+    void Drop(int fd) {
+        close(fd);
+        programs_.erase(fd);
+        std::vector<uint64_t> gone;
+        for (const auto& w : windows_)
+            if (w.fd == fd) gone.push_back(w.hwnd);
+        for (uint64_t hwnd : gone) Remove(hwnd);
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            if (it->second.targetFd == fd) {
+                Writer reply(Kind::Reply, it->second.originSeq);
+                reply.U64(0);
+                wire::SendFrame(it->second.originFd, reply);
+                it = pending_.erase(it);
+            } else if (it->second.originFd == fd) {
+                it = pending_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // At the end: WM_CLOSE to every window, then a program that has not gone within the grace
+    // time is ended.
+    void CloseEveryProgram() {
+        for (const auto& w : windows_) {
+            Writer deliver(Kind::DeliverPost, 0);
+            deliver.U64(w.hwnd).U32(kWmClose).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
+            wire::SendFrame(w.fd, deliver);
+        }
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseGraceMs);
+        while (!programs_.empty() && std::chrono::steady_clock::now() < deadline) {
+            std::vector<pollfd> fds;
+            for (const auto& [fd, program] : programs_) fds.push_back(pollfd{fd, POLLIN, 0});
+            int left =
+                int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                        .count());
+            if (poll(fds.data(), fds.size(), std::max(left, 0)) <= 0) break;
+            for (const auto& p : fds) {
+                if (!p.revents) continue;
+                // Only the end of the connection matters now; requests are left unanswered.
+                if (!wire::ReceiveFrame(p.fd, buffer_)) Drop(p.fd);
+            }
+        }
+        for (const auto& [fd, program] : programs_) {
+            if (program.pid > 0) kill(program.pid, SIGTERM);
+            close(fd);
+        }
+        programs_.clear();
+    }
+
+    TopLevel* Find(uint64_t hwnd) {
+        for (auto& w : windows_)
+            if (w.hwnd == hwnd) return &w;
+        return nullptr;
+    }
+    bool Owns(int fd, uint64_t hwnd) {
+        auto* t = Find(hwnd);
+        return t && t->fd == fd;
+    }
+    std::optional<TopLevel> Take(uint64_t hwnd) {
+        auto it = std::find_if(windows_.begin(), windows_.end(), [&](const TopLevel& w) { return w.hwnd == hwnd; });
+        if (it == windows_.end()) return std::nullopt;
+        TopLevel t = *it;
+        windows_.erase(it);
+        return t;
+    }
+    void Remove(uint64_t hwnd) {
+        Take(hwnd);
+        if (foreground_ == hwnd) foreground_ = 0;
+        if (capture_ == hwnd) capture_ = 0;
+        fullScreen_.erase(hwnd);
+    }
+    size_t BandStart(bool topmost) const {
+        if (topmost) return 0;
+        size_t i = 0;
+        while (i < windows_.size() && windows_[i].topmost) ++i;
+        return i;
+    }
+    size_t BandEnd(bool topmost) const { return topmost ? BandStart(false) : windows_.size(); }
+
+    int listen_;
+    bool stopping_ = false;
+    std::vector<uint8_t> buffer_;
+    std::map<int, Program> programs_;
+    std::vector<TopLevel> windows_;  // topmost first
+    uint64_t foreground_ = 0;
+    uint64_t capture_ = 0;
+    std::map<uint64_t, uint32_t> fullScreen_;
+    std::map<uint32_t, PendingSend> pending_;
+    uint32_t nextSeq_ = 0;
+};
+
+int Listen(const std::string& deviceRoot) {
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_un address;
+    socklen_t length = wire::DeviceAddress(deviceRoot, address);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 64) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// One request to the running device process and its reply; false when none answers.
+bool Ask(const Writer& request, std::vector<uint8_t>& reply) {
+    int fd = wire::ConnectToDevice(Device::Current()->Root());
+    if (fd < 0) return false;
+    bool ok = wire::SendFrame(fd, request) && wire::ReceiveFrame(fd, reply);
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+int RunDeviceProcess(bool& alreadyRunning, std::string& error) {
+    alreadyRunning = false;
+    auto device = Device::Current();
+    std::string run = device->RunDir();
+    mkdir(device->Root().c_str(), 0755);
+    mkdir(run.c_str(), 0755);
+    std::string lockPath = run + "/device.lock";
+    int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0) {
+        error = "cannot open " + lockPath + ": " + std::strerror(errno);
+        return 1;
+    }
+    // One device process per device: the lock is held for the whole run and goes with the process.
+    if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        close(lock);
+        if (errno == EWOULDBLOCK) {
+            alreadyRunning = true;
+            return 0;
+        }
+        error = "cannot lock " + lockPath + ": " + std::strerror(errno);
+        return 1;
+    }
+    int listenFd = Listen(device->Root());
+    if (listenFd < 0) {
+        error = std::string("cannot make the device socket: ") + std::strerror(errno);
+        close(lock);
+        return 1;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    DeviceServer(listenFd).Run();
+    close(listenFd);
+    close(lock);
+    return 0;
+}
+
+int StartDeviceProcess(const std::string& program, const std::vector<std::string>& args, bool& alreadyRunning,
+                       std::string& error) {
+    alreadyRunning = DeviceProcessRunning();
+    if (alreadyRunning) return 0;
+    auto device = Device::Current();
+    mkdir(device->Root().c_str(), 0755);
+    mkdir(device->LogDir().c_str(), 0755);
+    std::string logPath = device->LogDir() + "/device.log";
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // Its own session, so the process outlives the command that started it and its terminal.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, program.c_str(), &files, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) {
+        error = "cannot start " + program + ": " + std::strerror(spawned);
+        return 1;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!DeviceProcessRunning()) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            // Another start may have won the lock in the meantime.
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && DeviceProcessRunning()) {
+                alreadyRunning = true;
+                return 0;
+            }
+            error = "the device process ended at once; see " + logPath;
+            return 1;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            error = "the device process did not answer within 10 s; see " + logPath;
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return 0;
+}
+
+bool DeviceProcessRunning() {
+    int fd = wire::ConnectToDevice(Device::Current()->Root());
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+bool StopDeviceProcess(int timeoutMs) {
+    std::vector<uint8_t> reply;
+    if (!Ask(Writer(Kind::Stop, 1), reply)) return false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (DeviceProcessRunning()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+bool ListDeviceWindows(std::vector<DeviceWindow>& windows, std::vector<DeviceProgram>& programs) {
+    std::vector<uint8_t> data;
+    if (!Ask(Writer(Kind::Windows, 1), data)) return false;
+    Reader in(data.data(), data.size());
+    windows.clear();
+    programs.clear();
+    uint32_t count = in.U32();
+    for (uint32_t i = 0; i < count && in.ok(); ++i) {
+        DeviceWindow w;
+        w.handle = in.U64();
+        w.processId = int(in.U32());
+        w.program = in.Utf8();
+        w.className = in.Text();
+        w.title = in.Text();
+        w.topmost = in.U32() != 0;
+        w.foreground = in.U32() != 0;
+        windows.push_back(w);
+    }
+    count = in.U32();
+    for (uint32_t i = 0; i < count && in.ok(); ++i) {
+        DeviceProgram p;
+        p.processId = int(in.U32());
+        p.program = in.Utf8();
+        programs.push_back(p);
+    }
+    return in.ok();
+}
+
+}  // namespace hostce

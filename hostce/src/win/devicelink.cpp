@@ -1,0 +1,250 @@
+// The connection to the device process and the messages it carries between programs.
+#include "win/devicelink.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <hostce/kernel.h>
+
+#include "core/process.h"
+#include "device/device.h"
+#include "win/windowmanager.h"
+
+namespace hostce {
+
+using wire::Kind;
+using wire::Reader;
+using wire::Writer;
+
+namespace {
+
+// The largest WM_COPYDATA block carried between programs.
+constexpr size_t kMaxCopyData = 64 * 1024;
+
+}  // namespace
+
+DeviceLink::DeviceLink(Device& device) : fd_(wire::ConnectToDevice(device.Root())) {
+    if (fd_ < 0) return;
+    reader_ = std::thread([this] { ReadFrames(); });
+    Writer hello(Kind::Hello, NextSeq());
+    hello.U32(uint32_t(ProcessId())).Utf8(ProgramName());
+    std::vector<uint8_t> reply;
+    if (!Call(hello, reply)) gone_ = true;
+}
+
+DeviceLink::~DeviceLink() {
+    if (fd_ < 0) return;
+    shutdown(fd_, SHUT_RDWR);
+    if (reader_.joinable()) reader_.join();
+    close(fd_);
+}
+
+DeviceLink* DeviceLink::Current() {
+    auto& link = Device::Current()->Service<DeviceLink>();
+    return link.Connected() ? &link : nullptr;
+}
+
+uint32_t DeviceLink::NextSeq() {
+    std::lock_guard lock(mutex_);
+    return ++nextSeq_;
+}
+
+bool DeviceLink::Start(const std::shared_ptr<Waiting>& waiting, uint32_t seq, const Writer& request) {
+    {
+        std::lock_guard lock(mutex_);
+        if (gone_) return false;
+        waiting_[seq] = waiting;
+    }
+    std::lock_guard lock(sendMutex_);
+    if (wire::SendFrame(fd_, request)) return true;
+    std::lock_guard waitLock(mutex_);
+    waiting_.erase(seq);
+    return false;
+}
+
+bool DeviceLink::Call(const Writer& request, std::vector<uint8_t>& reply) {
+    auto waiting = std::make_shared<Waiting>();
+    Reader header(request.Data().data(), request.Data().size());
+    if (!Start(waiting, header.seq(), request)) return false;
+    // The device answers every request at once, so a plain wait cannot lock up.
+    std::unique_lock lock(mutex_);
+    replied_.wait(lock, [&] { return waiting->done; });
+    if (waiting->failed) return false;
+    reply = std::move(waiting->reply);
+    return true;
+}
+
+LRESULT DeviceLink::SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    uint32_t seq = NextSeq();
+    Writer request(Kind::Send, seq);
+    request.U64(reinterpret_cast<uint64_t>(window)).U32(message).U64(wParam).U64(uint64_t(lParam));
+    // WM_COPYDATA carries its block; every other message carries its parameters as they are.
+    const auto* copy = message == WM_COPYDATA ? reinterpret_cast<const COPYDATASTRUCT*>(lParam) : nullptr;
+    if (copy && copy->cbData > kMaxCopyData) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (copy && copy->cbData && !copy->lpData) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (copy) {
+        request.Bytes(copy->lpData, copy->cbData).U64(uint64_t(copy->dwData));
+    } else {
+        request.Bytes(nullptr, 0).U64(0);
+    }
+    auto waiting = std::make_shared<Waiting>();
+    auto self = Wm().Queue();
+    waiting->queue = self;
+    if (!Start(waiting, seq, request)) return 0;
+    for (;;) {
+        ServeSentMessages(*self);
+        {
+            std::lock_guard lock(mutex_);
+            if (waiting->done) break;
+        }
+        WaitForWork(*self, UINT64_MAX);
+    }
+    if (waiting->failed) return 0;
+    Reader in(waiting->reply.data(), waiting->reply.size(), false);
+    return LRESULT(in.U64());
+}
+
+BOOL DeviceLink::PostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Writer request(Kind::Post, NextSeq());
+    request.U64(reinterpret_cast<uint64_t>(window))
+        .U32(message)
+        .U64(wParam)
+        .U64(uint64_t(lParam))
+        .Bytes(nullptr, 0)
+        .U64(0);
+    std::vector<uint8_t> reply;
+    if (!Call(request, reply)) return FALSE;
+    Reader in(reply.data(), reply.size(), false);
+    if (in.U64()) return TRUE;
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+}
+
+bool DeviceLink::Activate(HWND window, bool popup) {
+    Writer request(Kind::Activate, NextSeq());
+    request.U64(reinterpret_cast<uint64_t>(window)).U32(popup);
+    std::vector<uint8_t> reply;
+    if (!Call(request, reply)) return false;
+    return Reader(reply.data(), reply.size(), false).U64() != 0;
+}
+
+void DeviceLink::RunOnWindowThread(HWND window, std::function<void()> step) {
+    auto w = IsOwnWindowHandle(window) ? Wm().Find(window) : nullptr;
+    if (!w) return;
+    auto sent = std::make_shared<SentMessage>();
+    sent->window = window;
+    sent->run = std::move(step);
+    auto target = w->queue;
+    {
+        std::lock_guard lock(target->mutex);
+        target->sent.push_back(sent);
+    }
+    target->Wake();
+}
+
+void DeviceLink::ReadFrames() {
+    std::vector<uint8_t> buffer;
+    while (wire::ReceiveFrame(fd_, buffer)) {
+        Reader in(buffer.data(), buffer.size());
+        if (in.kind() == Kind::Reply) {
+            std::shared_ptr<Waiting> waiting;
+            {
+                std::lock_guard lock(mutex_);
+                auto it = waiting_.find(in.seq());
+                if (it == waiting_.end()) continue;
+                waiting = it->second;
+                waiting_.erase(it);
+                waiting->reply = buffer;
+                waiting->reply.erase(waiting->reply.begin(), waiting->reply.begin() + 8);
+                waiting->done = true;
+            }
+            replied_.notify_all();
+            if (waiting->queue) waiting->queue->Wake();
+        } else if (in.kind() == Kind::DeliverPost || in.kind() == Kind::DeliverSend) {
+            Deliver(in, in.kind() == Kind::DeliverSend);
+        } else if (in.kind() == Kind::DeliverActivate) {
+            HWND window = reinterpret_cast<HWND>(in.U64());
+            bool popup = in.U32() != 0;
+            if (in.ok())
+                RunOnWindowThread(window, [window, popup] {
+                    ActivateWindow(popup ? GetLastActivePopup(window) : window, WA_ACTIVE);
+                });
+        } else if (in.kind() == Kind::DeliverDeactivate) {
+            HWND window = reinterpret_cast<HWND>(in.U64());
+            HWND winner = reinterpret_cast<HWND>(in.U64());
+            if (in.ok()) RunOnWindowThread(window, [window, winner] { Deactivated(window, winner); });
+        }
+    }
+    // The device process is gone: every wait ends with a failure.
+    std::map<uint32_t, std::shared_ptr<Waiting>> left;
+    {
+        std::lock_guard lock(mutex_);
+        gone_ = true;
+        left.swap(waiting_);
+        for (auto& [seq, waiting] : left) {
+            waiting->failed = true;
+            waiting->done = true;
+        }
+    }
+    replied_.notify_all();
+    for (auto& [seq, waiting] : left)
+        if (waiting->queue) waiting->queue->Wake();
+}
+
+void DeviceLink::Deliver(Reader& in, bool send) {
+    uint32_t deviceSeq = in.seq();
+    HWND window = reinterpret_cast<HWND>(in.U64());
+    UINT message = in.U32();
+    WPARAM wParam = WPARAM(in.U64());
+    LPARAM lParam = LPARAM(in.U64());
+    std::vector<uint8_t> block = in.Bytes();
+    uint64_t dwData = in.U64();
+    auto answer = [this, deviceSeq](LRESULT result) {
+        Writer done(Kind::SendDone, 0);
+        done.U32(deviceSeq).U64(uint64_t(result));
+        std::lock_guard lock(sendMutex_);
+        wire::SendFrame(fd_, done);
+    };
+    auto w = in.ok() && IsOwnWindowHandle(window) ? Wm().Find(window) : nullptr;
+    if (!send) {
+        if (w && message != WM_COPYDATA) PostMessageW(window, message, wParam, lParam);
+        return;
+    }
+    if (!w) {
+        answer(0);
+        return;
+    }
+    auto sent = std::make_shared<SentMessage>();
+    sent->window = window;
+    sent->message = message;
+    sent->wParam = wParam;
+    sent->lParam = lParam;
+    sent->onDone = answer;
+    if (message == WM_COPYDATA) {
+        // The receiver reads the block from its own memory, as long as the send is served.
+        struct Copy {
+            COPYDATASTRUCT header;
+            std::vector<uint8_t> data;
+        };
+        auto copy = std::make_shared<Copy>();
+        copy->data = std::move(block);
+        copy->header = COPYDATASTRUCT{ULONG_PTR(dwData), DWORD(copy->data.size()),
+                                      copy->data.empty() ? nullptr : copy->data.data()};
+        sent->lParam = reinterpret_cast<LPARAM>(&copy->header);
+        sent->keep = copy;
+    }
+    auto target = w->queue;
+    {
+        std::lock_guard lock(target->mutex);
+        target->sent.push_back(sent);
+    }
+    target->Wake();
+}
+
+}  // namespace hostce

@@ -1,0 +1,71 @@
+// This program's connection to the device process, when one runs on the device. A reader thread
+// takes every frame the device sends: replies go to the thread that waits for them, messages from
+// other programs go to the queue of the window's thread.
+#pragma once
+
+#include <hostce/win.h>
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/wire.h"
+
+namespace hostce {
+
+class Device;
+struct ThreadQueue;
+
+class DeviceLink {
+public:
+    explicit DeviceLink(Device& device);
+    ~DeviceLink();
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+
+    // The link of the current device, or null when no device process ran when it was first asked.
+    static DeviceLink* Current();
+
+    bool Connected() const { return fd_ >= 0; }
+    // Sends a request and waits for its reply; false when the device process is gone.
+    bool Call(const wire::Writer& request, std::vector<uint8_t>& reply);
+    uint32_t NextSeq();
+
+    // A send to another program's window: the calling thread waits for the result and serves the
+    // messages sent to it meanwhile, so two programs sending to each other never lock up. A window
+    // whose program has gone answers 0.
+    LRESULT SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    BOOL PostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Asks the program of another program's window to bring it (or its last active pop-up) to the
+    // front; false when no program holds the window.
+    bool Activate(HWND window, bool popup);
+
+private:
+    struct Waiting {
+        bool done = false;
+        bool failed = false;
+        std::vector<uint8_t> reply;
+        std::shared_ptr<ThreadQueue> queue;  // woken when the reply comes, for a thread that serves sends
+    };
+
+    bool Start(const std::shared_ptr<Waiting>& waiting, uint32_t seq, const wire::Writer& request);
+    void ReadFrames();
+    void Deliver(wire::Reader& in, bool send);
+    // Runs a step on the thread of one of this program's windows, inside its one wait.
+    void RunOnWindowThread(HWND window, std::function<void()> step);
+
+    int fd_ = -1;
+    std::mutex sendMutex_;  // one frame at a time on the socket
+    std::mutex mutex_;
+    std::condition_variable replied_;
+    std::map<uint32_t, std::shared_ptr<Waiting>> waiting_;
+    uint32_t nextSeq_ = 0;
+    bool gone_ = false;
+    std::thread reader_;
+};
+
+}  // namespace hostce

@@ -1,0 +1,114 @@
+// The device process's commands, over the public device-process calls.
+#include "devicecommand.h"
+
+#include <hostce/deviceprocess.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr int kStopTimeoutMs = 10000;
+
+std::string Utf8(const std::u16string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        else if (c >= 0xD800 && c < 0xE000)
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string Hex(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+void PrintWindow(const hostce::DeviceWindow& w, std::ostream& out) {
+    out << Hex(w.handle) << "  " << (w.program.empty() ? "?" : w.program) << " (" << w.processId << ")  "
+        << Utf8(w.className) << "  \"" << Utf8(w.title) << "\"";
+    if (w.topmost) out << "  topmost";
+    if (w.foreground) out << "  foreground";
+    out << "\n";
+}
+
+const char kNoDevice[] = "vesk-device: no device process runs on this device\n";
+
+}  // namespace
+
+bool IsDeviceCommand(const std::string& command) {
+    return command == "start" || command == "serve" || command == "stop" || command == "status" || command == "windows";
+}
+
+int RunDeviceCommand(const std::string& command, const std::vector<std::string>& args, const std::string& self,
+                     std::ostream& out, std::ostream& err) {
+    if (command == "start" || command == "serve") {
+        for (const auto& a : args)
+            if (a != "--headless") return 2;  // the device runs headless until it has a viewer
+        bool already = false;
+        std::string error;
+        int rc = command == "start" ? hostce::StartDeviceProcess(self, {"serve"}, already, error)
+                                    : hostce::RunDeviceProcess(already, error);
+        if (rc != 0) {
+            err << "vesk-device: " << error << "\n";
+            return 1;
+        }
+        if (already)
+            out << "vesk-device: the device process already runs on this device\n";
+        else if (command == "start")
+            out << "vesk-device: the device process runs\n";
+        return 0;
+    }
+    if (!args.empty()) return 2;
+    if (command == "stop") {
+        if (!hostce::DeviceProcessRunning()) {
+            err << kNoDevice;
+            return 1;
+        }
+        if (!hostce::StopDeviceProcess(kStopTimeoutMs)) {
+            err << "vesk-device: the device process did not end within " << kStopTimeoutMs / 1000 << " s\n";
+            return 1;
+        }
+        out << "vesk-device: the device process has ended\n";
+        return 0;
+    }
+    std::vector<hostce::DeviceWindow> windows;
+    std::vector<hostce::DeviceProgram> programs;
+    if (!hostce::ListDeviceWindows(windows, programs)) {
+        err << kNoDevice;
+        return 1;
+    }
+    if (command == "windows") {
+        for (const auto& w : windows) PrintWindow(w, out);
+        return 0;
+    }
+    // status: the programs (this command's own connection left out) and their windows.
+    std::map<int, int> windowsOf;
+    for (const auto& w : windows) ++windowsOf[w.processId];
+    out << "device process: running\n";
+    for (const auto& p : programs) {
+        if (p.program.empty()) continue;
+        out << "program: " << p.program << " (" << p.processId << "), " << windowsOf[p.processId] << " windows\n";
+    }
+    for (const auto& w : windows) PrintWindow(w, out);
+    return 0;
+}

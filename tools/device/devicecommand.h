@@ -1,0 +1,17 @@
+// The device process's commands: starting and stopping the phone and asking what is on it.
+//   start [--headless]   start the device process in the background (one per device; a second start
+//                        says that one runs and succeeds)
+//   serve                run the device process in the foreground (what start runs)
+//   stop                 close every program on the phone and end the device process
+//   status               whether the device process runs, its programs and their windows
+//   windows              every top-level window, topmost first
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The exit code: 0 done, 1 failed or no device process, 2 bad usage.
+int RunDeviceCommand(const std::string& command, const std::vector<std::string>& args, const std::string& self,
+                     std::ostream& out, std::ostream& err);
+bool IsDeviceCommand(const std::string& command);
