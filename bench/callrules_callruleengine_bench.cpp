@@ -116,8 +116,9 @@ struct FullPhone {
 };
 
 FullPhone& Phone() {
-    static auto* phone = new FullPhone;  // kept for the program's life: the benchmarks share it
-    return *phone;
+    // Shared by the benchmarks and destroyed at exit, which removes its temporary device.
+    static FullPhone phone;
+    return phone;
 }
 
 // The phone server goes back to its message loop after each call: the registry commits the call's

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/qorsurface.h"
+#include "ratioreporter.h"
 
 #if VESK_WITH_PIXMAN
 #include <pixman.h>
@@ -116,17 +117,6 @@ void PixmanTint16(benchmark::State& state) {
 }
 BENCHMARK(PixmanTint16)->Unit(benchmark::kMicrosecond);
 #endif
-
-// Prints the run as usual and keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 

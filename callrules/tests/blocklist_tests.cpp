@@ -86,11 +86,7 @@ TEST_F(BlockList, WholeEntriesBeforeAStrayTailLoadAndTheNextSaveWritesACleanFile
 
 TEST_F(BlockList, AFileOfTooManyEntriesIsRefusedAndKept) {
     WriteFile({Record(1, u"555")}, sizeof(BlockEntry));
-    FILE* file = _wfopen(kFile, u"r+b");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(fseek(file, long(sizeof(BlockEntry)) * 10001 - 1, SEEK_SET), 0);
-    fputc(0, file);
-    fclose(file);
+    ASSERT_TRUE(hostce::test::ExtendPhoneFile(kFile, sizeof(BlockEntry) * 10001));
     CBlockList list;
     EXPECT_EQ(list.Load(), 0);
     EXPECT_EQ(list.GetCount(), 0);

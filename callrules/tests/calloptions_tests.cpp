@@ -121,11 +121,7 @@ TEST_F(CallOptions, FileSizesDecideWhatLoadsAndWhatIsDeleted) {
 
     // More than ten thousand records are refused, and the file stays for whoever wants it.
     WriteFile(records, 528);
-    FILE* file = _wfopen(kFile, u"r+b");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(fseek(file, 528L * 10001 - 1, SEEK_SET), 0);
-    fputc(0, file);
-    fclose(file);
+    ASSERT_TRUE(hostce::test::ExtendPhoneFile(kFile, 528 * 10001));
     EXPECT_EQ(list.Load(), 0);
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(FileBytes().size(), 528u * 10001);

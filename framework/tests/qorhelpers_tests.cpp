@@ -1,5 +1,6 @@
 // The framework's conversions between local time and seconds since 1970.
 #include <devicetest.h>
+#include <virtualclock.h>
 
 #include "framework/qorhelpers.h"
 
@@ -7,14 +8,9 @@ namespace {
 
 using Helpers = hostce::test::DeviceTest;
 
-// Bias 300 with daylight from the second Sunday of March to the first Sunday of November, 2:00.
 void UseEastern() {
-    TIME_ZONE_INFORMATION z{};
-    z.Bias = 300;
-    z.DaylightBias = -60;
-    z.StandardDate = SYSTEMTIME{0, 11, 0, 1, 2, 0, 0, 0};
-    z.DaylightDate = SYSTEMTIME{0, 3, 0, 2, 2, 0, 0, 0};
-    ASSERT_TRUE(SetTimeZoneInformation(&z));
+    TIME_ZONE_INFORMATION zone = hostce::test::EasternZone();
+    ASSERT_TRUE(SetTimeZoneInformation(&zone));
 }
 
 TEST_F(Helpers, TheEpochInLocalTimeIsZeroSeconds) {

@@ -23,6 +23,14 @@ bool WritePhoneFile(const char16_t* path, const void* data, size_t bytes) {
     return fclose(file) == 0 && written == bytes;
 }
 
+bool ExtendPhoneFile(const char16_t* path, uint64_t size) {
+    if (size == 0) return false;
+    FILE* file = _wfopen(path, u"r+b");
+    if (!file) return false;
+    bool ok = fseek(file, long(size - 1), SEEK_SET) == 0 && fputc(0, file) == 0;
+    return fclose(file) == 0 && ok;
+}
+
 bool PhoneFileExists(const char16_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace hostce::test

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ template <class T>
 bool WriteRecords(const char16_t* path, const std::vector<T>& records) {
     return WritePhoneFile(path, records.data(), records.size() * sizeof(T));
 }
+// Makes an existing file size bytes long by writing its last byte; the gap reads as zeros and takes
+// no room on the host (a sparse file), so a file far beyond any cap costs nothing. False when the
+// file cannot be opened or the size is 0.
+bool ExtendPhoneFile(const char16_t* path, uint64_t size);
 // A file or folder at the phone path.
 bool PhoneFileExists(const char16_t* path);
 

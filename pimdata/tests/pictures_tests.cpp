@@ -141,11 +141,7 @@ TEST_F(Pictures, StoringFailsForAnUnknownContactAMissingFileOrAFileAboveTheCap) 
     // low 32 bits of size say.
     std::string png = SolidPng(4, 4, RGB(9, 9, 9));
     ASSERT_TRUE(WritePhoneFile(u"\\huge.png", png));
-    FILE* file = _wfopen(u"\\huge.png", u"r+b");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(fseek(file, long((int64_t(1) << 32) + int64_t(png.size()) - 1), SEEK_SET), 0);
-    fputc(0, file);
-    fclose(file);
+    ASSERT_TRUE(ExtendPhoneFile(u"\\huge.png", (uint64_t(1) << 32) + png.size()));
     EXPECT_EQ(session->SetPictureFromFile(oid, u"\\huge.png"), E_INVALIDARG);
     EXPECT_EQ(session->PictureByOid(oid, 8, 8, 0, 0), nullptr) << "nothing was stored";
 }

@@ -156,11 +156,7 @@ TEST_F(RingtoneRules, AStrayTailIsGoneWithTheNextSave) {
 
 TEST_F(RingtoneRules, AFileOfTooManyRulesIsRefusedAndNoDefaultIsSavedOverIt) {
     WriteFile({Record(RingtoneRuleCategory, u"Golf")}, sizeof(RingtoneRule));
-    FILE* file = _wfopen(kFile, u"r+b");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(fseek(file, long(sizeof(RingtoneRule)) * 10001 - 1, SEEK_SET), 0);
-    fputc(0, file);
-    fclose(file);
+    ASSERT_TRUE(hostce::test::ExtendPhoneFile(kFile, sizeof(RingtoneRule) * 10001));
     CRingtoneRuleList list;
     EXPECT_EQ(list.Load(), 1);
     EXPECT_EQ(list.GetCount(), 0);

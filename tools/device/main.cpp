@@ -9,6 +9,7 @@
 
 #include "contactscommand.h"
 #include "devicecommand.h"
+#include "phonecallcommand.h"
 #include "phonecommand.h"
 #include "regcommand.h"
 
@@ -21,6 +22,9 @@ void Usage() {
     std::cerr << "       vesk-device phone [number NUMBER | radio on|off]\n";
     std::cerr << "       vesk-device sound\n";
     std::cerr << "       vesk-device start [--headless] | serve | stop | status | windows\n";
+    std::cerr << "       vesk-device call NUMBER [--name NAME] [--late-oid MS] | answer | reject |"
+                 " hangup [--remote] | hold | dial NUMBER | calls\n";
+    std::cerr << "       vesk-device sms FROM TEXT | battery PERCENT | signal LEVEL | operator NAME | calllog\n";
 }
 
 // This executable, which start runs again as the device process.
@@ -38,25 +42,31 @@ void Ready() {
 
 using Args = std::vector<std::string>;
 
-int Reg(const Args& args) { return RunRegCommand(args, std::cout, std::cerr, Ready); }
-int Contacts(const Args& args) { return RunContactsCommand(args, std::cout, std::cerr); }
-int Phone(const Args& args) { return RunPhoneCommand(args, std::cout, std::cerr); }
-int Sound(const Args& args) { return RunSoundCommand(args, std::cout, std::cerr); }
-template <const char* name>
-int Device(const Args& args) {
-    return RunDeviceCommand(name, args, SelfPath(), std::cout, std::cerr);
+// Each command gets its own word and the words after it.
+int Reg(const std::string&, const Args& args) { return RunRegCommand(args, std::cout, std::cerr, Ready); }
+int Contacts(const std::string&, const Args& args) { return RunContactsCommand(args, std::cout, std::cerr); }
+int Phone(const std::string&, const Args& args) { return RunPhoneCommand(args, std::cout, std::cerr); }
+int Sound(const std::string&, const Args& args) { return RunSoundCommand(args, std::cout, std::cerr); }
+int Device(const std::string& word, const Args& args) {
+    return RunDeviceCommand(word, args, SelfPath(), std::cout, std::cerr);
 }
-constexpr char kStart[] = "start", kServe[] = "serve", kStop[] = "stop", kStatus[] = "status", kWindows[] = "windows";
+// The network's side of the phone: calls, messages and signals.
+int Network(const std::string& word, const Args& args) {
+    Args all{word};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunPhoneCallCommand(all, std::cout, std::cerr);
+}
 
-// The commands by their first word; each gets the words after it.
 struct Command {
     const char* name;
-    int (*run)(const Args& args);
+    int (*run)(const std::string& word, const Args& args);
 };
 const Command kCommands[] = {
-    {"reg", Reg},           {"contacts", Contacts},     {"phone", Phone},
-    {"sound", Sound},       {kStart, Device<kStart>},   {kServe, Device<kServe>},
-    {kStop, Device<kStop>}, {kStatus, Device<kStatus>}, {kWindows, Device<kWindows>},
+    {"reg", Reg},         {"contacts", Contacts}, {"phone", Phone},     {"sound", Sound},    {"start", Device},
+    {"serve", Device},    {"stop", Device},       {"status", Device},   {"windows", Device}, {"call", Network},
+    {"answer", Network},  {"reject", Network},    {"hangup", Network},  {"hold", Network},   {"dial", Network},
+    {"calls", Network},   {"sms", Network},       {"battery", Network}, {"signal", Network}, {"operator", Network},
+    {"calllog", Network},
 };
 
 }  // namespace
@@ -81,7 +91,7 @@ int main(int argc, char** argv) {
                   << "\n";
         return 1;
     }
-    int rc = command->run({args.begin() + 1, args.end()});
+    int rc = command->run(args[0], {args.begin() + 1, args.end()});
     if (rc == 2) Usage();
     return rc;
 }

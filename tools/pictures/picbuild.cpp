@@ -111,6 +111,18 @@ Rgba DropMiddle(const Rgba& in) {
     return out;
 }
 
+// A glyph strip at high resolution keeps one marker row: the second row, the marker doubled by the
+// render, goes, so no glyph starts with a black line.
+Rgba DropSecondRow(const Rgba& in) {
+    Rgba out(in.width, in.height - 1);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const uint8_t* p = in.At(x, y == 0 ? 0 : y + 1);
+            std::copy(p, p + 4, out.At(x, y));
+        }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,7 +164,8 @@ int main(int argc, char** argv) {
                 bool high;
             };
             std::vector<Job> jobs{{ids.low, e.width, e.height, false}};
-            // Rendered at exactly twice the size; a nine-slice then loses its doubled middle.
+            // Rendered at exactly twice the size; a nine-slice then loses its doubled middle, a glyph
+            // strip its doubled marker row.
             if (ids.high) jobs.push_back({ids.high, 2 * e.width, 2 * e.height, true});
             for (const Job& job : jobs) {
                 fs::path rendered = outDir / "src" / (std::to_string(job.id) + ".rendered.png");
@@ -161,6 +174,7 @@ int main(int argc, char** argv) {
                 Rgba picture;
                 if (error.empty()) error = ReadPng(rendered.string(), &picture, nullptr);
                 if (error.empty() && job.high && e.Has("nineslice")) picture = DropMiddle(picture);
+                if (error.empty() && job.high && e.Has("font")) picture = DropSecondRow(picture);
                 if (error.empty()) error = WritePng(final.string(), picture);
                 if (!error.empty()) {
                     std::cerr << manifest.string() << ":" << e.line << ": picture " << job.id << ": " << error << "\n";

@@ -11,7 +11,8 @@
 //              keeps corners of twice the size, so it is 2 x side - 1
 //   markers    a skin cut by marker pixels in its first row and column (the high-resolution
 //              picture is 2 x (side - 2) + 2: the marker row and the last row stay one pixel)
-//   font       a glyph strip whose first row marks the glyphs in black
+//   font       a glyph strip whose first row marks the glyphs in black; the high-resolution strip
+//              keeps one marker row, so it is 2 x (height - 1) + 1 high
 //   strip      square cells side by side: the width is a multiple of the height
 //   backdrop   a skin backdrop laid over the page gradients: it must have real alpha
 //   key        the picture means the key colour 0xF800F8 where it has it
@@ -38,7 +39,7 @@ struct PictureEntry {
     bool Has(const char* flag) const { return flags.count(flag) != 0; }
     // The size of the high-resolution picture.
     int HighWidth() const { return HighSide(width); }
-    int HighHeight() const { return HighSide(height); }
+    int HighHeight() const { return Has("font") ? 2 * (height - 1) + 1 : HighSide(height); }
     int HighSide(int side) const;
 };
 

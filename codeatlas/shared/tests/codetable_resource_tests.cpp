@@ -20,11 +20,7 @@ TEST_F(CodeTableResource, LoadsTheTableTextFromTheProgramsResources) {
 
 TEST_F(CodeTableResource, LocalTimeMovesTheUtcHourByThePlacesOffsetOrFallsBackToTheDevice) {
     // The device keeps US Eastern time: 5 hours behind UTC, 4 from the second Sunday of March.
-    TIME_ZONE_INFORMATION zone{};
-    zone.Bias = 300;
-    zone.DaylightBias = -60;
-    zone.StandardDate = SYSTEMTIME{0, 11, 0, 1, 2, 0, 0, 0};
-    zone.DaylightDate = SYSTEMTIME{0, 3, 0, 2, 2, 0, 0, 0};
+    TIME_ZONE_INFORMATION zone = hostce::test::EasternZone();
     ASSERT_TRUE(SetTimeZoneInformation(&zone));
     struct Case {
         SYSTEMTIME utc;

@@ -14,6 +14,7 @@
 #include <hostce/phone.h>
 #include <hostce/pimstore.h>
 #include <hostce/poom.h>
+#include <hostce/power.h>
 #include <hostce/reg.h>
 #include <hostce/resource.h>
 #include <hostce/shell.h>

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "calllog/calllogdb.h"
+#include "core/boundary.h"
 #include "core/handles.h"
 #include "device/device.h"
 
@@ -44,54 +45,56 @@ using namespace hostce;
 HRESULT PhoneOpenCallLog(HANDLE* ph) {
     if (!ph) return E_INVALIDARG;
     *ph = nullptr;
-    try {
+    return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
         CallLogDb& log = Device::Current()->Service<CallLogDb>();
         if (!log.Ok()) return E_FAIL;
         auto reading = std::make_shared<CallLogReading>();
         reading->entries = log.NewestFirst();
         *ph = Readings().Insert(reading);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT PhoneCloseCallLog(HANDLE h) { return Readings().Remove(h) ? S_OK : E_INVALIDARG; }
 
 HRESULT PhoneGetCallLogEntry(HANDLE h, PCALLLOGENTRY pentry) {
-    auto reading = Readings().Get(h);
-    if (!reading || !pentry || pentry->cbSize != sizeof(CALLLOGENTRY)) return E_INVALIDARG;
-    if (reading->position >= reading->entries.size()) return S_FALSE;
-    const CallLogEntry& entry = reading->entries[reading->position];
-    CALLLOGENTRY out{};
-    out.cbSize = sizeof out;
-    out.ftStartTime = Ft(entry.start);
-    out.ftEndTime = Ft(entry.end);
-    out.iom = IOM(entry.iom);
-    out.fOutgoing = (entry.flags & kClogOutgoing) != 0;
-    out.fConnected = (entry.flags & kClogConnected) != 0;
-    out.fEnded = (entry.flags & kClogEnded) != 0;
-    out.fRoam = (entry.flags & kClogRoam) != 0;
-    out.cidt = CALLERIDTYPE(entry.callerIdType);
-    if (!LocalCopy(entry.number, out.pszNumber) || !LocalCopy(entry.name, out.pszName) ||
-        !LocalCopy(entry.nameType, out.pszNameType) || !LocalCopy(entry.note, out.pszNote)) {
-        for (LPWSTR text : {out.pszNumber, out.pszName, out.pszNameType, out.pszNote}) LocalFree(text);
-        return E_OUTOFMEMORY;
-    }
-    *pentry = out;
-    ++reading->position;
-    return S_OK;
+    return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+        auto reading = Readings().Get(h);
+        if (!reading || !pentry || pentry->cbSize != sizeof(CALLLOGENTRY)) return E_INVALIDARG;
+        if (reading->position >= reading->entries.size()) return S_FALSE;
+        const CallLogEntry& entry = reading->entries[reading->position];
+        CALLLOGENTRY out{};
+        out.cbSize = sizeof out;
+        out.ftStartTime = Ft(entry.start);
+        out.ftEndTime = Ft(entry.end);
+        out.iom = IOM(entry.iom);
+        out.fOutgoing = (entry.flags & kClogOutgoing) != 0;
+        out.fConnected = (entry.flags & kClogConnected) != 0;
+        out.fEnded = (entry.flags & kClogEnded) != 0;
+        out.fRoam = (entry.flags & kClogRoam) != 0;
+        out.cidt = CALLERIDTYPE(entry.callerIdType);
+        if (!LocalCopy(entry.number, out.pszNumber) || !LocalCopy(entry.name, out.pszName) ||
+            !LocalCopy(entry.nameType, out.pszNameType) || !LocalCopy(entry.note, out.pszNote)) {
+            for (LPWSTR text : {out.pszNumber, out.pszName, out.pszNameType, out.pszNote}) LocalFree(text);
+            return E_OUTOFMEMORY;
+        }
+        *pentry = out;
+        ++reading->position;
+        return S_OK;
+    });
 }
 
 HRESULT PhoneSeekCallLog(HANDLE hdb, CALLLOGSEEK seek, DWORD iRecord, LPDWORD piRecord) {
-    auto reading = Readings().Get(hdb);
-    if (!reading) return E_INVALIDARG;
-    int64_t count = int64_t(reading->entries.size());
-    int64_t position = seek == CALLLOGSEEK_BEGINNING ? int64_t(iRecord)
-                       : seek == CALLLOGSEEK_END     ? count - 1 - int64_t(iRecord)
-                                                     : -1;
-    if (position < 0 || position >= count) return E_FAIL;
-    reading->position = size_t(position);
-    if (piRecord) *piRecord = DWORD(position);
-    return S_OK;
+    return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+        auto reading = Readings().Get(hdb);
+        if (!reading) return E_INVALIDARG;
+        int64_t count = int64_t(reading->entries.size());
+        int64_t position = seek == CALLLOGSEEK_BEGINNING ? int64_t(iRecord)
+                           : seek == CALLLOGSEEK_END     ? count - 1 - int64_t(iRecord)
+                                                         : -1;
+        if (position < 0 || position >= count) return E_FAIL;
+        reading->position = size_t(position);
+        if (piRecord) *piRecord = DWORD(position);
+        return S_OK;
+    });
 }

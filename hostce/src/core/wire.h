@@ -29,7 +29,7 @@ enum class Kind : uint32_t {
     Find,             // has class, class, has title, title -> hwnd
     Describe,         // hwnd -> found, pid, thread id, class, title, topmost
     Foreground,       // -> hwnd
-    SetForeground,    // hwnd
+    SetForeground,    // hwnd -> the previous foreground window
     Capture,          // -> hwnd
     SetCapture,       // hwnd
     SetFullScreen,    // hwnd, state
@@ -39,11 +39,14 @@ enum class Kind : uint32_t {
     SendDone,         // device sequence, result (no reply)
     Windows,          // -> count, then per window: hwnd, pid, program, class, title, topmost, foreground
     Stop,             // the device process ends
+    Activate,         // hwnd, with its last active pop-up -> delivered (its program activates it)
 
     // The device to a program.
-    Reply = 100,  // sequence of the request, then the request's answer
-    DeliverPost,  // hwnd, message, wParam, lParam, block, dwData
-    DeliverSend,  // (device sequence) hwnd, message, wParam, lParam, block, dwData
+    Reply = 100,        // sequence of the request, then the request's answer
+    DeliverPost,        // hwnd, message, wParam, lParam, block, dwData
+    DeliverActivate,    // hwnd, with its last active pop-up: bring it to the front
+    DeliverDeactivate,  // hwnd, the window that took the foreground from it
+    DeliverSend,        // (device sequence) hwnd, message, wParam, lParam, block, dwData
 };
 
 // The largest frame: a WM_COPYDATA block of up to 64 KB and its header.

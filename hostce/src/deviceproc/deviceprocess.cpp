@@ -206,9 +206,33 @@ private:
             case Kind::Foreground:
                 reply.U64(foreground_);
                 break;
-            case Kind::SetForeground:
+            case Kind::SetForeground: {
+                uint64_t previous = foreground_;
                 foreground_ = in.U64();
+                reply.U64(previous);
+                // The program that loses the foreground to another program hears it from here;
+                // within one program the window manager tells its own windows.
+                TopLevel* loser = previous != foreground_ ? Find(previous) : nullptr;
+                if (loser && loser->fd != fd) {
+                    Writer deliver(Kind::DeliverDeactivate, 0);
+                    deliver.U64(previous).U64(foreground_);
+                    wire::SendFrame(loser->fd, deliver);
+                }
                 break;
+            }
+            case Kind::Activate: {
+                uint64_t hwnd = in.U64();
+                uint32_t popup = in.U32();
+                TopLevel* target = Find(hwnd);
+                bool delivered = false;
+                if (target) {
+                    Writer deliver(Kind::DeliverActivate, 0);
+                    deliver.U64(hwnd).U32(popup);
+                    delivered = wire::SendFrame(target->fd, deliver);
+                }
+                reply.U64(delivered ? 1 : 0);
+                break;
+            }
             case Kind::Capture:
                 reply.U64(capture_);
                 break;

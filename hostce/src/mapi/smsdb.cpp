@@ -174,10 +174,14 @@ void SmsDb::ShowUnread() {
     uint32_t unread = uint32_t(Unread(kSmsReceived));
     RegistryStore& store = device_.Service<RegistryStore>();
     if (!store.Ok()) return;
-    store.Update(kRootCurrentUser, kUnreadKey, u"Count", [&](const std::optional<RegValue>& old) {
-        RegValue value{REG_DWORD, std::string(reinterpret_cast<const char*>(&unread), 4)};
-        return old && old->type == value.type && old->data == value.data ? old : std::optional(value);
-    });
+    RegValue value{REG_DWORD, std::string(reinterpret_cast<const char*>(&unread), 4)};
+    // Written only when it changes: most writes (a sent message, a text edited) leave it as it was.
+    if (int64_t key = store.FindKey(kRootCurrentUser, kUnreadKey)) {
+        auto old = store.GetValue(key, u"Count");
+        if (old && old->type == value.type && old->data == value.data) return;
+    }
+    store.Update(kRootCurrentUser, kUnreadKey, u"Count",
+                 [&](const std::optional<RegValue>&) { return std::optional(value); });
 }
 
 }  // namespace hostce

@@ -195,8 +195,29 @@ int64_t RegistryStore::FindChild(int64_t parent, const std::u16string& name) {
     return st.Step() ? st.Int(0) : 0;
 }
 
+// Several reads in one read transaction: each statement outside one would take and drop the
+// database's read locks on its own. Inside a burst the burst's transaction serves.
+class RegistryStore::ReadScope {
+public:
+    explicit ReadScope(RegistryStore& store) : store_(store) {
+        if (store_.burst_) return;
+        Statement begin(store_.db_, "BEGIN");
+        open_ = begin.Run();
+    }
+    ~ReadScope() {
+        if (!open_) return;
+        Statement end(store_.db_, "COMMIT");
+        if (!end.Run()) store_.db_.Exec("ROLLBACK");
+    }
+
+private:
+    RegistryStore& store_;
+    bool open_ = false;
+};
+
 int64_t RegistryStore::FindKey(int64_t parent, const std::u16string& path) {
     std::lock_guard lock(mutex_);
+    ReadScope reads(*this);
     if (!KeyExists(parent)) return 0;
     int64_t key = parent;
     for (const auto& part : SplitPath(path)) {

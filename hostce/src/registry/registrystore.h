@@ -46,7 +46,8 @@ struct JournalRow {
 // still appends its journal row, and the burst commits and rings the change bell once, at the first
 // of the program's next wait, a look at the registry from another connection of this program, a
 // full burst, a burst older than kBurstAge (a helper thread sees to that while the program is busy
-// elsewhere) and the end of the program. Reads of this program see its own writes at once.
+// elsewhere) and the end of the program. Reads of this program see its own writes at once. Only a
+// commit that fails (a full disk, an I/O error) loses a burst whose writes each reported success.
 class RegistryStore {
 public:
     static constexpr int kBurstWrites = 256;
@@ -91,6 +92,7 @@ public:
     bool Settle();
 
 private:
+    class ReadScope;
     // Runs one change in the burst (opening it when none is open), undone alone when it fails.
     bool Change(const std::function<bool()>& body);
     bool SettleLocked();

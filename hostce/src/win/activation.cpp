@@ -2,6 +2,7 @@
 #include <hostce/kernel.h>
 
 #include "win/desktop.h"
+#include "win/devicelink.h"
 #include "win/windowmanager.h"
 
 namespace hostce {
@@ -14,8 +15,10 @@ void ActivateWindow(HWND window, int how) {
     auto& desktop = CurrentDesktop();
     HWND old = queue.active;
     desktop.Raise(w->handle);
-    desktop.SetForeground(w->handle);
+    HWND previous = desktop.SetForeground(w->handle);
     ReportZOrder();
+    // Another program's window was in front: this program had no active window to tell.
+    if (!old && previous != w->handle) old = previous;
     // Setting the window that is already in front sends nothing: pages call this from their own
     // WM_ACTIVATE.
     if (old == w->handle) return;
@@ -23,9 +26,16 @@ void ActivateWindow(HWND window, int how) {
     if (w->owner) {
         if (auto owner = wm.Find(w->owner)) owner->lastActivePopup = w->handle;
     }
-    if (auto previous = wm.Find(old))
-        CallProc(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(w->handle));
+    if (auto loser = wm.Find(old))
+        CallProc(loser, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(w->handle));
     if (queue.active == w->handle) CallProc(w, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(old));
+}
+
+void Deactivated(HWND window, HWND winner) {
+    auto w = Wm().Find(window);
+    if (!w || w->queue->active != window) return;
+    w->queue->active = nullptr;
+    CallProc(w, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(winner));
 }
 
 void ActivateNextAfter(HWND leaving) {
@@ -83,6 +93,10 @@ BOOL SetForegroundWindow(HWND window) {
         uint64_t value = reinterpret_cast<uint64_t>(window);
         bool popup = (value & 1) != 0;
         window = reinterpret_cast<HWND>(value & ~uint64_t(1));
+        // Another program's window: its own program brings it to the front.
+        if (!Wm().Find(window) && !IsOwnWindowHandle(window)) {
+            if (DeviceLink* link = DeviceLink::Current(); link && link->Activate(window, popup)) return TRUE;
+        }
         if (!Wm().Find(window)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;

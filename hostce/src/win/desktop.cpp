@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "core/process.h"
 #include "device/device.h"
@@ -151,9 +152,9 @@ public:
         std::lock_guard lock(mutex_);
         return foreground_;
     }
-    void SetForeground(HWND window) override {
+    HWND SetForeground(HWND window) override {
         std::lock_guard lock(mutex_);
-        foreground_ = window;
+        return std::exchange(foreground_, window);
     }
     HWND Capture() const override {
         std::lock_guard lock(mutex_);
@@ -334,7 +335,7 @@ public:
     }
 
     HWND Foreground() const override { return Handle(Ask(Writer(Kind::Foreground, link_.NextSeq())).U64()); }
-    void SetForeground(HWND window) override { Ask(One(Kind::SetForeground, window)); }
+    HWND SetForeground(HWND window) override { return Handle(Ask(One(Kind::SetForeground, window)).U64()); }
     HWND Capture() const override { return Handle(Ask(Writer(Kind::Capture, link_.NextSeq())).U64()); }
     void SetCapture(HWND window) override { Ask(One(Kind::SetCapture, window)); }
 

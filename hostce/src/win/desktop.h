@@ -65,7 +65,8 @@ public:
     virtual std::optional<DesktopWindow> Describe(HWND window) const = 0;
 
     virtual HWND Foreground() const = 0;
-    virtual void SetForeground(HWND window) = 0;
+    // Returns the window that was in front before.
+    virtual HWND SetForeground(HWND window) = 0;
     virtual HWND Capture() const = 0;
     virtual void SetCapture(HWND window) = 0;
 

@@ -106,7 +106,7 @@ LRESULT DeviceLink::SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         WaitForWork(*self, UINT64_MAX);
     }
     if (waiting->failed) return 0;
-    Reader in(waiting->reply.data(), waiting->reply.size());
+    Reader in(waiting->reply.data(), waiting->reply.size(), false);
     return LRESULT(in.U64());
 }
 
@@ -120,10 +120,32 @@ BOOL DeviceLink::PostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         .U64(0);
     std::vector<uint8_t> reply;
     if (!Call(request, reply)) return FALSE;
-    Reader in(reply.data(), reply.size());
+    Reader in(reply.data(), reply.size(), false);
     if (in.U64()) return TRUE;
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
+}
+
+bool DeviceLink::Activate(HWND window, bool popup) {
+    Writer request(Kind::Activate, NextSeq());
+    request.U64(reinterpret_cast<uint64_t>(window)).U32(popup);
+    std::vector<uint8_t> reply;
+    if (!Call(request, reply)) return false;
+    return Reader(reply.data(), reply.size(), false).U64() != 0;
+}
+
+void DeviceLink::RunOnWindowThread(HWND window, std::function<void()> step) {
+    auto w = IsOwnWindowHandle(window) ? Wm().Find(window) : nullptr;
+    if (!w) return;
+    auto sent = std::make_shared<SentMessage>();
+    sent->window = window;
+    sent->run = std::move(step);
+    auto target = w->queue;
+    {
+        std::lock_guard lock(target->mutex);
+        target->sent.push_back(sent);
+    }
+    target->Wake();
 }
 
 void DeviceLink::ReadFrames() {
@@ -146,6 +168,17 @@ void DeviceLink::ReadFrames() {
             if (waiting->queue) waiting->queue->Wake();
         } else if (in.kind() == Kind::DeliverPost || in.kind() == Kind::DeliverSend) {
             Deliver(in, in.kind() == Kind::DeliverSend);
+        } else if (in.kind() == Kind::DeliverActivate) {
+            HWND window = reinterpret_cast<HWND>(in.U64());
+            bool popup = in.U32() != 0;
+            if (in.ok())
+                RunOnWindowThread(window, [window, popup] {
+                    ActivateWindow(popup ? GetLastActivePopup(window) : window, WA_ACTIVE);
+                });
+        } else if (in.kind() == Kind::DeliverDeactivate) {
+            HWND window = reinterpret_cast<HWND>(in.U64());
+            HWND winner = reinterpret_cast<HWND>(in.U64());
+            if (in.ok()) RunOnWindowThread(window, [window, winner] { Deactivated(window, winner); });
         }
     }
     // The device process is gone: every wait ends with a failure.

@@ -6,6 +6,7 @@
 #include <hostce/win.h>
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,9 @@ public:
     // whose program has gone answers 0.
     LRESULT SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     BOOL PostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Asks the program of another program's window to bring it (or its last active pop-up) to the
+    // front; false when no program holds the window.
+    bool Activate(HWND window, bool popup);
 
 private:
     struct Waiting {
@@ -51,6 +55,8 @@ private:
     bool Start(const std::shared_ptr<Waiting>& waiting, uint32_t seq, const wire::Writer& request);
     void ReadFrames();
     void Deliver(wire::Reader& in, bool send);
+    // Runs a step on the thread of one of this program's windows, inside its one wait.
+    void RunOnWindowThread(HWND window, std::function<void()> step);
 
     int fd_ = -1;
     std::mutex sendMutex_;  // one frame at a time on the socket

@@ -55,7 +55,10 @@ void ServeSentMessages(ThreadQueue& queue) {
             queue.sent.pop_front();
         }
         LRESULT result = 0;
-        if (auto w = Wm().Find(sent->window)) result = CallProc(w, sent->message, sent->wParam, sent->lParam);
+        if (sent->run)
+            sent->run();
+        else if (auto w = Wm().Find(sent->window))
+            result = CallProc(w, sent->message, sent->wParam, sent->lParam);
         {
             std::lock_guard lock(queue.mutex);
             sent->result = result;

@@ -36,6 +36,9 @@ struct SentMessage {
     // and keep holds what lParam points to (a WM_COPYDATA block) until it is served.
     std::function<void(LRESULT)> onDone;
     std::shared_ptr<void> keep;
+    // A step the device process asks this thread to take (activating a window, or hearing that
+    // it lost the foreground): run in place of a window procedure.
+    std::function<void()> run;
 };
 
 // The queue of one thread. Other threads only add to posted and sent (under mutex) and wake it.

@@ -1,0 +1,65 @@
+// The device process of an end-to-end test.
+#include "runningdevice.h"
+
+#include <time.h>
+
+namespace hostce::test {
+
+namespace {
+
+constexpr int kPollMs = 5;
+
+void Pause() {
+    timespec pause{0, kPollMs * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+}
+
+std::optional<DeviceWindow> FirstOfClass(const std::u16string& className, const std::u16string* title = nullptr) {
+    std::vector<DeviceWindow> windows;
+    std::vector<DeviceProgram> programs;
+    if (!ListDeviceWindows(windows, programs)) return std::nullopt;
+    for (const auto& w : windows)
+        if (w.className == className && (!title || w.title == *title)) return w;
+    return std::nullopt;
+}
+
+}  // namespace
+
+RunningDevice::RunningDevice(const std::string& tool) : process_(tool, {"serve"}) {
+    for (int waited = 0; process_.Started() && waited < 10000; waited += kPollMs) {
+        if (DeviceProcessRunning()) {
+            up_ = true;
+            return;
+        }
+        int exitCode = 0;
+        if (process_.WaitFor(0, exitCode)) return;  // it ended before it answered
+        Pause();
+    }
+}
+
+RunningDevice::~RunningDevice() {
+    if (up_) StopDeviceProcess(5000);
+    int exitCode = 0;
+    if (!process_.WaitFor(5000, exitCode)) {
+        // ChildProcess's destructor ends it and waits.
+    }
+}
+
+std::optional<DeviceWindow> RunningDevice::WaitForWindow(const std::u16string& className, const std::u16string* title,
+                                                         int timeoutMs) const {
+    for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
+        if (auto found = FirstOfClass(className, title)) return found;
+        Pause();
+    }
+    return std::nullopt;
+}
+
+bool RunningDevice::WaitForNoWindow(const std::u16string& className, int timeoutMs) const {
+    for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
+        if (!FirstOfClass(className)) return true;
+        Pause();
+    }
+    return false;
+}
+
+}  // namespace hostce::test

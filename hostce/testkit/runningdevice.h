@@ -1,0 +1,38 @@
+// The device process on the test's (temporary) device, for end-to-end tests: started as a child of
+// the test and, when the object goes, stopped and waited for, however the test ended. Declare it
+// before the programs the test starts, so they are ended first.
+#pragma once
+
+#include <hostce/deviceprocess.h>
+
+#include <optional>
+#include <string>
+
+#include "tempdevice.h"
+
+namespace hostce::test {
+
+class RunningDevice {
+public:
+    // tool: the device CLI, run as "tool serve". Up() tells whether it answered within 10 s.
+    explicit RunningDevice(const std::string& tool);
+    ~RunningDevice();
+    RunningDevice(const RunningDevice&) = delete;
+    RunningDevice& operator=(const RunningDevice&) = delete;
+
+    bool Up() const { return up_; }
+    int Pid() const { return process_.Pid(); }
+
+    // The first window of the class the device lists (with the title, when one is given), waited
+    // for up to timeoutMs.
+    std::optional<DeviceWindow> WaitForWindow(const std::u16string& className, const std::u16string* title = nullptr,
+                                              int timeoutMs = 10000) const;
+    // True once the device lists no window of the class, within timeoutMs.
+    bool WaitForNoWindow(const std::u16string& className, int timeoutMs = 10000) const;
+
+private:
+    ChildProcess process_;
+    bool up_ = false;
+};
+
+}  // namespace hostce::test

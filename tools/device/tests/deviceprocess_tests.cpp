@@ -1,0 +1,119 @@
+// The device process end to end: the device CLI's process and small window programs on a
+// temporary device, each test tearing every process down however it ends.
+#include <devicetest.h>
+#include <runningdevice.h>
+
+#include <signal.h>
+
+#include <cstdio>
+
+namespace hostce::test {
+namespace {
+
+const std::string kTool = VESK_DEVICE_TOOL;
+const std::string kProgram = VESK_TEST_WINDOW;
+constexpr int kProgramTimeoutMs = 30000;
+
+int Finish(ChildProcess& child) {
+    int exitCode = -1;
+    return child.WaitFor(kProgramTimeoutMs, exitCode) ? exitCode : -2;
+}
+
+std::string HandleText(uint64_t handle) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(handle));
+    return text;
+}
+
+std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+class DeviceProcess : public DeviceTest {};
+
+TEST_F(DeviceProcess, ASecondStartFindsTheRunningOneAndStopEndsIt) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    EXPECT_EQ(RunChild(kTool, {"start"}), 0);
+    EXPECT_EQ(RunChild(kTool, {"status"}), 0);
+    EXPECT_EQ(RunChild(kTool, {"stop"}), 0);
+    EXPECT_FALSE(DeviceProcessRunning());
+    // Without a device process the commands that need it say so and fail.
+    EXPECT_EQ(RunChild(kTool, {"status"}), 1);
+    EXPECT_EQ(RunChild(kTool, {"windows"}), 1);
+    EXPECT_EQ(RunChild(kTool, {"stop"}), 1);
+    EXPECT_EQ(RunChild(kTool, {"status", "extra"}), 2);
+}
+
+TEST_F(DeviceProcess, TwoProgramsFindEachOthersWindows) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess alpha(kProgram, {"serve", "AlphaClass", "Alpha"});
+    ChildProcess beta(kProgram, {"serve", "BetaClass", "Beta"});
+    auto a = running.WaitForWindow(u"AlphaClass");
+    auto b = running.WaitForWindow(u"BetaClass");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->title, u"Alpha");
+    EXPECT_EQ(a->processId, alpha.Pid());
+    EXPECT_EQ(b->processId, beta.Pid());
+    ChildProcess findAlpha(kProgram, {"find", "alphaclass", "Alpha"});  // classes match in any case
+    ChildProcess findBeta(kProgram, {"find", "BetaClass", "Beta"});
+    EXPECT_EQ(Finish(findAlpha), 0);
+    EXPECT_EQ(Finish(findBeta), 0);
+}
+
+TEST_F(DeviceProcess, SendsCrossBetweenProgramsInBothDirectionsAtOnce) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess ping(kProgram, {"pingpong", "PingClass", "PongClass", "300"});
+    ChildProcess pong(kProgram, {"pingpong", "PongClass", "PingClass", "300"});
+    EXPECT_EQ(Finish(ping), 0);
+    EXPECT_EQ(Finish(pong), 0);
+}
+
+TEST_F(DeviceProcess, BringingAnotherProgramsWindowToTheFrontActivatesItAcrossPrograms) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess alpha(kProgram, {"watch", "AlphaClass", "Alpha"});
+    auto a = running.WaitForWindow(u"AlphaClass");
+    ASSERT_TRUE(a);
+    ChildProcess activator(kProgram, {"activate", "AlphaClass"});
+    auto mine = running.WaitForWindow(u"ActivatorClass");
+    ASSERT_TRUE(mine);
+    // The loser hears WA_INACTIVE with the winner's handle, the winner WA_ACTIVE with the loser's.
+    std::u16string lost = u"deactivated by " + Wide(HandleText(a->handle));
+    std::u16string won = u"active after " + Wide(HandleText(mine->handle));
+    EXPECT_TRUE(running.WaitForWindow(u"ActivatorClass", &lost));
+    auto front = running.WaitForWindow(u"AlphaClass", &won);
+    ASSERT_TRUE(front);
+    EXPECT_TRUE(front->foreground);
+}
+
+TEST_F(DeviceProcess, ACopyDataBlockArrivesWhole) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess receiver(kProgram, {"serve", "ReceiverClass", "Receiver"});
+    ASSERT_TRUE(running.WaitForWindow(u"ReceiverClass"));
+    for (const char* size : {"0", "1", "4096"}) {
+        SCOPED_TRACE(size);
+        ChildProcess sender(kProgram, {"copydata", "ReceiverClass", size});
+        EXPECT_EQ(Finish(sender), 0);
+    }
+}
+
+TEST_F(DeviceProcess, ASendToAProgramThatDiedReturnsZeroAtOnce) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess dying(kProgram, {"serve", "DyingClass", "Dying"});
+    auto window = running.WaitForWindow(u"DyingClass");
+    ASSERT_TRUE(window);
+    // The receiver ends inside its handler: the sender's wait ends with 0.
+    ChildProcess sender(kProgram, {"send", "DyingClass", "die", "0", "0"});
+    EXPECT_EQ(Finish(sender), 0);
+    EXPECT_EQ(dying.Wait(), 3);
+    ASSERT_TRUE(running.WaitForNoWindow(u"DyingClass"));
+    // A send to the handle of a window whose program has gone returns 0 and never hangs.
+    ChildProcess late(kProgram, {"send", HandleText(window->handle), "twice", "5", "0"});
+    EXPECT_EQ(Finish(late), 0);
+}
+
+}  // namespace
+}  // namespace hostce::test

@@ -1,0 +1,183 @@
+// vesk-test-window: a small program the device process's end-to-end tests start on their device.
+// It does what its arguments say and exits 0 when everything came out as asked.
+//   serve CLASS TITLE            a window that answers WM_USER+1 with twice its wParam, WM_COPYDATA
+//                                with the check number of its block, ends at once on WM_USER+9,
+//                                and closes on WM_CLOSE
+//   watch CLASS TITLE            the same window, whose title then tells each activation:
+//                                "active after 0x..." (the window that lost the foreground) or
+//                                "deactivated by 0x..." (the one that took it)
+//   find CLASS TITLE             finds another program's window of the class: its title and
+//                                program must be the ones of the window found
+//   send TARGET twice|die WPARAM EXPECT
+//                                sends WM_USER+1 (or WM_USER+9) to the window of class TARGET (or
+//                                the handle 0x...) and checks the result
+//   copydata CLASS SIZE          sends a block of SIZE bytes and checks that it arrived whole
+//   activate CLASS               a window of its own that brings the window of class CLASS to the
+//                                front; its title then tells which window took the foreground
+//   pingpong MINE OTHER COUNT    sends COUNT messages to OTHER's window while OTHER sends to its
+//                                own window of class MINE
+#include <hostce/kernel.h>
+#include <hostce/time.h>
+#include <hostce/win.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT kTwice = WM_USER + 1;
+constexpr UINT kFinished = WM_USER + 3;
+constexpr UINT kDie = WM_USER + 9;
+constexpr ULONG_PTR kCopyTag = 0x5A5A;
+
+std::u16string Wide(const char* text) {
+    std::u16string out;
+    for (const char* p = text; *p; ++p) out += char16_t(static_cast<unsigned char>(*p));
+    return out;
+}
+
+uint32_t CheckNumber(const uint8_t* data, size_t size, ULONG_PTR tag) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+    return (h ^ uint32_t(tag) ^ uint32_t(size)) & 0x7FFFFFFF;
+}
+
+std::vector<uint8_t> Pattern(size_t size) {
+    std::vector<uint8_t> block(size);
+    for (size_t i = 0; i < size; ++i) block[i] = uint8_t(i * 7 + 3);
+    return block;
+}
+
+std::u16string HandleText(HWND window) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
+    return Wide(text);
+}
+
+bool watchActivation = false;
+bool otherFinished = false;
+bool ownFinished = false;
+
+LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case kTwice:
+            return LRESULT(wParam * 2);
+        case WM_COPYDATA: {
+            const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            return copy ? LRESULT(CheckNumber(static_cast<const uint8_t*>(copy->lpData), copy->cbData, copy->dwData))
+                        : 0;
+        }
+        case kFinished:
+            otherFinished = true;
+            if (ownFinished) PostQuitMessage(0);
+            return 1;
+        case kDie:
+            _exit(3);
+        case WM_ACTIVATE: {
+            if (!watchActivation) break;
+            std::u16string title = LOWORD(wParam) == WA_INACTIVE ? u"deactivated by " : u"active after ";
+            SetWindowTextW(window, (title + HandleText(reinterpret_cast<HWND>(lParam))).c_str());
+            return 0;
+        }
+        case WM_CLOSE:
+            DestroyWindow(window);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND MakeWindow(const std::u16string& cls, const std::u16string& title) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = cls.c_str();
+    if (!RegisterClassW(&wc)) return nullptr;
+    return CreateWindowExW(0, cls.c_str(), title.c_str(), WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                           nullptr, nullptr);
+}
+
+// Another program's window of the class, waited for up to 10 s.
+HWND WaitForWindow(const std::u16string& cls) {
+    for (int waited = 0; waited < 10000; waited += 5) {
+        if (HWND found = FindWindowW(cls.c_str(), nullptr)) return found;
+        Sleep(5);
+    }
+    return nullptr;
+}
+
+int Loop() {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    return int(msg.wParam);
+}
+
+int Find(const std::u16string& cls, const std::u16string& title) {
+    HWND found = WaitForWindow(cls);
+    if (!found || !IsWindow(found)) return 1;
+    WCHAR text[64] = {};
+    if (GetWindowTextW(found, text, 64) != int(title.size()) || title != text) return 1;
+    DWORD pid = 0;
+    if (!GetWindowThreadProcessId(found, &pid) || pid == 0 || pid == DWORD(getpid())) return 1;
+    return 0;
+}
+
+int Send(const char* target, UINT message, WPARAM wParam, LRESULT expect) {
+    HWND window = target[0] == '0' && target[1] == 'x' ? reinterpret_cast<HWND>(std::strtoull(target, nullptr, 16))
+                                                       : WaitForWindow(Wide(target));
+    if (!window) return 1;
+    return SendMessageW(window, message, wParam, 0) == expect ? 0 : 1;
+}
+
+int CopyData(const std::u16string& cls, size_t size) {
+    HWND window = WaitForWindow(cls);
+    if (!window) return 1;
+    std::vector<uint8_t> block = Pattern(size);
+    COPYDATASTRUCT copy{kCopyTag, DWORD(size), block.data()};
+    LRESULT result = SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+    return result == LRESULT(CheckNumber(block.data(), size, kCopyTag)) ? 0 : 1;
+}
+
+int Activate(const std::u16string& cls) {
+    watchActivation = true;
+    if (!MakeWindow(u"ActivatorClass", u"Activator")) return 1;
+    HWND target = WaitForWindow(cls);
+    if (!target || !SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(target) | 1))) return 1;
+    return Loop();
+}
+
+int PingPong(const std::u16string& mine, const std::u16string& other, int count) {
+    if (!MakeWindow(mine, mine)) return 1;
+    HWND peer = WaitForWindow(other);
+    if (!peer) return 1;
+    for (int i = 0; i < count; ++i)
+        if (SendMessageW(peer, kTwice, WPARAM(i), 0) != LRESULT(2 * i)) return 1;
+    ownFinished = true;
+    if (SendMessageW(peer, kFinished, 0, 0) != 1) return 1;
+    if (otherFinished) return 0;
+    return Loop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 3 && (args[0] == "serve" || args[0] == "watch")) {
+        watchActivation = args[0] == "watch";
+        if (!MakeWindow(Wide(argv[2]), Wide(argv[3]))) return 1;
+        return Loop();
+    }
+    if (args.size() == 3 && args[0] == "find") return Find(Wide(argv[2]), Wide(argv[3]));
+    if (args.size() == 5 && args[0] == "send")
+        return Send(argv[2], args[2] == "die" ? kDie : kTwice, WPARAM(std::strtoull(argv[4], nullptr, 10)),
+                    LRESULT(std::strtoll(argv[5], nullptr, 10)));
+    if (args.size() == 3 && args[0] == "copydata") return CopyData(Wide(argv[2]), std::strtoul(argv[3], nullptr, 10));
+    if (args.size() == 2 && args[0] == "activate") return Activate(Wide(argv[2]));
+    if (args.size() == 4 && args[0] == "pingpong") return PingPong(Wide(argv[2]), Wide(argv[3]), std::atoi(argv[4]));
+    return 2;
+}
