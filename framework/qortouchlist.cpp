@@ -343,6 +343,8 @@ LRESULT CQorTouchList::OnItemTapped(POINT, QorListItem*) { return QorReturnThis(
 // ---- Drawing ----
 
 void CQorTouchList::Refresh() {
+    // A list not attached to a window yet has nothing to repaint (a null window would mean all).
+    if (!m_timerWindow) return;
     InvalidateRect(m_timerWindow, &m_listRect, FALSE);
     UpdateWindow(m_timerWindow);
 }

@@ -302,7 +302,7 @@ void CQorTouchList::EnsureVisible(BOOL animate) {
     else
         target = top > total - v / 2 ? top : top - v / 2;
     ScrollTo(target, !animate);
-    InvalidateRect(m_timerWindow, &m_listRect, FALSE);
+    if (m_timerWindow) InvalidateRect(m_timerWindow, &m_listRect, FALSE);
 }
 
 // ---- Finding items ----
@@ -379,7 +379,7 @@ int CQorTouchList::PageMove(BOOL up) {
 int CQorTouchList::OnKeyDown(UINT virtualKey, int) {
     if (m_selected < 0 || !m_showSelection) {
         SetSelected(0);
-        InvalidateRect(m_timerWindow, &m_listRect, FALSE);
+        if (m_timerWindow) InvalidateRect(m_timerWindow, &m_listRect, FALSE);
         return 1;
     }
     int next;

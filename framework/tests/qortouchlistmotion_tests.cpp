@@ -435,6 +435,28 @@ TEST_F(TouchListMotion, MoveSelectionWrapsOnlyWithWrapAroundAndSelectSkipsWhatCa
     EXPECT_EQ(list().m_selected, 0);
 }
 
+TEST_F(TouchListMotion, TapsAndHoldsOnRowsThatCannotBeChosenDoNothing) {
+    Fill(0);
+    FillPattern(list(), "h-ds");  // rows at 0, 24 (one line), 25 and 49
+    list().SetRect(0, 0, 200, 200);
+    for (int y : {10, 24, 30}) {
+        SCOPED_TRACE(y);
+        list().OnLButtonDown(POINT{50, y});
+        list().OnLButtonUp(POINT{50, y});
+        list().OnLButtonDown(POINT{50, y});
+        Wait(600);
+        list().OnLButtonUp(POINT{50, y});
+        PumpMessages();
+    }
+    EXPECT_TRUE(host().commands.empty());
+    EXPECT_TRUE(list().taps.empty());
+    EXPECT_EQ(list().m_selected, 0);
+    list().OnLButtonDown(POINT{50, 60});
+    list().OnLButtonUp(POINT{50, 60});
+    PumpMessages();
+    EXPECT_EQ(list().taps, (std::vector<int>{3}));
+}
+
 TEST_F(TouchListMotion, PageMovesSelectTheRowJustBeyondTheView) {
     Fill(40);  // T = 960, v = 200
     struct Case {
