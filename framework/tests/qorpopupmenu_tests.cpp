@@ -285,6 +285,10 @@ TEST_F(PopupMenu, AnotherOpenMenuWindowMakesShowFailWithoutComingForward) {
     EXPECT_EQ(m_menu.IsBusy(TRUE), 0) << "a refusal is no close";
 
     DestroyWindow(foreign);
+    // The class left behind keeps the menu's window from being made: the system's error, not 0.
+    EXPECT_EQ(Open(), HRESULT(0x80070000 | ERROR_CLASS_ALREADY_EXISTS));
+    EXPECT_EQ(m_menu.m_ownerWindow, nullptr) << "the list is not set up";
+    EXPECT_EQ(m_menu.IsBusy(TRUE), 0);
     UnregisterClassW(u"ClassMenu", Instance());
     EXPECT_EQ(Open(), S_OK) << "once it is gone the menu opens at once";
     EXPECT_TRUE(IsOpen());
