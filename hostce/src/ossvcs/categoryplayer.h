@@ -1,7 +1,7 @@
 // What the sound service sounds: a sound category read from "ControlPanel\Sounds\<name>" at the
 // moment it is sounded, recorded in the file "sound-playing" of the device directory (rewritten in
-// place under a lock; empty for silence) so that tests
-// and the device CLI can tell what the phone plays.
+// place under a lock; empty for silence) so that tests and the device CLI can tell what the phone
+// plays.
 #pragma once
 
 #include <mutex>
