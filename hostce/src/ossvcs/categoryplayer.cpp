@@ -121,7 +121,8 @@ bool CategoryPlayer::Play(const std::u16string& category) {
 }
 
 bool CategoryPlayer::Stop(const std::u16string& category) {
-    if (!Rewrite("", &category)) return false;
+    // A record without a category is silence; one line keeps the file's block, which the next ring reuses.
+    if (!Rewrite("\n", &category)) return false;
     device_.RingBell();
     return true;
 }

@@ -1,6 +1,6 @@
 // What the sound service sounds: a sound category read from "ControlPanel\Sounds\<name>" at the
 // moment it is sounded, recorded in the file "sound-playing" of the device directory (rewritten in
-// place under a lock; empty for silence) so that tests and the device CLI can tell what the phone
+// place under a lock; without a category for silence) so that tests and the device CLI can tell what the phone
 // plays.
 #pragma once
 
@@ -34,7 +34,7 @@ public:
 
 private:
     std::string Path() const;
-    // Replaces the record's text ("" for silence) under the record's exclusive lock; when stopping
+    // Replaces the record's text under the record's exclusive lock; when stopping
     // is given, only if the record still names that category.
     bool Rewrite(const std::string& text, const std::u16string* stopping);
     Device& device_;
