@@ -122,3 +122,9 @@ void* CQorPtrArray::GetAt(int index) const {
     if (index < 0 || index >= m_count || index >= m_capacity) return nullptr;
     return m_items[index];
 }
+
+HRESULT CQorPtrArray::SetAt(int index, void* element) {
+    if (index < 0 || index >= m_count) return E_INVALIDARG;
+    m_items[index] = element;
+    return S_OK;
+}

@@ -33,6 +33,8 @@ public:
     HRESULT Move(int from, int to);
     HRESULT Sort(SlotCompare compare);
     void* GetAt(int index) const;
+    // Puts the element in an existing slot; E_INVALIDARG for an index without a slot.
+    HRESULT SetAt(int index, void* element);
 
     // Owning record lists: delete every element through its own type, then empty the array. The
     // type is always named, so no record is ever deleted through void*.
