@@ -28,7 +28,7 @@ using namespace pictures;
 namespace {
 
 const char* const kSchemeNames[] = {"Green", "Blue", "Orange", "Pink", "Purple", "Red"};
-constexpr int kMargin = 12, kGap = 16, kLabel = 22, kZoom = 4, kZoomUpTo = 64;
+constexpr int kMargin = 12, kGap = 16, kLabel = 22, kZoom = 4, kZoomUpTo = 64, kWrapAt = 1000;
 
 struct Tile {
     std::string label;
@@ -293,6 +293,26 @@ int main(int argc, char** argv) {
                     std::cerr << "picsheet: " << error << "\n";
                     return 1;
                 }
+                // A long strip (the turning globe) is shown in lines of whole cells, the sheet kept
+                // narrow enough to look at.
+                if (e.Has("strip") && tile.picture.width > kWrapAt) {
+                    int cells = std::max(1, kWrapAt / tile.picture.height) * tile.picture.height;
+                    for (int left = 0; left < tile.picture.width; left += cells) {
+                        Row line;
+                        line.title = left ? "" : row.title;
+                        Tile part;
+                        part.picture = Rgba(std::min(cells, tile.picture.width - left), tile.picture.height);
+                        for (int y = 0; y < part.picture.height; ++y)
+                            for (int x = 0; x < part.picture.width; ++x) {
+                                const uint8_t* q = tile.picture.At(left + x, y);
+                                std::copy(q, q + 4, part.picture.At(x, y));
+                            }
+                        line.tiles.push_back(std::move(part));
+                        rows.push_back(std::move(line));
+                    }
+                    row.tiles.clear();
+                    break;
+                }
                 Tile zoomed = tile;
                 row.tiles.push_back(std::move(tile));
                 if (id == ids.low && zoomed.picture.width <= kZoomUpTo && zoomed.picture.height <= kZoomUpTo) {
@@ -300,7 +320,7 @@ int main(int argc, char** argv) {
                     row.tiles.push_back(std::move(zoomed));
                 }
             }
-            rows.push_back(std::move(row));
+            if (!row.tiles.empty()) rows.push_back(std::move(row));
         }
     }
     bool pages = high.Complete();
