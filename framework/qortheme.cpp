@@ -29,6 +29,11 @@ const QorThemeRow kContactsThemeTable[8] = {
     {{176, 177, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201}},  // glyph strip of touch lists
 };
 
+const QorThemeRow kCodeatlasThemeTable[2] = {
+    {{144, 145, 151, 152, 158, 159, 165, 166, 172, 173, 179, 180}},  // glyph strip: title box, drop arrow, lists
+    {{146, 146, 153, 153, 160, 160, 167, 167, 174, 174, 181, 181}},  // selection skin of the popup lists
+};
+
 int QorThemeIndex() { return themeIndex; }
 
 void QorSetThemeIndex(int index) { themeIndex = index; }

@@ -161,6 +161,26 @@ TEST_F(QorPicture, RemapFollowsTheSchemeAndTheResolution) {
     }
 }
 
+// The area-code program's two rows: the glyph strip has an id per resolution, the selection skin
+// one for both; every other id, the contacts program's included, stays as asked.
+TEST_F(QorPicture, TheAreaCodeProgramsTableRemapsItsTwoRows) {
+    QorSetThemeTable(kCodeatlasThemeTable, 2);
+    struct Case {
+        int scheme, iconWidth;
+        UINT id, expected;
+    } cases[] = {
+        {0, 32, 144, 144}, {0, 64, 144, 145}, {2, 64, 144, 159}, {5, 32, 144, 179}, {3, 32, 146, 167},
+        {3, 64, 146, 167}, {4, 64, 146, 174}, {9, 64, 144, 145}, {1, 32, 137, 137}, {1, 64, 176, 176},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "scheme " << c.scheme << ", icon " << c.iconWidth << ", id " << c.id);
+        UseScreen(c.iconWidth == 64 ? 480 : 240, c.iconWidth == 64 ? 640 : 320, c.iconWidth);
+        QorSetThemeIndex(c.scheme);
+        EXPECT_EQ(RemapThemeResource(c.id), c.expected);
+    }
+    QorSetThemeTable(kContactsThemeTable, 8);
+}
+
 TEST_F(QorPicture, EachSchemeHasItsColourAndOthersAreGreen) {
     const COLORREF expected[] = {0x39AF77, 0x8B6022, 0x1F5E8E, 0x581F8E, 0x8B226A, 0x0D0DA0};
     for (int t = 0; t < 6; ++t) {

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -114,10 +115,21 @@ public:
 
 std::string Narrow(const std::u16string& text) { return hostce::admin::ToUtf8(text); }
 
+// Decimal, as list and add print it, or 0x-hexadecimal; a leading 0 is refused, never read as octal.
 bool ParseOid(const std::string& text, LONG& oid) {
-    char* end = nullptr;
-    long long parsed = std::strtoll(text.c_str(), &end, 0);
-    if (text.empty() || *end || parsed <= 1 || parsed > 0x7FFFFFFF) return false;
+    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > 10 || (!hex && digits[0] == '0')) return false;
+    long long parsed = 0;
+    for (char c : digits) {
+        int digit = c >= '0' && c <= '9' ? c - '0'
+                    : hex && std::isxdigit(static_cast<unsigned char>(c))
+                        ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                        : -1;
+        if (digit < 0) return false;
+        parsed = parsed * (hex ? 16 : 10) + digit;
+    }
+    if (parsed <= 1 || parsed > 0x7FFFFFFF) return false;
     oid = LONG(parsed);
     return true;
 }

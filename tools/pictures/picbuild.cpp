@@ -2,7 +2,8 @@
 // both resolutions and, for a themed picture, in all six colour schemes.
 //
 // Usage: picbuild PALETTE MANIFEST OUTDIR [DEPFILE]
-// Writes OUTDIR/<id>.png for every id (8-bit RGBA) and OUTDIR/pictures.stamp. The palette names
+// Writes OUTDIR/<id>.png for every id (8-bit RGBA) and OUTDIR/pictures.stamp; a line flagged
+// "globe" is left to the globe builder (tools/globe), which the build runs first. The palette names
 // the colours of each scheme; a themed source is drawn in the first scheme's colours, and each
 // other scheme's picture is the same source with every palette colour swapped for that scheme's.
 #include <spawn.h>
@@ -149,8 +150,10 @@ int main(int argc, char** argv) {
             std::cerr << manifest.string() << ":" << e.line << ": cannot read " << source.string() << "\n";
             return 1;
         }
-        std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         inputs.push_back(fs::absolute(source).lexically_normal().string());
+        // The globe builder draws the globe from its map; the map still counts as an input.
+        if (e.Has("globe")) continue;
+        std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         for (size_t s = 0; s < e.schemes.size(); ++s) {
             const IdPair& ids = e.schemes[s];
             fs::path themed = outDir / "src" / (std::to_string(ids.low) + ".svg");

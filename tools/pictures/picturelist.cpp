@@ -8,7 +8,7 @@ namespace pictures {
 
 namespace {
 
-const std::set<std::string> kFlags = {"nineslice", "markers", "font", "strip", "backdrop", "key"};
+const std::set<std::string> kFlags = {"nineslice", "markers", "font", "strip", "backdrop", "key", "globe"};
 
 bool ParseId(const std::string& text, unsigned* id) {
     if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;

@@ -1,5 +1,5 @@
 # vesk_manifest_pictures(MANIFEST DIR_VAR TARGET_VAR): the pictures a manifest lists, drawn by the
-# picture builder into build/pictures/<program>; one target per manifest, made on
+# globe builder and the picture builder into build/pictures/<program>; one target per manifest, made on
 # the first call. Sets DIR_VAR to the folder and TARGET_VAR to the target.
 function(vesk_manifest_pictures manifest dir_var target_var)
   get_filename_component(manifest ${manifest} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -14,8 +14,9 @@ function(vesk_manifest_pictures manifest dir_var target_var)
   if(NOT TARGET ${target})
     set(palette ${CMAKE_SOURCE_DIR}/resources/palette.txt)
     add_custom_command(OUTPUT ${dir}/pictures.stamp
+      COMMAND globestrip ${manifest} ${dir}
       COMMAND picbuild ${palette} ${manifest} ${dir} ${dir}/pictures.d
-      DEPENDS picbuild ${manifest} ${palette}
+      DEPENDS globestrip picbuild ${manifest} ${palette}
       DEPFILE ${dir}/pictures.d
       COMMENT "Drawing the pictures of ${name}"
       VERBATIM)

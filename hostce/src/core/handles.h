@@ -22,6 +22,7 @@ enum class HandleKind : uint32_t {
     Call = 10,
     Database = 11,
     CallLog = 12,
+    Process = 13,
     Other = 15,
 };
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "device/helppages.h"
+
 namespace hostce {
 
 namespace {
@@ -44,6 +46,7 @@ Device::Device(std::string root) : root_(std::move(root)) {
     MakeDirs(FsRoot() + "/My Documents");
     MakeDirs(RunDir());
     MakeDirs(LogDir());
+    LayOutFreshHelp(*this);
 }
 
 std::shared_ptr<Device> Device::Current() {

@@ -67,6 +67,8 @@ TEST_F(ContactsCommand, BadRequestsAreRefused) {
         {{"frobnicate"}, 2},
         {{"list", "extra"}, 2},
         {{"delete", "notanumber"}, 2},
+        {{"delete", "0777"}, 2},
+        {{"delete", " 70000"}, 2},
         {{"set", "70000"}, 2},
         {{"add", "colour=blue"}, 1},
         {{"add", "nofieldsign"}, 1},

@@ -36,15 +36,15 @@ std::map<std::string, std::set<unsigned>> FrameworkPictures() {
     const QorThemeRow ringhost[] = {{{244, 245, 251, 252, 258, 259, 265, 266, 272, 273, 279, 280}}};
     loads["ringhost"] = {131, 132, 237, 246};
     AddRow(&loads["ringhost"], ringhost, 1, 244, 1);
-    // The call options and area-code programs share the two rows of their remap tables.
-    const QorThemeRow settings[] = {{{144, 145, 151, 152, 158, 159, 165, 166, 172, 173, 179, 180}},
-                                    {{146, 146, 153, 153, 160, 160, 167, 167, 174, 174, 181, 181}}};
+    // The call options program's two remap rows are the area-code program's.
     loads["ruleboard"] = {137, 138, 141};
-    loads["codeatlas"] = {106, 107, 137};
-    for (const char* program : {"ruleboard", "codeatlas"}) {
-        AddRow(&loads[program], settings, 2, 144);
-        AddRow(&loads[program], settings, 2, 146);
-    }
+    AddRow(&loads["ruleboard"], kCodeatlasThemeTable, 2, 144);
+    AddRow(&loads["ruleboard"], kCodeatlasThemeTable, 2, 146);
+    // The area-code program: backdrop, menu frame, keys and buttons normal and pressed, panels,
+    // the globe strip, and its glyph strip and selection skin through its remap.
+    loads["codeatlas"] = {106, 107, 110, 111, 131, 132, 133, 135, 136, 137};
+    AddRow(&loads["codeatlas"], kCodeatlasThemeTable, 2, 144);
+    AddRow(&loads["codeatlas"], kCodeatlasThemeTable, 2, 146);
     return loads;
 }
 
