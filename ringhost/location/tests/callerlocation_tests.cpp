@@ -87,6 +87,7 @@ TEST_F(CallerLocation, AtAEuropeanHomeOnlyTheLeadingOneMakesANorthAmericanNumber
                     {u"2065550100", u"2065550100", u"Germany", u"Local Time: 10:30"},
                     {u"01701234568", u"01701234568", u"Germany", u"Local Time: 10:30"},
                     {u"030 1234567", u"030 1234567", u"Germany", u"Local Time: 10:30"},
+                    {u"555 0100", u"555 0100", u"Germany", u"Local Time: 10:30"},
                     {u"+4791234567", u"+4791234567", u"Norway", u"Local Time: 10:30"},
                     {u"004791234567", u"004791234567", u"Norway", u"Local Time: 10:30"},
                     {u"0044 20 7946 0958", u"0044 20 7946 0958", u"United Kingdom", u"Local Time: 09:30"},
@@ -96,12 +97,21 @@ TEST_F(CallerLocation, AtAEuropeanHomeOnlyTheLeadingOneMakesANorthAmericanNumber
                 });
 }
 
-TEST_F(CallerLocation, AnUnknownOwnNumberIsAHomeInThePlan) {
+TEST_F(CallerLocation, AnUnknownOrNationalOwnNumberIsAHomeInThePlan) {
     LoadAtHome(u"");
     ExpectCases(table, u"(none)",
                 {
                     {u"2065550100", u"+1 (206) 555-0100", u"Washington", u"Local Time: 01:30"},
                     {u"+4791234567", u"+4791234567", u"Norway", u"Local Time: 10:30"},
+                });
+    // An own number without its country code is the plan's own row, where a local number is placed.
+    CCodeTable national;
+    hostce::test::SetOwnNumber(u"4255550100");
+    ASSERT_EQ(LoadCallerTable(national, GetModuleHandleW(nullptr)), 1);
+    ExpectCases(national, u"4255550100",
+                {
+                    {u"555 0100", u"555 0100", u"North America", u"Local Time: 04:30"},
+                    {u"2065550100", u"+1 (206) 555-0100", u"Washington", u"Local Time: 01:30"},
                 });
 }
 
