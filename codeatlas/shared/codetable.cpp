@@ -351,6 +351,8 @@ BOOL CCodeTable::SplitInternationalNumber(const WCHAR* digits, INT& code, CodeLi
     if (CQorStringHelper::IsEmpty(digits)) return 0;
     WCHAR copy[64];
     CQorStringHelper::Copy(copy, digits);
+    // Every code that begins with 1 is the plan's: a member, an area, or the plan's own row.
+    if (copy[0] == u'1') return SplitNorthAmerican(copy + 1, code, list);
     return SplitByCountryCode(copy, true, code, list);
 }
 

@@ -61,8 +61,8 @@ public:
     // own entry becomes the selection. 0 for a null number (the home is then North America).
     BOOL SetHomeNumber(const WCHAR* ownNumber);
     // Classifies the digits of a number written internationally (what followed its '+'): they begin
-    // with a country code, or with the plan's 1 and an area code, and are never a national number of
-    // the home. 1 classified; 0 not, and then code is 0.
+    // with a country code, or with the plan's 1 (a member, an area, or the "North America" row), and
+    // are never a national number of the home. 1 classified; 0 not, and then code is 0.
     BOOL SplitInternationalNumber(const WCHAR* digits, INT& code, CodeListKind& list) const;
     // The device's own number is in the North-American plan (or was not known).
     bool HomeIsNorthAmerica() const;

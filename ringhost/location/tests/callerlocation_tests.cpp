@@ -72,6 +72,8 @@ TEST_F(CallerLocation, AtANorthAmericanHomeTenDigitsAreAnAreaCodeAndAPlusIsAlway
                     {u"011819012345678", u"011819012345678", u"Japan", u"Local Time: 18:30"},
                     // An area code the table lacks is the plan's own row, whose time is the device's.
                     {u"8005550100", u"8005550100", u"North America", u"Local Time: 04:30"},
+                    {u"+1 800 555 0100", u"+1 800 555 0100", u"North America", u"Local Time: 04:30"},
+                    {u"01144 20 7946 0958", u"01144 20 7946 0958", u"United Kingdom", u"Local Time: 09:30"},
                     {u"+999 1234567", u"+999 1234567", u"Unknown", u"Local Time: 04:30"},
                     {u"555 01", u"555 01", u"Unknown", u"Local Time: 04:30"},
                 });
@@ -92,6 +94,8 @@ TEST_F(CallerLocation, AtAEuropeanHomeOnlyTheLeadingOneMakesANorthAmericanNumber
                     {u"004791234567", u"004791234567", u"Norway", u"Local Time: 10:30"},
                     {u"0044 20 7946 0958", u"0044 20 7946 0958", u"United Kingdom", u"Local Time: 09:30"},
                     {u"+7 495 123 4567", u"+7 495 123 4567", u"Russia", u"Local Time: 12:30"},
+                    {u"+1 800 555 0100", u"+1 800 555 0100", u"North America", u"Local Time: 04:30"},
+                    {u"+1 242 555 0100", u"+1 (242) 555-0100", u"Bahamas", u"Local Time: 04:30"},
                     {u"+999 1234567", u"+999 1234567", u"Unknown", u"Local Time: 04:30"},
                     {u"", u"", u"Unknown", u"Local Time: 04:30"},
                 });
