@@ -344,6 +344,21 @@ BOOL CCodeTable::SplitCountryCode(const WCHAR* numberText, INT& code, CodeListKi
             return SplitNorthAmerican(rest, code, list);
     }
 
+    return SplitByCountryCode(rest, exitRemoved, code, list);
+}
+
+BOOL CCodeTable::SplitInternationalNumber(const WCHAR* digits, INT& code, CodeListKind& list) const {
+    if (CQorStringHelper::IsEmpty(digits)) return 0;
+    WCHAR copy[64];
+    CQorStringHelper::Copy(copy, digits);
+    // Every code that begins with 1 is the plan's: a member, an area, or the plan's own row.
+    if (copy[0] == u'1') return SplitNorthAmerican(copy + 1, code, list);
+    return SplitByCountryCode(copy, true, code, list);
+}
+
+// The country code at the start of rest; afterExit when rest followed an exit prefix (or a '+'),
+// where a leading 1 is the plan's.
+BOOL CCodeTable::SplitByCountryCode(const WCHAR* rest, bool afterExit, INT& code, CodeListKind& list) const {
     if (rest[0] == u'7') {
         code = 7;
         list = CountryList;
@@ -371,7 +386,7 @@ BOOL CCodeTable::SplitCountryCode(const WCHAR* numberText, INT& code, CodeListKi
 
     // An area code follows the 1 only where the 1 is the plan's: at home in the plan, or dialled
     // after the exit prefix.
-    if (rest[0] == u'1' && (exitRemoved || HomeIsNorthAmerica())) {
+    if (rest[0] == u'1' && (afterExit || HomeIsNorthAmerica())) {
         WCHAR area[4];
         CQorStringHelper::Left(area, rest + 1, 3);
         code = CQorStringHelper::ToInt(area);

@@ -60,6 +60,12 @@ public:
     // Classifies the device's own number and keeps its exit and trunk prefixes for later splits; the
     // own entry becomes the selection. 0 for a null number (the home is then North America).
     BOOL SetHomeNumber(const WCHAR* ownNumber);
+    // Classifies the digits of a number written internationally (what followed its '+'): they begin
+    // with a country code, or with the plan's 1 (a member, an area, or the "North America" row), and
+    // are never a national number of the home. 1 classified; 0 not, and then code is 0.
+    BOOL SplitInternationalNumber(const WCHAR* digits, INT& code, CodeListKind& list) const;
+    // The device's own number is in the North-American plan (or was not known).
+    bool HomeIsNorthAmerica() const;
 
     // The name orders of the two lists, in the quick sort's convention (pointers to slots): by code
     // unit, a missing name before every name and equal to another missing one.
@@ -68,7 +74,7 @@ public:
 
 private:
     bool ParseLine(const char* line, int length);
-    bool HomeIsNorthAmerica() const;
+    BOOL SplitByCountryCode(const WCHAR* rest, bool afterExit, INT& code, CodeListKind& list) const;
     BOOL SplitNorthAmerican(const WCHAR* areaAndNumber, INT& code, CodeListKind& list) const;
     void ClearList(CQorPtrArray& list);
 
