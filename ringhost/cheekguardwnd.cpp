@@ -6,6 +6,7 @@
 #include <hostce/power.h>
 #include <hostce/shell.h>
 
+#include "framework/qorhelpers.h"
 #include "framework/qorstringhelper.h"
 #include "ringhost/ringhoststate.h"
 
@@ -160,7 +161,9 @@ void CCheekGuardWnd::ReadCallerName() {
 
 void CCheekGuardWnd::ReadCallerOid() {
     LONG oid = -1;
-    if (!::ReadIncomingCallerOid(&oid)) ::ReadCallerOid(&oid);
+    // The phone takes the incoming caller's values away when a call that never connected is
+    // over; such a call keeps its contact rather than take the other call's "Caller OID".
+    if (!::ReadIncomingCallerOid(&oid) && m_call.kind != CallKindIncoming) ::ReadCallerOid(&oid);
     if (oid != -1) m_call.contactOid = oid;
 }
 
@@ -263,6 +266,7 @@ BOOL CCheekGuardWnd::BringToFront(int repeat) {
     FullScreen(TRUE);
     ShowWindow(window, SW_SHOW);
     BOOL result = SetForegroundWindow(WithOwnedWindows(window));
+    if (!result) QorTrace(u"SetForegroundWindow() failed");
     if (repeat) SetTimer(window, kTimerFront, 250, nullptr);
     return result;
 }

@@ -118,6 +118,41 @@ TEST_F(CallRoad, AnAnsweredCallShowsTheLockedGuardWhileConnected) {
     EXPECT_EQ(InCall().Call().selection, 1) << "the keys move nothing while connected";
 }
 
+TEST_F(CallRoad, AnswerWaitsForThePhonesWindowAtMostHalfASecond) {
+    for (bool comesForward : {true, false}) {
+        SCOPED_TRACE(comesForward ? "the phone's window comes forward" : "it never does");
+        phoneComesForward = comesForward;
+        ShowWindow(phoneWindow, SW_HIDE);
+        Ring(kStranger);
+        uint64_t before = clock.Ticks();
+        InCall().Answer();
+        EXPECT_EQ(clock.Ticks() - before, comesForward ? 50u : 500u);
+        EXPECT_EQ(Pressed(), (Keys{"Talk", "Talk", "Talk"}));
+        Run();
+        EXPECT_EQ(InCall().Call().state, InCallConnected);
+        Phone().Hangup(true);
+        Run(1000);
+    }
+}
+
+TEST_F(CallRoad, ACallerTheRulesIgnoreIsEndedAndCountsAsMissed) {
+    LONG ann = Contact(u"Lee", u"+1 (425) 555-0123");
+    CallOption never;
+    never.type = CO_AllowContactNever;
+    never.contactOid = ann;
+    SetCallOptions({never});
+    Run();
+    Ring(u"+14255550123");
+    EXPECT_EQ(Pressed(), (Keys{"End"}));
+    EXPECT_EQ(InCall().Call().decision, CallDecisionIgnored);
+    EXPECT_FALSE(Shown());
+    EXPECT_FALSE(RingToneSounds());
+    Run(400);
+    ASSERT_EQ(InCall().PostCallCount(), 1);
+    EXPECT_EQ(InCall().LastPostCall().kind, CallKindIncoming);
+    EXPECT_EQ(InCall().LastPostCall().contactOid, ann);
+}
+
 TEST_F(CallRoad, AnAnsweredCallWithTheGuardOffHidesTheScreenAndKeepsCounting) {
     SetOptions(kGeneralOptionIncomingScreen | kGeneralOptionPostCall);
     Ring(kStranger);

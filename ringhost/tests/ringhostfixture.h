@@ -6,6 +6,7 @@
 #include <devicetest.h>
 #include <gtest/gtest.h>
 #include <inputinjector.h>
+#include <phonefiles.h>
 #include <phoneline.h>
 #include <testcontacts.h>
 #include <virtualclock.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "callrules/blocklist.h"
+#include "callrules/calloptionlist.h"
 #include "device/device.h"
 #include "phone/phonemodel.h"
 #include "pimdata/poomsession.h"
@@ -136,6 +138,11 @@ public:
         entry->contactOid = oid;
         if (list.Add(entry) != 1) delete entry;
     }
+    // Replaces the calling rules as the settings program does: the file, then its counter.
+    static void SetCallOptions(const std::vector<CallOption>& rules) {
+        hostce::test::WriteRecords(u"\\windows\\vesk_calloptionlist.dat", rules);
+        NotifyCallOptionListChanged();
+    }
     LONG Contact(const WCHAR* last, const WCHAR* mobile) {
         return hostce::test::SaveContact(
             session->Application(), {{&IContact::put_LastName, last}, {&IContact::put_MobileTelephoneNumber, mobile}});
@@ -148,7 +155,8 @@ public:
     HWND phoneWindow = nullptr, phoneDialog = nullptr, probe = nullptr;
     HHOOK hook = nullptr;
     Keys keys;
-    uint64_t rangAt = 0;  // the tick the last call came in
+    bool phoneComesForward = true;  // the phone application's window comes up when a call is answered
+    uint64_t rangAt = 0;            // the tick the last call came in
 
 private:
     // The phone's own handling of its Talk and End keys: a press the server synthesized, or the
@@ -160,7 +168,7 @@ private:
         if (vk == CCheekGuardWnd::kEndKey) {
             Phone().EndKey();
             ShowWindow(phoneDialog, SW_HIDE);
-        } else if (Phone().TalkKey() == hostce::PhoneResult::Ok) {
+        } else if (Phone().TalkKey() == hostce::PhoneResult::Ok && phoneComesForward) {
             ShowWindow(phoneDialog, SW_HIDE);
             ShowWindow(phoneWindow, SW_SHOW);
             SetForegroundWindow(phoneWindow);
