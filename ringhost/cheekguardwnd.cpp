@@ -505,17 +505,18 @@ LRESULT CCheekGuardWnd::OnTimer(HWND window, WPARAM timerId, LPARAM) {
 }
 
 LRESULT CCheekGuardWnd::OnActivate(HWND window, WPARAM wParam, LPARAM) {
+    // The default handling gives the window the focus, so the keys come here.
     if (LOWORD(wParam) != WA_INACTIVE) {
         FullScreen(TRUE);
-        return 1;
+        return -1;
     }
-    if (m_call.state != InCallRinging || !IncomingScreenEnabled()) return 1;
+    if (m_call.state != InCallRinging || !IncomingScreenEnabled()) return -1;
     // Whatever took the foreground from the ringing screen is put away.
     HWND front = GetForegroundWindow();
     if (!front || front == window) front = FindWindowW(kPhoneDialogClass, kPhoneDialogTitle);
     if (front && front != window) ShowWindow(front, SW_HIDE);
     BringToFront(0);
-    return 1;
+    return -1;
 }
 
 LRESULT CCheekGuardWnd::OnHotKey(HWND, WPARAM, LPARAM lParam) {

@@ -35,6 +35,7 @@ TEST_F(CallRoad, ARingingCallShowsTheScreenRingsAndPutsThePhonesDialogAway) {
     Run(400);
     EXPECT_FALSE(IsWindowVisible(phoneDialog));
     EXPECT_EQ(GetForegroundWindow(), InCall().window);
+    EXPECT_EQ(GetFocus(), InCall().window) << "the screen takes the keys";
     // Whatever else comes to the front while the call rings is put away too.
     ShowWindow(phoneWindow, SW_SHOW);
     SetForegroundWindow(phoneWindow);

@@ -119,10 +119,7 @@ public:
         UnregisterHotKey(probe, 99);
         return false;
     }
-    // The user's key goes to the window in front: the test's windows share one queue, where the
-    // phone's programs each have their own focus.
     void UserKey(UINT key) {
-        SetFocus(GetForegroundWindow());
         input.Key(key);
         Run();
     }
