@@ -1,0 +1,159 @@
+// CCheekGuardWnd: the phone server's in-call window. Hidden except while an incoming call rings
+// and while a call is connected, it keeps the record of the current call, has each incoming call
+// decided by the rule engine, rejects with the End key, answers with the Talk key, hides the phone
+// application's own incoming-call dialog and hands each finished call to the post-call screen.
+#pragma once
+
+#include <hostce/time.h>
+#include <hostce/win.h>
+
+#include "callrules/callruleengine.h"
+#include "codeatlas/shared/codetable.h"
+#include "framework/qorwnd.h"
+#include "ringhost/postcallrequest.h"
+
+class CQorSurface;
+class CQorSkinPainter;
+
+enum InCallState : int {
+    InCallIdle = 0,
+    InCallRinging = 1,   // the incoming-call screen is up
+    InCallAnswered = 2,  // answered here, the phone not yet connected
+    InCallConnected = 3,
+};
+
+// The record of the current call.
+struct InCallRecord {
+    WCHAR label[64];
+    WCHAR name[256];
+    WCHAR location[256];
+    WCHAR localTime[64];
+    WCHAR number[64];
+    WCHAR operatorName[64];
+    WCHAR numberType[8];
+    LONG contactOid;
+    SYSTEMTIME start;
+    LONG seconds;
+    int globeFrame;
+    int selection;  // -1 none, 0 ANSWER, 1 IGNORE
+    int state;      // an InCallState
+    int decision;   // a CallDecision
+    int kind;       // a CallKind
+    int ringApplied;
+    int appliedDecision;
+    DWORD appliedFlags;
+};
+
+// A copy of the last request handed to the post-call screen, which owns its texts.
+struct PostCallHandOver {
+    WCHAR name[256];
+    WCHAR number[64];
+    WCHAR numberType[8];
+    WCHAR location[256];
+    LONG contactOid;
+    SYSTEMTIME start;
+    LONG seconds;
+    CBlockList* blockList;
+    int kind;
+};
+
+class CCheekGuardWnd : public CQorWnd {
+public:
+    // The in-call window's timers.
+    static constexpr UINT_PTR kTimerDuration = 1;
+    static constexpr UINT_PTR kTimerGlobe = 2;
+    static constexpr UINT_PTR kTimerPhoneDialog = 4;
+    static constexpr UINT_PTR kTimerPostCall = 6;
+    static constexpr UINT_PTR kTimerFront = 7;
+    static constexpr UINT_PTR kTimerDecide = 8;
+    // The hot key that takes the Talk key while a call rings.
+    static constexpr int kTalkHotKey = 7;
+    static constexpr BYTE kTalkKey = 0x72;
+    static constexpr BYTE kEndKey = 0x73;
+
+    CCheekGuardWnd();
+    ~CCheekGuardWnd() override;
+
+    // The shared back buffer and skin painter the screens draw with.
+    void SetSkin(CQorSurface* backBuffer, CQorSkinPainter* skinPainter);
+    // Loads the code table and classifies the phone's own number; once, at start.
+    int LoadImages(HWND owner, HINSTANCE instance);
+    // Creates the window hidden unless it exists; 1, or 0 when creation fails.
+    int Create(HINSTANCE instance);
+
+    LRESULT OnDraw(HDC dc, RECT* clientRect) override;
+    LRESULT OnChar(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnKeyUp(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnUserMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnCreate(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnTimer(HWND window, WPARAM timerId, LPARAM lParam) override;
+    LRESULT OnActivate(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnHotKey(HWND window, WPARAM wParam, LPARAM lParam) override;
+
+    void ResetCall();
+    int DecideCall(int retry);
+    int Answer();
+    int Reject();
+    BOOL BringToFront(int repeat);
+    // 1 when the call went to the post-call screen, 2 when another call still up took over the
+    // window, 0 when nothing followed.
+    int ShowPostCall();
+    void KillCallTimers();
+
+    void ReadCallerNumber();
+    void ReadCallerName();
+    void ReadCallerOid();
+    void ReadNumberType();
+    void ReadOperator();
+    void ReadBattery();
+    void ReadSignal();
+    void ShowCallerLocation();
+    void ShowLocalTime();
+    void LoadCallerPicture();
+
+    void OnIncomingCall();
+    void OnIncomingEnded();
+    void OnCallerNameKnown();
+    void OnCallerOidChanged();
+    void OnCalling(DWORD status);
+    void OnCallConnected();
+    void OnCallEnded();
+
+    const InCallRecord& Call() const { return m_call; }
+    CCallRuleEngine& Engine() { return m_engine; }
+    CCodeTable& CodeTable() { return m_codeTable; }
+    int Locked() const { return m_locked; }
+    int GuardShown() const { return m_guardShown; }
+    int BatteryLevel() const { return m_batteryLevel; }
+    int SignalLevel() const { return m_signalLevel; }
+    CQorSurface* BackBuffer() const { return m_backBuffer; }
+    CQorSkinPainter* SkinPainter() const { return m_skinPainter; }
+    // The post-call requests handed over since start, and the last one.
+    int PostCallCount() const { return m_postCallCount; }
+    const PostCallHandOver& LastPostCall() const { return m_lastPostCall; }
+
+private:
+    // Every change of state goes through here, so that leaving the ringing state gives the Talk
+    // key back to the phone.
+    void SetState(int state);
+    void Hide();
+    void Repaint();
+    void FullScreen(BOOL repaint);
+    static void PressKey(BYTE virtualKey);
+    void HandOverPostCall(const PostCallRequest& request);
+
+    CCodeTable m_codeTable;
+    CCallRuleEngine m_engine;
+    CQorSurface* m_backBuffer = nullptr;
+    CQorSkinPainter* m_skinPainter = nullptr;
+    HWND m_owner = nullptr;
+    InCallRecord m_call{};
+    int m_locked = 0;
+    int m_guardShown = 0;
+    int m_knobOffset = 0;
+    int m_batteryLevel = 0;
+    int m_signalLevel = 0;
+    int m_hotKeyRegistered = 0;
+    int m_postCallCount = 0;
+    PostCallHandOver m_lastPostCall{};
+};
