@@ -12,6 +12,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "framework/qordraw.h"
@@ -20,12 +21,14 @@
 #include "framework/qortouchlist.h"
 #include "session_fixture.h"
 
-// Runs its script (once) when the page is first active and its loop turns.
-template <class Page>
+// Runs its script (once) when the page is first active and its loop turns; the script gets the
+// most derived page, Self, when one is named.
+template <class Page, class Self = void>
 class ScriptedPage : public Page {
 public:
+    using Me = std::conditional_t<std::is_void_v<Self>, ScriptedPage, Self>;
     using Page::Page;
-    std::function<void(ScriptedPage&)> script;
+    std::function<void(Me&)> script;
     bool started = false;
 
     LRESULT OnActivate(HWND w, WPARAM wParam, LPARAM lParam) override {
@@ -37,7 +40,7 @@ public:
         return r;
     }
     LRESULT OnUserMessage(HWND, UINT, WPARAM, LPARAM) override {
-        if (script) script(*this);
+        if (script) script(static_cast<Me&>(*this));
         return 1;
     }
 };
