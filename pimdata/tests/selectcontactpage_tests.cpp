@@ -82,9 +82,14 @@ TEST_F(SelectContact, LettersJumpToTheFirstRowWithTheLetterOrTheLastRowBeforeIt)
           {u'ö', u"Ölund, Ola"},    // an accented initial, typed in lower case
           {u'Z', u"Evers, Eli"},    // sorts before the accented row
           {u'Ž', u"Ölund, Ola"}}},  // past every row: the last
-        // Lower-case initials sort among the others.
-        {{u"Clark, Cy", u"de Vries, Jan", u"Evans, Eve"},
-         {{u'E', u"Evans, Eve"}, {u'd', u"de Vries, Jan"}, {u'C', u"Clark, Cy"}, {u'A', u"Clark, Cy"}}},
+        // The list sorts case-insensitively: a mark sorts before the letters, lower-case and
+        // accented initials among the others.
+        {{u"_Reception", u"Clark, Cy", u"de Vries, Jan", u"Evans, Eve", u"élan, Eli"},
+         {{u'E', u"Evans, Eve"},
+          {u'é', u"élan, Eli"},
+          {u'C', u"Clark, Cy"},
+          {u'd', u"de Vries, Jan"},
+          {u'A', u"_Reception"}}},
     };
     for (const Case& c : cases) {
         sharedContactList.Init(nullptr, nullptr, GetModuleHandleW(nullptr), 12, FALSE);
