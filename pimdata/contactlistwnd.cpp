@@ -104,6 +104,15 @@ void CContactListWnd::InitSharedImages(HWND window, HINSTANCE instance, CQorSurf
     ReloadHeaderImage(window, instance);
 }
 
+void CContactListWnd::FreeSharedImages() {
+    SharedImages& s = Shared();
+    s.frameMask.Free();
+    s.frameOverlay.Free();
+    s.headerSkin.Free();
+    s.defaultPicture.Destroy();
+    s.backArrow.Destroy();
+}
+
 void CContactListWnd::ReloadHeaderImage(HWND window, HINSTANCE instance) {
     QorLoadGif(&Shared().backArrow, RemapThemeResource(pictures.backArrow), window, instance, TRUE);
 }

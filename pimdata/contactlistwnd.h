@@ -43,6 +43,8 @@ public:
     static void SetPictures(const ContactListPictures& pictures);
     // Records the back buffer and the menu and loads the shared pictures not yet loaded.
     static void InitSharedImages(HWND window, HINSTANCE instance, CQorSurface* backBuffer, CQorPopupMenu* menu);
+    // Frees the shared pictures, at the program's end or before they are loaded for another screen.
+    static void FreeSharedImages();
     // Loads the back arrow again for the current colour scheme.
     static void ReloadHeaderImage(HWND window, HINSTANCE instance);
 

@@ -37,6 +37,12 @@ protected:
     void SetUp() override {
         ListPageTest::SetUp();
         listWindowList.Destroy();
+        Screen(240, 320);
+    }
+    // The screen, with the shared pictures loaded for it.
+    void Screen(int width, int height) {
+        UseScreen(width, height);
+        CContactListWnd::FreeSharedImages();
         CContactListWnd::InitSharedImages(GetDesktopWindow(), GetModuleHandleW(nullptr), &m_back, nullptr);
     }
     void TearDown() override {
@@ -161,7 +167,7 @@ TEST_F(ListWindow, TheHeaderAndListAreLaidOutOnlyAtFullScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
-        UseScreen(c.width, c.height);
+        Screen(c.width, c.height);
         RowsWnd w;
         Skin(w);
         EXPECT_EQ(w.OnSize(nullptr, 0, MAKELPARAM(c.width, c.height - 1)), 0);
@@ -267,8 +273,7 @@ TEST_F(ListWindow, AListWindowAtBothScreenProfiles) {
     std::filesystem::create_directories(VESK_SCREENSHOTS);
     for (int width : {240, 480}) {
         int height = width * 4 / 3;
-        UseScreen(width, height);
-        CContactListWnd::InitSharedImages(GetDesktopWindow(), GetModuleHandleW(nullptr), &m_back, nullptr);
+        Screen(width, height);
         for (bool empty : {false, true}) {
             RowsWnd w;
             if (!empty) w.rows = {u"Mobile", u"Home", u"Work"};

@@ -92,7 +92,7 @@ protected:
         for (WORD w : {0, 0, 0, 8}) dialogTemplate.push_back(w);
         for (char16_t c : std::u16string_view(u"MS Shell Dlg")) dialogTemplate.push_back(WORD(c));
         dialogTemplate.push_back(0);
-        const UINT ids[] = {160, 161, 176, 177, 178, 275, 276};
+        const UINT ids[] = {142, 143, 144, 152, 155, 158, 159, 160, 161, 176, 177, 178, 275, 276, 308};
         bytes.reserve(std::size(ids));
         for (UINT id : ids) {
             std::ifstream in(std::string(VESK_PICTURES) + "/contacts/" + std::to_string(id) + ".png", std::ios::binary);
