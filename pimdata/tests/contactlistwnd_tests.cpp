@@ -5,6 +5,7 @@
 
 #include <contactscript.h>
 #include <pixels.h>
+#include <testpictures.h>
 
 #include <filesystem>
 
@@ -251,6 +252,42 @@ TEST_F(ListWindow, TheHeaderNamesTheContactOrUnknownAndATapOnThePictureShowsTheC
             EXPECT_TRUE(hidden);
         }
     }
+}
+
+TEST_F(ListWindow, AContactsPictureIsCutToASquareFromItsCentreRoundedAndFramed) {
+    // Red, a green middle and blue, wider than high: the square comes from the middle.
+    std::string wide = PngBytes(
+        90, 30, [](int x, int) -> uint32_t { return x < 30   ? 0xFFFF0000
+                                                    : x < 60 ? 0xFF00FF00
+                                                             : 0xFF0000FF; }, false);
+    LONG withPicture = Add({{&IContact::put_FirstName, u"Pic"}});
+    LONG without = Add({{&IContact::put_FirstName, u"None"}});
+    ASSERT_TRUE(WritePhoneFile(u"\\picture.png", wide));
+    ASSERT_EQ(session->SetPictureFromFile(withPicture, u"\\picture.png"), S_OK);
+
+    RowsWnd w;
+    w.m_contactIndex = session->IndexOfOid(without);
+    w.LoadContactPicture();
+    EXPECT_EQ(w.m_picture.dc, nullptr) << "the default picture stands in";
+    EXPECT_EQ(w.m_contact.contactOid, without);
+
+    w.m_contactIndex = session->IndexOfOid(withPicture);
+    w.LoadContactPicture();
+    ASSERT_NE(w.m_picture.dc, nullptr);
+    EXPECT_EQ(w.m_contact.contactOid, withPicture);
+    int side = GetSystemMetrics(SM_CXICON) * 3 / 2;
+    EXPECT_EQ(w.m_picture.Width(), side);
+    EXPECT_EQ(w.m_picture.Height(), side);
+    COLORREF centre = w.m_picture.GetPixel(side / 2, side / 2);
+    EXPECT_GT(GetGValue(centre), 200);
+    EXPECT_LT(GetRValue(centre) + GetBValue(centre), 60);
+    EXPECT_GT(w.m_picture.GetAlpha(side / 2, side / 2), 240);
+    EXPECT_LT(w.m_picture.GetAlpha(0, 0), 64) << "the corner is rounded off";
+
+    w.m_contactIndex = -1;
+    w.LoadContactPicture();
+    EXPECT_EQ(w.m_picture.dc, nullptr);
+    EXPECT_EQ(w.m_contact.contactOid, 0);
 }
 
 TEST_F(ListWindow, TheHeaderSkinHasItsOwnPicturePair) {
