@@ -15,9 +15,9 @@ constexpr int kRowsForArrows = 21;
 constexpr int kShortListFlags = CQorTouchList::WrapAround | CQorTouchList::ShowSelection;
 constexpr int kLongListFlags = kShortListFlags | CQorTouchList::Arrows | CQorTouchList::Scrollbar;
 
-// The contacts program's glyph strip and selection skin; both go through the theme remap.
-constexpr UINT kGlyphStrip = 176;
-constexpr UINT kSelectionSkin = 178;
+// The list's glyph strip and selection skin; both go through the theme remap.
+UINT glyphStripId = 176;
+UINT selectionSkinId = 178;
 
 LONG RecordOid(const void* element) { return static_cast<const ContactRecord*>(element)->contactOid; }
 
@@ -42,6 +42,11 @@ CSelectContactPage::~CSelectContactPage() {
     if (keepSharedContactList) return;
     sharedContactList.Destroy();
     sharedContactCount = 0;
+}
+
+void CSelectContactPage::SetListPictures(UINT glyphStrip, UINT selectionSkin) {
+    glyphStripId = glyphStrip;
+    selectionSkinId = selectionSkin;
 }
 
 int CSelectContactPage::IsExcluded(LONG oid) const {
@@ -75,8 +80,8 @@ LRESULT CSelectContactPage::OnCreate(HWND, WPARAM, LPARAM) {
 void CSelectContactPage::Fill() {
     CQorTouchList& list = sharedContactList;
     list.SetTextColors(0xFFFFFF, 0xFFFFFF, ThemeColor());
-    list.SetGlyphStrip(RemapThemeResource(kGlyphStrip));
-    list.SetSelectionSkin(RemapThemeResource(kSelectionSkin));
+    list.SetGlyphStrip(RemapThemeResource(glyphStripId));
+    list.SetSelectionSkin(RemapThemeResource(selectionSkinId));
     list.LoadSkins(window, instance);
     list.Clear();
     sharedContactFillTick = GetTickCount();

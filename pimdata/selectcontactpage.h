@@ -32,6 +32,10 @@ public:
     explicit CSelectContactPage(const CQorPtrArray* excludeList = nullptr, QorExcludedOid oidOf = nullptr);
     ~CSelectContactPage() override;
 
+    // The list's glyph strip and selection skin, each through the program's theme remap: the
+    // contacts program's (176 and 178) until a program sets its own.
+    static void SetListPictures(UINT glyphStrip, UINT selectionSkin);
+
     LRESULT OnSize(HWND window, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnChar(HWND window, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnKeyDown(HWND window, WPARAM wParam, LPARAM lParam) override;
