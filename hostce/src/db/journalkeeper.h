@@ -44,7 +44,6 @@ public:
     // A writer, in its transaction before the commit: prunes when it is due. A failed pruning
     // leaves the transaction as it was.
     void Committing();
-    void Prune();
 
     // A reader that starts at row seq; returns its id.
     int64_t AddReader(int64_t seq);
@@ -56,6 +55,8 @@ public:
     bool LostAfter(int64_t seq);
 
 private:
+    void Prune();
+
     struct Reader {
         int64_t seq = 0;
         int64_t recorded = 0;  // when the position was last written
