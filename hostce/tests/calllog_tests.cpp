@@ -5,8 +5,12 @@
 #include <hostce/kernel.h>
 #include <hostce/phone.h>
 #include <hostce/windbase.h>
+#include <virtualclock.h>
 
 #include <vector>
+
+#include "db/journalkeeper.h"
+#include "db/sqlitedb.h"
 
 using namespace hostce::test;
 
@@ -114,6 +118,21 @@ TEST_F(CallLogTest, DatabaseViewWalksRecordsInTheOrderMadeAndDeletesForBothViews
     std::vector<LoggedCall> calls = ReadCallLog();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].number, u"+14255550101");
+}
+
+// Nobody reads the call log's journal yet: a phone that logs a call a second keeps only the rows of
+// its last minute or two.
+TEST_F(CallLogTest, TheCallLogJournalKeepsOnlyItsRecentRows) {
+    VirtualClock clock;
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_NE(PutCall({kBase + i, kBase + i, 0, false, false, false, false, u"+14255550102", u"", u"", u""}), 0);
+        clock.Advance(1000);
+    }
+    hostce::SqliteDb db(device.Root() + "/fs/pim.vol");
+    hostce::Statement rows(db, "SELECT COUNT(*), MAX(seq) FROM clogjournal");
+    ASSERT_TRUE(rows.Step());
+    EXPECT_LE(rows.Int(0), (hostce::JournalKeeper::kKeepMs + hostce::JournalKeeper::kPruneMs) / 1000 + 2);
+    EXPECT_EQ(rows.Int(1), 300) << "the last row stays";
 }
 
 }  // namespace

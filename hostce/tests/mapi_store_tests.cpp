@@ -3,11 +3,13 @@
 #include <devicetest.h>
 #include <hostce/mapi.h>
 #include <statevalues.h>
+#include <virtualclock.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "db/journalkeeper.h"
 #include "device/device.h"
 #include "mapi/smsdb.h"
 
@@ -234,6 +236,21 @@ TEST_F(MapiTest, DeletingNamesOnlyMessagesOfTheFolder) {
     EXPECT_TRUE(Db().Get(inboxOid));
     EXPECT_FALSE(Db().Get(sentOid));
     sent->Release();
+}
+
+// Nobody reads the message journal yet: a phone that gets a message a second keeps only the rows of
+// its last minute or two.
+TEST_F(MapiTest, TheMessageJournalKeepsOnlyItsRecentRows) {
+    hostce::test::VirtualClock clock;
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_NE(Db().Deliver(u"+14255550101", u"Hello", kBase + i), 0);
+        clock.Advance(1000);
+    }
+    hostce::SqliteDb db(device.Root() + "/fs/pim.vol");
+    hostce::Statement rows(db, "SELECT COUNT(*), MAX(seq) FROM smsjournal");
+    ASSERT_TRUE(rows.Step());
+    EXPECT_LE(rows.Int(0), (hostce::JournalKeeper::kKeepMs + hostce::JournalKeeper::kPruneMs) / 1000 + 2);
+    EXPECT_EQ(rows.Int(1), 300) << "the last row stays";
 }
 
 }  // namespace

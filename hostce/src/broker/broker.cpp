@@ -126,10 +126,12 @@ struct Broker::State {
     std::mutex mutex;
     std::unique_ptr<RegistryStore> store;
     int64_t position = 0;                         // the last journal row read
+    int64_t reader = 0;                           // the journal's record of position, while any entry is there
     std::vector<std::shared_ptr<Entry>> entries;  // in registration order
     uint64_t nextId = 1;
 
     ~State() {
+        if (reader) store->RemoveJournalReader(reader);
         if (fd >= 0) close(fd);
     }
 
@@ -161,7 +163,12 @@ struct Broker::State {
         if (DrainBell()) WatchBell();
         if (entries.empty()) return;
         for (;;) {
-            std::vector<JournalRow> rows = store->JournalAfter(position);
+            bool lost = false;
+            std::vector<JournalRow> rows = store->JournalAfter(position, 1000, lost);
+            if (lost) {
+                Reread();
+                continue;
+            }
             if (rows.empty()) break;
             std::vector<Post> posts;
             for (const JournalRow& row : rows) {
@@ -181,6 +188,33 @@ struct Broker::State {
             // Posted under the lock, so that two threads reading the journal at once keep write order.
             for (const Post& p : posts) PostMessageW(p.window, p.message, p.wParam, p.lParam);
         }
+        if (reader) store->JournalReaderAt(reader, position);
+    }
+
+    // The rows after position were pruned while this program did not read: every watched value is
+    // read as it is now and offered like a journal row, so each one that changed since its
+    // registration last saw it is told once, and the journal is followed on from where the values
+    // were read.
+    void Reread() {
+        std::vector<std::optional<RegValue>> values(entries.size());
+        int64_t at = 0;
+        for (int attempt = 0;; ++attempt) {
+            int64_t before = store->LastJournalSeq();
+            for (size_t i = 0; i < entries.size(); ++i) {
+                const BrokerWatch& watch = entries[i]->watch;
+                if (entries[i]->clock) continue;
+                int64_t key = store->FindKey(watch.root, watch.path);
+                values[i] = key ? store->GetValue(key, watch.name) : std::nullopt;
+            }
+            at = store->LastJournalSeq();
+            if (at == before || attempt == 100) break;
+        }
+        std::vector<Post> posts;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!entries[i]->clock) Offer(*entries[i], values[i], posts);
+        }
+        position = at;
+        for (const Post& p : posts) PostMessageW(p.window, p.message, p.wParam, p.lParam);
     }
 
     // A new value for an entry: a message when it really changed and meets the condition.
@@ -233,7 +267,10 @@ uint64_t Broker::Add(const BrokerWatch& watch) {
     }
     if (entry->clock) entry->lastSeen = ClockValueNow(watch.name);
     // With nobody registered the journal was not followed: start where this registration starts.
-    if (state_->entries.empty()) state_->position = entry->since;
+    if (state_->entries.empty()) {
+        state_->position = entry->since;
+        if (!state_->reader) state_->reader = store.AddJournalReader(entry->since);
+    }
     entry->id = state_->nextId++;
     state_->entries.push_back(entry);
     return entry->id;
@@ -242,6 +279,11 @@ uint64_t Broker::Add(const BrokerWatch& watch) {
 void Broker::Remove(uint64_t id) {
     std::lock_guard lock(state_->mutex);
     std::erase_if(state_->entries, [id](const std::shared_ptr<Entry>& e) { return e->id == id; });
+    // Nobody follows the journal now: it holds no rows back for this program.
+    if (state_->entries.empty() && state_->reader) {
+        state_->store->RemoveJournalReader(state_->reader);
+        state_->reader = 0;
+    }
 }
 
 bool Broker::ClockTicked() {

@@ -18,7 +18,7 @@ CREATE TABLE IF NOT EXISTS clogrecords(
 CREATE INDEX IF NOT EXISTS clogrecords_start ON clogrecords(start, oid);
 CREATE TABLE IF NOT EXISTS clogjournal(
   seq INTEGER PRIMARY KEY AUTOINCREMENT, pid INTEGER NOT NULL, program TEXT NOT NULL, op TEXT NOT NULL,
-  oid INTEGER NOT NULL);
+  oid INTEGER NOT NULL, at INTEGER NOT NULL DEFAULT 0);
 )";
 
 template <class T>
@@ -160,14 +160,16 @@ CallLogEntry EntryOf(const std::vector<DbProp>& props) {
 CallLogDb::CallLogDb(Device& device) : device_(device), db_(device.FsRoot() + "/pim.vol") {
     if (!db_.Ok()) return;
     Transaction tx(db_);
-    if (!tx.Ok() || !db_.Exec(kSchema)) return;
+    if (!tx.Ok() || !db_.Exec(kSchema) || !keeper_.Setup()) return;
     ok_ = tx.Commit();
 }
 
 bool CallLogDb::Journal(const char* op, int64_t oid) {
-    Statement st(db_, "INSERT INTO clogjournal(pid, program, op, oid) VALUES(?, ?, ?, ?)");
+    Statement st(db_, "INSERT INTO clogjournal(pid, program, op, oid, at) VALUES(?, ?, ?, ?, ?)");
     st.Bind(1, ProcessId()).Bind(2, ProgramName()).Bind(3, op).Bind(4, oid);
-    return st.Run();
+    if (!st.Bind(5, JournalKeeper::Now()).Run()) return false;
+    keeper_.Committing();  // the row is the write's last step before its commit
+    return true;
 }
 
 int64_t CallLogDb::Add(const CallLogEntry& entry) {

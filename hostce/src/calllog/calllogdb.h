@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "db/journalkeeper.h"
 #include "db/sqlitedb.h"
 
 namespace hostce {
@@ -81,6 +82,7 @@ private:
     Device& device_;
     std::mutex mutex_;
     SqliteDb db_;
+    JournalKeeper keeper_{db_, "clogjournal"};  // nobody reads it yet: it keeps its last minute
     bool ok_ = false;
 };
 

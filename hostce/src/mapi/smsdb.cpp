@@ -26,7 +26,7 @@ CREATE TABLE IF NOT EXISTS smsrecipients(
   address TEXT NOT NULL, name TEXT NOT NULL, PRIMARY KEY(oid, position)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS smsjournal(
   seq INTEGER PRIMARY KEY AUTOINCREMENT, pid INTEGER NOT NULL, program TEXT NOT NULL, op TEXT NOT NULL,
-  oid INTEGER NOT NULL, folder INTEGER NOT NULL);
+  oid INTEGER NOT NULL, folder INTEGER NOT NULL, at INTEGER NOT NULL DEFAULT 0);
 )";
 
 constexpr char16_t kUnreadKey[] = u"System\\State\\Messages\\SMS\\Unread";
@@ -62,7 +62,7 @@ SmsMessage RowOf(const Statement& st) {
 SmsDb::SmsDb(Device& device) : device_(device), db_(device.FsRoot() + "/pim.vol") {
     if (!db_.Ok()) return;
     Transaction tx(db_);
-    if (!tx.Ok() || !db_.Exec(kSchema)) return;
+    if (!tx.Ok() || !db_.Exec(kSchema) || !keeper_.Setup()) return;
     ok_ = tx.Commit();
 }
 
@@ -102,9 +102,11 @@ std::optional<SmsMessage> SmsDb::Get(int64_t oid) {
 }
 
 bool SmsDb::Journal(const char* op, int64_t oid, int folder) {
-    Statement st(db_, "INSERT INTO smsjournal(pid, program, op, oid, folder) VALUES(?, ?, ?, ?, ?)");
+    Statement st(db_, "INSERT INTO smsjournal(pid, program, op, oid, folder, at) VALUES(?, ?, ?, ?, ?, ?)");
     st.Bind(1, ProcessId()).Bind(2, ProgramName()).Bind(3, op).Bind(4, oid).Bind(5, int64_t(folder));
-    return st.Run();
+    if (!st.Bind(6, JournalKeeper::Now()).Run()) return false;
+    keeper_.Committing();  // the row is the write's last step before its commit
+    return true;
 }
 
 int64_t SmsDb::Save(const SmsMessage& message) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "db/journalkeeper.h"
 #include "db/sqlitedb.h"
 
 namespace hostce {
@@ -68,6 +69,7 @@ private:
     Device& device_;
     std::mutex mutex_;
     SqliteDb db_;
+    JournalKeeper keeper_{db_, "smsjournal"};  // nobody reads it yet: it keeps its last minute
     bool ok_ = false;
     std::atomic<bool> failDeletes_{false};
 };

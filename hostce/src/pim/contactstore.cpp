@@ -10,6 +10,7 @@
 
 #include "core/process.h"
 #include "core/utf.h"
+#include "db/journalkeeper.h"
 #include "device/device.h"
 #include "device/phonepath.h"
 #include "pim/contactprops.h"
@@ -33,7 +34,7 @@ CREATE INDEX IF NOT EXISTS contactnumbers_digits ON contactnumbers(digits);
 CREATE INDEX IF NOT EXISTS contactnumbers_tail ON contactnumbers(substr(digits, -6));
 CREATE TABLE IF NOT EXISTS contactjournal(
   seq INTEGER PRIMARY KEY AUTOINCREMENT, pid INTEGER NOT NULL, program TEXT NOT NULL, op TEXT NOT NULL,
-  oid INTEGER NOT NULL);
+  oid INTEGER NOT NULL, at INTEGER NOT NULL DEFAULT 0);
 INSERT INTO sqlite_sequence(name, seq) SELECT 'contacts', 65536
   WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'contacts');
 )";
@@ -120,7 +121,12 @@ bool IsContactProp(CEPROPID id) {
 ContactStore::ContactStore(Device& device) : device_(device), db_(device.FsRoot() + "/pim.vol") {
     if (!db_.Ok()) return;
     Transaction tx(db_);
-    if (!tx.Ok() || !db_.Exec(kSchema)) return;
+    if (!tx.Ok() || !db_.Exec(kSchema) || !keeper_.Setup()) return;
+    // Each contact knows the journal row of its last change and who wrote it, for a reader that
+    // has to compare the contacts with what it last saw.
+    if (!EnsureColumn(db_, "contacts", "changeseq", "INTEGER NOT NULL DEFAULT 0") ||
+        !EnsureColumn(db_, "contacts", "changepid", "INTEGER NOT NULL DEFAULT 0"))
+        return;
     ok_ = tx.Commit();
 }
 
@@ -176,9 +182,9 @@ bool ContactStore::LoadAll(CEOID oid, std::map<CEPROPID, PropValue>& props) {
 }
 
 bool ContactStore::Journal(PimChangeKind kind, CEOID oid) {
-    Statement st(db_, "INSERT INTO contactjournal(pid, program, op, oid) VALUES(?, ?, ?, ?)");
+    Statement st(db_, "INSERT INTO contactjournal(pid, program, op, oid, at) VALUES(?, ?, ?, ?, ?)");
     st.Bind(1, ProcessId()).Bind(2, ProgramName()).Bind(3, OpName(kind)).Bind(4, int64_t(oid));
-    return st.Run();
+    return st.Bind(5, JournalKeeper::Now()).Run();
 }
 
 HRESULT ContactStore::Save(CEOID& oid, const PropChanges& changes) {
@@ -215,9 +221,11 @@ HRESULT ContactStore::Save(CEOID& oid, const PropChanges& changes) {
     if (!LoadAll(target, props)) return E_FAIL;
     const std::u16string* set = TextOf(props, kFileAs);
     std::u16string fileAs = set ? *set : DerivedFileAs(props);
+    if (!Journal(kind, target)) return E_FAIL;
     {
-        Statement st(db_, "UPDATE contacts SET sortkey = ?, fileas = ? WHERE oid = ?");
-        if (!st.Bind(1, Key(fileAs)).Bind(2, ToUtf8(fileAs)).Bind(3, int64_t(target)).Run()) return E_FAIL;
+        Statement st(db_, "UPDATE contacts SET sortkey = ?, fileas = ?, changeseq = ?, changepid = ? WHERE oid = ?");
+        st.Bind(1, Key(fileAs)).Bind(2, ToUtf8(fileAs)).Bind(3, db_.LastInsertId()).Bind(4, ProcessId());
+        if (!st.Bind(5, int64_t(target)).Run()) return E_FAIL;
     }
     {
         Statement st(db_, "DELETE FROM contactnumbers WHERE oid = ?");
@@ -230,7 +238,8 @@ HRESULT ContactStore::Save(CEOID& oid, const PropChanges& changes) {
         if (!st.Bind(1, int64_t(target)).Bind(2, int64_t(id)).Bind(3, ToUtf8(PhoneMatchKey(*number))).Run())
             return E_FAIL;
     }
-    if (!Journal(kind, target) || !tx.Commit()) return E_FAIL;
+    keeper_.Committing();
+    if (!tx.Commit()) return E_FAIL;
     oid = target;
     device_.RingBell();
     return S_OK;
@@ -243,7 +252,9 @@ HRESULT ContactStore::Delete(CEOID oid) {
     Statement st(db_, "DELETE FROM contacts WHERE oid = ?");
     if (!st.Bind(1, int64_t(oid)).Run()) return E_FAIL;
     if (db_.Changes() == 0) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
-    if (!Journal(PimChangeKind::Deleted, oid) || !tx.Commit()) return E_FAIL;
+    if (!Journal(PimChangeKind::Deleted, oid)) return E_FAIL;
+    keeper_.Committing();
+    if (!tx.Commit()) return E_FAIL;
     device_.RingBell();
     return S_OK;
 }
@@ -364,8 +375,29 @@ bool ContactStore::FolderCategories(std::optional<std::u16string>& categories) {
 }
 
 std::vector<PimChange> ContactStore::ChangesAfter(int64_t seq, int limit) {
+    bool lost = false;
+    return ChangesAfter(seq, limit, lost);
+}
+
+// Several reads of one moment: a read transaction, ended as it began.
+class ContactStore::ReadScope {
+public:
+    explicit ReadScope(SqliteDb& db) : db_(db) { open_ = db_.Exec("BEGIN"); }
+    ~ReadScope() {
+        if (open_ && !db_.Exec("COMMIT")) db_.Exec("ROLLBACK");
+    }
+
+private:
+    SqliteDb& db_;
+    bool open_ = false;
+};
+
+std::vector<PimChange> ContactStore::ChangesAfter(int64_t seq, int limit, bool& lost) {
     std::lock_guard lock(mutex_);
+    ReadScope reads(db_);  // the rows and the pruning mark of one moment
     std::vector<PimChange> rows;
+    lost = keeper_.LostAfter(seq);
+    if (lost) return rows;
     Statement st(db_, "SELECT seq, pid, program, op, oid FROM contactjournal WHERE seq > ? ORDER BY seq LIMIT ?");
     st.Bind(1, seq).Bind(2, int64_t(limit));
     while (st.Step()) {
@@ -387,6 +419,34 @@ int64_t ContactStore::LastChangeSeq() {
     std::lock_guard lock(mutex_);
     Statement st(db_, "SELECT COALESCE(MAX(seq), 0) FROM contactjournal");
     return st.Step() ? st.Int(0) : 0;
+}
+
+bool ContactStore::Versions(std::unordered_map<CEOID, ContactVersion>& versions, int64_t& last) {
+    std::lock_guard lock(mutex_);
+    ReadScope reads(db_);
+    versions.clear();
+    Statement st(db_, "SELECT oid, changeseq, changepid FROM contacts");
+    while (st.Step()) versions[CEOID(st.Int(0))] = ContactVersion{st.Int(1), int(st.Int(2))};
+    if (st.Failed()) return false;
+    Statement end(db_, "SELECT COALESCE(MAX(seq), 0) FROM contactjournal");
+    if (!end.Step()) return false;
+    last = end.Int(0);
+    return true;
+}
+
+int64_t ContactStore::AddReader(int64_t seq) {
+    std::lock_guard lock(mutex_);
+    return keeper_.AddReader(seq);
+}
+
+void ContactStore::ReaderAt(int64_t reader, int64_t seq) {
+    std::lock_guard lock(mutex_);
+    if (keeper_.Moved(reader, seq)) keeper_.Record(reader);
+}
+
+void ContactStore::RemoveReader(int64_t reader) {
+    std::lock_guard lock(mutex_);
+    keeper_.RemoveReader(reader);
 }
 
 }  // namespace hostce

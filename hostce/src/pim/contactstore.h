@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "db/journalkeeper.h"
 #include "db/sqlitedb.h"
 
 namespace hostce {
@@ -38,6 +39,13 @@ struct PimChange {
     std::string program;
     PimChangeKind kind = PimChangeKind::Changed;
     CEOID oid = 0;
+};
+
+// Where a contact stands: the journal row of its last change and the process that wrote it.
+struct ContactVersion {
+    int64_t seq = 0;
+    int pid = 0;
+    bool operator==(const ContactVersion&) const = default;
 };
 
 class ContactStore {
@@ -79,11 +87,22 @@ public:
     std::vector<PimChange> ChangesAfter(int64_t seq, int limit = 1000);
     int64_t LastChangeSeq();
 
+    // The journal's readers. Each says where it stands, so pruning keeps the rows it has not read;
+    // lost says rows after seq were pruned before the reader came to them: it compares Versions
+    // with what it last saw instead.
+    int64_t AddReader(int64_t seq);
+    void ReaderAt(int64_t reader, int64_t seq);
+    void RemoveReader(int64_t reader);
+    std::vector<PimChange> ChangesAfter(int64_t seq, int limit, bool& lost);
+    // Every contact's version, and the journal's last row as of the same moment.
+    bool Versions(std::unordered_map<CEOID, ContactVersion>& versions, int64_t& last);
+
     // The file-as name made of a contact's names when none is set: "Last, First Middle", else the
     // company, else empty.
     static std::u16string DerivedFileAs(const std::map<CEPROPID, PropValue>& props);
 
 private:
+    class ReadScope;
     bool LoadAll(CEOID oid, std::map<CEPROPID, PropValue>& props);
     bool Journal(PimChangeKind kind, CEOID oid);
     bool FreshOrder();
@@ -91,6 +110,7 @@ private:
     Device& device_;
     std::mutex mutex_;
     SqliteDb db_;
+    JournalKeeper keeper_{db_, "contactjournal"};
     bool ok_ = false;
     // The store's order as of journal row orderSeq_: every change of any program adds a row, so a
     // new last row says the order must be read again.

@@ -10,6 +10,10 @@ namespace hostce {
 
 PoomSession::PoomSession(std::shared_ptr<Device> device) : device_(std::move(device)) {}
 
+PoomSession::~PoomSession() {
+    if (reader_) Store().RemoveReader(reader_);
+}
+
 ContactStore& PoomSession::Store() { return device_->Service<ContactStore>(); }
 
 HRESULT PoomSession::Logon(HWND owner) {
@@ -28,6 +32,9 @@ void PoomSession::Logoff() {
     loggedOn_ = false;
     owner_ = nullptr;
     mask_ = 0;
+    if (reader_) Store().RemoveReader(reader_);
+    reader_ = 0;
+    seen_.clear();
 }
 
 bool PoomSession::LoggedOn() {
@@ -41,12 +48,26 @@ HWND PoomSession::Owner() {
 }
 
 void PoomSession::SetNotifications(DWORD mask) {
-    int64_t last = Store().LastChangeSeq();
+    ContactStore& store = Store();
+    mask &= PIMFOLDERNOTIFICATION_ALL;
     bool tell = false;
     {
         std::lock_guard lock(mutex_);
-        if (mask_ == 0 && mask != 0) cursor_ = last;
-        mask_ = mask & PIMFOLDERNOTIFICATION_ALL;
+        if (mask_ == 0 && mask != 0) {
+            // The journal is followed from its end, with the contacts as they stand there.
+            std::unordered_map<CEOID, ContactVersion> versions;
+            int64_t last = 0;
+            if (!store.Versions(versions, last)) last = store.LastChangeSeq();
+            cursor_ = last;
+            seen_.clear();
+            for (const auto& [oid, version] : versions) seen_[oid] = version.seq;
+            reader_ = store.AddReader(last);
+        } else if (mask_ != 0 && mask == 0) {
+            store.RemoveReader(reader_);
+            reader_ = 0;
+            seen_.clear();
+        }
+        mask_ = mask;
         tell = mask_ != 0 && owner_ != nullptr;
     }
     if (tell) device_->Service<PimNotifier>().Watch(shared_from_this());
@@ -69,18 +90,40 @@ std::vector<PimNotification> PoomSession::TakeNotifications() {
             mask = mask_;
         }
         constexpr int kBatch = 1000;
-        std::vector<PimChange> rows = Store().ChangesAfter(cursor, kBatch);
-        if (rows.empty()) return out;
-        {
+        bool lost = false;
+        std::vector<PimChange> rows = Store().ChangesAfter(cursor, kBatch, lost);
+        if (lost) {
+            std::unordered_map<CEOID, ContactVersion> versions;
+            int64_t last = 0;
+            if (!Store().Versions(versions, last)) return out;
+            std::lock_guard lock(mutex_);
+            if (cursor_ != cursor) return out;
+            rows = ChangesSince(seen_, versions, (mask & PIMFOLDERNOTIFICATION_REMOTE) ? 0 : ProcessId());
+            cursor_ = last;
+            seen_.clear();
+            for (const auto& [oid, version] : versions) seen_[oid] = version.seq;
+        } else if (rows.empty()) {
+            break;
+        } else {
             std::lock_guard lock(mutex_);
             // Another thread may have read the same rows meanwhile: only the one that moves the
             // cursor hands them out, so each row is told once.
             if (cursor_ != cursor) return out;
             cursor_ = rows.back().seq;
+            for (const PimChange& row : rows) {
+                if (row.kind == PimChangeKind::Deleted) {
+                    seen_.erase(row.oid);
+                } else {
+                    seen_[row.oid] = row.seq;
+                }
+            }
         }
         for (const PimNotification& n : NotificationsFor(rows, ProcessId(), mask)) out.push_back(n);
-        if (rows.size() < size_t(kBatch)) return out;
+        if (!lost && rows.size() < size_t(kBatch)) break;
     }
+    std::lock_guard lock(mutex_);
+    if (reader_) Store().ReaderAt(reader_, cursor_);
+    return out;
 }
 
 }  // namespace hostce

@@ -5,6 +5,7 @@
 #include <hostce/poom.h>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "pim/pimnotify.h"
@@ -17,6 +18,9 @@ class Device;
 class PoomSession : public std::enable_shared_from_this<PoomSession> {
 public:
     explicit PoomSession(std::shared_ptr<Device> device);
+    ~PoomSession();
+    PoomSession(const PoomSession&) = delete;
+    PoomSession& operator=(const PoomSession&) = delete;
 
     ContactStore& Store();
     Device& TheDevice() { return *device_; }
@@ -33,7 +37,8 @@ public:
     DWORD Notifications();
 
     // The messages for the journal rows written since the session last looked (none when
-    // notifications are off or the session is logged off); the session moves past them.
+    // notifications are off or the session is logged off); the session moves past them. When the
+    // rows were pruned meanwhile, the messages say how the contacts differ from what it last saw.
     std::vector<PimNotification> TakeNotifications();
 
 private:
@@ -43,6 +48,10 @@ private:
     HWND owner_ = nullptr;
     DWORD mask_ = 0;
     int64_t cursor_ = 0;
+    // While notifications are on: the session's place among the journal's readers, and the
+    // version of each contact as the rows read so far left it.
+    int64_t reader_ = 0;
+    std::unordered_map<CEOID, int64_t> seen_;
 };
 
 }  // namespace hostce

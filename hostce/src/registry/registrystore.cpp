@@ -25,7 +25,8 @@ CREATE TABLE IF NOT EXISTS vals(
   type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, fold));
 CREATE TABLE IF NOT EXISTS journal(
   seq INTEGER PRIMARY KEY AUTOINCREMENT, pid INTEGER NOT NULL, program TEXT NOT NULL, op TEXT NOT NULL,
-  root INTEGER NOT NULL, path TEXT NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, data BLOB);
+  root INTEGER NOT NULL, path TEXT NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, data BLOB,
+  at INTEGER NOT NULL DEFAULT 0);
 INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES
   (1, 0, 'HKEY_CURRENT_USER', 'hkey_current_user'), (2, 0, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine');
 )";
@@ -83,7 +84,7 @@ RegistryStore::RegistryStore(Device& device) : device_(device), db_(device.Regis
     }
     if (!db_.Ok()) return;
     Transaction tx(db_);
-    if (!tx.Ok() || !db_.Exec(kSchema)) return;
+    if (!tx.Ok() || !db_.Exec(kSchema) || !keeper_.Setup()) return;
     if (!tx.Commit()) return;
     LayOutPhoneState(device_, *this);  // a fresh phone shows its state values from the first use
     Settle();
@@ -145,6 +146,7 @@ bool RegistryStore::SettleLocked() {
     if (!burst_) return true;
     burst_ = false;
     burstStartNs_ = 0;
+    if (burstChanged_) keeper_.Committing();
     if (!db_.Exec("COMMIT")) {
         db_.Exec("ROLLBACK");
         paths_.clear();  // keys made in the lost burst are gone
@@ -299,7 +301,8 @@ bool RegistryStore::Journal(const char* op, int64_t key, const std::u16string& n
     std::u16string path;
     if (!KeyPath(key, root, path)) return false;
     Statement st(db_,
-                 "INSERT INTO journal(pid, program, op, root, path, name, type, data) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+                 "INSERT INTO journal(pid, program, op, root, path, name, type, data, at) "
+                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
     st.Bind(1, ProcessId())
         .Bind(2, ProgramName())
         .Bind(3, op)
@@ -312,6 +315,7 @@ bool RegistryStore::Journal(const char* op, int64_t key, const std::u16string& n
     } else {
         st.BindNull(8);
     }
+    st.Bind(9, JournalKeeper::Now());
     if (!st.Run()) return false;
     burstChanged_ = true;
     return true;
@@ -416,8 +420,16 @@ bool RegistryStore::Update(int64_t root, const std::u16string& path, const std::
 }
 
 std::vector<JournalRow> RegistryStore::JournalAfter(int64_t seq, int limit) {
+    bool lost = false;
+    return JournalAfter(seq, limit, lost);
+}
+
+std::vector<JournalRow> RegistryStore::JournalAfter(int64_t seq, int limit, bool& lost) {
     std::lock_guard lock(mutex_);
+    ReadScope reads(*this);  // the rows and the pruning mark of one moment
+    lost = keeper_.LostAfter(seq);
     std::vector<JournalRow> rows;
+    if (lost) return rows;
     Statement st(db_,
                  "SELECT seq, pid, program, op, root, path, name, type, data FROM journal WHERE seq > ? ORDER BY seq "
                  "LIMIT ?");
@@ -442,6 +454,30 @@ int64_t RegistryStore::LastJournalSeq() {
     std::lock_guard lock(mutex_);
     Statement st(db_, "SELECT COALESCE(MAX(seq), 0) FROM journal");
     return st.Step() ? st.Int(0) : 0;
+}
+
+// A reader's position is a write: what this program wrote on other connections is committed first,
+// so the write never waits for a burst of its own program.
+int64_t RegistryStore::AddJournalReader(int64_t seq) {
+    SettleRegistryWrites();
+    std::lock_guard lock(mutex_);
+    return keeper_.AddReader(seq);
+}
+
+void RegistryStore::JournalReaderAt(int64_t reader, int64_t seq) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!keeper_.Moved(reader, seq)) return;
+    }
+    SettleRegistryWrites();
+    std::lock_guard lock(mutex_);
+    keeper_.Record(reader);
+}
+
+void RegistryStore::RemoveJournalReader(int64_t reader) {
+    SettleRegistryWrites();
+    std::lock_guard lock(mutex_);
+    keeper_.RemoveReader(reader);
 }
 
 }  // namespace hostce

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "db/journalkeeper.h"
 #include "db/sqlitedb.h"
 
 namespace hostce {
@@ -88,6 +89,14 @@ public:
     std::vector<JournalRow> JournalAfter(int64_t seq, int limit = 1000);
     int64_t LastJournalSeq();
 
+    // The journal's readers. Each says where it stands, so pruning keeps the rows it has not read;
+    // lost says rows after seq were pruned before the reader came to them, and it must read the
+    // values it follows afresh.
+    int64_t AddJournalReader(int64_t seq);
+    void JournalReaderAt(int64_t reader, int64_t seq);
+    void RemoveJournalReader(int64_t reader);
+    std::vector<JournalRow> JournalAfter(int64_t seq, int limit, bool& lost);
+
     // Commits the open burst, if any; false when its commit failed.
     bool Settle();
 
@@ -107,6 +116,7 @@ private:
     Device& device_;
     std::recursive_mutex mutex_;
     SqliteDb db_;
+    JournalKeeper keeper_{db_, "journal"};
     // A key's root and path never change while its id lives (ids are never reused).
     std::unordered_map<int64_t, std::pair<int64_t, std::u16string>> paths_;
 

@@ -3,13 +3,17 @@
 //   increment KEY VALUE COUNT         COUNT atomic increments of an HKCU DWORD
 //   writefile PHONEPATH TEXT          write a file through the C stream calls
 //   addcontact FIRST LAST MOBILE      save a new contact through the contacts store
+//   leavereader KEY VALUE             watch an HKCU value, then end at once as a crashed program
+//                                     does, leaving its place among the journal's readers behind
 #include <hostce/file.h>
 #include <hostce/poom.h>
 #include <hostce/reg.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "broker/broker.h"
 #include "core/utf.h"
 #include "device/device.h"
 #include "registry/registrystore.h"
@@ -82,5 +86,13 @@ int main(int argc, char** argv) {
         return fclose(f) == 0 && ok ? 0 : 1;
     }
     if (command == "addcontact" && argc == 5) return AddContact(argv[2], argv[3], argv[4]);
+    if (command == "leavereader" && argc == 4) {
+        hostce::BrokerWatch watch;
+        watch.root = hostce::kRootCurrentUser;
+        watch.path = hostce::FromUtf8(argv[2]);
+        watch.name = hostce::FromUtf8(argv[3]);
+        if (!hostce::Device::Current()->Service<hostce::Broker>().Add(watch)) return 1;
+        _exit(0);
+    }
     return 2;
 }
