@@ -500,7 +500,31 @@ TEST_F(Lookup, ThePagesAsAPersonSeesThem) {
         }
 }
 
-TEST_F(Lookup, TheProgramRunsItsPageAndEndsWithZero) {
+// What the running program showed, seen from inside its loop, and how the test ends it.
+struct ProgramRun {
+    UINT message;
+    WPARAM wParam;
+    bool sawWindow, painterAttached, backdropBuilt, tableLoaded;
+    HWND page;
+};
+ProgramRun* currentRun = nullptr;
+
+void CALLBACK LookAndEnd(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    HWND page = GetForegroundWindow();
+    auto* self = dynamic_cast<CCodeLookupWnd*>(reinterpret_cast<CQorWnd*>(GetWindowLongPtrW(page, GWL_USERDATA)));
+    ProgramRun& run = *currentRun;
+    if (self) {
+        run.sawWindow = true;
+        run.page = page;
+        run.painterAttached = self->m_skinPainter && self->m_skinPainter->m_instance;
+        run.backdropBuilt = self->m_skinPainter && self->m_skinPainter->m_background.dc;
+        run.tableLoaded = self->m_table.CountryCount() > 0 && self->m_table.AreaCount() > 0;
+    }
+    PostMessageW(page, run.message, run.wParam, 0);
+}
+
+TEST_F(Lookup, TheProgramRunsItsPageWithItsBackdropAndEndsWithZeroEveryWay) {
     UseScreen(240, 320);
     CQorStringHelper* helper = CQorStringHelper::Instance();
     ASSERT_NE(helper, nullptr);
@@ -509,10 +533,19 @@ TEST_F(Lookup, TheProgramRunsItsPageAndEndsWithZero) {
         CCodeLookupWnd window;
     }
     EXPECT_EQ(CQorStringHelper::Instance(), helper);
-    // The quit state set beforehand ends the page's loop as soon as it runs.
-    PostQuitMessage(0);
-    EXPECT_EQ(CodeatlasWinMain(Instance(), nullptr, nullptr, SW_SHOW), 0);
-    MSG msg{};
-    PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-    EXPECT_EQ(FindWindowW(u"ClassCodeatlas", nullptr), nullptr);
+    ProgramRun runs[] = {{WM_CHAR, u'q'}, {WM_COMMAND, kQuitCommand}, {WM_CLOSE, 0}};
+    for (ProgramRun& run : runs) {
+        SCOPED_TRACE(::testing::Message() << "ended by message " << run.message);
+        currentRun = &run;
+        ASSERT_NE(SetTimer(nullptr, 0, 200, LookAndEnd), 0u);
+        EXPECT_EQ(CodeatlasWinMain(Instance(), nullptr, nullptr, SW_SHOW), 0);
+        MSG msg{};
+        PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+        EXPECT_TRUE(run.sawWindow);
+        EXPECT_TRUE(run.painterAttached) << "the painter knows its window and module";
+        EXPECT_TRUE(run.backdropBuilt) << "so the first paint built the backdrop";
+        EXPECT_TRUE(run.tableLoaded);
+        EXPECT_FALSE(IsWindow(run.page)) << "no page is left";
+    }
+    currentRun = nullptr;
 }
