@@ -481,6 +481,16 @@ TEST_F(Lookup, ThePagesAsAPersonSeesThem) {
             // The entry box's frame is on the panel; the pressed look of a key differs from the key.
             RECT entry = m_wnd->m_entryBox;
             EXPECT_EQ(screen.GetPixel(entry.left, (entry.top + entry.bottom) / 2) & 0xF0F0F0, COLORREF(0x909090));
+            // The two popups as the screen shows them, over the page.
+            for (auto [key, popup] : {std::pair{m_wnd->m_menuKeyBox, "menu"}, {m_wnd->m_rightKeyBox, "list"}}) {
+                Tap(key);
+                ASSERT_NE(FindWindowW(u"ClassMenu", u"Menu"), nullptr) << popup;
+                HDC screenDc = GetDC(nullptr);
+                EXPECT_TRUE(SavePng(screenDc, name + popup + ".png"));
+                ReleaseDC(nullptr, screenDc);
+                m_wnd->m_popupMenu.Close();
+                Tick(CQorPopupMenu::kBusyAfterClose);
+            }
             Tap(m_wnd->m_locateBox);
             for (int n = 0; n < 40 && m_wnd->m_page == kSearchPage; ++n) Tick();
             ASSERT_EQ(m_wnd->m_page, kResultPage);
