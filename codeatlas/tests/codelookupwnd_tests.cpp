@@ -216,6 +216,14 @@ TEST_F(Lookup, ATapActsOnlyWhereThePressBegan) {
     m_input.PenDown((locate.left + locate.right) / 2, (locate.top + locate.bottom) / 2);
     PumpMessages();
     EXPECT_EQ(m_wnd->m_locatePressed, 1);
+    // The pressed button shows its own skin beside the released one.
+    CQorSurface screen;
+    RECT client{0, 0, 240, 320};
+    ASSERT_EQ(screen.CreateSize(nullptr, 240, 320, FALSE, TRUE, FALSE, -1), S_OK);
+    ASSERT_EQ(m_wnd->OnDraw(screen.dc, &client), 1);
+    int dy = (locate.bottom - locate.top) * 3 / 4;
+    EXPECT_NE(screen.GetPixel(locate.left + 6, locate.top + dy),
+              screen.GetPixel(m_wnd->m_clearBox.left + 6, m_wnd->m_clearBox.top + dy));
     m_input.PenUp((key.left + key.right) / 2, (key.top + key.bottom) / 2);
     PumpMessages();
     EXPECT_EQ(Entry(), "42") << "the key takes no digit";
@@ -397,7 +405,13 @@ TEST_F(Lookup, TheMenuOffersAboutHelpAndQuit) {
     EXPECT_EQ(r.bottom, m_wnd->m_menuKeyBox.top) << "it stands on the soft-key bar";
     EXPECT_LT(r.bottom - r.top, 200) << "as high as its list";
     m_wnd->m_popupMenu.Close();
-    Tick(1000);
+    // The tap that closed the menu, and any within a second of it, acts on nothing below.
+    Tick(CQorPopupMenu::kBusyAfterClose - 1);
+    Tap(m_wnd->m_keyBoxes[4]);
+    EXPECT_EQ(Entry(), "");
+    Tick(1);
+    Tap(m_wnd->m_keyBoxes[4]);
+    EXPECT_EQ(Entry(), "4");
 
     SendMessageW(m_wnd->window, WM_COMMAND, kAboutCommand, 0);
     EXPECT_EQ(m_wnd->m_page, kAboutPage);
