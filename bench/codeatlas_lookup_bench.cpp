@@ -1,19 +1,54 @@
-// The lookup window at 480 x 640 and 16 bits: one tick of the turning globe (the next frame, the
-// globe's box painted through the back buffer and copied to the screen), printed against its goal.
+// The lookup window at 480 x 640 and 16 bits: the program's start to its first frame on the screen
+// (in this process: the window, its pictures and the code table loaded, the page made and painted;
+// the process's own start is not counted), and one tick of the turning globe (the next frame, the
+// globe's box painted through the back buffer and copied to the screen), printed against their goals.
 #include <benchmark/benchmark.h>
 #include <inputinjector.h>
 #include <tempdevice.h>
 #include <virtualclock.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
+#include "codeatlas/codeatlasmain.h"
 #include "codeatlas/codelookupwnd.h"
 #include "ratioreporter.h"
 
 namespace {
 
 constexpr int kWidth = 480, kHeight = 640;
+
+std::chrono::steady_clock::time_point firstFrameAt;
+
+// Looks between messages until the page has painted once, notes the time and closes the page.
+void CALLBACK CloseAfterFirstFrame(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND page = GetForegroundWindow();
+    auto* self = dynamic_cast<CCodeLookupWnd*>(reinterpret_cast<CQorWnd*>(GetWindowLongPtrW(page, GWL_USERDATA)));
+    if (!self || !self->m_backBuffer || !self->m_backBuffer->dc) return;
+    firstFrameAt = std::chrono::steady_clock::now();
+    KillTimer(nullptr, id);
+    PostMessageW(page, WM_CLOSE, 0, 0);
+}
+
+void StartToFirstFrame(benchmark::State& state) {
+    hostce::test::TempDevice device;
+    hostce::test::UseScreen(kWidth, kHeight);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    for (auto _ : state) {
+        firstFrameAt = {};
+        SetTimer(nullptr, 0, 1, CloseAfterFirstFrame);
+        auto start = std::chrono::steady_clock::now();
+        CodeatlasWinMain(instance, nullptr, nullptr, SW_SHOW);
+        if (firstFrameAt == std::chrono::steady_clock::time_point{}) {
+            state.SkipWithError("the page never painted");
+            return;
+        }
+        std::chrono::duration<double> spent = firstFrameAt - start;
+        state.SetIterationTime(spent.count());
+    }
+}
+BENCHMARK(StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void GlobeTick(benchmark::State& state) {
     hostce::test::TempDevice device;
@@ -47,6 +82,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    double ms = reporter.Time("StartToFirstFrame/iterations:20/manual_time");
+    if (ms > 0)
+        std::printf("the program's start to its first frame at 480 x 640 %8.1f ms (goal: under 100 ms%s)\n", ms,
+                    ms < 100 ? ", met" : ", NOT met");
     double us = reporter.Time("GlobeTick");
     if (us > 0)
         std::printf("one tick of the turning globe at 480 x 640 %8.1f us (goal: under 1000 us%s)\n", us,
