@@ -7,9 +7,18 @@
 #include <tempdevice.h>
 #include <virtualclock.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "codeatlas/codeatlasmain.h"
 #include "codeatlas/codelookupwnd.h"
@@ -76,6 +85,26 @@ void GlobeTick(benchmark::State& state) {
 }
 BENCHMARK(GlobeTick)->Unit(benchmark::kMicrosecond);
 
+// The resident memory of the program itself, in kB: started on a temporary device, read from the
+// system once it has loaded and painted; 0 when it could not be started or read.
+long ProgramResidentKb() {
+    hostce::test::TempDevice device;
+    // A fresh device's screen is 480 x 640 at 16 bits.
+    std::string deviceVar = "VESK_DEVICE=" + device.Root();
+    char* argv[] = {const_cast<char*>(CODEATLAS_PROGRAM), nullptr};
+    char* envp[] = {deviceVar.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, CODEATLAS_PROGRAM, nullptr, nullptr, argv, envp) != 0) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    long kb = 0;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) kb = std::atol(line.c_str() + 6);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return kb;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,6 +119,10 @@ int main(int argc, char** argv) {
     if (us > 0)
         std::printf("one tick of the turning globe at 480 x 640 %8.1f us (goal: under 1000 us%s)\n", us,
                     us < 1000 ? ", met" : ", NOT met");
+    long kb = ProgramResidentKb();
+    if (kb > 0)
+        std::printf("the program's resident memory %8.1f MB (goal: under 20 MB%s)\n", kb / 1024.0,
+                    kb < 20 * 1024 ? ", met" : ", NOT met");
     benchmark::Shutdown();
     return 0;
 }
