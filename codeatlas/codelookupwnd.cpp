@@ -378,9 +378,6 @@ LRESULT CCodeLookupWnd::OnLButtonUp(HWND w, POINT p) {
 }
 
 LRESULT CCodeLookupWnd::OnMouseMove(HWND, POINT) { return Handled(); }
-LRESULT CCodeLookupWnd::OnDestroy(HWND w, WPARAM wParam, LPARAM lParam) {
-    return CQorPage::OnDestroy(w, wParam, lParam);
-}
 
 // ---- Soft keys and popups ----
 

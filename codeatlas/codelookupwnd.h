@@ -55,7 +55,6 @@ public:
     LRESULT OnLButtonDown(HWND window, POINT point) override;
     LRESULT OnMouseMove(HWND window, POINT point) override;
     LRESULT OnTimer(HWND window, WPARAM timerId, LPARAM lParam) override;
-    LRESULT OnDestroy(HWND window, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) override;
 
     void DrawTitle(CQorSurface& backBuffer, const RECT& client, const RECT& clip) override;
