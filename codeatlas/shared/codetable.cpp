@@ -251,6 +251,15 @@ BOOL CCodeTable::Find(INT code, CodeListKind list) {
     return 0;
 }
 
+BOOL CCodeTable::SelectAt(int index, CodeListKind list) {
+    m_selectedIndex = -1;
+    m_selectedList = list;
+    if (list != AreaList && list != CountryList) return 0;
+    if (!(list == AreaList ? AreaAt(index) : CountryAt(index))) return 0;
+    m_selectedIndex = index;
+    return 1;
+}
+
 CodeEntry* CCodeTable::GetSelected() const {
     if (m_selectedIndex == -1) return nullptr;
     return m_selectedList == AreaList ? AreaAt(m_selectedIndex) : CountryAt(m_selectedIndex);

@@ -32,6 +32,9 @@ public:
     // Selects the first entry of list with the code (an area code above 1000 loses 1000): 1 found,
     // 0 not (no selection then).
     BOOL Find(INT code, CodeListKind list);
+    // Selects the entry at index of list itself, for a row picked from a list where several rows
+    // share a code: 1 selected, 0 for an index without entry (no selection then).
+    BOOL SelectAt(int index, CodeListKind list);
     CodeEntry* GetSelected() const;
     // The hour at the selected place when UTC shows utcHour, one hour later while the device keeps
     // daylight time; 0 when nothing is selected or the place's offset is unknown (the caller then
