@@ -1,9 +1,13 @@
 // The registry of wait sources.
 #include "core/waitsources.h"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace hostce {
 
@@ -12,6 +16,7 @@ namespace {
 struct Sources {
     std::mutex mutex;
     std::map<int, WaitSource> byId;
+    std::multiset<int> waiting;  // the wake descriptors of the threads that wait now
     int nextId = 1;
     std::atomic<unsigned> version{0};
 };
@@ -19,6 +24,12 @@ struct Sources {
 Sources& All() {
     static auto* sources = new Sources;  // never destroyed
     return *sources;
+}
+
+// Wakes every waiting thread; the caller holds the mutex, so no descriptor closes meanwhile.
+void WakeWaiters(Sources& all) {
+    uint64_t one = 1;
+    for (int fd : all.waiting) (void)!write(fd, &one, sizeof one);
 }
 
 }  // namespace
@@ -29,6 +40,7 @@ int AddWaitSource(int fd, std::function<void()> onReadable) {
     int id = all.nextId++;
     all.byId[id] = WaitSource{fd, std::move(onReadable)};
     ++all.version;
+    WakeWaiters(all);
     return id;
 }
 
@@ -37,6 +49,7 @@ void RemoveWaitSource(int id) {
     std::lock_guard lock(all.mutex);
     all.byId.erase(id);
     ++all.version;
+    WakeWaiters(all);
 }
 
 std::vector<WaitSource> CurrentWaitSources() {
@@ -48,5 +61,17 @@ std::vector<WaitSource> CurrentWaitSources() {
 }
 
 unsigned WaitSourcesVersion() { return All().version.load(); }
+
+WaitingOn::WaitingOn(int wakeFd) : wakeFd_(wakeFd) {
+    auto& all = All();
+    std::lock_guard lock(all.mutex);
+    all.waiting.insert(wakeFd_);
+}
+
+WaitingOn::~WaitingOn() {
+    auto& all = All();
+    std::lock_guard lock(all.mutex);
+    all.waiting.erase(all.waiting.find(wakeFd_));
+}
 
 }  // namespace hostce

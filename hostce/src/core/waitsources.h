@@ -21,4 +21,17 @@ std::vector<WaitSource> CurrentWaitSources();
 // Bumped on every add or remove, so a waiter can tell its copy is out of date.
 unsigned WaitSourcesVersion();
 
+// Held by a thread while it waits on its wake descriptor (an eventfd): a source added or removed
+// meanwhile wakes it, so its next wait watches the new set.
+class WaitingOn {
+public:
+    explicit WaitingOn(int wakeFd);
+    ~WaitingOn();
+    WaitingOn(const WaitingOn&) = delete;
+    WaitingOn& operator=(const WaitingOn&) = delete;
+
+private:
+    int wakeFd_;
+};
+
 }  // namespace hostce

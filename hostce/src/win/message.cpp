@@ -128,6 +128,8 @@ namespace {
 
 // Polls the queue's wake descriptor and the registered wait sources; runs what is readable.
 bool Poll(ThreadQueue& queue, int timeoutMs) {
+    // Registered before the sources are copied: one added after the copy wakes this wait.
+    WaitingOn waiting(queue.eventFd);
     std::vector<WaitSource> sources = CurrentWaitSources();
     std::vector<pollfd> fds;
     fds.push_back(pollfd{queue.eventFd, POLLIN, 0});
