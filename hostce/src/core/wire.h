@@ -16,30 +16,34 @@ namespace hostce::wire {
 
 enum class Kind : uint32_t {
     // A program to the device; each is answered by a Reply with the same sequence number.
-    Hello = 1,        // pid, program name
-    AddWindow,        // hwnd, thread id, class, title, topmost
-    RemoveWindow,     // hwnd
-    SetTitle,         // hwnd, title
-    Raise,            // hwnd
-    Lower,            // hwnd
-    PlaceBelow,       // hwnd, above
-    SetTopmost,       // hwnd, topmost
-    IsTopmost,        // hwnd -> flag
-    ZOrder,           // -> count, hwnds (topmost first)
-    Find,             // has class, class, has title, title -> hwnd
-    Describe,         // hwnd -> found, pid, thread id, class, title, topmost
-    Foreground,       // -> hwnd
-    SetForeground,    // hwnd -> the previous foreground window
-    Capture,          // -> hwnd
-    SetCapture,       // hwnd
-    SetFullScreen,    // hwnd, state
-    FullScreenState,  // hwnd -> state
-    Post,             // hwnd, message, wParam, lParam, block, dwData -> delivered
-    Send,             // hwnd, message, wParam, lParam, block, dwData -> (later) result
-    SendDone,         // device sequence, result (no reply)
-    Windows,          // -> count, then per window: hwnd, pid, program, class, title, topmost, foreground
-    Stop,             // the device process ends
-    Activate,         // hwnd, with its last active pop-up -> delivered (its program activates it)
+    Hello = 1,          // pid, program name
+    AddWindow,          // hwnd, thread id, class, title, topmost
+    RemoveWindow,       // hwnd
+    SetTitle,           // hwnd, title
+    Raise,              // hwnd
+    Lower,              // hwnd
+    PlaceBelow,         // hwnd, above
+    SetTopmost,         // hwnd, topmost
+    IsTopmost,          // hwnd -> flag
+    ZOrder,             // -> count, hwnds (topmost first)
+    Find,               // has class, class, has title, title -> hwnd
+    Describe,           // hwnd -> found, pid, thread id, class, title, topmost
+    Foreground,         // -> hwnd
+    SetForeground,      // hwnd -> the previous foreground window
+    Capture,            // -> hwnd
+    SetCapture,         // hwnd
+    SetFullScreen,      // hwnd, state
+    FullScreenState,    // hwnd -> state
+    Post,               // hwnd, message, wParam, lParam, block, dwData -> delivered
+    Send,               // hwnd, message, wParam, lParam, block, dwData -> (later) result
+    SendDone,           // device sequence, result (no reply)
+    Windows,            // -> count, then per window: hwnd, pid, program, class, title, topmost, foreground
+    Stop,               // the device process ends
+    RegisterHotKey,     // hwnd, id, modifiers, virtual key -> registered
+    UnregisterHotKey,   // hwnd, id -> was registered
+    UnregisterHotKeys,  // hwnd
+    FindHotKey,         // virtual key -> found, hwnd, id, modifiers, virtual key
+    Activate,           // hwnd, with its last active pop-up -> delivered (its program activates it)
 
     // The device to a program.
     Reply = 100,        // sequence of the request, then the request's answer

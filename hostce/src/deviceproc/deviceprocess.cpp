@@ -53,6 +53,14 @@ struct TopLevel {
     bool topmost = false;
 };
 
+struct HotKeyEntry {
+    uint64_t hwnd = 0;
+    int fd = -1;
+    uint32_t id = 0;
+    uint32_t modifiers = 0;
+    uint32_t virtualKey = 0;
+};
+
 // A send on its way: who asked, under which sequence, and which program serves it.
 struct PendingSend {
     int originFd = -1;
@@ -220,6 +228,33 @@ private:
                 }
                 break;
             }
+            // One registration per key on the phone, whichever program holds it.
+            case Kind::RegisterHotKey: {
+                HotKeyEntry k{in.U64(), fd, in.U32(), in.U32(), in.U32()};
+                reply.U32(Owns(fd, k.hwnd) && RegisterHotKey(k) ? 1 : 0);
+                break;
+            }
+            case Kind::UnregisterHotKey: {
+                uint64_t hwnd = in.U64();
+                uint32_t id = in.U32();
+                reply.U32(std::erase_if(hotKeys_, [&](const HotKeyEntry& k) {
+                              return k.hwnd == hwnd && k.id == id && k.fd == fd;
+                          }) > 0);
+                break;
+            }
+            case Kind::UnregisterHotKeys: {
+                uint64_t hwnd = in.U64();
+                std::erase_if(hotKeys_, [&](const HotKeyEntry& k) { return k.hwnd == hwnd && k.fd == fd; });
+                break;
+            }
+            case Kind::FindHotKey: {
+                uint32_t vk = in.U32();
+                auto it = std::find_if(hotKeys_.begin(), hotKeys_.end(),
+                                       [&](const HotKeyEntry& k) { return k.virtualKey == vk; });
+                reply.U32(it != hotKeys_.end());
+                if (it != hotKeys_.end()) reply.U64(it->hwnd).U32(it->id).U32(it->modifiers).U32(it->virtualKey);
+                break;
+            }
             case Kind::Activate: {
                 uint64_t hwnd = in.U64();
                 uint32_t popup = in.U32();
@@ -373,6 +408,22 @@ private:
         programs_.clear();
     }
 
+    // False when another window holds the key, or this window holds another key under the id.
+    bool RegisterHotKey(const HotKeyEntry& hotKey) {
+        for (auto& k : hotKeys_) {
+            if (k.hwnd == hotKey.hwnd && k.id == hotKey.id) {
+                for (const auto& other : hotKeys_)
+                    if (&other != &k && other.virtualKey == hotKey.virtualKey) return false;
+                k = hotKey;
+                return true;
+            }
+        }
+        for (const auto& k : hotKeys_)
+            if (k.virtualKey == hotKey.virtualKey) return false;
+        hotKeys_.push_back(hotKey);
+        return true;
+    }
+
     TopLevel* Find(uint64_t hwnd) {
         for (auto& w : windows_)
             if (w.hwnd == hwnd) return &w;
@@ -394,6 +445,8 @@ private:
         if (foreground_ == hwnd) foreground_ = 0;
         if (capture_ == hwnd) capture_ = 0;
         fullScreen_.erase(hwnd);
+        // A hot key is freed when its window goes, however it goes.
+        std::erase_if(hotKeys_, [&](const HotKeyEntry& k) { return k.hwnd == hwnd; });
     }
     size_t BandStart(bool topmost) const {
         if (topmost) return 0;
@@ -412,6 +465,7 @@ private:
     uint64_t capture_ = 0;
     std::map<uint64_t, uint32_t> fullScreen_;
     std::map<uint32_t, PendingSend> pending_;
+    std::vector<HotKeyEntry> hotKeys_;
     uint32_t nextSeq_ = 0;
 };
 

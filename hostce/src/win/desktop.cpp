@@ -272,8 +272,8 @@ private:
 };
 
 // The device process's desktop: the window directory, z-order, foreground, capture and full-screen
-// state are the device's, asked over the link; hot keys, hooks and the screen's metrics stay in
-// the program for now. A link that has gone answers as an empty desktop.
+// state and the hot keys are the device's, asked over the link; the keyboard hooks and the screen's
+// metrics stay in the program for now. A link that has gone answers as an empty desktop.
 class RemoteDesktop final : public Desktop {
 public:
     explicit RemoteDesktop(DeviceLink& link) : link_(link) {}
@@ -339,10 +339,31 @@ public:
     HWND Capture() const override { return Handle(Ask(Writer(Kind::Capture, link_.NextSeq())).U64()); }
     void SetCapture(HWND window) override { Ask(One(Kind::SetCapture, window)); }
 
-    bool RegisterHotKey(const HotKey& hotKey) override { return local_.RegisterHotKey(hotKey); }
-    bool UnregisterHotKey(HWND window, int id) override { return local_.UnregisterHotKey(window, id); }
-    void UnregisterHotKeys(HWND window) override { local_.UnregisterHotKeys(window); }
-    std::optional<HotKey> FindHotKey(UINT virtualKey) const override { return local_.FindHotKey(virtualKey); }
+    bool RegisterHotKey(const HotKey& hotKey) override {
+        Writer request(Kind::RegisterHotKey, link_.NextSeq());
+        request.U64(Value(hotKey.window)).U32(uint32_t(hotKey.id)).U32(hotKey.modifiers).U32(hotKey.virtualKey);
+        return Ask(request).U32() != 0;
+    }
+    bool UnregisterHotKey(HWND window, int id) override {
+        Writer request(Kind::UnregisterHotKey, link_.NextSeq());
+        request.U64(Value(window)).U32(uint32_t(id));
+        return Ask(request).U32() != 0;
+    }
+    void UnregisterHotKeys(HWND window) override { Ask(One(Kind::UnregisterHotKeys, window)); }
+    std::optional<HotKey> FindHotKey(UINT virtualKey) const override {
+        Writer request(Kind::FindHotKey, link_.NextSeq());
+        request.U32(virtualKey);
+        std::vector<uint8_t> data;
+        Reader in = Ask(request, data);
+        if (!in.U32()) return std::nullopt;
+        HotKey k;
+        k.window = Handle(in.U64());
+        k.id = int(in.U32());
+        k.modifiers = in.U32();
+        k.virtualKey = in.U32();
+        if (!in.ok()) return std::nullopt;
+        return k;
+    }
     HHOOK AddKeyboardHook(HOOKPROC proc) override { return local_.AddKeyboardHook(proc); }
     bool RemoveKeyboardHook(HHOOK hook) override { return local_.RemoveKeyboardHook(hook); }
     std::vector<KeyboardHook> KeyboardHooks() const override { return local_.KeyboardHooks(); }

@@ -87,6 +87,23 @@ TEST_F(DeviceProcess, BringingAnotherProgramsWindowToTheFrontActivatesItAcrossPr
     EXPECT_TRUE(front->foreground);
 }
 
+TEST_F(DeviceProcess, AHotKeyHeldByOneProgramIsRefusedToAnotherUntilItsProgramEnds) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    const std::u16string held = u"held", refused = u"refused";
+    ChildProcess first(kProgram, {"hotkey", "FirstClass", "114"});  // Talk
+    ASSERT_TRUE(running.WaitForWindow(u"FirstClass", &held));
+    ChildProcess second(kProgram, {"hotkey", "SecondClass", "114"});
+    EXPECT_TRUE(running.WaitForWindow(u"SecondClass", &refused));
+    ChildProcess other(kProgram, {"hotkey", "OtherClass", "115"});  // another key is free
+    EXPECT_TRUE(running.WaitForWindow(u"OtherClass", &held));
+    kill(first.Pid(), SIGKILL);
+    first.Wait();
+    ASSERT_TRUE(running.WaitForNoWindow(u"FirstClass"));
+    ChildProcess third(kProgram, {"hotkey", "ThirdClass", "114"});
+    EXPECT_TRUE(running.WaitForWindow(u"ThirdClass", &held));
+}
+
 TEST_F(DeviceProcess, ACopyDataBlockArrivesWhole) {
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());

@@ -14,6 +14,8 @@
 //   copydata CLASS SIZE          sends a block of SIZE bytes and checks that it arrived whole
 //   activate CLASS               a window of its own that brings the window of class CLASS to the
 //                                front; its title then tells which window took the foreground
+//   hotkey CLASS VK              a window that registers the key (decimal virtual key) as its hot
+//                                key; its title then says "held" or "refused"
 //   pingpong MINE OTHER COUNT    sends COUNT messages to OTHER's window while OTHER sends to its
 //                                own window of class MINE
 #include <hostce/kernel.h>
@@ -177,6 +179,14 @@ int main(int argc, char** argv) {
         return Send(argv[2], args[2] == "die" ? kDie : kTwice, WPARAM(std::strtoull(argv[4], nullptr, 10)),
                     LRESULT(std::strtoll(argv[5], nullptr, 10)));
     if (args.size() == 3 && args[0] == "copydata") return CopyData(Wide(argv[2]), std::strtoul(argv[3], nullptr, 10));
+    if (args.size() == 3 && args[0] == "hotkey") {
+        std::u16string cls = Wide(argv[2]);
+        HWND window = MakeWindow(cls, cls);
+        if (!window) return 1;
+        bool held = RegisterHotKey(window, 1, 0, UINT(std::strtoul(argv[3], nullptr, 10)));
+        SetWindowTextW(window, held ? u"held" : u"refused");
+        return Loop();
+    }
     if (args.size() == 2 && args[0] == "activate") return Activate(Wide(argv[2]));
     if (args.size() == 4 && args[0] == "pingpong") return PingPong(Wide(argv[2]), Wide(argv[3]), std::atoi(argv[4]));
     return 2;
