@@ -1,6 +1,7 @@
 // The device process of an end-to-end test.
 #include "runningdevice.h"
 
+#include <signal.h>
 #include <time.h>
 
 namespace hostce::test {
@@ -35,6 +36,12 @@ RunningDevice::RunningDevice(const std::string& tool) : process_(tool, {"serve"}
         if (process_.WaitFor(0, exitCode)) return;  // it ended before it answered
         Pause();
     }
+}
+
+void RunningDevice::Kill() {
+    if (process_.Pid() > 0) kill(process_.Pid(), SIGKILL);
+    process_.Wait();
+    up_ = false;
 }
 
 RunningDevice::~RunningDevice() {

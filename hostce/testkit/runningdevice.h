@@ -22,6 +22,8 @@ public:
 
     bool Up() const { return up_; }
     int Pid() const { return process_.Pid(); }
+    // Ends the device process at once (a crash, as its programs see it) and waits for it.
+    void Kill();
 
     // The first window of the class the device lists (with the title, when one is given), waited
     // for up to timeoutMs.

@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include <hostce/kernel.h>
 
 #include "core/process.h"
@@ -23,20 +25,77 @@ constexpr size_t kMaxCopyData = 64 * 1024;
 
 }  // namespace
 
-DeviceLink::DeviceLink(Device& device) : fd_(wire::ConnectToDevice(device.Root())) {
+DeviceLink::DeviceLink(Device& device) : root_(device.Root()), fd_(wire::ConnectToDevice(root_)) {
     if (fd_ < 0) return;
-    reader_ = std::thread([this] { ReadFrames(); });
-    Writer hello(Kind::Hello, NextSeq());
-    hello.U32(uint32_t(ProcessId())).Utf8(ProgramName());
-    std::vector<uint8_t> reply;
-    if (!Call(hello, reply)) gone_ = true;
+    connected_ = true;
+    if (!SendHello(fd_)) gone_ = true;
+    reader_ = std::thread([this] { Run(); });
 }
 
 DeviceLink::~DeviceLink() {
-    if (fd_ < 0) return;
-    shutdown(fd_, SHUT_RDWR);
+    if (!connected_) return;
+    stopping_ = true;
+    {
+        std::lock_guard lock(sendMutex_);
+        if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
+    }
     if (reader_.joinable()) reader_.join();
-    close(fd_);
+    if (fd_ >= 0) close(fd_);
+}
+
+bool DeviceLink::SendHello(int fd) {
+    // The reply is dropped with the others nobody waits for.
+    Writer hello(Kind::Hello, 0);
+    hello.U32(uint32_t(ProcessId())).Utf8(ProgramName());
+    return wire::SendFrame(fd, hello);
+}
+
+bool DeviceLink::Up() const {
+    std::lock_guard lock(mutex_);
+    return !gone_;
+}
+
+bool DeviceLink::Notify(const Writer& request) {
+    std::lock_guard lock(sendMutex_);
+    return fd_ >= 0 && wire::SendFrame(fd_, request);
+}
+
+void DeviceLink::SetReplay(std::function<void()> replay) {
+    std::lock_guard lock(mutex_);
+    replay_ = std::move(replay);
+}
+
+void DeviceLink::Run() {
+    while (!stopping_) {
+        ReadFrames();
+        if (stopping_ || !Reconnect()) return;
+        std::function<void()> replay;
+        {
+            std::lock_guard lock(mutex_);
+            replay = replay_;
+        }
+        if (replay) replay();
+    }
+}
+
+// Waits for a device process to answer on the device again; false when the program is ending.
+bool DeviceLink::Reconnect() {
+    while (!stopping_) {
+        int fd = wire::ConnectToDevice(root_);
+        if (fd >= 0 && SendHello(fd)) {
+            {
+                std::lock_guard lock(sendMutex_);
+                close(fd_);
+                fd_ = fd;
+            }
+            std::lock_guard lock(mutex_);
+            gone_ = false;
+            return true;
+        }
+        if (fd >= 0) close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 DeviceLink* DeviceLink::Current() {
@@ -56,7 +115,7 @@ bool DeviceLink::Start(const std::shared_ptr<Waiting>& waiting, uint32_t seq, co
         waiting_[seq] = waiting;
     }
     std::lock_guard lock(sendMutex_);
-    if (wire::SendFrame(fd_, request)) return true;
+    if (fd_ >= 0 && wire::SendFrame(fd_, request)) return true;
     std::lock_guard waitLock(mutex_);
     waiting_.erase(seq);
     return false;
@@ -208,8 +267,7 @@ void DeviceLink::Deliver(Reader& in, bool send) {
     auto answer = [this, deviceSeq](LRESULT result) {
         Writer done(Kind::SendDone, 0);
         done.U32(deviceSeq).U64(uint64_t(result));
-        std::lock_guard lock(sendMutex_);
-        wire::SendFrame(fd_, done);
+        Notify(done);
     };
     auto w = in.ok() && IsOwnWindowHandle(window) ? Wm().Find(window) : nullptr;
     if (!send) {

@@ -1,15 +1,18 @@
 // This program's connection to the device process, when one runs on the device. A reader thread
 // takes every frame the device sends: replies go to the thread that waits for them, messages from
-// other programs go to the queue of the window's thread.
+// other programs go to the queue of the window's thread. When the device process goes away the
+// reader waits for it to come back, connects again and replays what the program had told it.
 #pragma once
 
 #include <hostce/win.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -30,7 +33,14 @@ public:
     // The link of the current device, or null when no device process ran when it was first asked.
     static DeviceLink* Current();
 
-    bool Connected() const { return fd_ >= 0; }
+    // Connected when first asked: the program runs on the device process's desktop.
+    bool Connected() const { return connected_; }
+    // The device process answers now.
+    bool Up() const;
+    // Sends a request whose reply nobody waits for.
+    bool Notify(const wire::Writer& request);
+    // What to tell a device process that came back (run on the reader thread).
+    void SetReplay(std::function<void()> replay);
     // Sends a request and waits for its reply; false when the device process is gone.
     bool Call(const wire::Writer& request, std::vector<uint8_t>& reply);
     uint32_t NextSeq();
@@ -53,14 +63,21 @@ private:
     };
 
     bool Start(const std::shared_ptr<Waiting>& waiting, uint32_t seq, const wire::Writer& request);
+    void Run();
+    bool Reconnect();
+    bool SendHello(int fd);
     void ReadFrames();
     void Deliver(wire::Reader& in, bool send);
     // Runs a step on the thread of one of this program's windows, inside its one wait.
     void RunOnWindowThread(HWND window, std::function<void()> step);
 
-    int fd_ = -1;
+    std::string root_;
+    bool connected_ = false;
+    std::atomic<bool> stopping_{false};
+    int fd_ = -1;  // changed only by the reader thread, under sendMutex_
+    std::function<void()> replay_;
     std::mutex sendMutex_;  // one frame at a time on the socket
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable replied_;
     std::map<uint32_t, std::shared_ptr<Waiting>> waiting_;
     uint32_t nextSeq_ = 0;

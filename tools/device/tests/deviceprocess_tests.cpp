@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace hostce::test {
 namespace {
@@ -102,6 +103,26 @@ TEST_F(DeviceProcess, AHotKeyHeldByOneProgramIsRefusedToAnotherUntilItsProgramEn
     ASSERT_TRUE(running.WaitForNoWindow(u"FirstClass"));
     ChildProcess third(kProgram, {"hotkey", "ThirdClass", "114"});
     EXPECT_TRUE(running.WaitForWindow(u"ThirdClass", &held));
+}
+
+TEST_F(DeviceProcess, ProgramsReconnectToADeviceProcessThatCameBack) {
+    auto first = std::make_unique<RunningDevice>(kTool);
+    ASSERT_TRUE(first->Up());
+    const std::u16string held = u"held";
+    ChildProcess keeper(kProgram, {"hotkey", "KeeperClass", "114"});
+    ASSERT_TRUE(first->WaitForWindow(u"KeeperClass", &held));
+    first->Kill();
+    RunningDevice second(kTool);
+    ASSERT_TRUE(second.Up());
+    // The program tells the new device process its window, title and hot key again.
+    auto back = second.WaitForWindow(u"KeeperClass", &held);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->processId, keeper.Pid());
+    ChildProcess rival(kProgram, {"hotkey", "RivalClass", "114"});
+    const std::u16string refused = u"refused";
+    EXPECT_TRUE(second.WaitForWindow(u"RivalClass", &refused));
+    ChildProcess finder(kProgram, {"find", "KeeperClass", "held"});
+    EXPECT_EQ(Finish(finder), 0);
 }
 
 TEST_F(DeviceProcess, ACopyDataBlockArrivesWhole) {
