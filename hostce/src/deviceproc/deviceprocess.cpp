@@ -20,6 +20,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "core/wire.h"
@@ -379,16 +380,24 @@ private:
         }
     }
 
-    // At the end: WM_CLOSE to every window, then a program that has not gone within the grace
-    // time is ended.
+    // At the end: WM_CLOSE to every window, then a program on the phone (one with windows) that
+    // has not gone within the grace time is ended. Connections without windows (the command line,
+    // a tool asking the device) are only closed.
     void CloseEveryProgram() {
+        std::set<int> onPhone;
         for (const auto& w : windows_) {
+            onPhone.insert(w.fd);
             Writer deliver(Kind::DeliverPost, 0);
             deliver.U64(w.hwnd).U32(kWmClose).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
             wire::SendFrame(w.fd, deliver);
         }
+        auto stillOnPhone = [&] {
+            for (int fd : onPhone)
+                if (programs_.count(fd)) return true;
+            return false;
+        };
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseGraceMs);
-        while (!programs_.empty() && std::chrono::steady_clock::now() < deadline) {
+        while (stillOnPhone() && std::chrono::steady_clock::now() < deadline) {
             std::vector<pollfd> fds;
             for (const auto& [fd, program] : programs_) fds.push_back(pollfd{fd, POLLIN, 0});
             int left =
@@ -402,7 +411,7 @@ private:
             }
         }
         for (const auto& [fd, program] : programs_) {
-            if (program.pid > 0) kill(program.pid, SIGTERM);
+            if (onPhone.count(fd) && program.pid > 0) kill(program.pid, SIGTERM);
             close(fd);
         }
         programs_.clear();
