@@ -15,12 +15,13 @@ void Pause() {
     nanosleep(&pause, nullptr);
 }
 
-std::optional<DeviceWindow> FirstOfClass(const std::u16string& className, const std::u16string* title = nullptr) {
+std::optional<DeviceWindow> FirstOfClass(const std::u16string& className, const std::u16string* title = nullptr,
+                                         bool shown = false) {
     std::vector<DeviceWindow> windows;
     std::vector<DeviceProgram> programs;
     if (!ListDeviceWindows(windows, programs)) return std::nullopt;
     for (const auto& w : windows)
-        if (w.className == className && (!title || w.title == *title)) return w;
+        if (w.className == className && (!title || w.title == *title) && (!shown || w.visible)) return w;
     return std::nullopt;
 }
 
@@ -56,6 +57,14 @@ std::optional<DeviceWindow> RunningDevice::WaitForWindow(const std::u16string& c
                                                          int timeoutMs) const {
     for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
         if (auto found = FirstOfClass(className, title)) return found;
+        Pause();
+    }
+    return std::nullopt;
+}
+
+std::optional<DeviceWindow> RunningDevice::WaitForShownWindow(const std::u16string& className, int timeoutMs) const {
+    for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
+        if (auto found = FirstOfClass(className, nullptr, true)) return found;
         Pause();
     }
     return std::nullopt;

@@ -29,6 +29,8 @@ public:
     // for up to timeoutMs.
     std::optional<DeviceWindow> WaitForWindow(const std::u16string& className, const std::u16string* title = nullptr,
                                               int timeoutMs = 10000) const;
+    // The same, once the window shows on the screen.
+    std::optional<DeviceWindow> WaitForShownWindow(const std::u16string& className, int timeoutMs = 10000) const;
     // True once the device lists no window of the class, within timeoutMs.
     bool WaitForNoWindow(const std::u16string& className, int timeoutMs = 10000) const;
 

@@ -45,7 +45,8 @@ std::string Hex(uint64_t value) {
 
 void PrintWindow(const hostce::DeviceWindow& w, std::ostream& out) {
     out << Hex(w.handle) << "  " << (w.program.empty() ? "?" : w.program) << " (" << w.processId << ")  "
-        << Utf8(w.className) << "  \"" << Utf8(w.title) << "\"";
+        << Utf8(w.className) << "  \"" << Utf8(w.title) << "\"  " << (w.visible ? "visible" : "hidden") << "  "
+        << w.left << "," << w.top << "," << w.right << "," << w.bottom;
     if (w.topmost) out << "  topmost";
     if (w.foreground) out << "  foreground";
     out << "\n";

@@ -38,6 +38,8 @@ struct DeviceWindow {
     std::u16string title;
     bool topmost = false;
     bool foreground = false;
+    bool visible = false;
+    int left = 0, top = 0, right = 0, bottom = 0;  // on the screen
 };
 
 struct DeviceProgram {

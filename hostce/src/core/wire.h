@@ -19,6 +19,7 @@ enum class Kind : uint32_t {
     Hello = 1,          // pid, program name
     AddWindow,          // hwnd, thread id, class, title, topmost
     RemoveWindow,       // hwnd
+    Placed,             // hwnd, left, top, right, bottom, visible
     SetTitle,           // hwnd, title
     Raise,              // hwnd
     Lower,              // hwnd

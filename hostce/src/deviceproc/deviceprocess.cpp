@@ -52,6 +52,8 @@ struct TopLevel {
     std::u16string className;
     std::u16string title;
     bool topmost = false;
+    bool visible = false;
+    int32_t rect[4] = {};  // left, top, right, bottom on the screen
 };
 
 struct HotKeyEntry {
@@ -141,6 +143,17 @@ private:
             case Kind::RemoveWindow: {
                 uint64_t hwnd = in.U64();
                 if (Owns(fd, hwnd)) Remove(hwnd);
+                break;
+            }
+            case Kind::Placed: {
+                uint64_t hwnd = in.U64();
+                int32_t rect[4];
+                for (int32_t& side : rect) side = int32_t(in.U32());
+                bool visible = in.U32() != 0;
+                if (auto* t = Find(hwnd); t && t->fd == fd && in.ok()) {
+                    std::copy(std::begin(rect), std::end(rect), t->rect);
+                    t->visible = visible;
+                }
                 break;
             }
             case Kind::SetTitle: {
@@ -305,7 +318,8 @@ private:
                 for (const auto& w : windows_) {
                     const Program& owner = programs_[w.fd];
                     reply.U64(w.hwnd).U32(uint32_t(owner.pid)).Utf8(owner.name).Text(w.className).Text(w.title);
-                    reply.U32(w.topmost ? 1 : 0).U32(w.hwnd == foreground_ ? 1 : 0);
+                    reply.U32(w.topmost ? 1 : 0).U32(w.hwnd == foreground_ ? 1 : 0).U32(w.visible ? 1 : 0);
+                    for (int32_t side : w.rect) reply.U32(uint32_t(side));
                 }
                 reply.U32(uint32_t(programs_.size()));
                 for (const auto& [programFd, program] : programs_) reply.U32(uint32_t(program.pid)).Utf8(program.name);
@@ -406,8 +420,8 @@ private:
             if (poll(fds.data(), fds.size(), std::max(left, 0)) <= 0) break;
             for (const auto& p : fds) {
                 if (!p.revents) continue;
-                // Only the end of the connection matters now; requests are left unanswered.
-                if (!wire::ReceiveFrame(p.fd, buffer_)) Drop(p.fd);
+                // Programs closing their windows still ask the desktop, and are answered.
+                if (!Serve(p.fd)) Drop(p.fd);
             }
         }
         for (const auto& [fd, program] : programs_) {
@@ -621,6 +635,11 @@ bool ListDeviceWindows(std::vector<DeviceWindow>& windows, std::vector<DevicePro
         w.title = in.Text();
         w.topmost = in.U32() != 0;
         w.foreground = in.U32() != 0;
+        w.visible = in.U32() != 0;
+        w.left = int(in.U32());
+        w.top = int(in.U32());
+        w.right = int(in.U32());
+        w.bottom = int(in.U32());
         windows.push_back(w);
     }
     count = in.U32();

@@ -300,6 +300,12 @@ public:
         request.U64(Value(window)).Text(title);
         Ask(request);
     }
+    void Placed(HWND window, const RECT& rect, bool visible) override {
+        Writer request(Kind::Placed, link_.NextSeq());
+        request.U64(Value(window)).U32(uint32_t(rect.left)).U32(uint32_t(rect.top)).U32(uint32_t(rect.right));
+        request.U32(uint32_t(rect.bottom)).U32(visible);
+        Ask(request);
+    }
     void Raise(HWND window) override {
         local_.Raise(window);
         Ask(One(Kind::Raise, window));
@@ -463,7 +469,7 @@ private:
     }
 
     // A device process that came back learns this program's windows again, bottom first, with
-    // their titles, the foreground, the hot keys and the full-screen states; the program's own
+    // their titles and places, the foreground, the hot keys and the full-screen states; the program's own
     // copy answered while it was away.
     void Replay() {
         std::vector<HWND> order = local_.ZOrder();
@@ -471,6 +477,13 @@ private:
             auto d = local_.Describe(*it);
             if (!d) continue;
             link_.Notify(Added(*it, d->className, d->title, d->topmost));
+            if (auto w = Wm().Find(*it)) {
+                RECT r = w->Rect();
+                Writer placed(Kind::Placed, 0);
+                placed.U64(Value(*it)).U32(uint32_t(r.left)).U32(uint32_t(r.top)).U32(uint32_t(r.right));
+                placed.U32(uint32_t(r.bottom)).U32(w->Visible());
+                link_.Notify(placed);
+            }
             if (DWORD state = local_.FullScreenState(*it)) {
                 Writer request(Kind::SetFullScreen, 0);
                 request.U64(Value(*it)).U32(state);

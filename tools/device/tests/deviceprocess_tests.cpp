@@ -35,7 +35,11 @@ TEST_F(DeviceProcess, ASecondStartFindsTheRunningOneAndStopEndsIt) {
     ASSERT_TRUE(running.Up());
     EXPECT_EQ(RunChild(kTool, {"start"}), 0);
     EXPECT_EQ(RunChild(kTool, {"status"}), 0);
+    ChildProcess program(kProgram, {"serve", "ClosingClass", "Closing"});
+    ASSERT_TRUE(running.WaitForWindow(u"ClosingClass"));
+    // Stop closes the program's window (WM_CLOSE), and the program ends by itself.
     EXPECT_EQ(RunChild(kTool, {"stop"}), 0);
+    EXPECT_EQ(Finish(program), 0);
     EXPECT_FALSE(DeviceProcessRunning());
     // Without a device process the commands that need it say so and fail.
     EXPECT_EQ(RunChild(kTool, {"status"}), 1);
@@ -49,10 +53,13 @@ TEST_F(DeviceProcess, TwoProgramsFindEachOthersWindows) {
     ASSERT_TRUE(running.Up());
     ChildProcess alpha(kProgram, {"serve", "AlphaClass", "Alpha"});
     ChildProcess beta(kProgram, {"serve", "BetaClass", "Beta"});
-    auto a = running.WaitForWindow(u"AlphaClass");
+    auto a = running.WaitForShownWindow(u"AlphaClass");
     auto b = running.WaitForWindow(u"BetaClass");
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->title, u"Alpha");
+    EXPECT_TRUE(a->visible);
+    EXPECT_EQ(a->right - a->left, 100);
+    EXPECT_EQ(a->bottom - a->top, 100);
     EXPECT_EQ(a->processId, alpha.Pid());
     EXPECT_EQ(b->processId, beta.Pid());
     ChildProcess findAlpha(kProgram, {"find", "alphaclass", "Alpha"});  // classes match in any case
