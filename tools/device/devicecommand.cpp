@@ -52,12 +52,24 @@ void PrintWindow(const hostce::DeviceWindow& w, std::ostream& out) {
     out << "\n";
 }
 
+// A screen coordinate: decimal digits, at most 5 of them.
+bool Coordinate(const std::string& text, int& value) {
+    if (text.empty() || text.size() > 5) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
 const char kNoDevice[] = "vesk-device: no device process runs on this device\n";
 
 }  // namespace
 
 bool IsDeviceCommand(const std::string& command) {
-    return command == "start" || command == "serve" || command == "stop" || command == "status" || command == "windows";
+    return command == "start" || command == "serve" || command == "stop" || command == "status" ||
+           command == "windows" || command == "tap";
 }
 
 int RunDeviceCommand(const std::string& command, const std::vector<std::string>& args, const std::string& self,
@@ -77,6 +89,20 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
             out << "vesk-device: the device process already runs on this device\n";
         else if (command == "start")
             out << "vesk-device: the device process runs\n";
+        return 0;
+    }
+    if (command == "tap") {
+        int x = 0, y = 0;
+        if (args.size() != 2 || !Coordinate(args[0], x) || !Coordinate(args[1], y)) return 2;
+        if (!hostce::DeviceProcessRunning()) {
+            err << kNoDevice;
+            return 1;
+        }
+        constexpr uint32_t kPenDown = 0x0201, kPenUp = 0x0202;
+        if (!hostce::SendDevicePen(kPenDown, x, y) || !hostce::SendDevicePen(kPenUp, x, y)) {
+            err << "vesk-device: no window at " << x << "," << y << "\n";
+            return 1;
+        }
         return 0;
     }
     if (!args.empty()) return 2;

@@ -5,6 +5,7 @@
 //   stop                 close every program on the phone and end the device process
 //   status               whether the device process runs, its programs and their windows
 //   windows              every top-level window, topmost first
+//   tap X Y              the pen down and up at a point on the screen
 #pragma once
 
 #include <ostream>

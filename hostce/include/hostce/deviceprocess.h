@@ -30,6 +30,11 @@ bool DeviceProcessRunning();
 // that has not gone within 3 s, and exits. False when none runs or it did not end within timeoutMs.
 bool StopDeviceProcess(int timeoutMs);
 
+// The pen on the screen (message WM_LBUTTONDOWN, WM_MOUSEMOVE or WM_LBUTTONUP), routed by the
+// device to the capture window or the window under it. False when no device process runs or no
+// window took it.
+bool SendDevicePen(uint32_t message, int x, int y);
+
 struct DeviceWindow {
     uint64_t handle = 0;
     int processId = 0;

@@ -44,14 +44,17 @@ enum class Kind : uint32_t {
     UnregisterHotKey,   // hwnd, id -> was registered
     UnregisterHotKeys,  // hwnd
     FindHotKey,         // virtual key -> found, hwnd, id, modifiers, virtual key
+    Pen,                // message (WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP), x, y on the screen
     Activate,           // hwnd, with its last active pop-up -> delivered (its program activates it)
 
     // The device to a program.
-    Reply = 100,        // sequence of the request, then the request's answer
-    DeliverPost,        // hwnd, message, wParam, lParam, block, dwData
-    DeliverActivate,    // hwnd, with its last active pop-up: bring it to the front
-    DeliverDeactivate,  // hwnd, the window that took the foreground from it
-    DeliverSend,        // (device sequence) hwnd, message, wParam, lParam, block, dwData
+    Reply = 100,         // sequence of the request, then the request's answer
+    DeliverPost,         // hwnd, message, wParam, lParam, block, dwData
+    DeliverPen,          // hwnd (its top-level window), message, x, y on the screen
+    DeliverCaptureLost,  // hwnd that held the capture, the window the pen went to
+    DeliverActivate,     // hwnd, with its last active pop-up: bring it to the front
+    DeliverDeactivate,   // hwnd, the window that took the foreground from it
+    DeliverSend,         // (device sequence) hwnd, message, wParam, lParam, block, dwData
 };
 
 // The largest frame: a WM_COPYDATA block of up to 64 KB and its header.

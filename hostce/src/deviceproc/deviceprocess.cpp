@@ -269,6 +269,13 @@ private:
                 if (it != hotKeys_.end()) reply.U64(it->hwnd).U32(it->id).U32(it->modifiers).U32(it->virtualKey);
                 break;
             }
+            case Kind::Pen: {
+                uint32_t message = in.U32();
+                int32_t x = int32_t(in.U32()), y = int32_t(in.U32());
+                if (!in.ok()) return false;
+                reply.U64(RoutePen(message, x, y) ? 1 : 0);
+                break;
+            }
             case Kind::Activate: {
                 uint64_t hwnd = in.U64();
                 uint32_t popup = in.U32();
@@ -429,6 +436,33 @@ private:
             close(fd);
         }
         programs_.clear();
+    }
+
+    // The pen goes to the capture window, else to the topmost shown window under it. A pen put
+    // down on another program's window takes the capture away first (as a tap outside a menu
+    // closes it).
+    bool RoutePen(uint32_t message, int32_t x, int32_t y) {
+        constexpr uint32_t kPenDown = 0x0201;
+        TopLevel* under = nullptr;
+        for (auto& w : windows_) {
+            if (w.visible && x >= w.rect[0] && x < w.rect[2] && y >= w.rect[1] && y < w.rect[3]) {
+                under = &w;
+                break;
+            }
+        }
+        TopLevel* holder = capture_ ? Find(capture_) : nullptr;
+        if (holder && message == kPenDown && under && under->fd != holder->fd) {
+            Writer lost(Kind::DeliverCaptureLost, 0);
+            lost.U64(holder->hwnd).U64(under->hwnd);
+            wire::SendFrame(holder->fd, lost);
+            capture_ = 0;
+            holder = nullptr;
+        }
+        TopLevel* target = holder ? holder : under;
+        if (!target) return false;
+        Writer deliver(Kind::DeliverPen, 0);
+        deliver.U64(target->hwnd).U32(message).U32(uint32_t(x)).U32(uint32_t(y));
+        return wire::SendFrame(target->fd, deliver);
     }
 
     // False when another window holds the key, or this window holds another key under the id.
@@ -617,6 +651,15 @@ bool StopDeviceProcess(int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+bool SendDevicePen(uint32_t message, int x, int y) {
+    Writer request(Kind::Pen, 1);
+    request.U32(message).U32(uint32_t(x)).U32(uint32_t(y));
+    std::vector<uint8_t> reply;
+    if (!Ask(request, reply)) return false;
+    Reader in(reply.data(), reply.size());
+    return in.kind() == Kind::Reply && in.U64() != 0;
 }
 
 bool ListDeviceWindows(std::vector<DeviceWindow>& windows, std::vector<DeviceProgram>& programs) {

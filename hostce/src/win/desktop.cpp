@@ -378,6 +378,7 @@ public:
         local_.SetCapture(window);
         Ask(One(Kind::SetCapture, window));
     }
+    void SetCaptureMirror(HWND window) override { local_.SetCapture(window); }
 
     bool RegisterHotKey(const HotKey& hotKey) override {
         if (!link_.Up()) return local_.RegisterHotKey(hotKey);

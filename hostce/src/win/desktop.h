@@ -71,6 +71,8 @@ public:
     virtual HWND SetForeground(HWND window) = 0;
     virtual HWND Capture() const = 0;
     virtual void SetCapture(HWND window) = 0;
+    // The device took the capture away: only this program's own copy of it changes.
+    virtual void SetCaptureMirror(HWND window) {}
 
     // False when another window holds the key, or this window holds another key under the id.
     virtual bool RegisterHotKey(const HotKey& hotKey) = 0;

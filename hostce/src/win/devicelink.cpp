@@ -10,6 +10,7 @@
 
 #include "core/process.h"
 #include "device/device.h"
+#include "win/input.h"
 #include "win/windowmanager.h"
 
 namespace hostce {
@@ -234,6 +235,15 @@ void DeviceLink::ReadFrames() {
                 RunOnWindowThread(window, [window, popup] {
                     ActivateWindow(popup ? GetLastActivePopup(window) : window, WA_ACTIVE);
                 });
+        } else if (in.kind() == Kind::DeliverPen) {
+            HWND window = reinterpret_cast<HWND>(in.U64());
+            UINT message = in.U32();
+            POINT at{LONG(int32_t(in.U32())), LONG(int32_t(in.U32()))};
+            if (in.ok()) RunOnWindowThread(window, [message, at] { InjectPen(message, at); });
+        } else if (in.kind() == Kind::DeliverCaptureLost) {
+            HWND window = reinterpret_cast<HWND>(in.U64());
+            HWND taker = reinterpret_cast<HWND>(in.U64());
+            if (in.ok()) RunOnWindowThread(window, [window, taker] { CaptureTaken(window, taker); });
         } else if (in.kind() == Kind::DeliverDeactivate) {
             HWND window = reinterpret_cast<HWND>(in.U64());
             HWND winner = reinterpret_cast<HWND>(in.U64());

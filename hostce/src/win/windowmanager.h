@@ -78,6 +78,8 @@ POINT ScreenOrigin(HWND window);
 // Activation (activation.cpp).
 void ActivateWindow(HWND window, int how);
 void ActivateNextAfter(HWND leaving);
+// Another program's window took the pen, and with it the capture, from this one.
+void CaptureTaken(HWND window, HWND taker);
 // Another program's window took the foreground from this one.
 void Deactivated(HWND window, HWND winner);
 void FocusWindow(HWND window);

@@ -132,6 +132,27 @@ TEST_F(DeviceProcess, ProgramsReconnectToADeviceProcessThatCameBack) {
     EXPECT_EQ(Finish(finder), 0);
 }
 
+TEST_F(DeviceProcess, ATapGoesToTheWindowUnderItAndTakesTheCaptureFromAnotherProgram) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess menu(kProgram, {"capture", "MenuClass"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"MenuClass"));
+    ChildProcess page(kProgram, {"pen", "PageClass", "200"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"PageClass"));
+    // The capture holds the pen within its own program only.
+    EXPECT_EQ(RunChild(kTool, {"tap", "210", "20"}), 0);
+    const std::u16string tapped = u"tapped 10,20", lost = u"lost capture";
+    EXPECT_TRUE(running.WaitForWindow(u"PageClass", &tapped));
+    EXPECT_TRUE(running.WaitForWindow(u"MenuClass", &lost));
+    // Without the capture the pen goes to the window under it.
+    EXPECT_EQ(RunChild(kTool, {"tap", "5", "7"}), 0);
+    const std::u16string own = u"tapped 5,7";
+    EXPECT_TRUE(running.WaitForWindow(u"MenuClass", &own));
+    // Nowhere to go: no window there.
+    EXPECT_EQ(RunChild(kTool, {"tap", "400", "400"}), 1);
+    EXPECT_EQ(RunChild(kTool, {"tap", "x", "1"}), 2);
+}
+
 TEST_F(DeviceProcess, ACopyDataBlockArrivesWhole) {
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());

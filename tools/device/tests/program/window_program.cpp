@@ -16,6 +16,10 @@
 //                                front; its title then tells which window took the foreground
 //   hotkey CLASS VK              a window that registers the key (decimal virtual key) as its hot
 //                                key; its title then says "held" or "refused"
+//   pen CLASS X                  a window at X, 0 whose title then tells where the pen went down
+//                                ("tapped X,Y" in its client coordinates)
+//   capture CLASS                the same window at 0, 0, holding the capture; its title then says
+//                                "lost capture" when the capture goes
 //   pingpong MINE OTHER COUNT    sends COUNT messages to OTHER's window while OTHER sends to its
 //                                own window of class MINE
 #include <hostce/kernel.h>
@@ -85,6 +89,15 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             SetWindowTextW(window, (title + HandleText(reinterpret_cast<HWND>(lParam))).c_str());
             return 0;
         }
+        case WM_LBUTTONDOWN: {
+            char text[32];
+            std::snprintf(text, sizeof text, "tapped %d,%d", int(short(LOWORD(lParam))), int(short(HIWORD(lParam))));
+            SetWindowTextW(window, Wide(text).c_str());
+            return 0;
+        }
+        case WM_CAPTURECHANGED:
+            SetWindowTextW(window, u"lost capture");
+            return 0;
         case WM_CLOSE:
             DestroyWindow(window);
             return 0;
@@ -95,12 +108,12 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-HWND MakeWindow(const std::u16string& cls, const std::u16string& title) {
+HWND MakeWindow(const std::u16string& cls, const std::u16string& title, int x = 0) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = Proc;
     wc.lpszClassName = cls.c_str();
     if (!RegisterClassW(&wc)) return nullptr;
-    return CreateWindowExW(0, cls.c_str(), title.c_str(), WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+    return CreateWindowExW(0, cls.c_str(), title.c_str(), WS_POPUP | WS_VISIBLE, x, 0, 100, 100, nullptr, nullptr,
                            nullptr, nullptr);
 }
 
@@ -179,6 +192,16 @@ int main(int argc, char** argv) {
         return Send(argv[2], args[2] == "die" ? kDie : kTwice, WPARAM(std::strtoull(argv[4], nullptr, 10)),
                     LRESULT(std::strtoll(argv[5], nullptr, 10)));
     if (args.size() == 3 && args[0] == "copydata") return CopyData(Wide(argv[2]), std::strtoul(argv[3], nullptr, 10));
+    if (args.size() == 3 && args[0] == "pen") {
+        if (!MakeWindow(Wide(argv[2]), u"waiting", std::atoi(argv[3]))) return 1;
+        return Loop();
+    }
+    if (args.size() == 2 && args[0] == "capture") {
+        HWND window = MakeWindow(Wide(argv[2]), u"holding");
+        if (!window) return 1;
+        SetCapture(window);
+        return Loop();
+    }
     if (args.size() == 3 && args[0] == "hotkey") {
         std::u16string cls = Wide(argv[2]);
         HWND window = MakeWindow(cls, cls);
