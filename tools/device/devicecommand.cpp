@@ -63,13 +63,31 @@ bool Coordinate(const std::string& text, int& value) {
     return true;
 }
 
+// The phone's keys by name: the soft keys (left, right), Talk, End, the arrows up and down, Enter,
+// Escape, and a letter or a digit.
+bool KeyOfName(const std::string& name, uint32_t& vk) {
+    static const std::map<std::string, uint32_t> keys{{"left", 0x70},  {"right", 0x71}, {"talk", 0x72},
+                                                      {"end", 0x73},   {"up", 0x26},    {"down", 0x28},
+                                                      {"enter", 0x0D}, {"escape", 0x1B}};
+    if (auto it = keys.find(name); it != keys.end()) {
+        vk = it->second;
+        return true;
+    }
+    if (name.size() != 1) return false;
+    char c = name[0];
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    vk = uint32_t(c);  // letters and digits are their own virtual keys
+    return true;
+}
+
 const char kNoDevice[] = "vesk-device: no device process runs on this device\n";
 
 }  // namespace
 
 bool IsDeviceCommand(const std::string& command) {
     return command == "start" || command == "serve" || command == "stop" || command == "status" ||
-           command == "windows" || command == "tap";
+           command == "windows" || command == "tap" || command == "key";
 }
 
 int RunDeviceCommand(const std::string& command, const std::vector<std::string>& args, const std::string& self,
@@ -89,6 +107,26 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
             out << "vesk-device: the device process already runs on this device\n";
         else if (command == "start")
             out << "vesk-device: the device process runs\n";
+        return 0;
+    }
+    if (command == "key") {
+        uint32_t vk = 0;
+        bool down = true, up = true;
+        if (args.size() == 2 && args[1] == "--down")
+            up = false;
+        else if (args.size() == 2 && args[1] == "--up")
+            down = false;
+        else if (args.size() != 1)
+            return 2;
+        if (!KeyOfName(args[0], vk)) return 2;
+        if (!hostce::DeviceProcessRunning()) {
+            err << kNoDevice;
+            return 1;
+        }
+        if ((down && !hostce::SendDeviceKey(vk, false)) || (up && !hostce::SendDeviceKey(vk, true))) {
+            err << "vesk-device: no window takes the key\n";
+            return 1;
+        }
         return 0;
     }
     if (command == "tap") {

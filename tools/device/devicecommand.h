@@ -6,6 +6,8 @@
 //   status               whether the device process runs, its programs and their windows
 //   windows              every top-level window, topmost first
 //   tap X Y              the pen down and up at a point on the screen
+//   key NAME [--down|--up]  a key pressed and released (or one half): left, right (the soft
+//                        keys), talk, end, up, down, enter, escape, a letter or a digit
 #pragma once
 
 #include <ostream>

@@ -19,7 +19,8 @@ void Usage() {
                  " picture OID FILE|--clear\n";
     std::cerr << "       vesk-device phone [number NUMBER | radio on|off]\n";
     std::cerr << "       vesk-device sound\n";
-    std::cerr << "       vesk-device start [--headless] | serve | stop | status | windows | tap X Y\n";
+    std::cerr << "       vesk-device start [--headless] | serve | stop | status | windows | tap X Y | key NAME "
+                 "[--down|--up]\n";
 }
 
 // This executable, which start runs again as the device process.

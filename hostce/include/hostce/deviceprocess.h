@@ -35,6 +35,11 @@ bool StopDeviceProcess(int timeoutMs);
 // window took it.
 bool SendDevicePen(uint32_t message, int x, int y);
 
+// A key of the phone pressed (up false) or released, as the user would: to the window that holds
+// it as a hot key, else to the foreground window's focus. False when no device process runs or
+// the key went nowhere.
+bool SendDeviceKey(uint32_t virtualKey, bool up);
+
 struct DeviceWindow {
     uint64_t handle = 0;
     int processId = 0;

@@ -44,12 +44,14 @@ enum class Kind : uint32_t {
     UnregisterHotKey,   // hwnd, id -> was registered
     UnregisterHotKeys,  // hwnd
     FindHotKey,         // virtual key -> found, hwnd, id, modifiers, virtual key
+    Key,                // virtual key, up, synthesized by the program -> routed
     Pen,                // message (WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP), x, y on the screen
     Activate,           // hwnd, with its last active pop-up -> delivered (its program activates it)
 
     // The device to a program.
     Reply = 100,         // sequence of the request, then the request's answer
     DeliverPost,         // hwnd, message, wParam, lParam, block, dwData
+    DeliverKey,          // hwnd (the foreground window), virtual key, up, synthesized
     DeliverPen,          // hwnd (its top-level window), message, x, y on the screen
     DeliverCaptureLost,  // hwnd that held the capture, the window the pen went to
     DeliverActivate,     // hwnd, with its last active pop-up: bring it to the front

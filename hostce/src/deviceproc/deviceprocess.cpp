@@ -269,6 +269,13 @@ private:
                 if (it != hotKeys_.end()) reply.U64(it->hwnd).U32(it->id).U32(it->modifiers).U32(it->virtualKey);
                 break;
             }
+            case Kind::Key: {
+                uint32_t vk = in.U32() & 0xFF;
+                bool up = in.U32() != 0, synthesized = in.U32() != 0;
+                if (!in.ok()) return false;
+                reply.U64(RouteKey(fd, vk, up, synthesized) ? 1 : 0);
+                break;
+            }
             case Kind::Pen: {
                 uint32_t message = in.U32();
                 int32_t x = int32_t(in.U32()), y = int32_t(in.U32());
@@ -436,6 +443,29 @@ private:
             close(fd);
         }
         programs_.clear();
+    }
+
+    // A key goes to the window that holds it as a hot key (its key-up only when it asked for it),
+    // else to the foreground window's program, which runs it through its hooks to its focus. A
+    // key a program synthesized never reaches that program as a hot key, so a program that
+    // answers with a synthesized Talk does not catch its own press.
+    bool RouteKey(int fromFd, uint32_t vk, bool up, bool synthesized) {
+        constexpr uint32_t kModKeyUp = 0x1000, kWmHotKey = 0x0312;
+        auto hotKey =
+            std::find_if(hotKeys_.begin(), hotKeys_.end(), [&](const HotKeyEntry& k) { return k.virtualKey == vk; });
+        if (hotKey != hotKeys_.end() && !(synthesized && hotKey->fd == fromFd)) {
+            if (up && !(hotKey->modifiers & kModKeyUp)) return true;
+            uint32_t modifiers = up ? (hotKey->modifiers | kModKeyUp) : (hotKey->modifiers & ~kModKeyUp);
+            Writer deliver(Kind::DeliverPost, 0);
+            deliver.U64(hotKey->hwnd).U32(kWmHotKey).U64(hotKey->id).U64((uint64_t(vk) << 16) | (modifiers & 0xFFFF));
+            deliver.Bytes(nullptr, 0).U64(0);
+            return wire::SendFrame(hotKey->fd, deliver);
+        }
+        TopLevel* front = Find(foreground_);
+        if (!front) return false;
+        Writer deliver(Kind::DeliverKey, 0);
+        deliver.U64(front->hwnd).U32(vk).U32(up).U32(synthesized);
+        return wire::SendFrame(front->fd, deliver);
     }
 
     // The pen goes to the capture window, else to the topmost shown window under it. A pen put
@@ -651,6 +681,15 @@ bool StopDeviceProcess(int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+bool SendDeviceKey(uint32_t virtualKey, bool up) {
+    Writer request(Kind::Key, 1);
+    request.U32(virtualKey).U32(up).U32(0);
+    std::vector<uint8_t> reply;
+    if (!Ask(request, reply)) return false;
+    Reader in(reply.data(), reply.size());
+    return in.kind() == Kind::Reply && in.U64() != 0;
 }
 
 bool SendDevicePen(uint32_t message, int x, int y) {

@@ -186,6 +186,14 @@ BOOL DeviceLink::PostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return FALSE;
 }
 
+bool DeviceLink::Key(UINT virtualKey, bool up, bool synthesized) {
+    Writer request(Kind::Key, NextSeq());
+    request.U32(virtualKey).U32(up).U32(synthesized);
+    std::vector<uint8_t> reply;
+    if (!Call(request, reply)) return false;
+    return Reader(reply.data(), reply.size(), false).U64() != 0;
+}
+
 bool DeviceLink::Activate(HWND window, bool popup) {
     Writer request(Kind::Activate, NextSeq());
     request.U64(reinterpret_cast<uint64_t>(window)).U32(popup);
@@ -235,6 +243,12 @@ void DeviceLink::ReadFrames() {
                 RunOnWindowThread(window, [window, popup] {
                     ActivateWindow(popup ? GetLastActivePopup(window) : window, WA_ACTIVE);
                 });
+        } else if (in.kind() == Kind::DeliverKey) {
+            HWND window = reinterpret_cast<HWND>(in.U64());
+            UINT vk = in.U32();
+            bool up = in.U32() != 0, synthesized = in.U32() != 0;
+            if (in.ok())
+                RunOnWindowThread(window, [vk, up, synthesized] { InjectKeyHere(vk, up, synthesized, false); });
         } else if (in.kind() == Kind::DeliverPen) {
             HWND window = reinterpret_cast<HWND>(in.U64());
             UINT message = in.U32();

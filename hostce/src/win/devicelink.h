@@ -53,6 +53,8 @@ public:
     // Asks the program of another program's window to bring it (or its last active pop-up) to the
     // front; false when no program holds the window.
     bool Activate(HWND window, bool popup);
+    // A key pressed or released on the phone, routed by the device; false when it went nowhere.
+    bool Key(UINT virtualKey, bool up, bool synthesized);
 
 private:
     struct Waiting {

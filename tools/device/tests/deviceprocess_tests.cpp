@@ -153,6 +153,23 @@ TEST_F(DeviceProcess, ATapGoesToTheWindowUnderItAndTakesTheCaptureFromAnotherPro
     EXPECT_EQ(RunChild(kTool, {"tap", "x", "1"}), 2);
 }
 
+TEST_F(DeviceProcess, ASynthesizedKeyIsNeverCaughtByTheSynthesizersOwnHotKey) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess talker(kProgram, {"talker", "TalkerClass"});
+    const std::u16string ready = u"ready";
+    ASSERT_TRUE(running.WaitForWindow(u"TalkerClass", &ready));
+    // The user's Talk reaches the hot key.
+    EXPECT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    const std::u16string hotKey = u"hotkey 1";
+    EXPECT_TRUE(running.WaitForWindow(u"TalkerClass", &hotKey));
+    // The program's own synthesized Talk passes its hot key by and reaches the focus as a key.
+    EXPECT_EQ(RunChild(kTool, {"tap", "10", "10"}), 0);
+    const std::u16string key = u"key 114";
+    EXPECT_TRUE(running.WaitForWindow(u"TalkerClass", &key));
+    EXPECT_EQ(RunChild(kTool, {"key", "nosuchkey"}), 2);
+}
+
 TEST_F(DeviceProcess, ACopyDataBlockArrivesWhole) {
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());

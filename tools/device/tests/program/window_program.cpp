@@ -20,6 +20,9 @@
 //                                ("tapped X,Y" in its client coordinates)
 //   capture CLASS                the same window at 0, 0, holding the capture; its title then says
 //                                "lost capture" when the capture goes
+//   talker CLASS                 a window holding Talk as its hot key; a tap makes it synthesize a
+//                                Talk press; its title then tells "hotkey N" (the N-th WM_HOTKEY)
+//                                or "key 114" (Talk reached its focus as a key)
 //   pingpong MINE OTHER COUNT    sends COUNT messages to OTHER's window while OTHER sends to its
 //                                own window of class MINE
 #include <hostce/kernel.h>
@@ -65,6 +68,8 @@ std::u16string HandleText(HWND window) {
 }
 
 bool watchActivation = false;
+bool talker = false;
+int hotKeys = 0;
 bool otherFinished = false;
 bool ownFinished = false;
 
@@ -89,7 +94,21 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             SetWindowTextW(window, (title + HandleText(reinterpret_cast<HWND>(lParam))).c_str());
             return 0;
         }
+        case WM_HOTKEY:
+            if (!talker) break;
+            ++hotKeys;
+            SetWindowTextW(window, (u"hotkey " + Wide(std::to_string(hotKeys).c_str())).c_str());
+            return 0;
+        case WM_KEYDOWN:
+            if (!talker) break;
+            SetWindowTextW(window, (u"key " + Wide(std::to_string(wParam).c_str())).c_str());
+            return 0;
         case WM_LBUTTONDOWN: {
+            if (talker) {
+                keybd_event(VK_F3, 0x45, KEYEVENTF_EXTENDEDKEY, 0);
+                keybd_event(VK_F3, 0x45, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+                return 0;
+            }
             char text[32];
             std::snprintf(text, sizeof text, "tapped %d,%d", int(short(LOWORD(lParam))), int(short(HIWORD(lParam))));
             SetWindowTextW(window, Wide(text).c_str());
@@ -200,6 +219,12 @@ int main(int argc, char** argv) {
         HWND window = MakeWindow(Wide(argv[2]), u"holding");
         if (!window) return 1;
         SetCapture(window);
+        return Loop();
+    }
+    if (args.size() == 2 && args[0] == "talker") {
+        talker = true;
+        HWND window = MakeWindow(Wide(argv[2]), u"ready");
+        if (!window || !RegisterHotKey(window, 1, 0, VK_F3)) return 1;
         return Loop();
     }
     if (args.size() == 3 && args[0] == "hotkey") {
