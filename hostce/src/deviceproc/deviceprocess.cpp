@@ -165,7 +165,7 @@ private:
             case Kind::Raise:
             case Kind::Lower: {
                 uint64_t hwnd = in.U64();
-                if (auto t = Take(hwnd)) {
+                if (auto t = Owns(fd, hwnd) ? Take(hwnd) : std::nullopt) {
                     size_t at = in.kind() == Kind::Raise ? BandStart(t->topmost) : BandEnd(t->topmost);
                     windows_.insert(windows_.begin() + at, *t);
                 }
@@ -173,7 +173,7 @@ private:
             }
             case Kind::PlaceBelow: {
                 uint64_t hwnd = in.U64(), above = in.U64();
-                if (hwnd == above) break;
+                if (hwnd == above || !Owns(fd, hwnd)) break;
                 if (auto t = Take(hwnd)) {
                     auto it = std::find_if(windows_.begin(), windows_.end(),
                                            [&](const TopLevel& w) { return w.hwnd == above; });
@@ -186,7 +186,7 @@ private:
             case Kind::SetTopmost: {
                 uint64_t hwnd = in.U64();
                 bool topmost = in.U32() != 0;
-                if (auto t = Take(hwnd)) {
+                if (auto t = Owns(fd, hwnd) ? Take(hwnd) : std::nullopt) {
                     t->topmost = topmost;
                     windows_.insert(windows_.begin() + BandStart(topmost), *t);
                 }
@@ -229,9 +229,13 @@ private:
                 reply.U64(foreground_);
                 break;
             case Kind::SetForeground: {
+                // A program puts its own windows in front, or gives up the front it holds; another
+                // program's window comes to the front through Activate.
                 uint64_t previous = foreground_;
-                foreground_ = in.U64();
+                uint64_t asked = in.U64();
                 reply.U64(previous);
+                if (asked ? !Owns(fd, asked) : !Owns(fd, previous)) break;
+                foreground_ = asked;
                 // The program that loses the foreground to another program hears it from here;
                 // within one program the window manager tells its own windows.
                 TopLevel* loser = previous != foreground_ ? Find(previous) : nullptr;
@@ -299,12 +303,15 @@ private:
             case Kind::Capture:
                 reply.U64(capture_);
                 break;
-            case Kind::SetCapture:
-                capture_ = in.U64();
+            case Kind::SetCapture: {
+                uint64_t asked = in.U64();
+                if (asked ? Owns(fd, asked) : Owns(fd, capture_)) capture_ = asked;
                 break;
+            }
             case Kind::SetFullScreen: {
                 uint64_t hwnd = in.U64();
-                fullScreen_[hwnd] = in.U32();
+                uint32_t state = in.U32();
+                if (Owns(fd, hwnd)) fullScreen_[hwnd] = state;
                 break;
             }
             case Kind::FullScreenState: {

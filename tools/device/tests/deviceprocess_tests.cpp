@@ -4,9 +4,13 @@
 #include <runningdevice.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
+
+#include "core/wire.h"
+#include "device/device.h"
 
 namespace hostce::test {
 namespace {
@@ -168,6 +172,37 @@ TEST_F(DeviceProcess, ASynthesizedKeyIsNeverCaughtByTheSynthesizersOwnHotKey) {
     const std::u16string key = u"key 114";
     EXPECT_TRUE(running.WaitForWindow(u"TalkerClass", &key));
     EXPECT_EQ(RunChild(kTool, {"key", "nosuchkey"}), 2);
+}
+
+// One request over a connection of its own, as any local program could make it.
+std::vector<uint8_t> Request(int fd, const wire::Writer& request) {
+    std::vector<uint8_t> reply;
+    if (!wire::SendFrame(fd, request) || !wire::ReceiveFrame(fd, reply)) reply.clear();
+    return reply;
+}
+
+TEST_F(DeviceProcess, AConnectionChangesOnlyItsOwnWindows) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess owner(kProgram, {"serve", "OwnedClass", "Owned"});
+    auto window = running.WaitForShownWindow(u"OwnedClass");
+    ASSERT_TRUE(window);
+    int fd = wire::ConnectToDevice(Device::Current()->Root());
+    ASSERT_GE(fd, 0);
+    using wire::Kind;
+    Request(fd, wire::Writer(Kind::SetTitle, 1).U64(window->handle).Text(u"taken over"));
+    Request(fd, wire::Writer(Kind::RemoveWindow, 2).U64(window->handle));
+    Request(fd, wire::Writer(Kind::SetForeground, 3).U64(0));
+    Request(fd, wire::Writer(Kind::RegisterHotKey, 4).U64(window->handle).U32(1).U32(0).U32(0x72));
+    close(fd);
+    const std::u16string title = u"Owned";
+    auto after = running.WaitForWindow(u"OwnedClass", &title);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->foreground);
+    // The hot key was not registered for the window by a stranger: the window's program can take it.
+    ChildProcess rival(kProgram, {"hotkey", "RivalClass", "114"});
+    const std::u16string held = u"held";
+    EXPECT_TRUE(running.WaitForWindow(u"RivalClass", &held));
 }
 
 TEST_F(DeviceProcess, ACopyDataBlockArrivesWhole) {
