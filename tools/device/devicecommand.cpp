@@ -3,8 +3,11 @@
 
 #include <hostce/deviceprocess.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -52,6 +55,10 @@ void PrintWindow(const hostce::DeviceWindow& w, std::ostream& out) {
     out << "\n";
 }
 
+constexpr uint32_t kPenDown = 0x0201, kPenMove = 0x0200, kPenUp = 0x0202;
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
 // A screen coordinate: decimal digits, at most 5 of them.
 bool Coordinate(const std::string& text, int& value) {
     if (text.empty() || text.size() > 5) return false;
@@ -87,7 +94,8 @@ const char kNoDevice[] = "vesk-device: no device process runs on this device\n";
 
 bool IsDeviceCommand(const std::string& command) {
     return command == "start" || command == "serve" || command == "stop" || command == "status" ||
-           command == "windows" || command == "tap" || command == "key";
+           command == "windows" || command == "tap" || command == "press" || command == "drag" || command == "key" ||
+           command == "text";
 }
 
 int RunDeviceCommand(const std::string& command, const std::vector<std::string>& args, const std::string& self,
@@ -129,17 +137,62 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
         }
         return 0;
     }
-    if (command == "tap") {
-        int x = 0, y = 0;
-        if (args.size() != 2 || !Coordinate(args[0], x) || !Coordinate(args[1], y)) return 2;
+    if (command == "tap" || command == "press" || command == "drag") {
+        // tap X Y, press X Y MS, drag X1 Y1 X2 Y2 [MS]
+        std::vector<int> numbers;
+        for (const auto& a : args) {
+            int n = 0;
+            if (!Coordinate(a, n)) return 2;
+            numbers.push_back(n);
+        }
+        size_t count = numbers.size();
+        if ((command == "tap" && count != 2) || (command == "press" && count != 3) ||
+            (command == "drag" && count != 4 && count != 5))
+            return 2;
         if (!hostce::DeviceProcessRunning()) {
             err << kNoDevice;
             return 1;
         }
-        constexpr uint32_t kPenDown = 0x0201, kPenUp = 0x0202;
-        if (!hostce::SendDevicePen(kPenDown, x, y) || !hostce::SendDevicePen(kPenUp, x, y)) {
+        int x = numbers[0], y = numbers[1];
+        if (!hostce::SendDevicePen(kPenDown, x, y)) {
             err << "vesk-device: no window at " << x << "," << y << "\n";
             return 1;
+        }
+        if (command == "press") Pause(numbers[2]);
+        if (command == "drag") {
+            // The pen moves in even steps, one every 10 ms of the drag's time.
+            int ms = count == 5 ? numbers[4] : 200;
+            int steps = std::max(1, ms / 10);
+            for (int i = 1; i <= steps; ++i) {
+                Pause(ms / steps);
+                x = numbers[0] + (numbers[2] - numbers[0]) * i / steps;
+                y = numbers[1] + (numbers[3] - numbers[1]) * i / steps;
+                hostce::SendDevicePen(kPenMove, x, y);
+            }
+        }
+        hostce::SendDevicePen(kPenUp, x, y);
+        return 0;
+    }
+    if (command == "text") {
+        if (args.size() != 1) return 2;
+        std::vector<uint32_t> keys;
+        for (char c : args[0]) {
+            uint32_t vk = 0;
+            if (!KeyOfName(std::string(1, c), vk)) {
+                err << "vesk-device: text is letters and digits\n";
+                return 2;
+            }
+            keys.push_back(vk);
+        }
+        if (!hostce::DeviceProcessRunning()) {
+            err << kNoDevice;
+            return 1;
+        }
+        for (uint32_t vk : keys) {
+            if (!hostce::SendDeviceKey(vk, false) || !hostce::SendDeviceKey(vk, true)) {
+                err << "vesk-device: no window takes the key\n";
+                return 1;
+            }
         }
         return 0;
     }

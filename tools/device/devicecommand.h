@@ -6,6 +6,9 @@
 //   status               whether the device process runs, its programs and their windows
 //   windows              every top-level window, topmost first
 //   tap X Y              the pen down and up at a point on the screen
+//   press X Y MS         the pen held down for MS milliseconds
+//   drag X1 Y1 X2 Y2 [MS]  the pen down at one point, moved to the other over MS (200) and up
+//   text STRING          each letter or digit pressed and released
 //   key NAME [--down|--up]  a key pressed and released (or one half): left, right (the soft
 //                        keys), talk, end, up, down, enter, escape, a letter or a digit
 #pragma once

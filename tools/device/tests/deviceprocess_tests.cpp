@@ -145,16 +145,30 @@ TEST_F(DeviceProcess, ATapGoesToTheWindowUnderItAndTakesTheCaptureFromAnotherPro
     ASSERT_TRUE(running.WaitForShownWindow(u"PageClass"));
     // The capture holds the pen within its own program only.
     EXPECT_EQ(RunChild(kTool, {"tap", "210", "20"}), 0);
-    const std::u16string tapped = u"tapped 10,20", lost = u"lost capture";
+    const std::u16string tapped = u"tapped 10,20 released 10,20", lost = u"lost capture";
     EXPECT_TRUE(running.WaitForWindow(u"PageClass", &tapped));
     EXPECT_TRUE(running.WaitForWindow(u"MenuClass", &lost));
     // Without the capture the pen goes to the window under it.
     EXPECT_EQ(RunChild(kTool, {"tap", "5", "7"}), 0);
-    const std::u16string own = u"tapped 5,7";
+    const std::u16string own = u"tapped 5,7 released 5,7";
     EXPECT_TRUE(running.WaitForWindow(u"MenuClass", &own));
     // Nowhere to go: no window there.
     EXPECT_EQ(RunChild(kTool, {"tap", "400", "400"}), 1);
     EXPECT_EQ(RunChild(kTool, {"tap", "x", "1"}), 2);
+}
+
+TEST_F(DeviceProcess, APressAndADragReachTheWindowAsThePenMoves) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess page(kProgram, {"pen", "PageClass", "200"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"PageClass"));
+    EXPECT_EQ(RunChild(kTool, {"press", "230", "40", "50"}), 0);
+    const std::u16string pressed = u"tapped 30,40 released 30,40";
+    EXPECT_TRUE(running.WaitForWindow(u"PageClass", &pressed));
+    EXPECT_EQ(RunChild(kTool, {"drag", "210", "20", "250", "30", "50"}), 0);
+    const std::u16string dragged = u"tapped 10,20 released 50,30";
+    EXPECT_TRUE(running.WaitForWindow(u"PageClass", &dragged));
+    EXPECT_EQ(RunChild(kTool, {"drag", "1", "2", "3"}), 2);
 }
 
 TEST_F(DeviceProcess, ASynthesizedKeyIsNeverCaughtByTheSynthesizersOwnHotKey) {
@@ -172,6 +186,11 @@ TEST_F(DeviceProcess, ASynthesizedKeyIsNeverCaughtByTheSynthesizersOwnHotKey) {
     const std::u16string key = u"key 114";
     EXPECT_TRUE(running.WaitForWindow(u"TalkerClass", &key));
     EXPECT_EQ(RunChild(kTool, {"key", "nosuchkey"}), 2);
+    // Text is its letters and digits pressed one by one.
+    EXPECT_EQ(RunChild(kTool, {"text", "a9"}), 0);
+    const std::u16string last = u"key 57";
+    EXPECT_TRUE(running.WaitForWindow(u"TalkerClass", &last));
+    EXPECT_EQ(RunChild(kTool, {"text", "a b"}), 2);
 }
 
 // One request over a connection of its own, as any local program could make it.

@@ -17,7 +17,7 @@
 //   hotkey CLASS VK              a window that registers the key (decimal virtual key) as its hot
 //                                key; its title then says "held" or "refused"
 //   pen CLASS X                  a window at X, 0 whose title then tells where the pen went down
-//                                ("tapped X,Y" in its client coordinates)
+//                                and up ("tapped X,Y released X,Y" in its client coordinates)
 //   capture CLASS                the same window at 0, 0, holding the capture; its title then says
 //                                "lost capture" when the capture goes
 //   talker CLASS                 a window holding Talk as its hot key; a tap makes it synthesize a
@@ -112,6 +112,15 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             char text[32];
             std::snprintf(text, sizeof text, "tapped %d,%d", int(short(LOWORD(lParam))), int(short(HIWORD(lParam))));
             SetWindowTextW(window, Wide(text).c_str());
+            return 0;
+        }
+        case WM_LBUTTONUP: {
+            if (talker) break;
+            WCHAR before[64] = {};
+            GetWindowTextW(window, before, 64);
+            char text[32];
+            std::snprintf(text, sizeof text, " released %d,%d", int(short(LOWORD(lParam))), int(short(HIWORD(lParam))));
+            SetWindowTextW(window, (std::u16string(before) + Wide(text)).c_str());
             return 0;
         }
         case WM_CAPTURECHANGED:
