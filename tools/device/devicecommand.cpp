@@ -95,7 +95,7 @@ const char kNoDevice[] = "vesk-device: no device process runs on this device\n";
 bool IsDeviceCommand(const std::string& command) {
     return command == "start" || command == "serve" || command == "stop" || command == "status" ||
            command == "windows" || command == "tap" || command == "press" || command == "drag" || command == "key" ||
-           command == "text";
+           command == "text" || command == "sync";
 }
 
 int RunDeviceCommand(const std::string& command, const std::vector<std::string>& args, const std::string& self,
@@ -171,6 +171,19 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
             }
         }
         hostce::SendDevicePen(kPenUp, x, y);
+        return 0;
+    }
+    if (command == "sync") {
+        int seconds = 10;
+        if (!args.empty() && (args.size() != 2 || args[0] != "--timeout" || !Coordinate(args[1], seconds))) return 2;
+        if (!hostce::DeviceProcessRunning()) {
+            err << kNoDevice;
+            return 1;
+        }
+        if (!hostce::SyncDevice(seconds * 1000)) {
+            err << "vesk-device: the programs were still busy after " << seconds << " s\n";
+            return 1;
+        }
         return 0;
     }
     if (command == "text") {

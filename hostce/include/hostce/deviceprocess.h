@@ -40,6 +40,11 @@ bool SendDevicePen(uint32_t message, int x, int y);
 // the key went nowhere.
 bool SendDeviceKey(uint32_t virtualKey, bool up);
 
+// Waits until every program on the device has handled its input and posted messages and painted
+// what is invalid (timers still running do not count), up to timeoutMs. False when no device
+// process runs or the programs were still busy when the time was up.
+bool SyncDevice(int timeoutMs);
+
 struct DeviceWindow {
     uint64_t handle = 0;
     int processId = 0;

@@ -46,6 +46,8 @@ enum class Kind : uint32_t {
     FindHotKey,         // virtual key -> found, hwnd, id, modifiers, virtual key
     Key,                // virtual key, up, synthesized by the program -> routed
     Pen,                // message (WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP), x, y on the screen
+    Sync,               // -> every program with windows idle (after asking them all)
+    IdleReply,          // (sync sequence) idle (no reply)
     Activate,           // hwnd, with its last active pop-up -> delivered (its program activates it)
 
     // The device to a program.
@@ -54,6 +56,7 @@ enum class Kind : uint32_t {
     DeliverKey,          // hwnd (the foreground window), virtual key, up, synthesized
     DeliverPen,          // hwnd (its top-level window), message, x, y on the screen
     DeliverCaptureLost,  // hwnd that held the capture, the window the pen went to
+    QueryIdle,           // (sync sequence): is the program idle? answered with IdleReply
     DeliverActivate,     // hwnd, with its last active pop-up: bring it to the front
     DeliverDeactivate,   // hwnd, the window that took the foreground from it
     DeliverSend,         // (device sequence) hwnd, message, wParam, lParam, block, dwData

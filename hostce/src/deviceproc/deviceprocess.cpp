@@ -56,6 +56,14 @@ struct TopLevel {
     int32_t rect[4] = {};  // left, top, right, bottom on the screen
 };
 
+// A sync on its way: who asked, and the programs that have not answered yet.
+struct SyncWait {
+    int askerFd = -1;
+    uint32_t askerSeq = 0;
+    std::set<int> waiting;
+    bool idle = true;
+};
+
 struct HotKeyEntry {
     uint64_t hwnd = 0;
     int fd = -1;
@@ -287,6 +295,24 @@ private:
                 reply.U64(RoutePen(message, x, y) ? 1 : 0);
                 break;
             }
+            case Kind::Sync: {
+                // Every program on the phone is asked; the answer waits for the last of them.
+                uint32_t syncId = ++nextSeq_;
+                SyncWait wait{fd, in.seq(), {}, true};
+                for (const auto& w : windows_) wait.waiting.insert(w.fd);
+                for (int programFd : wait.waiting) wire::SendFrame(programFd, Writer(Kind::QueryIdle, syncId));
+                if (wait.waiting.empty()) {  // nothing on the phone: idle at once
+                    reply.U64(1);
+                    break;
+                }
+                syncs_[syncId] = wait;
+                return true;
+            }
+            case Kind::IdleReply: {
+                bool idle = in.U32() != 0;
+                Answered(in.seq(), fd, idle);
+                return true;
+            }
             case Kind::Activate: {
                 uint64_t hwnd = in.U64();
                 uint32_t popup = in.U32();
@@ -392,11 +418,32 @@ private:
         return wire::SendFrame(fd, reply);
     }
 
+    // One program's answer to a sync; the last answer goes to the asker. A program that went
+    // away counts as idle.
+    void Answered(uint32_t syncId, int fd, bool idle) {
+        auto it = syncs_.find(syncId);
+        if (it == syncs_.end() || !it->second.waiting.erase(fd)) return;
+        it->second.idle = it->second.idle && idle;
+        if (!it->second.waiting.empty()) return;
+        Writer reply(Kind::Reply, it->second.askerSeq);
+        reply.U64(it->second.idle ? 1 : 0);
+        wire::SendFrame(it->second.askerFd, reply);
+        syncs_.erase(it);
+    }
+
     // A program that went away: its windows leave the desktop, and every send waiting on it
     // returns 0 to its sender.
     void Drop(int fd) {
         close(fd);
         programs_.erase(fd);
+        for (auto it = syncs_.begin(); it != syncs_.end();) {
+            auto next = std::next(it);
+            if (it->second.askerFd == fd)
+                syncs_.erase(it);
+            else
+                Answered(it->first, fd, true);
+            it = next;
+        }
         std::vector<uint64_t> gone;
         for (const auto& w : windows_)
             if (w.fd == fd) gone.push_back(w.hwnd);
@@ -560,6 +607,7 @@ private:
     std::map<uint64_t, uint32_t> fullScreen_;
     std::map<uint32_t, PendingSend> pending_;
     std::vector<HotKeyEntry> hotKeys_;
+    std::map<uint32_t, SyncWait> syncs_;
     uint32_t nextSeq_ = 0;
 };
 
@@ -686,6 +734,23 @@ bool StopDeviceProcess(int timeoutMs) {
     while (DeviceProcessRunning()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+bool SyncDevice(int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Idle twice in a row: a message handled between two answers may have posted another.
+    int idleInARow = 0;
+    while (idleInARow < 2) {
+        std::vector<uint8_t> reply;
+        if (!Ask(Writer(Kind::Sync, 1), reply)) return false;
+        Reader in(reply.data(), reply.size());
+        idleInARow = in.kind() == Kind::Reply && in.U64() != 0 ? idleInARow + 1 : 0;
+        if (idleInARow < 2) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(idleInARow ? 1 : 5));
+        }
     }
     return true;
 }

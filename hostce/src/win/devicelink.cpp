@@ -243,6 +243,10 @@ void DeviceLink::ReadFrames() {
                 RunOnWindowThread(window, [window, popup] {
                     ActivateWindow(popup ? GetLastActivePopup(window) : window, WA_ACTIVE);
                 });
+        } else if (in.kind() == Kind::QueryIdle) {
+            Writer idle(Kind::IdleReply, in.seq());
+            idle.U32(Wm().Idle() ? 1 : 0);
+            Notify(idle);
         } else if (in.kind() == Kind::DeliverKey) {
             HWND window = reinterpret_cast<HWND>(in.U64());
             UINT vk = in.U32();

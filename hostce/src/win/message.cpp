@@ -134,7 +134,9 @@ bool Poll(ThreadQueue& queue, int timeoutMs) {
     std::vector<pollfd> fds;
     fds.push_back(pollfd{queue.eventFd, POLLIN, 0});
     for (const auto& s : sources) fds.push_back(pollfd{s.fd, POLLIN, 0});
+    if (timeoutMs != 0) queue.waiting = true;
     int n = poll(fds.data(), fds.size(), timeoutMs);
+    queue.waiting = false;
     if (n <= 0) return false;
     if (fds[0].revents) queue.ClearWake();
     for (size_t i = 1; i < fds.size(); ++i) {

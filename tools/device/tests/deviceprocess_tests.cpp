@@ -157,6 +157,37 @@ TEST_F(DeviceProcess, ATapGoesToTheWindowUnderItAndTakesTheCaptureFromAnotherPro
     EXPECT_EQ(RunChild(kTool, {"tap", "x", "1"}), 2);
 }
 
+// The window's title as the device lists it now, without waiting.
+std::u16string TitleNow(const std::u16string& className) {
+    std::vector<DeviceWindow> windows;
+    std::vector<DeviceProgram> programs;
+    ListDeviceWindows(windows, programs);
+    for (const auto& w : windows)
+        if (w.className == className) return w.title;
+    return u"(none)";
+}
+
+TEST_F(DeviceProcess, SyncReturnsOnceEveryProgramHasHandledItsInput) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    EXPECT_EQ(RunChild(kTool, {"sync"}), 0);  // nothing on the phone
+    ChildProcess page(kProgram, {"pen", "PageClass", "200"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"PageClass"));
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        std::string x = std::to_string(210 + i), at = std::to_string(10 + i) + ",20";
+        ASSERT_EQ(RunChild(kTool, {"tap", x, "20"}), 0);
+        ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+        EXPECT_EQ(TitleNow(u"PageClass"), Wide("tapped " + at + " released " + at));
+    }
+    // A program that never runs out of work keeps sync waiting until its time is up.
+    ChildProcess busy(kProgram, {"busy", "BusyClass"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"BusyClass"));
+    ASSERT_EQ(RunChild(kTool, {"tap", "50", "50"}), 0);
+    EXPECT_EQ(RunChild(kTool, {"sync", "--timeout", "1"}), 1);
+    EXPECT_EQ(RunChild(kTool, {"sync", "--timeout"}), 2);
+}
+
 TEST_F(DeviceProcess, APressAndADragReachTheWindowAsThePenMoves) {
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());

@@ -23,6 +23,7 @@
 //   talker CLASS                 a window holding Talk as its hot key; a tap makes it synthesize a
 //                                Talk press; its title then tells "hotkey N" (the N-th WM_HOTKEY)
 //                                or "key 114" (Talk reached its focus as a key)
+//   busy CLASS                   a window that, once tapped, keeps posting itself work for ever
 //   pingpong MINE OTHER COUNT    sends COUNT messages to OTHER's window while OTHER sends to its
 //                                own window of class MINE
 #include <hostce/kernel.h>
@@ -69,6 +70,7 @@ std::u16string HandleText(HWND window) {
 
 bool watchActivation = false;
 bool talker = false;
+bool busy = false;
 int hotKeys = 0;
 bool otherFinished = false;
 bool ownFinished = false;
@@ -103,7 +105,14 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             if (!talker) break;
             SetWindowTextW(window, (u"key " + Wide(std::to_string(wParam).c_str())).c_str());
             return 0;
+        case WM_USER + 5:
+            PostMessageW(window, WM_USER + 5, 0, 0);  // never done
+            return 0;
         case WM_LBUTTONDOWN: {
+            if (busy) {
+                PostMessageW(window, WM_USER + 5, 0, 0);
+                return 0;
+            }
             if (talker) {
                 keybd_event(VK_F3, 0x45, KEYEVENTF_EXTENDEDKEY, 0);
                 keybd_event(VK_F3, 0x45, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
@@ -228,6 +237,11 @@ int main(int argc, char** argv) {
         HWND window = MakeWindow(Wide(argv[2]), u"holding");
         if (!window) return 1;
         SetCapture(window);
+        return Loop();
+    }
+    if (args.size() == 2 && args[0] == "busy") {
+        busy = true;
+        if (!MakeWindow(Wide(argv[2]), u"busy")) return 1;
         return Loop();
     }
     if (args.size() == 2 && args[0] == "talker") {
