@@ -143,6 +143,7 @@ TEST_F(DeviceProcess, ATapGoesToTheWindowUnderItAndTakesTheCaptureFromAnotherPro
     ASSERT_TRUE(running.WaitForShownWindow(u"MenuClass"));
     ChildProcess page(kProgram, {"pen", "PageClass", "200"});
     ASSERT_TRUE(running.WaitForShownWindow(u"PageClass"));
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);  // the menu holds the capture
     // The capture holds the pen within its own program only.
     EXPECT_EQ(RunChild(kTool, {"tap", "210", "20"}), 0);
     const std::u16string tapped = u"tapped 10,20 released 10,20", lost = u"lost capture";
@@ -208,6 +209,7 @@ TEST_F(DeviceProcess, ASynthesizedKeyIsNeverCaughtByTheSynthesizersOwnHotKey) {
     ChildProcess talker(kProgram, {"talker", "TalkerClass"});
     const std::u16string ready = u"ready";
     ASSERT_TRUE(running.WaitForWindow(u"TalkerClass", &ready));
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);  // its hot key is registered
     // The user's Talk reaches the hot key.
     EXPECT_EQ(RunChild(kTool, {"key", "talk"}), 0);
     const std::u16string hotKey = u"hotkey 1";
@@ -237,6 +239,8 @@ TEST_F(DeviceProcess, AConnectionChangesOnlyItsOwnWindows) {
     ChildProcess owner(kProgram, {"serve", "OwnedClass", "Owned"});
     auto window = running.WaitForShownWindow(u"OwnedClass");
     ASSERT_TRUE(window);
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);  // shown, and in front
+    ASSERT_TRUE(running.WaitForWindow(u"OwnedClass")->foreground);
     int fd = wire::ConnectToDevice(Device::Current()->Root());
     ASSERT_GE(fd, 0);
     using wire::Kind;
