@@ -70,6 +70,12 @@ bool Coordinate(const std::string& text, int& value) {
     return true;
 }
 
+// WIDTHxHEIGHT
+bool ScreenSize(const std::string& text, int& width, int& height) {
+    size_t x = text.find('x');
+    return x != std::string::npos && Coordinate(text.substr(0, x), width) && Coordinate(text.substr(x + 1), height);
+}
+
 // The phone's keys by name: the soft keys (left, right), Talk, End, the arrows up and down, Enter,
 // Escape, and a letter or a digit.
 bool KeyOfName(const std::string& name, uint32_t& vk) {
@@ -101,8 +107,17 @@ bool IsDeviceCommand(const std::string& command) {
 int RunDeviceCommand(const std::string& command, const std::vector<std::string>& args, const std::string& self,
                      std::ostream& out, std::ostream& err) {
     if (command == "start" || command == "serve") {
-        for (const auto& a : args)
-            if (a != "--headless") return 2;  // the device runs headless until it has a viewer
+        // The device runs headless until it has a viewer; --screen sets the phone's screen size.
+        int width = 0, height = 0;
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == "--headless") continue;
+            if (args[i] != "--screen" || i + 1 == args.size() || !ScreenSize(args[i + 1], width, height)) return 2;
+            ++i;
+        }
+        if (width && !hostce::DeviceProcessRunning() && !hostce::SetDeviceScreen(width, height)) {
+            err << "vesk-device: the screen is 240x320, 480x640, 320x240 or 640x480\n";
+            return 2;
+        }
         bool already = false;
         std::string error;
         int rc = command == "start" ? hostce::StartDeviceProcess(self, {"serve"}, already, error)
@@ -236,6 +251,9 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
     std::map<int, int> windowsOf;
     for (const auto& w : windows) ++windowsOf[w.processId];
     out << "device process: running\n";
+    int width = 0, height = 0;
+    hostce::DeviceScreen(width, height);
+    out << "screen: " << width << "x" << height << "\n";
     for (const auto& p : programs) {
         if (p.program.empty()) continue;
         out << "program: " << p.program << " (" << p.processId << "), " << windowsOf[p.processId] << " windows\n";

@@ -1,6 +1,7 @@
 // The device process's commands: starting and stopping the phone and asking what is on it.
-//   start [--headless]   start the device process in the background (one per device; a second start
-//                        says that one runs and succeeds)
+//   start [--screen WxH] [--headless]
+//                        start the device process in the background (one per device; a second start
+//                        says that one runs and succeeds); --screen sets the phone's screen size
 //   serve                run the device process in the foreground (what start runs)
 //   stop                 close every program on the phone and end the device process
 //   status               whether the device process runs, its programs and their windows

@@ -23,6 +23,11 @@ int RunDeviceProcess(bool& alreadyRunning, std::string& error);
 int StartDeviceProcess(const std::string& program, const std::vector<std::string>& args, bool& alreadyRunning,
                        std::string& error);
 
+// The phone's screen size, a setting of the device directory that every program started after it
+// reads: 240 x 320, 480 x 640 or their landscape forms, at 16 bits. False for another size.
+bool SetDeviceScreen(int width, int height);
+void DeviceScreen(int& width, int& height);
+
 // True when a device process answers on the current device.
 bool DeviceProcessRunning();
 

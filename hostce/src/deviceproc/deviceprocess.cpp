@@ -25,6 +25,7 @@
 
 #include "core/wire.h"
 #include "device/device.h"
+#include "gdi/screenformat.h"
 
 extern char** environ;
 
@@ -718,6 +719,20 @@ int StartDeviceProcess(const std::string& program, const std::vector<std::string
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return 0;
+}
+
+bool SetDeviceScreen(int width, int height) {
+    bool known = (width == 240 && height == 320) || (width == 320 && height == 240) ||
+                 (width == 480 && height == 640) || (width == 640 && height == 480);
+    if (!known) return false;
+    SetScreenFormat(ScreenFormat{width, height, 16});
+    return true;
+}
+
+void DeviceScreen(int& width, int& height) {
+    ScreenFormat format = CurrentScreenFormat();
+    width = format.width;
+    height = format.height;
 }
 
 bool DeviceProcessRunning() {

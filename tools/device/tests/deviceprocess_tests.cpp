@@ -50,6 +50,15 @@ TEST_F(DeviceProcess, ASecondStartFindsTheRunningOneAndStopEndsIt) {
     EXPECT_EQ(RunChild(kTool, {"windows"}), 1);
     EXPECT_EQ(RunChild(kTool, {"stop"}), 1);
     EXPECT_EQ(RunChild(kTool, {"status", "extra"}), 2);
+    // The screen is one of the phone's sizes, set before the device starts.
+    EXPECT_EQ(RunChild(kTool, {"start", "--screen", "100x100"}), 2);
+    EXPECT_EQ(RunChild(kTool, {"start", "--screen"}), 2);
+    EXPECT_EQ(RunChild(kTool, {"start", "--screen", "240x320", "--headless"}), 0);
+    int width = 0, height = 0;
+    DeviceScreen(width, height);
+    EXPECT_EQ(width, 240);
+    EXPECT_EQ(height, 320);
+    EXPECT_EQ(RunChild(kTool, {"stop"}), 0);
 }
 
 TEST_F(DeviceProcess, TwoProgramsFindEachOthersWindows) {
