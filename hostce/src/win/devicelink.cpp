@@ -31,6 +31,7 @@ DeviceLink::DeviceLink(Device& device) : root_(device.Root()), fd_(wire::Connect
     connected_ = true;
     if (!SendHello(fd_)) gone_ = true;
     reader_ = std::thread([this] { Run(); });
+    delivery_ = std::thread([this] { DeliverFrames(); });
 }
 
 DeviceLink::~DeviceLink() {
@@ -41,6 +42,9 @@ DeviceLink::~DeviceLink() {
         if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
     }
     if (reader_.joinable()) reader_.join();
+    { std::lock_guard lock(deliveryMutex_); }
+    delivered_.notify_all();
+    if (delivery_.joinable()) delivery_.join();
     if (fd_ >= 0) close(fd_);
 }
 
@@ -70,12 +74,11 @@ void DeviceLink::Run() {
     while (!stopping_) {
         ReadFrames();
         if (stopping_ || !Reconnect()) return;
-        std::function<void()> replay;
         {
-            std::lock_guard lock(mutex_);
-            replay = replay_;
+            std::lock_guard lock(deliveryMutex_);
+            deliveries_.push_back({});  // the replay, in order with what the new device sends
         }
-        if (replay) replay();
+        delivered_.notify_one();
     }
 }
 
@@ -216,6 +219,65 @@ void DeviceLink::RunOnWindowThread(HWND window, std::function<void()> step) {
     target->Wake();
 }
 
+void DeviceLink::Handle(const std::vector<uint8_t>& frame) {
+    Reader in(frame.data(), frame.size());
+    if (in.kind() == Kind::DeliverPost || in.kind() == Kind::DeliverSend) {
+        Deliver(in, in.kind() == Kind::DeliverSend);
+    } else if (in.kind() == Kind::DeliverActivate) {
+        HWND window = reinterpret_cast<HWND>(in.U64());
+        bool popup = in.U32() != 0;
+        if (in.ok())
+            RunOnWindowThread(
+                window, [window, popup] { ActivateWindow(popup ? GetLastActivePopup(window) : window, WA_ACTIVE); });
+    } else if (in.kind() == Kind::QueryIdle) {
+        Writer idle(Kind::IdleReply, in.seq());
+        idle.U32(Wm().Idle() ? 1 : 0);
+        Notify(idle);
+    } else if (in.kind() == Kind::DeliverKey) {
+        HWND window = reinterpret_cast<HWND>(in.U64());
+        UINT vk = in.U32();
+        bool up = in.U32() != 0, synthesized = in.U32() != 0;
+        if (in.ok()) RunOnWindowThread(window, [vk, up, synthesized] { InjectKeyHere(vk, up, synthesized, false); });
+    } else if (in.kind() == Kind::DeliverPen) {
+        HWND window = reinterpret_cast<HWND>(in.U64());
+        UINT message = in.U32();
+        POINT at{LONG(int32_t(in.U32())), LONG(int32_t(in.U32()))};
+        if (in.ok()) RunOnWindowThread(window, [message, at] { InjectPen(message, at); });
+    } else if (in.kind() == Kind::DeliverCaptureLost) {
+        HWND window = reinterpret_cast<HWND>(in.U64());
+        HWND taker = reinterpret_cast<HWND>(in.U64());
+        if (in.ok()) RunOnWindowThread(window, [window, taker] { CaptureTaken(window, taker); });
+    } else if (in.kind() == Kind::DeliverDeactivate) {
+        HWND window = reinterpret_cast<HWND>(in.U64());
+        HWND winner = reinterpret_cast<HWND>(in.U64());
+        if (in.ok()) RunOnWindowThread(window, [window, winner] { Deactivated(window, winner); });
+    }
+}
+
+void DeviceLink::DeliverFrames() {
+    for (;;) {
+        std::vector<uint8_t> frame;
+        {
+            std::unique_lock lock(deliveryMutex_);
+            delivered_.wait(lock, [&] { return stopping_ || !deliveries_.empty(); });
+            if (stopping_) return;
+            frame = std::move(deliveries_.front());
+            deliveries_.pop_front();
+        }
+        if (frame.empty()) {
+            // The device process came back: it learns again what this program told the one before.
+            std::function<void()> replay;
+            {
+                std::lock_guard lock(mutex_);
+                replay = replay_;
+            }
+            if (replay) replay();
+        } else {
+            Handle(frame);
+        }
+    }
+}
+
 void DeviceLink::ReadFrames() {
     std::vector<uint8_t> buffer;
     while (wire::ReceiveFrame(fd_, buffer)) {
@@ -234,38 +296,14 @@ void DeviceLink::ReadFrames() {
             }
             replied_.notify_all();
             if (waiting->queue) waiting->queue->Wake();
-        } else if (in.kind() == Kind::DeliverPost || in.kind() == Kind::DeliverSend) {
-            Deliver(in, in.kind() == Kind::DeliverSend);
-        } else if (in.kind() == Kind::DeliverActivate) {
-            HWND window = reinterpret_cast<HWND>(in.U64());
-            bool popup = in.U32() != 0;
-            if (in.ok())
-                RunOnWindowThread(window, [window, popup] {
-                    ActivateWindow(popup ? GetLastActivePopup(window) : window, WA_ACTIVE);
-                });
-        } else if (in.kind() == Kind::QueryIdle) {
-            Writer idle(Kind::IdleReply, in.seq());
-            idle.U32(Wm().Idle() ? 1 : 0);
-            Notify(idle);
-        } else if (in.kind() == Kind::DeliverKey) {
-            HWND window = reinterpret_cast<HWND>(in.U64());
-            UINT vk = in.U32();
-            bool up = in.U32() != 0, synthesized = in.U32() != 0;
-            if (in.ok())
-                RunOnWindowThread(window, [vk, up, synthesized] { InjectKeyHere(vk, up, synthesized, false); });
-        } else if (in.kind() == Kind::DeliverPen) {
-            HWND window = reinterpret_cast<HWND>(in.U64());
-            UINT message = in.U32();
-            POINT at{LONG(int32_t(in.U32())), LONG(int32_t(in.U32()))};
-            if (in.ok()) RunOnWindowThread(window, [message, at] { InjectPen(message, at); });
-        } else if (in.kind() == Kind::DeliverCaptureLost) {
-            HWND window = reinterpret_cast<HWND>(in.U64());
-            HWND taker = reinterpret_cast<HWND>(in.U64());
-            if (in.ok()) RunOnWindowThread(window, [window, taker] { CaptureTaken(window, taker); });
-        } else if (in.kind() == Kind::DeliverDeactivate) {
-            HWND window = reinterpret_cast<HWND>(in.U64());
-            HWND winner = reinterpret_cast<HWND>(in.U64());
-            if (in.ok()) RunOnWindowThread(window, [window, winner] { Deactivated(window, winner); });
+        } else {
+            // Everything else waits for the window manager, which the reader never does: a
+            // thread that holds it may be waiting for a reply only the reader can bring.
+            {
+                std::lock_guard lock(deliveryMutex_);
+                deliveries_.push_back(buffer);
+            }
+            delivered_.notify_one();
         }
     }
     // The device process is gone: every wait ends with a failure.

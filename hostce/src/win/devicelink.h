@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -69,6 +70,9 @@ private:
     bool Reconnect();
     bool SendHello(int fd);
     void ReadFrames();
+    // The frames that are not replies, one at a time in the order they came, on the delivery thread.
+    void DeliverFrames();
+    void Handle(const std::vector<uint8_t>& frame);
     void Deliver(wire::Reader& in, bool send);
     // Runs a step on the thread of one of this program's windows, inside its one wait.
     void RunOnWindowThread(HWND window, std::function<void()> step);
@@ -85,6 +89,10 @@ private:
     uint32_t nextSeq_ = 0;
     bool gone_ = false;
     std::thread reader_;
+    std::mutex deliveryMutex_;
+    std::condition_variable delivered_;
+    std::deque<std::vector<uint8_t>> deliveries_;  // an empty frame: replay to a device that came back
+    std::thread delivery_;
 };
 
 }  // namespace hostce
