@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -101,7 +102,7 @@ const char kNoDevice[] = "vesk-device: no device process runs on this device\n";
 bool IsDeviceCommand(const std::string& command) {
     return command == "start" || command == "serve" || command == "stop" || command == "status" ||
            command == "windows" || command == "tap" || command == "press" || command == "drag" || command == "key" ||
-           command == "text" || command == "sync";
+           command == "text" || command == "sync" || command == "log";
 }
 
 int RunDeviceCommand(const std::string& command, const std::vector<std::string>& args, const std::string& self,
@@ -186,6 +187,19 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
             }
         }
         hostce::SendDevicePen(kPenUp, x, y);
+        return 0;
+    }
+    if (command == "log") {
+        // log [PROGRAM]: the device's log, or the lines about one program.
+        if (args.size() > 1) return 2;
+        std::ifstream log(hostce::DeviceLogPath());
+        if (!log) {
+            err << "vesk-device: no device log yet\n";
+            return 1;
+        }
+        std::string needle = args.empty() ? "" : "program " + args[0] + " (";
+        for (std::string line; std::getline(log, line);)
+            if (needle.empty() || line.find(needle) != std::string::npos) out << line << "\n";
         return 0;
     }
     if (command == "sync") {

@@ -21,7 +21,7 @@ void Usage() {
     std::cerr << "       vesk-device sound\n";
     std::cerr << "       vesk-device start [--screen WxH] [--headless] | serve | stop | status | windows\n";
     std::cerr << "       vesk-device tap X Y | press X Y MS | drag X1 Y1 X2 Y2 [MS] | key NAME [--down|--up] |"
-                 " text STRING | sync [--timeout S]\n";
+                 " text STRING | sync [--timeout S] | log [PROGRAM]\n";
 }
 
 // This executable, which start runs again as the device process.

@@ -28,6 +28,9 @@ int StartDeviceProcess(const std::string& program, const std::vector<std::string
 bool SetDeviceScreen(int width, int height);
 void DeviceScreen(int& width, int& height);
 
+// Where the device process started in the background writes its log.
+std::string DeviceLogPath();
+
 // True when a device process answers on the current device.
 bool DeviceProcessRunning();
 

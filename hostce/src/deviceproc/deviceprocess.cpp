@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <set>
@@ -91,6 +93,8 @@ bool SameText(const std::u16string& a, const std::u16string& b) {
     return true;
 }
 
+void Log(const std::string& line);
+
 class DeviceServer {
 public:
     explicit DeviceServer(int listenFd) : listen_(listenFd) {}
@@ -132,10 +136,13 @@ private:
         Reader in(buffer_.data(), buffer_.size());
         Writer reply(Kind::Reply, in.seq());
         switch (in.kind()) {
-            case Kind::Hello:
+            case Kind::Hello: {
                 in.U32();  // the pid the program states; the socket's own word is kept
-                programs_[fd].name = in.Utf8();
+                Program& program = programs_[fd];
+                program.name = in.Utf8();
+                Log("program " + program.name + " (" + std::to_string(program.pid) + ") connected");
                 break;
+            }
             case Kind::AddWindow: {
                 TopLevel t;
                 t.hwnd = in.U64();
@@ -436,6 +443,8 @@ private:
     // returns 0 to its sender.
     void Drop(int fd) {
         close(fd);
+        if (auto it = programs_.find(fd); it != programs_.end() && !it->second.name.empty())
+            Log("program " + it->second.name + " (" + std::to_string(it->second.pid) + ") ended");
         programs_.erase(fd);
         for (auto it = syncs_.begin(); it != syncs_.end();) {
             auto next = std::next(it);
@@ -612,6 +621,15 @@ private:
     uint32_t nextSeq_ = 0;
 };
 
+// One line of the device's log (its output, log/device.log when started in the background).
+void Log(const std::string& line) {
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+    std::printf("%s %s\n", stamp, line.c_str());
+    std::fflush(stdout);
+}
+
 int Listen(const std::string& deviceRoot) {
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
@@ -664,7 +682,9 @@ int RunDeviceProcess(bool& alreadyRunning, std::string& error) {
         return 1;
     }
     signal(SIGPIPE, SIG_IGN);
+    Log("device process started on " + device->Root());
     DeviceServer(listenFd).Run();
+    Log("device process ended");
     close(listenFd);
     close(lock);
     return 0;
@@ -734,6 +754,8 @@ void DeviceScreen(int& width, int& height) {
     width = format.width;
     height = format.height;
 }
+
+std::string DeviceLogPath() { return Device::Current()->LogDir() + "/device.log"; }
 
 bool DeviceProcessRunning() {
     int fd = wire::ConnectToDevice(Device::Current()->Root());

@@ -59,6 +59,9 @@ TEST_F(DeviceProcess, ASecondStartFindsTheRunningOneAndStopEndsIt) {
     EXPECT_EQ(width, 240);
     EXPECT_EQ(height, 320);
     EXPECT_EQ(RunChild(kTool, {"stop"}), 0);
+    // The device started in the background kept its log.
+    EXPECT_EQ(RunChild(kTool, {"log"}), 0);
+    EXPECT_EQ(RunChild(kTool, {"log", "a", "b"}), 2);
 }
 
 TEST_F(DeviceProcess, TwoProgramsFindEachOthersWindows) {
