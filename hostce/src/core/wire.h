@@ -38,7 +38,8 @@ enum class Kind : uint32_t {
     Post,               // hwnd, message, wParam, lParam, block, dwData -> delivered
     Send,               // hwnd, message, wParam, lParam, block, dwData -> (later) result
     SendDone,           // device sequence, result (no reply)
-    Windows,            // -> count, then per window: hwnd, pid, program, class, title, topmost, foreground
+    Windows,            // -> count, then per window: hwnd, pid, program, class, title, topmost,
+                        //    foreground, visible, left, top, right, bottom; count, per program: pid, name
     Stop,               // the device process ends
     RegisterHotKey,     // hwnd, id, modifiers, virtual key -> registered
     UnregisterHotKey,   // hwnd, id -> was registered
