@@ -6,6 +6,8 @@
 #include <hostce/file.h>
 #include <hostce/poom.h>
 #include <hostce/sound.h>
+#include <phonefiles.h>
+#include <hostce/win.h>
 #include <tempdevice.h>
 #include <testcontacts.h>
 
@@ -23,13 +25,6 @@ constexpr int kBlockEntries = 1000;
 constexpr int kCallRules = 100;
 constexpr int kToneRules = 100;
 constexpr WCHAR kCallerCategories[] = u"Family, Friends, Golf, Work, Chess, Choir, School, Neighbours, Club, VIP";
-
-template <class Record>
-void WriteRecords(const WCHAR* path, const std::vector<Record>& records) {
-    FILE* file = _wfopen(path, u"wb");
-    fwrite(records.data(), sizeof(Record), records.size(), file);
-    fclose(file);
-}
 
 // One device set up once for all runs; the caller is the middle contact.
 struct FullPhone {
@@ -66,7 +61,7 @@ struct FullPhone {
                 swprintf(e.text, 256, e.kind == BlockEntryFullNumber ? u"+44 20 79%05d" : u"0%04d", i);
             }
         }
-        WriteRecords(u"\\windows\\vesk_blocklist.dat", entries);
+        hostce::test::WriteRecords(u"\\windows\\vesk_blocklist.dat", entries);
 
         // Contact and category rules that let the call ring, with a ringer-off slot elsewhere in the day.
         std::vector<CallOption> options(kCallRules);
@@ -86,7 +81,7 @@ struct FullPhone {
                 swprintf(o.name, 256, o.type == CO_AllowCategoryAlways ? u"VIP" : u"Category %d", i);
             }
         }
-        WriteRecords(u"\\windows\\vesk_calloptionlist.dat", options);
+        hostce::test::WriteRecords(u"\\windows\\vesk_calloptionlist.dat", options);
 
         // The default rule, then category and contact rules; only the last one is the caller's
         // (his last category), so the choice walks every piece of his text over every rule.
@@ -111,7 +106,7 @@ struct FullPhone {
                 swprintf(r.name, 256, u"Contact %d", i);
             }
         }
-        WriteRecords(u"\\windows\\vesk_ringtonerulelist.dat", tones);
+        hostce::test::WriteRecords(u"\\windows\\vesk_ringtonerulelist.dat", tones);
         engine = std::make_unique<CCallRuleEngine>();
     }
     ~FullPhone() {
@@ -121,8 +116,16 @@ struct FullPhone {
 };
 
 FullPhone& Phone() {
-    static auto* phone = new FullPhone;  // kept for the program's life: the benchmarks share it
-    return *phone;
+    // Shared by the benchmarks and destroyed at exit, which removes its temporary device.
+    static FullPhone phone;
+    return phone;
+}
+
+// The phone server goes back to its message loop after each call: the registry commits the call's
+// writes there, so that is part of each call's time.
+void BackToTheLoop() {
+    MSG msg{};
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
 }
 
 // One call: the decision and the ring-tone choice and ring, the work done before the first ring;
@@ -140,8 +143,10 @@ void Judge(benchmark::State& state, LONG oid, const WCHAR* number, bool withStop
         int decision = engine.Decide(&flags);
         if (decision == CallDecisionRing) engine.ApplyRingRule(&flags);
         benchmark::DoNotOptimize(decision);
+        BackToTheLoop();
         if (!withStop) state.PauseTiming();
         engine.StopRing();
+        BackToTheLoop();
         if (!withStop) state.ResumeTiming();
     }
 }
@@ -179,8 +184,10 @@ void CallRuleEngineRingCategoryOnly(benchmark::State& state) {
     CCallRuleEngine& engine = *phone.engine;
     for (auto _ : state) {
         engine.RingCategory()->ApplyForCall(engine.Profile(), u"\\windows\\rings\\Ring 1.wav", RingTypeRing, 0, 0);
+        BackToTheLoop();
         state.PauseTiming();
         engine.StopRing();
+        BackToTheLoop();
         state.ResumeTiming();
     }
 }

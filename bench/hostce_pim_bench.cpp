@@ -56,8 +56,9 @@ struct FullPhone {
 };
 
 FullPhone& Phone() {
-    static auto* phone = new FullPhone;  // built once, for every benchmark
-    return *phone;
+    // Shared by the benchmarks and destroyed at exit, which removes its temporary device.
+    static FullPhone phone;
+    return phone;
 }
 
 void PimMatchNumberOf5000(benchmark::State& state) {

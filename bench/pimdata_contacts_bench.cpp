@@ -51,8 +51,9 @@ struct FullPhone {
 };
 
 FullPhone& Phone() {
-    static auto* phone = new FullPhone;  // kept for the program's life: the benchmarks share it
-    return *phone;
+    // Shared by the benchmarks and destroyed at exit, which removes its temporary device.
+    static FullPhone phone;
+    return phone;
 }
 
 void BM_FindByNumberAmong5000(benchmark::State& state) {

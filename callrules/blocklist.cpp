@@ -29,10 +29,14 @@ const WCHAR* NumberDigits(const WCHAR* text, WCHAR (&work)[256]) {
 bool SameDigits(const WCHAR* caller, const WCHAR* entry) { return wcscmp(caller, entry) == 0; }
 
 // The caller's digits cut to the entry's length equal the entry's; a shorter caller never does.
+// A prefix left without digits (none at all, or a lone leading 1) would block every caller: it
+// blocks none.
 bool StartsWithDigits(const WCHAR* caller, const WCHAR* entry) {
     size_t length = wcslen(entry);
-    return wcsnlen(caller, length) == length && wcsncmp(caller, entry, length) == 0;
+    return length > 0 && wcsnlen(caller, length) == length && wcsncmp(caller, entry, length) == 0;
 }
+
+bool IsPrefixKind(DWORD kind) { return kind == BlockEntryStartsWith || kind == BlockEntryAreaCode; }
 
 }  // namespace
 
@@ -44,17 +48,11 @@ int CBlockList::Clear() { return m_entries.DeleteAll<BlockEntry>(); }
 
 int CBlockList::Load() {
     Clear();
-    FILE* file = QorOpenRecordFile(kBlockListFile);
-    if (!file) return 0;
-    long size = -1;
-    if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-    fseek(file, 0, SEEK_SET);
-    if (size <= 0 || size % long(sizeof(BlockEntry)) != 0) {
-        fclose(file);
-        DeleteFileW(kBlockListFile);
-        return 0;
-    }
-    for (;;) {
+    FILE* file = nullptr;
+    int count = 0;
+    if (QorOpenRecordFileForLoad(kBlockListFile, sizeof(BlockEntry), &file, &count) != QorRecordFileRecords) return 0;
+    m_entries.Reserve(count);
+    for (int i = 0; i < count; i++) {
         BlockEntry* entry = new (std::nothrow) BlockEntry();
         if (!entry) break;
         if (fread(entry, sizeof *entry, 1, file) != 1) {
@@ -63,7 +61,12 @@ int CBlockList::Load() {
         }
         // Other programs write this file: the text always ends within its field.
         entry->text[255] = 0;
-        if (FAILED(m_entries.InsertSorted(entry, CompareBlockEntries))) delete entry;
+        // A saved file is in order already: an entry that sorts after the last one goes behind it
+        // at once, so such a file loads without a search per entry.
+        const BlockEntry* last = GetAt(m_entries.GetCount() - 1);
+        HRESULT hr = last && CompareBlockEntries(entry, last) >= 0 ? m_entries.Add(entry)
+                                                                   : m_entries.InsertSorted(entry, CompareBlockEntries);
+        if (FAILED(hr)) delete entry;
     }
     fclose(file);
     return 1;
@@ -79,6 +82,8 @@ int CBlockList::Add(BlockEntry* entry) {
     if (!entry) return 0;
     if (entry->kind == BlockEntryContact && IsNoContact(entry->contactOid)) return 0;
     if (CQorStringHelper::IsEmpty(entry->text)) return 0;
+    WCHAR work[256];
+    if (IsPrefixKind(entry->kind) && !*NumberDigits(entry->text, work)) return 0;
     for (int i = 0; i < m_entries.GetCount(); i++) {
         const BlockEntry* held = GetAt(i);
         if (!held || held->kind != entry->kind) continue;

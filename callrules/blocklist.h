@@ -17,8 +17,9 @@ public:
 
     // Deletes every entry; always 1.
     int Clear();
-    // Replaces the list with the file's entries; 0 when the file is absent or bad (a bad file is
-    // deleted) and the list is then empty.
+    // Replaces the list with the file's whole entries (a stray tail is ignored); 0 when there is
+    // none (a file without a whole entry is deleted) or the file is refused as too long (and kept),
+    // and the list is then empty.
     int Load();
     // Rewrites the file from the list and bumps the counter; 0 when the file could not be written,
     // and then the old file and the counter stay as they were.

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <new>
 
+#include "framework/qorhelpers.h"
 #include "framework/qorrecordfile.h"
 #include "framework/qorstringhelper.h"
-#include "framework/qortrace.h"
 #include "pimdata/poomsession.h"
 
 namespace {
@@ -33,28 +33,32 @@ class CallerCategories {
 public:
     explicit CallerCategories(const CallerInfo* caller) : m_caller(caller) {}
 
-    // Empty for a caller without a contact, without a session or with an unreadable property.
+    // Null for a caller without a contact, without a session or with an unreadable property.
     const WCHAR* Text() {
         if (!m_read) {
             m_read = true;
             m_text[0] = 0;
             CPoomSession* session = HasContact(m_caller) ? CPoomSession::Instance() : nullptr;
-            if (session) GetContactCategories(session, m_text, m_caller->contactOid);
+            m_known = session && GetContactCategories(session, m_text, m_caller->contactOid);
             m_text[kContactCategoriesChars - 1] = 0;
         }
-        return m_text;
+        return m_known ? m_text : nullptr;
     }
 
+    // Only categories that were read can hold a rule's name: an unread text is not an empty one,
+    // which every rule with an empty name would find.
     bool Holds(const CallOption* rule) {
-        if (!HasContact(m_caller)) return false;
+        const WCHAR* text = Text();
+        if (!text) return false;
         WCHAR name[256];
         CQorStringHelper::Copy(name, rule->name);
-        return CQorStringHelper::Find(Text(), name) >= 0;
+        return CQorStringHelper::Find(text, name) >= 0;
     }
 
 private:
     const CallerInfo* m_caller;
     bool m_read = false;
+    bool m_known = false;
     WCHAR m_text[kContactCategoriesChars];
 };
 
@@ -74,17 +78,11 @@ CCallOptionList::~CCallOptionList() { m_rules.DeleteAllAndFree<CallOption>(); }
 
 int CCallOptionList::Load() {
     m_rules.DeleteAll<CallOption>();
-    FILE* file = QorOpenRecordFile(kCallOptionFile);
-    if (!file) return 0;
-    long size = -1;
-    if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-    fseek(file, 0, SEEK_SET);
-    if (size <= 0 || size % long(sizeof(CallOption)) != 0) {
-        fclose(file);
-        DeleteFileW(kCallOptionFile);
-        return 0;
-    }
-    for (;;) {
+    FILE* file = nullptr;
+    int count = 0;
+    if (QorOpenRecordFileForLoad(kCallOptionFile, sizeof(CallOption), &file, &count) != QorRecordFileRecords) return 0;
+    m_rules.Reserve(count);
+    for (int i = 0; i < count; i++) {
         CallOption* rule = new (std::nothrow) CallOption();
         if (!rule) break;
         if (fread(rule, sizeof *rule, 1, file) != 1) {

@@ -22,8 +22,9 @@ public:
     CCallOptionList(const CCallOptionList&) = delete;
     CCallOptionList& operator=(const CCallOptionList&) = delete;
 
-    // Replaces the list with the file's rules in file order; 0 when the file is absent or bad (a
-    // bad file is deleted) and the list is then empty.
+    // Replaces the list with the file's whole rules in file order (a stray tail is ignored); 0 when
+    // there is none (a file without a whole rule is deleted) or the file is refused as too long
+    // (and kept), and the list is then empty.
     int Load();
     // Rewrites the file from the list and bumps the counter; 0 when the file could not be written,
     // and then the old file and the counter stay as they were.

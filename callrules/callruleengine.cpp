@@ -49,7 +49,13 @@ int CCallRuleEngine::Decide(DWORD* flags) {
 // table leaves the flags as the calling rules made them.
 void CCallRuleEngine::ProfileFlags(DWORD* flags) {
     if (!flags) return;
-    switch (m_profile.ActiveProfile(0)) {
+    int type = m_profile.ActiveProfile(0);
+    if (type == VeduvProfileAirplane) {
+        // A call that arrives says the radio is on: re-read the profile before ignoring it.
+        m_profile.Reload();
+        type = m_profile.ActiveProfile(0);
+    }
+    switch (type) {
         case VeduvProfileNormal:
         case VeduvProfileLoud:
             *flags |= CallFlagAllow;
@@ -146,8 +152,13 @@ int FindCallerRingTone(const CRingtoneRuleList* rules, const CallerInfo* caller,
         *rule = first;
         return 1;
     }
+    // Without a contacts session nothing of the contact can be known: the first rule rings, as for
+    // a caller without a contact.
     CPoomSession* session = CPoomSession::Instance();
-    if (!session) return 0;
+    if (!session || !session->IsInitialised()) {
+        *rule = first;
+        return 1;
+    }
     const LONG oid = caller->contactOid;
 
     // The contact's categories in their own order: the first one that has a rule wins.

@@ -84,8 +84,8 @@ private:
 // value.
 DWORD RingRulesEnabled();
 // Copies the caller's ring-tone rule into *rule: the contact's first category with a rule, the
-// contact's rule, the contact's own ring tone with the first rule's ring type, or the first rule.
-// 0 when there is none (an empty list, or a contact caller without a contacts session).
+// contact's rule, the contact's own ring tone with the first rule's ring type, or the first rule
+// (also for any caller when there is no contacts session). 0 only for an empty list.
 int FindCallerRingTone(const CRingtoneRuleList* rules, const CallerInfo* caller, RingtoneRule* rule);
 // The phone's own number (the first address of the cellular line) into buffer; 1 for a usable
 // buffer whatever the lookup found, 0 for a null buffer or a size below 1.

@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "framework/qortrace.h"
+#include "framework/qorhelpers.h"
 
 namespace {
 

@@ -155,9 +155,12 @@ int CRingCategory::BackupSystemRing() {
     HKEY key = OpenSoundKey(kPhoneRing, 0);
     if (!key) return 0;
     WCHAR backup[256], value[256];
-    if (!GetValue(key, kScriptBackup, backup) && GetValue(key, u"Script", value)) {
-        // The phone's script is about to become "a": a script that is already "a" says nothing.
-        if (CQorStringHelper::Compare(value, u"a") == 0 || !value[0]) CQorStringHelper::Copy(value, 256, kPlainScript);
+    if (!GetValue(key, kScriptBackup, backup)) {
+        // The phone's script is about to become "a": a script that is already "a" says nothing, and
+        // an absent one is the phone's default, so switching handling off gives the phone its ring
+        // back instead of leaving it at "a".
+        if (!GetValue(key, u"Script", value) || CQorStringHelper::Compare(value, u"a") == 0 || !value[0])
+            CQorStringHelper::Copy(value, 256, kPlainScript);
         SetValue(key, kScriptBackup, value);
     }
     if (!GetValue(key, kSoundBackup, backup) && GetValue(key, u"Sound", value)) {

@@ -7,9 +7,8 @@
 #include <cstring>
 
 #include "callrules/qortapi.h"
+#include "framework/qorhelpers.h"
 #include "framework/qorregistry.h"
-#include "framework/qorsystemtimetounix.h"
-#include "framework/qorunixtosystemtime.h"
 
 namespace {
 
@@ -161,13 +160,15 @@ void CVeduvProfile::Rederive() {
         m_type = VeduvProfileAirplane;
         return;
     }
+    // With the radio on, Airplane is re-derived like every other type: kept, it would ignore every
+    // call of a phone whose radio was switched on elsewhere or never went off.
     DWORD level = ReadRingInitVol();
     if (level == 5) {
-        if (m_type != VeduvProfileLoud && m_type != VeduvProfileAirplane) m_type = VeduvProfileLoud;
+        m_type = VeduvProfileLoud;
         return;
     }
     if (level != 0) {
-        if (m_type != VeduvProfileNormal && m_type != VeduvProfileAirplane) m_type = VeduvProfileNormal;
+        m_type = VeduvProfileNormal;
         return;
     }
     WCHAR sound[256];
@@ -178,6 +179,9 @@ void CVeduvProfile::Rederive() {
         if (m_type < VeduvProfileSilent || m_type > VeduvProfileSilent3Hours) m_type = VeduvProfileSilent;
     } else if (CQorStringHelper::Compare(sound, kVibrateMarker) == 0) {
         m_type = VeduvProfileVibrate;
+    } else if (m_type == VeduvProfileAirplane) {
+        // A real sound keeps the type, but Airplane without its radio switch is Normal.
+        m_type = VeduvProfileNormal;
     }
 }
 

@@ -19,66 +19,67 @@ constexpr int kMaxSlots = 0x10000000;
 
 }  // namespace
 
-CQorPtrArray::CQorPtrArray(int initialCapacity, int growStep) : growStep(growStep < 8 ? 8 : growStep) {
+CQorPtrArray::CQorPtrArray(int initialCapacity, int growStep) : m_growStep(growStep < 8 ? 8 : growStep) {
     if (initialCapacity > 0 && initialCapacity <= kMaxSlots) {
-        items = NewSlots(initialCapacity);
-        if (items) capacity = initialCapacity;
+        m_items = NewSlots(initialCapacity);
+        if (m_items) m_capacity = initialCapacity;
     }
 }
 
 CQorPtrArray::~CQorPtrArray() { FreeStorage(); }
 
 void CQorPtrArray::FreeStorage() {
-    delete[] items;
-    items = nullptr;
+    delete[] m_items;
+    m_items = nullptr;
 }
 
 HRESULT CQorPtrArray::Reserve(int minimum) {
-    if (minimum <= capacity) return S_OK;
+    if (minimum <= m_capacity) return S_OK;
     if (minimum > kMaxSlots) return E_OUTOFMEMORY;
-    int grown = capacity + growStep;
-    if (grown < minimum || grown > kMaxSlots) grown = minimum;
+    // Checked before adding: a huge grow step would overflow the sum.
+    int grown = m_growStep > kMaxSlots - m_capacity ? minimum : m_capacity + m_growStep;
+    if (grown < minimum) grown = minimum;
     void** slots = NewSlots(grown);
     if (!slots) return E_OUTOFMEMORY;
-    if (count > 0) std::memcpy(slots, items, size_t(count) * sizeof(void*));
-    delete[] items;
-    items = slots;
-    capacity = grown;
+    if (m_count > 0) std::memcpy(slots, m_items, size_t(m_count) * sizeof(void*));
+    delete[] m_items;
+    m_items = slots;
+    m_capacity = grown;
     return S_OK;
 }
 
-HRESULT CQorPtrArray::Add(void* element) { return InsertAt(count, element); }
+HRESULT CQorPtrArray::Add(void* element) { return InsertAt(m_count, element); }
 
 HRESULT CQorPtrArray::InsertAt(int index, void* element) {
-    HRESULT hr = Reserve(count + 1);
+    HRESULT hr = Reserve(m_count + 1);
     if (FAILED(hr)) return hr;
-    std::memmove(items + index + 1, items + index, size_t(count - index) * sizeof(void*));
-    items[index] = element;
-    count++;
+    std::memmove(m_items + index + 1, m_items + index, size_t(m_count - index) * sizeof(void*));
+    m_items[index] = element;
+    m_count++;
     return S_OK;
 }
 
 HRESULT CQorPtrArray::RemoveAt(int index) {
-    if (index < 0 || index >= count) return E_INVALIDARG;
-    std::memmove(items + index, items + index + 1, size_t(count - index - 1) * sizeof(void*));
-    items[--count] = nullptr;
+    if (index < 0 || index >= m_count) return E_INVALIDARG;
+    std::memmove(m_items + index, m_items + index + 1, size_t(m_count - index - 1) * sizeof(void*));
+    m_items[--m_count] = nullptr;
     // Shrink to the new count; when that fails the removal stands and the larger storage stays.
-    return SetCapacity(count);
+    return SetCapacity(m_count);
 }
 
 HRESULT CQorPtrArray::Remove(const void* element) { return RemoveAt(IndexOf(element, 0)); }
 
 int CQorPtrArray::IndexOf(const void* element, int start) const {
-    for (int i = start < 0 ? 0 : start; i < count; i++) {
-        if (items[i] == element) return i;
+    for (int i = start < 0 ? 0 : start; i < m_count; i++) {
+        if (m_items[i] == element) return i;
     }
     return -1;
 }
 
 HRESULT CQorPtrArray::RemoveAll() {
     FreeStorage();
-    count = 0;
-    capacity = 0;
+    m_count = 0;
+    m_capacity = 0;
     return S_OK;
 }
 
@@ -89,35 +90,41 @@ HRESULT CQorPtrArray::SetCapacity(int slots) {
     if (slots > 0) {
         storage = NewSlots(slots);
         if (!storage) return E_OUTOFMEMORY;
-        int kept = count < slots ? count : slots;
-        if (kept > 0) std::memcpy(storage, items, size_t(kept) * sizeof(void*));
+        int kept = m_count < slots ? m_count : slots;
+        if (kept > 0) std::memcpy(storage, m_items, size_t(kept) * sizeof(void*));
     }
-    delete[] items;
-    items = storage;
-    capacity = slots;
-    if (count > slots) count = slots;
+    delete[] m_items;
+    m_items = storage;
+    m_capacity = slots;
+    if (m_count > slots) m_count = slots;
     return S_OK;
 }
 
 HRESULT CQorPtrArray::Move(int from, int to) {
-    if (from == to || from < 0 || to < 0 || from >= count || to >= count) return S_OK;
-    void* element = items[from];
+    if (from == to || from < 0 || to < 0 || from >= m_count || to >= m_count) return S_OK;
+    void* element = m_items[from];
     if (from < to) {
-        std::memmove(items + from, items + from + 1, size_t(to - from) * sizeof(void*));
+        std::memmove(m_items + from, m_items + from + 1, size_t(to - from) * sizeof(void*));
     } else {
-        std::memmove(items + to + 1, items + to, size_t(from - to) * sizeof(void*));
+        std::memmove(m_items + to + 1, m_items + to, size_t(from - to) * sizeof(void*));
     }
-    items[to] = element;
+    m_items[to] = element;
     return S_OK;
 }
 
 HRESULT CQorPtrArray::Sort(SlotCompare compare) {
-    if (!items || count == 0 || !compare) return E_INVALIDARG;
-    std::qsort(items, size_t(count), sizeof(void*), compare);
+    if (!m_items || m_count == 0 || !compare) return E_INVALIDARG;
+    std::qsort(m_items, size_t(m_count), sizeof(void*), compare);
     return S_OK;
 }
 
 void* CQorPtrArray::GetAt(int index) const {
-    if (index < 0 || index >= count || index >= capacity) return nullptr;
-    return items[index];
+    if (index < 0 || index >= m_count || index >= m_capacity) return nullptr;
+    return m_items[index];
+}
+
+HRESULT CQorPtrArray::SetAt(int index, void* element) {
+    if (index < 0 || index >= m_count) return E_INVALIDARG;
+    m_items[index] = element;
+    return S_OK;
 }

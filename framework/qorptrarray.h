@@ -33,6 +33,8 @@ public:
     HRESULT Move(int from, int to);
     HRESULT Sort(SlotCompare compare);
     void* GetAt(int index) const;
+    // Puts the element in an existing slot; E_INVALIDARG for an index without a slot.
+    HRESULT SetAt(int index, void* element);
 
     // Owning record lists: delete every element through its own type, then empty the array. The
     // type is always named, so no record is ever deleted through void*.
@@ -41,24 +43,24 @@ public:
     template <class T>
     void DeleteAllAndFree();
 
-    int GetCount() const { return count; }
-    int GetCapacity() const { return capacity; }
-    int GetGrowStep() const { return growStep; }
+    int GetCount() const { return m_count; }
+    int GetCapacity() const { return m_capacity; }
+    int GetGrowStep() const { return m_growStep; }
 
 private:
     HRESULT InsertAt(int index, void* element);
 
-    void** items = nullptr;
-    int count = 0;
-    int capacity = 0;
-    int growStep = 8;
+    void** m_items = nullptr;
+    int m_count = 0;
+    int m_capacity = 0;
+    int m_growStep = 8;
 };
 
 template <class T>
 HRESULT CQorPtrArray::InsertSorted(T* element, int (*compare)(const T*, const T*)) {
-    int at = count;
-    for (int i = 0; i < count; i++) {
-        if (items[i] && compare(element, static_cast<const T*>(items[i])) < 0) {
+    int at = m_count;
+    for (int i = 0; i < m_count; i++) {
+        if (m_items[i] && compare(element, static_cast<const T*>(m_items[i])) < 0) {
             at = i;
             break;
         }
@@ -69,7 +71,7 @@ HRESULT CQorPtrArray::InsertSorted(T* element, int (*compare)(const T*, const T*
 template <class T>
 int CQorPtrArray::DeleteAll() {
     static_assert(!std::is_void_v<T>, "records are deleted through their own type");
-    for (int i = 0; i < count; i++) delete static_cast<T*>(items[i]);
+    for (int i = 0; i < m_count; i++) delete static_cast<T*>(m_items[i]);
     RemoveAll();
     return 1;
 }

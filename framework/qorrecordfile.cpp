@@ -6,8 +6,8 @@
 #include <hostce/file.h>
 #include <hostce/kernel.h>
 
+#include "framework/qorhelpers.h"
 #include "framework/qorregistry.h"
-#include "framework/qortrace.h"
 
 namespace {
 
@@ -65,6 +65,36 @@ FILE* QorOpenRecordFile(const WCHAR* path) {
     if (Exists(path) || !SideName(path, u".new", complete) || !Exists(complete)) return nullptr;
     MoveFileW(complete, path);
     return _wfopen(path, u"rb");
+}
+
+QorRecordFileLoad QorOpenRecordFileForLoad(const WCHAR* path, size_t recordSize, FILE** file, int* count) {
+    *file = nullptr;
+    *count = 0;
+    if (recordSize == 0) return QorRecordFileNothing;
+    FILE* opened = QorOpenRecordFile(path);
+    if (!opened) return QorRecordFileNothing;
+    long size = -1;
+    if (fseek(opened, 0, SEEK_END) == 0) size = ftell(opened);
+    if (size < 0 || fseek(opened, 0, SEEK_SET) != 0) {
+        fclose(opened);
+        QorTrace(u"cannot tell the size of file %s", path);
+        return QorRecordFileRefused;
+    }
+    size_t records = size_t(size) / recordSize;
+    if (records == 0) {
+        fclose(opened);
+        DeleteFileW(path);
+        return QorRecordFileNothing;
+    }
+    // A file this long is no list of ours: refuse it, and keep it for whoever wants to look at it.
+    if (records > size_t(kQorMaxRecordFileRecords)) {
+        fclose(opened);
+        QorTrace(u"file %s holds too many records", path);
+        return QorRecordFileRefused;
+    }
+    *file = opened;
+    *count = int(records);
+    return QorRecordFileRecords;
 }
 
 void QorBumpChangeCounter(const WCHAR* valueName) {

@@ -21,6 +21,23 @@ int QorSaveRecordFile(const WCHAR* path, const CQorPtrArray& records, size_t rec
 // complete "<path>.new" exists: that is taken as the file.
 FILE* QorOpenRecordFile(const WCHAR* path);
 
+// No list of the suite holds more records than this; a longer file is refused by its reader.
+constexpr int kQorMaxRecordFileRecords = 10000;
+
+// What a load finds in a rule file.
+enum QorRecordFileLoad {
+    QorRecordFileNothing,  // no file, or one without a whole record (which is deleted)
+    QorRecordFileRecords,  // *file is open at the first of *count whole records; a stray tail behind
+                           // them is left unread, and the next save writes a clean file
+    QorRecordFileRefused,  // more than kQorMaxRecordFileRecords records, or a size that cannot be
+                           // told: nothing is loaded and the file stays as it is
+};
+
+// Opens the file for a load (as QorOpenRecordFile) and counts its whole records of recordSize
+// bytes. *file is null and *count 0 unless the result is QorRecordFileRecords; the caller closes
+// the file.
+QorRecordFileLoad QorOpenRecordFileForLoad(const WCHAR* path, size_t recordSize, FILE** file, int* count);
+
 // (old + 1) AND 15 into the DWORD valueName under the suite key; an absent or unreadable value
 // counts as 0. The value means nothing but "changed": watchers reload when it moves.
 void QorBumpChangeCounter(const WCHAR* valueName);

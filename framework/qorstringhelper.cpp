@@ -281,10 +281,10 @@ HRESULT CQorStringHelper::Format(WCHAR* dst, size_t capacity, const WCHAR* forma
     dst[0] = 0;
     va_list args;
     va_start(args, format);
-    // An output longer than the capacity comes back cut and terminated.
-    _vsnwprintf(dst, capacity, format, args);
+    // An output longer than the capacity comes back cut and terminated, and is a failed print.
+    int printed = _vsnwprintf(dst, capacity, format, args);
     va_end(args);
-    return S_OK;
+    return printed < 0 ? E_INVALIDARG : S_OK;
 }
 
 void CQorStringHelper::PrintInt(WCHAR* buffer, size_t capacity, int value) {

@@ -74,6 +74,8 @@ public:
     static HRESULT ToUpperAscii(WCHAR* s);
 
     // Printing, conversion through Windows-1252, tokens and texts.
+    // E_INVALIDARG for a null destination or format and for a print cut to the capacity (the
+    // destination then holds what fitted, terminated).
     static HRESULT Format(WCHAR* dst, size_t capacity, const WCHAR* format, ...);
     static void PrintInt(WCHAR* buffer, size_t capacity, int value);
     static LONG ToInt(const WCHAR* s);

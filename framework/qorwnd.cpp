@@ -274,6 +274,10 @@ int CQorWnd::Destroy() {
     if (window && IsWindow(window)) {
         HWND own = window;
         window = nullptr;
+        // A dialog's window outlives EndDialog, and the object may be gone before it: a message
+        // that comes later must find no object and go to the default procedure.
+        if (GetWindowLongPtrW(own, GWL_USERDATA) == reinterpret_cast<LONG_PTR>(this))
+            SetWindowLongPtrW(own, GWL_USERDATA, 0);
         if (isWindow)
             DestroyWindow(own);
         else

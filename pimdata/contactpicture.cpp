@@ -29,15 +29,13 @@ void FitPictureSize(int boxWidth, int boxHeight, int* width, int* height, int fi
             nh = bh;
             nw = w * bh / h;
         }
+    } else if (w * bh <= h * bw) {
+        // Relatively taller than the box: the height meets the box, the width follows within it.
+        nh = bh;
+        nw = RoundDiv(w * bh, h);
     } else {
-        int64_t atFullHeight = RoundDiv(w * bh, h);
-        if (atFullHeight > 0 && atFullHeight <= bw) {
-            nw = atFullHeight;
-            nh = bh;
-        } else {
-            nw = bw;
-            nh = RoundDiv(h * bw, w);
-        }
+        nw = bw;
+        nh = RoundDiv(h * bw, w);
     }
     *width = Bounded(nw);
     *height = Bounded(nh);

@@ -10,8 +10,8 @@ inline constexpr int kPictureMaxSide = 4096;
 inline constexpr DWORD kPictureMaxFileBytes = 8u * 1024 * 1024;
 
 // Scales width x height (in and out) for the box: fill 1 the shorter side meets the box (the
-// picture covers a square box), 0 the picture fits inside it. Each side stays between 1 and
-// kPictureMaxSide.
+// picture covers a square box), 0 the picture fits inside it, however thin it is. Each side stays
+// between 1 and kPictureMaxSide.
 void FitPictureSize(int boxWidth, int boxHeight, int* width, int* height, int fill);
 
 // Opens the shell's picture-file picker (thumbnail view) into path, which holds MAX_PATH

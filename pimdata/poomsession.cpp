@@ -25,7 +25,7 @@ CPoomSession* CPoomSession::Instance() {
     return g_session;
 }
 
-CPoomSession::CPoomSession(HWND owner) : strings_(CQorStringHelper::Instance()) {
+CPoomSession::CPoomSession(HWND owner) : m_strings(CQorStringHelper::Instance()) {
     g_session = this;
     Init(owner);
 }
@@ -33,67 +33,68 @@ CPoomSession::CPoomSession(HWND owner) : strings_(CQorStringHelper::Instance()) 
 CPoomSession::~CPoomSession() {
     // The store's objects are released here so that a test's device can be removed cleanly; the
     // store itself needs no log-off.
-    ReleaseInterface(items2_);
-    ReleaseInterface(items_);
-    ReleaseInterface(folder_);
-    ReleaseInterface(app_);
+    ReleaseInterface(m_items2);
+    ReleaseInterface(m_items);
+    ReleaseInterface(m_folder);
+    ReleaseInterface(m_app);
     if (g_session == this) g_session = nullptr;
 }
 
 int CPoomSession::Init(HWND owner) {
-    if (initialised_) return 1;
+    if (m_initialised) return 1;
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    if (!app_) {
+    if (!m_app) {
         if (FAILED(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp2,
-                                    reinterpret_cast<void**>(&app_))))
+                                    reinterpret_cast<void**>(&m_app))))
             return 0;
-        if (FAILED(app_->Logon(reinterpret_cast<LONG_PTR>(owner)))) {
-            ReleaseInterface(app_);
+        if (FAILED(m_app->Logon(reinterpret_cast<LONG_PTR>(owner)))) {
+            ReleaseInterface(m_app);
             return 0;
         }
     }
     // What was obtained stays held when a later step fails.
-    if (!folder_ && FAILED(app_->GetDefaultFolder(olFolderContacts, &folder_))) return 0;
-    if (!items_ && FAILED(folder_->get_Items(&items_))) return 0;
-    if (!items2_ && FAILED(items_->QueryInterface(IID_IPOlItems, reinterpret_cast<void**>(&items2_)))) return 0;
+    if (!m_folder && FAILED(m_app->GetDefaultFolder(olFolderContacts, &m_folder))) return 0;
+    if (!m_items && FAILED(m_folder->get_Items(&m_items))) return 0;
+    if (!m_items2 && FAILED(m_items->QueryInterface(IID_IPOlItems, reinterpret_cast<void**>(&m_items2)))) return 0;
 
     // Every change, this program's and the others', reaches the logon window.
     IItem* folderItem = nullptr;
-    if (SUCCEEDED(folder_->QueryInterface(IID_IItem, reinterpret_cast<void**>(&folderItem)))) {
+    if (SUCCEEDED(m_folder->QueryInterface(IID_IItem, reinterpret_cast<void**>(&folderItem)))) {
         CEPROPVAL value{};
         value.propid = PIMPR_FOLDERNOTIFICATIONS;
         value.val.ulVal = PIMFOLDERNOTIFICATION_ALL;
         folderItem->SetProps(0, 1, &value);
         folderItem->Release();
     }
-    initialised_ = 1;
+    m_initialised = 1;
     return 1;
 }
 
 void CPoomSession::Shutdown() {
-    CoUninitialize();
+    // The session's interfaces are released while COM still runs on this thread.
     delete g_session;
     g_session = nullptr;
+    CoUninitialize();
 }
 
 int CPoomSession::Count() {
     int count = 0;
-    if (!items_ || FAILED(items_->get_Count(&count))) return 0;
+    if (!m_items || FAILED(m_items->get_Count(&count))) return 0;
     return count;
 }
 
 IItem* CPoomSession::ItemAt(int position) {
     int count = Count();
-    if (count <= 0 || !items2_ || position < 0 || position > count) return nullptr;
+    if (count <= 0 || !m_items2 || position < 0 || position > count) return nullptr;
     IItem* item = nullptr;
-    if (FAILED(items2_->GetItemByIndex(position, &item))) return nullptr;
+    if (FAILED(m_items2->GetItemByIndex(position, &item))) return nullptr;
     return item;
 }
 
 int CPoomSession::IndexOfOid(LONG oid) {
-    if (Count() <= 0 || !items2_) return -1;
+    if (Count() <= 0 || !m_items2) return -1;
     DWORD index = DWORD(-1);
-    if (FAILED(GetItemIndexFromOid(items2_, CEOID(oid), &index)) || index == DWORD(-1)) return -1;
+    if (FAILED(GetItemIndexFromOid(m_items2, CEOID(oid), &index)) || index == DWORD(-1)) return -1;
     return int(index) + 1;
 }
 

@@ -64,9 +64,9 @@ public:
 
     // 1 when the session is ready (also when it already was), 0 on any failure.
     int Init(HWND owner);
-    // Ends COM for the thread and deletes the process's session.
+    // Deletes the process's session (which releases its interfaces), then ends COM for the thread.
     static void Shutdown();
-    int IsInitialised() const { return initialised_; }
+    int IsInitialised() const { return m_initialised; }
 
     // ---- Positions and OIDs -------------------------------------------------------------------
     int Count();
@@ -122,17 +122,17 @@ public:
     int PickPicture(LONG oid);
 
     // The store's objects, for the suite code that needs them beside the operations above.
-    IPOutlookApp2* Application() { return app_; }
-    IFolder* Folder() { return folder_; }
-    IPOlItems* Items2() { return items2_; }
+    IPOutlookApp2* Application() { return m_app; }
+    IFolder* Folder() { return m_folder; }
+    IPOlItems* Items2() { return m_items2; }
 
 private:
-    CQorStringHelper* strings_ = nullptr;
-    IPOutlookApp2* app_ = nullptr;
-    IFolder* folder_ = nullptr;
-    IPOutlookItemCollection* items_ = nullptr;
-    IPOlItems* items2_ = nullptr;
-    int initialised_ = 0;
+    CQorStringHelper* m_strings = nullptr;
+    IPOutlookApp2* m_app = nullptr;
+    IFolder* m_folder = nullptr;
+    IPOutlookItemCollection* m_items = nullptr;
+    IPOlItems* m_items2 = nullptr;
+    int m_initialised = 0;
 };
 
 // Reads the contact's categories (comma-separated names) into buffer, which holds

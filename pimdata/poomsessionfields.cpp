@@ -113,7 +113,7 @@ WCHAR* CPoomSession::FieldText(int code, IItem* item) {
     if (FAILED(item->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact)))) return nullptr;
     WCHAR* result = nullptr;
     if (code == kFieldBirthday || code == kFieldAnniversary) {
-        result = DateText(app_, contact, code);
+        result = DateText(m_app, contact, code);
     } else if (code == kFieldHomeAddress || code == kFieldBusinessAddress) {
         result = AddressText(contact, code == kFieldHomeAddress ? kHomeAddress : kBusinessAddress);
     } else {
@@ -257,9 +257,9 @@ int CPoomSession::ClearRingtone(IItem* item) {
 }
 
 HRESULT CPoomSession::NewContact(HWND owner, const WCHAR* number) {
-    if (!folder_) return 1;
+    if (!m_folder) return 1;
     IPOutlookItemCollection* items = nullptr;
-    HRESULT hr = folder_->get_Items(&items);
+    HRESULT hr = m_folder->get_Items(&items);
     if (FAILED(hr)) return hr;
     IDispatch* made = nullptr;
     IContact* contact = nullptr;
@@ -305,9 +305,9 @@ HRESULT CPoomSession::DeleteContact(LONG oid) {
 }
 
 int CPoomSession::FindByNumber(const WCHAR* text) {
-    if (Count() <= 0 || !items2_ || CQorStringHelper::IsEmpty(text)) return -1;
+    if (Count() <= 0 || !m_items2 || CQorStringHelper::IsEmpty(text)) return -1;
     IItem* match = nullptr;
-    if (FAILED(FindMatchingContact(app_, text, FMCF_FINDFILEAS, &match, nullptr)) || !match) return -1;
+    if (FAILED(FindMatchingContact(m_app, text, FMCF_FINDFILEAS, &match, nullptr)) || !match) return -1;
     LONG oid = 0;
     match->get_Oid(&oid);
     match->Release();

@@ -35,9 +35,9 @@ CQorSurface* CPoomSession::PictureOfItem(IItem* item, int boxWidth, int boxHeigh
 }
 
 CQorSurface* CPoomSession::PictureByOid(LONG oid, int boxWidth, int boxHeight, COLORREF background, int fill) {
-    if (!app_ || boxWidth <= 0 || boxHeight <= 0) return nullptr;
+    if (!m_app || boxWidth <= 0 || boxHeight <= 0) return nullptr;
     IItem* found = nullptr;
-    if (FAILED(app_->GetItemFromOidEx(ULONG(oid), 0, &found))) return nullptr;
+    if (FAILED(m_app->GetItemFromOidEx(ULONG(oid), 0, &found))) return nullptr;
     ComPtr<IItem> item(found);
     IStream* opened = nullptr;
     if (FAILED(item->OpenProperty(PIMPR_PICTURE, kReadAccess, &opened)) || !opened) return nullptr;
@@ -98,7 +98,7 @@ HRESULT CPoomSession::SetPictureFromFile(LONG oid, const WCHAR* path) {
     if (!path || !path[0]) return E_INVALIDARG;
     IItem* found = nullptr;
     // A contact the store does not know is an error, not a success with nothing stored.
-    HRESULT hr = app_ ? app_->GetItemFromOidEx(ULONG(oid), 0, &found) : E_UNEXPECTED;
+    HRESULT hr = m_app ? m_app->GetItemFromOidEx(ULONG(oid), 0, &found) : E_UNEXPECTED;
     if (FAILED(hr)) return hr;
     if (!found) return E_FAIL;
     ComPtr<IItem> item(found);
@@ -117,11 +117,12 @@ HRESULT CPoomSession::CopyFileToStream(const WCHAR* path, IStream* stream, BOOL 
     HANDLE file = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return E_INVALIDARG;
     HRESULT hr = S_OK;
-    DWORD size = GetFileSize(file, nullptr);
+    DWORD high = 0;
+    DWORD size = GetFileSize(file, &high);
     std::unique_ptr<BYTE[]> buffer;
-    if (size == INVALID_FILE_SIZE) {
+    if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
         hr = E_FAIL;
-    } else if (size > kPictureMaxFileBytes) {
+    } else if (high != 0 || size > kPictureMaxFileBytes) {
         // A file above the cap is refused before anything reaches the stream.
         hr = E_INVALIDARG;
     } else {

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <new>
 
+#include "framework/qorhelpers.h"
 #include "framework/qorrecordfile.h"
 #include "framework/qorstringhelper.h"
-#include "framework/qortrace.h"
 #include "pimdata/poomsession.h"
 
 namespace {
@@ -82,29 +82,26 @@ CRingtoneRuleList::~CRingtoneRuleList() { m_rules.DeleteAllAndFree<RingtoneRule>
 
 int CRingtoneRuleList::Load() {
     m_rules.DeleteAll<RingtoneRule>();
-    FILE* file = QorOpenRecordFile(kRingtoneRuleFile);
+    FILE* file = nullptr;
+    int count = 0;
+    // A refused file stays as it is: no default rule is saved over it.
+    if (QorOpenRecordFileForLoad(kRingtoneRuleFile, sizeof(RingtoneRule), &file, &count) == QorRecordFileRefused)
+        return 1;
     if (file) {
-        long size = -1;
-        if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-        fseek(file, 0, SEEK_SET);
-        if (size <= 0 || size % long(sizeof(RingtoneRule)) != 0) {
-            fclose(file);
-            DeleteFileW(kRingtoneRuleFile);
-        } else {
-            for (;;) {
-                RingtoneRule* rule = new (std::nothrow) RingtoneRule();
-                if (!rule) break;
-                if (fread(rule, sizeof *rule, 1, file) != 1) {
-                    delete rule;
-                    break;
-                }
-                // Other programs write this file: every text ends within its field.
-                rule->name[255] = 0;
-                TerminateSound(rule->sound);
-                if (FAILED(m_rules.Add(rule))) delete rule;
+        m_rules.Reserve(count);
+        for (int i = 0; i < count; i++) {
+            RingtoneRule* rule = new (std::nothrow) RingtoneRule();
+            if (!rule) break;
+            if (fread(rule, sizeof *rule, 1, file) != 1) {
+                delete rule;
+                break;
             }
-            fclose(file);
+            // Other programs write this file: every text ends within its field.
+            rule->name[255] = 0;
+            TerminateSound(rule->sound);
+            if (FAILED(m_rules.Add(rule))) delete rule;
         }
+        fclose(file);
     }
     EnsureDefault();
     return 1;

@@ -14,7 +14,8 @@ public:
     CRingtoneRuleList(const CRingtoneRuleList&) = delete;
     CRingtoneRuleList& operator=(const CRingtoneRuleList&) = delete;
 
-    // Replaces the list with the file's rules (a bad file is deleted), then EnsureDefault; always 1.
+    // Replaces the list with the file's whole rules (a file without one is deleted), then
+    // EnsureDefault; always 1. A file of too many rules is refused and kept: the list stays empty.
     int Load();
     // Rewrites the file from the list, and with notify bumps the counter; 0 when the file could not
     // be written, and then the old file and the counter stay as they were.

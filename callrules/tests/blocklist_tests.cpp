@@ -2,6 +2,7 @@
 // save that cannot write, and the digit rules that block a caller.
 #include <devicetest.h>
 #include <gtest/gtest.h>
+#include <phonefiles.h>
 
 #include <hostce/file.h>
 #include <climits>
@@ -32,21 +33,9 @@ CallerInfo Caller(const std::u16string& number, LONG oid = -1) {
 
 class BlockList : public hostce::test::DeviceTest {
 protected:
-    static std::string FileBytes() {
-        FILE* file = _wfopen(kFile, u"rb");
-        if (!file) return "<none>";
-        std::string content;
-        char buffer[1024];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
-        fclose(file);
-        return content;
-    }
+    static std::string FileBytes() { return hostce::test::PhoneFileBytes(kFile); }
     static void WriteFile(const std::vector<BlockEntry>& entries, size_t bytes) {
-        FILE* file = _wfopen(kFile, u"wb");
-        ASSERT_NE(file, nullptr);
-        fwrite(entries.data(), 1, bytes, file);
-        fclose(file);
+        ASSERT_TRUE(hostce::test::WriteRecords(kFile, entries, bytes));
     }
     static BlockEntry Record(DWORD kind, const std::u16string& text, LONG oid = 0) {
         BlockEntry entry;
@@ -65,7 +54,7 @@ protected:
         for (int i = 0; i < list.GetCount(); i++) texts.push_back(list.GetAt(i)->text);
         return texts;
     }
-    static bool Exists(const WCHAR* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+    static bool Exists(const WCHAR* path) { return hostce::test::PhoneFileExists(path); }
 };
 
 }  // namespace
@@ -82,8 +71,30 @@ TEST_F(BlockList, AFileOfTwoRecordsLoadsBothInEntryOrder) {
     EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"123", u"555", u"Bob", u"Ann"}));
 }
 
-TEST_F(BlockList, ABadFileIsDeletedAndReadAsEmpty) {
-    for (size_t bytes : {size_t(1000), size_t(0)}) {
+TEST_F(BlockList, WholeEntriesBeforeAStrayTailLoadAndTheNextSaveWritesACleanFile) {
+    WriteFile({Record(1, u"555"), Record(1, u"666")}, 1000);
+    CBlockList list;
+    EXPECT_EQ(list.Load(), 1);
+    EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"555"}));
+    EXPECT_EQ(FileBytes().size(), 1000u) << "loading changes no file";
+    ASSERT_EQ(list.Add(NewEntry(1, u"777")), 1);
+    EXPECT_EQ(FileBytes().size(), 1040u);
+    CBlockList again;
+    EXPECT_EQ(again.Load(), 1);
+    EXPECT_EQ(Texts(again), (std::vector<std::u16string>{u"555", u"777"}));
+}
+
+TEST_F(BlockList, AFileOfTooManyEntriesIsRefusedAndKept) {
+    WriteFile({Record(1, u"555")}, sizeof(BlockEntry));
+    ASSERT_TRUE(hostce::test::ExtendPhoneFile(kFile, sizeof(BlockEntry) * 10001));
+    CBlockList list;
+    EXPECT_EQ(list.Load(), 0);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(FileBytes().size(), sizeof(BlockEntry) * 10001);
+}
+
+TEST_F(BlockList, AFileWithoutAWholeEntryIsDeletedAndReadAsEmpty) {
+    for (size_t bytes : {size_t(519), size_t(0)}) {
         WriteFile({Record(1, u"555"), Record(1, u"666")}, bytes);
         CBlockList list;
         EXPECT_EQ(list.Load(), 0) << bytes;
@@ -227,10 +238,6 @@ TEST_F(BlockList, DigitRulesDecideWhichCallersAreBlocked) {
         {3, u"(425)", u"+1 425 555 012", 1},
         {3, u"(425)", u"+1 426 555 012", 0},
         {2, u"4255", u"425", 0},
-        {2, u"1", u"", 1},
-        // A prefix without digits blocks every caller.
-        {2, u"Everyone", u"", 1},
-        {2, u"Everyone", u"+44 20 7946 0000", 1},
         // A kind the list does not know never matches.
         {7, u"425", u"425", 0},
     };
@@ -250,6 +257,34 @@ TEST_F(BlockList, DigitRulesDecideWhichCallersAreBlocked) {
     EXPECT_EQ(list.Matches(nullptr), 0);
     CallerInfo anyone = Caller(u"123");
     EXPECT_EQ(list.Matches(&anyone), 0);
+}
+
+TEST_F(BlockList, APrefixWithoutDigitsIsRefusedAndFromAFileBlocksNobody) {
+    const char16_t* digitless[] = {u"Everyone", u"+1", u"1", u"(1)"};
+    CBlockList list;
+    std::vector<BlockEntry> records;
+    for (DWORD kind : {2u, 3u}) {
+        for (size_t i = 0; i < std::size(digitless); i++) {
+            const char16_t* text = digitless[i];
+            BlockEntry* entry = NewEntry(kind, text);
+            EXPECT_EQ(list.Add(entry), 0) << kind << " case " << i;
+            delete entry;
+            records.push_back(Record(kind, text));
+        }
+    }
+    EXPECT_FALSE(Exists(kFile));
+    // "+1 2" keeps a digit after the leading 1 and is a prefix like any other.
+    ASSERT_EQ(list.Add(NewEntry(2, u"+1 2")), 1);
+
+    WriteFile(records, records.size() * sizeof(BlockEntry));
+    ASSERT_EQ(list.Load(), 1);
+    ASSERT_EQ(list.GetCount(), int(records.size()));
+    const char16_t* callers[] = {u"", u"1", u"+44 20 7946 0000", u"+1 425 555 012"};
+    for (size_t i = 0; i < std::size(callers); i++) {
+        CallerInfo caller = Caller(callers[i]);
+        EXPECT_EQ(list.Matches(&caller), 0) << "caller " << i;
+        EXPECT_EQ(list.MatchPrefix(&caller, u"+1"), 0) << "caller " << i;
+    }
 }
 
 TEST_F(BlockList, AContactEntryBlocksOnlyItsOwnContact) {

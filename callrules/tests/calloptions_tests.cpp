@@ -2,6 +2,7 @@
 // state: the rule file and its counter, each rule type against callers, and the walk's order.
 #include <devicetest.h>
 #include <gtest/gtest.h>
+#include <phonefiles.h>
 #include <testcontacts.h>
 #include <virtualclock.h>
 
@@ -15,6 +16,7 @@
 #include "callrules/calloptionlist.h"
 #include "framework/qorregistry.h"
 #include "pimdata/poomsession.h"
+#include "ruleswriter.h"
 
 namespace {
 
@@ -23,13 +25,7 @@ constexpr WCHAR kCounter[] = u"Ruleboardchanged";
 constexpr WCHAR kAppointment[] = u"System\\State\\Appointments\\Current";
 
 CallOption Rule(DWORD type, const std::u16string& name = u"", LONG oid = 0, DWORD start = 0, DWORD end = 0) {
-    CallOption rule;
-    rule.type = type;
-    name.copy(rule.name, 255);
-    rule.contactOid = oid;
-    rule.startHour = start;
-    rule.endHour = end;
-    return rule;
+    return enginetest::Option(type, name, oid, start, end);
 }
 
 CallOption Slot(DWORD start, DWORD end) { return Rule(CO_RingerOffTime, u"", 0, start, end); }
@@ -64,28 +60,16 @@ protected:
     static void SetBusy(DWORD value) { RegistrySetDWORD(HKEY_CURRENT_USER, kAppointment, u"Busy Status", value); }
 
     static void WriteFile(const std::vector<CallOption>& rules, size_t bytes) {
-        FILE* file = _wfopen(kFile, u"wb");
-        ASSERT_NE(file, nullptr);
-        fwrite(rules.data(), 1, bytes, file);
-        fclose(file);
+        ASSERT_TRUE(hostce::test::WriteRecords(kFile, rules, bytes));
     }
     static void WriteFile(const std::vector<CallOption>& rules) { WriteFile(rules, rules.size() * sizeof(CallOption)); }
-    static std::string FileBytes() {
-        FILE* file = _wfopen(kFile, u"rb");
-        if (!file) return "<none>";
-        std::string content;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
-        fclose(file);
-        return content;
-    }
+    static std::string FileBytes() { return hostce::test::PhoneFileBytes(kFile); }
     static DWORD Counter() {
         DWORD counter = 99;
         QorRegReadDword(kQorSuiteKey, kCounter, &counter);
         return counter;
     }
-    static bool Exists(const WCHAR* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+    static bool Exists(const WCHAR* path) { return hostce::test::PhoneFileExists(path); }
 
     // The flags a caller gets from these rules, starting from the rule engine's 0.
     DWORD Flags(const std::vector<CallOption>& rules, LONG oid) {
@@ -117,13 +101,30 @@ TEST_F(CallOptions, FileSizesDecideWhatLoadsAndWhatIsDeleted) {
     EXPECT_EQ(list.GetAt(1)->startHour, 22u);
     EXPECT_EQ(FileBytes(), whole);
 
-    for (size_t bytes : {size_t(530), size_t(527), size_t(0)}) {
+    // Whole records before a stray tail load; the next save writes them alone.
+    WriteFile(records, 1100);
+    EXPECT_EQ(list.Load(), 1);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetAt(1)->startHour, 22u);
+    EXPECT_EQ(FileBytes().size(), 1100u);
+    EXPECT_EQ(list.Save(), 1);
+    EXPECT_EQ(FileBytes(), whole);
+
+    // Without a whole record the file is deleted.
+    for (size_t bytes : {size_t(527), size_t(0)}) {
         WriteFile(records, bytes);
         EXPECT_EQ(list.Load(), 0) << bytes;
         EXPECT_EQ(list.GetCount(), 0) << bytes;
         EXPECT_FALSE(Exists(kFile)) << bytes;
     }
     EXPECT_EQ(list.Load(), 0);
+
+    // More than ten thousand records are refused, and the file stays for whoever wants it.
+    WriteFile(records, 528);
+    ASSERT_TRUE(hostce::test::ExtendPhoneFile(kFile, 528 * 10001));
+    EXPECT_EQ(list.Load(), 0);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(FileBytes().size(), 528u * 10001);
 }
 
 TEST_F(CallOptions, ARecordFromAnotherProgramIsCutToItsFieldAndKeptAsItIs) {
@@ -278,11 +279,30 @@ TEST_F(CallOptions, CategoryRulesFindTheirNameAnywhereInTheCategoriesWithItsCase
             EXPECT_EQ(Flags({rule}, oid), 1u) << oid;
         }
     }
-    // A contact the store does not know reads as an empty categories text.
-    CallerInfo stranger = Caller(other + 1000);
     CallOption familyRule = Rule(CO_AllowCategoryAlways, u"Family");
-    EXPECT_EQ(ContactInCategory(&list, &stranger, &familyRule), 0);
     EXPECT_EQ(ContactInCategory(&list, nullptr, &familyRule), 0);
+}
+
+TEST_F(CallOptions, CategoryRulesApplyOnlyWhenTheCategoriesWereRead) {
+    // A contact the store does not know, and any contact without a contacts session: no category
+    // rule applies, not even one with an empty name.
+    CCallOptionList list;
+    const CallOption anyCategory = Rule(CO_AllowCategoryNever, u"");
+    CallerInfo stranger = Caller(other + 1000);
+    EXPECT_EQ(ContactInCategory(&list, &stranger, &anyCategory), 0);
+    EXPECT_EQ(Flags({anyCategory}, other + 1000), 1u);
+    CallerInfo known = Caller(family);
+    EXPECT_EQ(ContactInCategory(&list, &known, &anyCategory), 1);
+
+    CPoomSession::Shutdown();
+    {
+        hostce::test::TempDevice noContacts;
+        hostce::test::BreakContactsStore();
+        ASSERT_EQ(CPoomSession::Instance()->IsInitialised(), 0);
+        EXPECT_EQ(ContactInCategory(&list, &known, &anyCategory), 0);
+        EXPECT_EQ(Flags({anyCategory}, family), 1u);
+        CPoomSession::Shutdown();
+    }
 }
 
 TEST_F(CallOptions, TheWalkOrderDecidesBetweenRulesThatDisagree) {

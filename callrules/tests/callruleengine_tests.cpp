@@ -3,6 +3,7 @@
 // reloads on each change message and the phone's own number.
 #include <devicetest.h>
 #include <gtest/gtest.h>
+#include <phonefiles.h>
 #include <phoneline.h>
 #include <testcontacts.h>
 #include <virtualclock.h>
@@ -140,10 +141,7 @@ TEST_F(CallRuleEngine, AContactEntryOfNoContactFromTheFileBlocksNoCaller) {
         entries.push_back(*entry);
         delete entry;
     }
-    FILE* file = _wfopen(u"\\windows\\vesk_blocklist.dat", u"wb");
-    ASSERT_NE(file, nullptr);
-    fwrite(entries.data(), sizeof(BlockEntry), entries.size(), file);
-    fclose(file);
+    ASSERT_TRUE(hostce::test::WriteRecords(u"\\windows\\vesk_blocklist.dat", entries));
     CCallRuleEngine engine;
     ASSERT_EQ(engine.BlockList()->GetCount(), 3);
     for (LONG none : {-1, 0, 1}) EXPECT_EQ(Judge(engine, u"5550100", none).decision, 0) << none;
@@ -202,13 +200,41 @@ TEST_F(CallRuleEngine, EachProfileAddsItsFlagsToThoseOfTheCallingRules) {
     }
 }
 
+TEST_F(CallRuleEngine, AirplaneWithTheRadioOnRingsTheCall) {
+    // The radio switched on elsewhere while the engine runs: no message tells it, the call does.
+    SetProfile(VeduvProfileAirplane);
+    ASSERT_FALSE(hostce::test::RadioOn());
+    CCallRuleEngine engine;
+    ASSERT_EQ(engine.Profile()->GetType(), VeduvProfileAirplane);
+    EXPECT_EQ(Judge(engine, u"5550100", -1).decision, CallDecisionIgnored);
+    hostce::test::SetRadio(true);
+    Outcome got = Judge(engine, u"5550100", -1);
+    EXPECT_EQ(got.decision, CallDecisionRing);
+    EXPECT_EQ(got.flags, DWORD(CallFlagAllow));
+    EXPECT_EQ(phonetest::Number(phonetest::kSuite, u"VeduvProfile"), DWORD(VeduvProfileNormal));
+
+    // The telephony wrapper could not switch the radio off: the stored Airplane never held.
+    hostce::test::SetApiVersion(0x10004);
+    SetProfile(VeduvProfileAirplane);
+    ASSERT_TRUE(hostce::test::RadioOn());
+    EXPECT_EQ(Judge(u"5550100", -1).decision, CallDecisionRing);
+}
+
 TEST_F(CallRuleEngine, AStoredProfileOutsideTheTableLeavesTheCallingRulesFlags) {
+    // A silent ring volume with a real sound re-derives to nothing, so the stored type stays.
+    phonetest::SetNumber(phonetest::kRing, u"InitVol", 0);
     QorRegWriteDword(kQorSuiteKey, u"VeduvProfile", 42);
     CCallRuleEngine engine;
-    engine.Profile()->ActiveProfile(0);
-    DWORD flags = CallFlagAllow;
-    engine.ProfileFlags(&flags);
-    EXPECT_EQ(flags, DWORD(CallFlagAllow));
+    ASSERT_EQ(engine.Profile()->GetType(), 42);
+    for (DWORD before : {DWORD(0), DWORD(CallFlagRingerOff), DWORD(CallFlagAllow | CallFlagNoVibration)}) {
+        DWORD flags = before;
+        engine.ProfileFlags(&flags);
+        EXPECT_EQ(flags, before);
+    }
+    Outcome got = Judge(engine, u"5550100", -1);
+    EXPECT_EQ(got.decision, CallDecisionRing);
+    EXPECT_EQ(got.flags, DWORD(CallFlagAllow));
+    EXPECT_EQ(engine.Profile()->GetType(), 42);
 }
 
 TEST_F(CallRuleEngine, TheRingToneFollowsCategoryThenContactThenOwnToneThenDefault) {
@@ -259,13 +285,29 @@ TEST_F(CallRuleEngine, TheRingToneFollowsCategoryThenContactThenOwnToneThenDefau
     EXPECT_EQ(got.contactOid, stranger);
 }
 
-TEST_F(CallRuleEngine, WithoutRulesOrAContactsSessionThereIsNoRingTone) {
+TEST_F(CallRuleEngine, WithoutRulesThereIsNoRingToneAndWithoutAContactsSessionTheFirstRuleRings) {
     CRingtoneRuleList empty;
     CallerInfo caller{};
     caller.contactOid = -1;
     RingtoneRule got;
     EXPECT_EQ(FindCallerRingTone(&empty, &caller, &got), 0);
     EXPECT_EQ(FindCallerRingTone(nullptr, &caller, &got), 0);
+
+    // A contact with its own rule, on a phone whose contacts cannot be opened.
+    CPoomSession::Shutdown();
+    hostce::test::TempDevice noContacts;
+    hostce::test::BreakContactsStore();
+    phonetest::FreshSounds();
+    AddTones({Tone(RingtoneRuleContact, u"Friendly", friendly, RingTypeVibrate, kHorn)});
+    CRingtoneRuleList rules;
+    rules.Load();
+    ASSERT_EQ(rules.GetCount(), 2);
+    ASSERT_EQ(CPoomSession::Instance()->IsInitialised(), 0);
+    caller.contactOid = friendly;
+    ASSERT_EQ(FindCallerRingTone(&rules, &caller, &got), 1);
+    EXPECT_EQ(got.kind, DWORD(RingtoneRuleDefault));
+    EXPECT_EQ(std::u16string(got.sound.path), std::u16string(rules.GetAt(0)->sound.path));
+    CPoomSession::Shutdown();
 }
 
 TEST_F(CallRuleEngine, TheRingSoundsTheRulesToneAndScriptThroughTheCategory) {

@@ -125,9 +125,15 @@ TEST_F(QorTapi, LineEventsArriveThroughTheMessageLoop) {
     ASSERT_EQ(tapi.replies.size(), 1u);
     EXPECT_EQ(tapi.replies[0].second, 0u);
     tapi.SetEquipmentState(0);  // full power and the registration: two replies
+    Pump();
+    ASSERT_EQ(tapi.replies.size(), 3u);
+    EXPECT_NE(tapi.replies[1].first, tapi.replies[2].first);
+    // The same requests shut down before the loop runs: their replies never arrive.
+    tapi.SetEquipmentState(1);
+    tapi.SetEquipmentState(0);
     tapi.Shutdown();
     Pump();
-    EXPECT_EQ(tapi.replies.size(), 1u);  // none after the line is shut down
+    EXPECT_EQ(tapi.replies.size(), 3u);
 }
 
 TEST_F(QorTapi, CallerIdAndCallStatusOfAnOfferedCall) {

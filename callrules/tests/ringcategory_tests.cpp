@@ -155,6 +155,16 @@ TEST_F(RingCategory, BackupsAreTakenOnceAndSpentByTheRestore) {
     EXPECT_EQ(Text(kRingTone, u"VeskScriptBackup"), u"p");
 }
 
+TEST_F(RingCategory, AnAbsentPhoneScriptIsBackedUpAsTheDefaultAndRestored) {
+    Delete(kRingTone, u"Script");
+    CRingCategory category;
+    ASSERT_EQ(category.BackupSystemRing(), 1);
+    EXPECT_EQ(Text(kRingTone, u"VeskScriptBackup"), u"apw3r");
+    EXPECT_EQ(Text(kRingTone, u"Script"), u"a");
+    ASSERT_EQ(category.RestoreSystemRing(), 1);
+    EXPECT_EQ(Text(kRingTone, u"Script"), u"apw3r");
+}
+
 TEST_F(RingCategory, AMarkerSoundIsBackedUpAsARealRingTone) {
     SetText(kRingTone, u"Sound", u"*vibrate*");
     CRingCategory category;

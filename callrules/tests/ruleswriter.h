@@ -2,7 +2,7 @@
 // written as the settings program's writer leaves them (file, then counter).
 #pragma once
 
-#include <hostce/file.h>
+#include <phonefiles.h>
 
 #include <string>
 #include <vector>
@@ -49,12 +49,9 @@ inline RingtoneRule Tone(DWORD kind, const std::u16string& name, LONG oid, DWORD
 
 // Replaces the calling rules and moves their counter; true when the file was written.
 inline bool WriteCallOptions(const std::vector<CallOption>& rules) {
-    FILE* file = _wfopen(u"\\windows\\vesk_calloptionlist.dat", u"wb");
-    if (!file) return false;
-    size_t written = rules.empty() ? 0 : fwrite(rules.data(), sizeof(CallOption), rules.size(), file);
-    fclose(file);
+    bool written = hostce::test::WriteRecords(u"\\windows\\vesk_calloptionlist.dat", rules);
     NotifyCallOptionListChanged();
-    return written == rules.size();
+    return written;
 }
 
 }  // namespace enginetest

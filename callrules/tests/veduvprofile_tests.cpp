@@ -8,7 +8,7 @@
 #include <string>
 
 #include "callrules/veduvprofile.h"
-#include "framework/qorsystemtimetounix.h"
+#include "framework/qorhelpers.h"
 #include "phonesettings.h"
 
 using hostce::test::DeviceTest;
@@ -101,11 +101,25 @@ TEST_F(VeduvProfile, RederiveMapsThePhonesSettingsBack) {
         const char16_t* sound;  // null: "Sound" absent
         int after;
     } cases[] = {
-        {0, true, 3, kRing1, 2},        {1, false, 5, kRing1, 1},    {0, false, 5, kRing1, 1},
-        {1, false, 2, kRing1, 0},       {2, false, 5, kRing1, 2},    {0, false, 99, kRing1, 0},
-        {0, false, 0, kRing1, 0},       {0, false, 0, u"*none*", 4}, {6, false, 0, u"*none*", 6},
-        {4, false, 0, u"*vibrate*", 3}, {0, false, 0, nullptr, 4},   {5, false, 0, nullptr, 5},
+        {0, true, 3, kRing1, 2},
+        {1, false, 5, kRing1, 1},
+        {0, false, 5, kRing1, 1},
+        {1, false, 2, kRing1, 0},
+        {2, false, 5, kRing1, 1},
+        {0, false, 99, kRing1, 0},
+        {0, false, 0, kRing1, 0},
+        {0, false, 0, u"*none*", 4},
+        {6, false, 0, u"*none*", 6},
+        {4, false, 0, u"*vibrate*", 3},
+        {0, false, 0, nullptr, 4},
+        {5, false, 0, nullptr, 5},
         {3, false, 0, u"*none*", 4},
+        // Airplane with the radio on is re-derived like the others; a real sound makes it Normal.
+        {2, false, 3, kRing1, 0},
+        {2, false, 0, u"*none*", 4},
+        {2, false, 0, u"*vibrate*", 3},
+        {2, false, 0, kRing1, 0},
+        {2, false, 0, nullptr, 4},
     };
     for (const Case& c : cases) {
         hostce::test::TempDevice device;

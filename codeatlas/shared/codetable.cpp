@@ -8,6 +8,8 @@
 #include <hostce/resource.h>
 #include <hostce/time.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -51,7 +53,16 @@ BOOL FindTableText(HMODULE module, const char** text, DWORD* size) {
 
 WCHAR* TextField(const WCHAR* field) { return *field ? CQorStringHelper::Duplicate(field) : nullptr; }
 
-INT NumberField(const WCHAR* field, INT whenEmpty) { return *field ? CQorStringHelper::ToInt(field) : whenEmpty; }
+// A number field read as the string helper reads numbers (text that is no number reads 0); an
+// empty field, or a number outside what the field can hold, is unknown. Nothing later adds to a
+// value beyond its range, so no sum can overflow.
+INT NumberField(const WCHAR* field, INT low, INT high, INT unknown) {
+    if (!*field) return unknown;
+    errno = 0;
+    LONG value = wcstol(field, nullptr, 10);
+    if (errno == ERANGE) return unknown;
+    return value < low || value > high ? unknown : value;
+}
 
 // An empty prefix begins no text: an own country without exit or trunk prefix removes nothing.
 bool StartsWith(const WCHAR* text, const WCHAR* prefix) {
@@ -65,40 +76,62 @@ int CompareNames(const WCHAR* a, const WCHAR* b) {
     return wcscmp(a, b);
 }
 
+// The length of the national number in the device's own number written internationally ("+",
+// or the own exit prefix, then the country code); 0 when the number is not written so.
+int NationalLength(const WCHAR* own, INT code, CodeListKind list, const WCHAR* exitCode) {
+    if (list != CountryList || code <= 0 || code >= 1000) return 0;
+    bool plus = false;
+    for (const WCHAR* c = own; *c && !(*c >= u'0' && *c <= u'9'); c++) plus = plus || *c == u'+';
+    WCHAR digits[64], exitDigits[8], codeDigits[8];
+    CQorStringHelper::Copy(digits, own);
+    CQorStringHelper::Copy(exitDigits, exitCode);
+    DigitsOnly(digits);
+    DigitsOnly(exitDigits);
+    const WCHAR* rest = digits;
+    if (!plus) {
+        if (!StartsWith(rest, exitDigits)) return 0;
+        rest += wcslen(exitDigits);
+    }
+    CQorStringHelper::PrintInt(codeDigits, code);
+    if (!StartsWith(rest, codeDigits)) return 0;
+    return static_cast<int>(wcslen(rest) - wcslen(codeDigits));
+}
+
 const CodeEntry* SlotEntry(const void* slot) { return *static_cast<const CodeEntry* const*>(slot); }
 
 }  // namespace
 
 CCodeTable::CCodeTable()
-    : strings(CQorStringHelper::Instance()),
-      areaList(0, 8),
-      countryList(0, 8),
-      homeCode(1),
-      homeList(CountryList),
-      module(nullptr),
-      selectedIndex(-1),
-      selectedList(AreaList),
-      loaded(false) {
-    number[0] = 0;
-    homeExitCode[0] = 0;
-    homeTrunkCode[0] = 0;
+    : m_strings(CQorStringHelper::Instance()),
+      m_areaList(0, 8),
+      m_countryList(0, 8),
+      m_homeCode(1),
+      m_homeList(CountryList),
+      m_homeNationalLength(0),
+      m_module(nullptr),
+      m_selectedIndex(-1),
+      m_selectedList(AreaList),
+      m_loaded(false) {
+    m_number[0] = 0;
+    m_homeExitCode[0] = 0;
+    m_homeTrunkCode[0] = 0;
 }
 
 CCodeTable::~CCodeTable() { Clear(); }
 
 BOOL CCodeTable::Load() {
-    if (loaded) return 1;
+    if (m_loaded) return 1;
     const char* text = nullptr;
     DWORD size = 0;
-    if (!FindTableText(module, &text, &size)) return 0;
+    if (!FindTableText(m_module, &text, &size)) return 0;
     return LoadText(text, size);
 }
 
 BOOL CCodeTable::LoadText(const char* text, DWORD size) {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(m_lock);
     // The flag, not the lists, says the text was parsed: a text without area rows must not be
     // parsed again into a second copy of its country list.
-    if (loaded) return 1;
+    if (m_loaded) return 1;
     if (!text) return 0;
 
     // Lines end at LF (the CR goes with the trim); empty pieces between two LF are skipped. A line
@@ -110,9 +143,9 @@ BOOL CCodeTable::LoadText(const char* text, DWORD size) {
         if (lf > line && !ParseLine(line, static_cast<int>(lf - line))) break;
         line = lf + 1;
     }
-    areaList.Sort(CompareByRegion);
-    countryList.Sort(CompareByCountry);
-    loaded = true;
+    m_areaList.Sort(CompareByRegion);
+    m_countryList.Sort(CompareByCountry);
+    m_loaded = true;
     return 1;
 }
 
@@ -139,26 +172,26 @@ bool CCodeTable::ParseLine(const char* line, int length) {
 
     CodeEntry* entry = new (std::nothrow) CodeEntry{};
     if (!entry) return false;
-    entry->countryCode = NumberField(fields[kCountryCode], 0);
-    entry->regionCode = NumberField(fields[kRegionCode], 0);
+    entry->countryCode = NumberField(fields[kCountryCode], 0, 999, 0);
+    entry->regionCode = NumberField(fields[kRegionCode], 0, 999, 0);
     entry->exitCode = TextField(fields[kExitCode]);
     entry->trunkCode = TextField(fields[kTrunkCode]);
     entry->country = TextField(fields[kCountry]);
     entry->region = TextField(fields[kRegion]);
-    entry->utcOffset = NumberField(fields[kUtcOffset], -1);
-    entry->globeFrame = NumberField(fields[kGlobeFrame], 0);
-    entry->globeX = NumberField(fields[kGlobeX], -1);
-    entry->globeY = NumberField(fields[kGlobeY], -1);
+    entry->utcOffset = NumberField(fields[kUtcOffset], -12, 14, kUnknownUtcOffset);
+    entry->globeFrame = NumberField(fields[kGlobeFrame], 0, 30, 0);
+    entry->globeX = NumberField(fields[kGlobeX], 0, 100, -1);
+    entry->globeY = NumberField(fields[kGlobeY], 0, 100, -1);
     entry->capital = TextField(fields[kCapital]);
     entry->currency = TextField(fields[kCurrency]);
     entry->language = TextField(fields[kLanguage]);
-    entry->population = NumberField(fields[kPopulation], 0);
-    entry->populationYear = NumberField(fields[kPopulationYear], 0);
+    entry->population = NumberField(fields[kPopulation], 0, INT_MAX, 0);
+    entry->populationYear = NumberField(fields[kPopulationYear], 0, 9999, 0);
 
     bool areaRow = entry->countryCode == 1 && entry->regionCode != 0;
     bool member = areaRow && !entry->region;
     if (member) entry->region = CQorStringHelper::Duplicate(entry->country);
-    if (FAILED((areaRow ? areaList : countryList).Add(entry))) {
+    if (FAILED((areaRow ? m_areaList : m_countryList).Add(entry))) {
         FreeCodeEntry(entry);
         delete entry;
         return false;
@@ -181,7 +214,7 @@ bool CCodeTable::ParseLine(const char* line, int length) {
     extra->globeFrame = entry->globeFrame;
     extra->population = entry->population;
     extra->populationYear = entry->populationYear;
-    if (FAILED(countryList.Add(extra))) {
+    if (FAILED(m_countryList.Add(extra))) {
         FreeCodeEntry(extra);
         delete extra;
         return false;
@@ -202,16 +235,16 @@ int CCodeTable::CompareByCountry(const void* slotA, const void* slotB) {
 }
 
 BOOL CCodeTable::Find(INT code, CodeListKind list) {
-    selectedIndex = -1;
-    selectedList = list;
+    m_selectedIndex = -1;
+    m_selectedList = list;
     if (list != AreaList && list != CountryList) return 0;
     // Area codes are also asked for in the extra entries' numbering: 1242 finds area code 242.
     if (list == AreaList && code > 1000) code -= 1000;
-    const CQorPtrArray& entries = list == AreaList ? areaList : countryList;
+    const CQorPtrArray& entries = list == AreaList ? m_areaList : m_countryList;
     for (int i = 0; i < entries.GetCount(); i++) {
         const CodeEntry* entry = static_cast<const CodeEntry*>(entries.GetAt(i));
         if (entry && (list == AreaList ? entry->regionCode : entry->countryCode) == code) {
-            selectedIndex = i;
+            m_selectedIndex = i;
             return 1;
         }
     }
@@ -219,13 +252,13 @@ BOOL CCodeTable::Find(INT code, CodeListKind list) {
 }
 
 CodeEntry* CCodeTable::GetSelected() const {
-    if (selectedIndex == -1) return nullptr;
-    return selectedList == AreaList ? AreaAt(selectedIndex) : CountryAt(selectedIndex);
+    if (m_selectedIndex == -1) return nullptr;
+    return m_selectedList == AreaList ? AreaAt(m_selectedIndex) : CountryAt(m_selectedIndex);
 }
 
 BOOL CCodeTable::GetSelectedHour(WORD utcHour, BOOL daylight, WORD* hour) const {
     const CodeEntry* entry = GetSelected();
-    if (!entry || entry->utcOffset == -1 || !hour) return 0;
+    if (!entry || entry->utcOffset == kUnknownUtcOffset || !hour) return 0;
     // The device's daylight time moves every place, whatever its own rules.
     int shifted = (static_cast<int>(utcHour) + entry->utcOffset + (daylight ? 1 : 0)) % 24;
     *hour = static_cast<WORD>(shifted < 0 ? shifted + 24 : shifted);
@@ -242,9 +275,9 @@ SYSTEMTIME* CCodeTable::GetSelectedLocalTime(SYSTEMTIME* out) const {
     return out;
 }
 
-CodeEntry* CCodeTable::AreaAt(int index) const { return static_cast<CodeEntry*>(areaList.GetAt(index)); }
+CodeEntry* CCodeTable::AreaAt(int index) const { return static_cast<CodeEntry*>(m_areaList.GetAt(index)); }
 
-CodeEntry* CCodeTable::CountryAt(int index) const { return static_cast<CodeEntry*>(countryList.GetAt(index)); }
+CodeEntry* CCodeTable::CountryAt(int index) const { return static_cast<CodeEntry*>(m_countryList.GetAt(index)); }
 
 void CCodeTable::ClearList(CQorPtrArray& list) {
     for (int i = 0; i < list.GetCount(); i++) {
@@ -253,13 +286,13 @@ void CCodeTable::ClearList(CQorPtrArray& list) {
         delete entry;
     }
     list.RemoveAll();
-    selectedIndex = -1;
-    if (areaList.GetCount() == 0 && countryList.GetCount() == 0) loaded = false;
+    m_selectedIndex = -1;
+    if (m_areaList.GetCount() == 0 && m_countryList.GetCount() == 0) m_loaded = false;
 }
 
-void CCodeTable::ClearAreaList() { ClearList(areaList); }
+void CCodeTable::ClearAreaList() { ClearList(m_areaList); }
 
-void CCodeTable::ClearCountryList() { ClearList(countryList); }
+void CCodeTable::ClearCountryList() { ClearList(m_countryList); }
 
 void CCodeTable::Clear() {
     ClearAreaList();
@@ -268,7 +301,7 @@ void CCodeTable::Clear() {
 
 // North American numbers carry the 1 of the plan in front; so does a home in the plan.
 bool CCodeTable::HomeIsNorthAmerica() const {
-    return homeList == AreaList || homeCode == 1 || (homeCode > 1000 && homeCode < 2000);
+    return m_homeList == AreaList || m_homeCode == 1 || (m_homeCode > 1000 && m_homeCode < 2000);
 }
 
 BOOL CCodeTable::SplitCountryCode(const WCHAR* numberText, INT& code, CodeListKind& list) {
@@ -282,22 +315,33 @@ BOOL CCodeTable::SplitCountryCode(const WCHAR* numberText, INT& code, CodeListKi
     const WCHAR* rest = copy;
     bool exitRemoved = false;
     if (length > 10) {
-        if (StartsWith(copy, homeExitCode)) {
-            rest += wcslen(homeExitCode);
+        if (StartsWith(copy, m_homeExitCode)) {
+            rest += wcslen(m_homeExitCode);
             exitRemoved = true;
         }
-    } else if (length >= 7 && homeList != AreaList) {
-        code = homeCode;
-        list = homeList;
+    } else if (length >= 7 && m_homeList != AreaList) {
+        code = m_homeCode;
+        list = m_homeList;
         return 1;
     }
 
-    // A number dialled with the own trunk prefix is national too (a UK "07..." is not Russia's 7);
-    // in the plan the trunk prefix 1 is where the area path below begins.
-    if (!exitRemoved && !HomeIsNorthAmerica() && StartsWith(rest, homeTrunkCode)) {
-        code = homeCode;
-        list = homeList;
+    // A number dialled with the own trunk prefix is national too (a UK "07..." is not Russia's 7),
+    // but only when what follows the prefix is no longer than the own national number: where the
+    // trunk prefix is 8, "8613812345678" is China dialled without the exit prefix, not a Russian
+    // number. In the plan the trunk prefix 1 is where the area path below begins.
+    if (!exitRemoved && !HomeIsNorthAmerica() && StartsWith(rest, m_homeTrunkCode) &&
+        (m_homeNationalLength == 0 || length - static_cast<int>(wcslen(m_homeTrunkCode)) <= m_homeNationalLength)) {
+        code = m_homeCode;
+        list = m_homeList;
         return 1;
+    }
+
+    // At a home in the plan ten digits (at an area code) or eleven with the plan's 1 are a
+    // North-American number, never a country found by its first digits.
+    if (!exitRemoved && HomeIsNorthAmerica()) {
+        if (length == 11 && rest[0] == u'1') return SplitNorthAmerican(rest + 1, code, list);
+        if (length == 10 && m_homeList == AreaList && rest[0] >= u'2' && rest[0] <= u'9')
+            return SplitNorthAmerican(rest, code, list);
     }
 
     if (rest[0] == u'7') {
@@ -314,8 +358,8 @@ BOOL CCodeTable::SplitCountryCode(const WCHAR* numberText, INT& code, CodeListKi
         CQorStringHelper::Left(head, rest, n);
         heads[n - 2] = CQorStringHelper::ToInt(head);
     }
-    for (int i = 0; i < countryList.GetCount(); i++) {
-        const CodeEntry* entry = static_cast<const CodeEntry*>(countryList.GetAt(i));
+    for (int i = 0; i < m_countryList.GetCount(); i++) {
+        const CodeEntry* entry = static_cast<const CodeEntry*>(m_countryList.GetAt(i));
         for (INT head : heads) {
             if (entry && head > 0 && entry->countryCode == head) {
                 code = head;
@@ -338,33 +382,63 @@ BOOL CCodeTable::SplitCountryCode(const WCHAR* numberText, INT& code, CodeListKi
     return 0;
 }
 
+// The area code at the start of a North-American number: a member's extra country entry, an area
+// of the table, or the "North America" row for an area code the table does not hold (toll-free
+// 800, 844, 866, 900 and the like).
+BOOL CCodeTable::SplitNorthAmerican(const WCHAR* areaAndNumber, INT& code, CodeListKind& list) const {
+    WCHAR head[4];
+    CQorStringHelper::Left(head, areaAndNumber, 3);
+    INT area = CQorStringHelper::ToInt(head);
+    code = 1;
+    list = CountryList;
+    if (area <= 0) return 1;
+    for (int i = 0; i < m_countryList.GetCount(); i++) {
+        const CodeEntry* entry = CountryAt(i);
+        if (entry && entry->countryCode == area + 1000) {
+            code = area + 1000;
+            return 1;
+        }
+    }
+    for (int i = 0; i < m_areaList.GetCount(); i++) {
+        const CodeEntry* entry = AreaAt(i);
+        if (entry && entry->regionCode == area) {
+            code = area;
+            list = AreaList;
+            return 1;
+        }
+    }
+    return 1;
+}
+
 BOOL CCodeTable::SetHomeNumber(const WCHAR* ownNumber) {
     // The own number is split as a number of a device in the plan, without the prefixes of an
     // earlier home.
-    number[0] = 0;
-    homeCode = 1;
-    homeList = CountryList;
-    homeExitCode[0] = 0;
-    homeTrunkCode[0] = 0;
+    m_number[0] = 0;
+    m_homeCode = 1;
+    m_homeList = CountryList;
+    m_homeExitCode[0] = 0;
+    m_homeTrunkCode[0] = 0;
+    m_homeNationalLength = 0;
     if (!ownNumber) return 0;
-    CQorStringHelper::Copy(number, ownNumber);
-    SplitCountryCode(number, homeCode, homeList);
-    Find(homeCode, homeList);
+    CQorStringHelper::Copy(m_number, ownNumber);
+    SplitCountryCode(m_number, m_homeCode, m_homeList);
+    Find(m_homeCode, m_homeList);
 
     const CodeEntry* entry = GetSelected();
     if (entry && entry->exitCode)
-        CQorStringHelper::Copy(homeExitCode, entry->exitCode);
-    else if (homeCode == 391 && homeList == AreaList)
-        CQorStringHelper::Copy(homeExitCode, u"011");
+        CQorStringHelper::Copy(m_homeExitCode, entry->exitCode);
+    else if (m_homeCode == 391 && m_homeList == AreaList)
+        CQorStringHelper::Copy(m_homeExitCode, u"011");
     // Only the digits a trunk prefix begins with are dialled as such ("0xx" is 0 and a carrier).
     if (entry && entry->trunkCode) {
         int n = 0;
         while (n < 7 && entry->trunkCode[n] >= u'0' && entry->trunkCode[n] <= u'9') {
-            homeTrunkCode[n] = entry->trunkCode[n];
+            m_homeTrunkCode[n] = entry->trunkCode[n];
             n++;
         }
-        homeTrunkCode[n] = 0;
+        m_homeTrunkCode[n] = 0;
     }
+    m_homeNationalLength = NationalLength(m_number, m_homeCode, m_homeList, m_homeExitCode);
     return 1;
 }
 

@@ -1,49 +1,17 @@
-// The framework's small system helpers: file existence, the high-resolution test, the trace
-// routine and the conversions between local time and seconds since 1970.
+// The framework's conversions between local time and seconds since 1970.
 #include <devicetest.h>
-#include <inputinjector.h>
+#include <virtualclock.h>
 
-#include <cstdio>
-
-#include <hostce/file.h>
-
-#include "framework/qorfileexists.h"
-#include "framework/qorishires.h"
-#include "framework/qorsystemtimetounix.h"
-#include "framework/qortrace.h"
-#include "framework/qorunixtosystemtime.h"
+#include "framework/qorhelpers.h"
 
 namespace {
 
 using Helpers = hostce::test::DeviceTest;
 
-// Bias 300 with daylight from the second Sunday of March to the first Sunday of November, 2:00.
 void UseEastern() {
-    TIME_ZONE_INFORMATION z{};
-    z.Bias = 300;
-    z.DaylightBias = -60;
-    z.StandardDate = SYSTEMTIME{0, 11, 0, 1, 2, 0, 0, 0};
-    z.DaylightDate = SYSTEMTIME{0, 3, 0, 2, 2, 0, 0, 0};
-    ASSERT_TRUE(SetTimeZoneInformation(&z));
+    TIME_ZONE_INFORMATION zone = hostce::test::EasternZone();
+    ASSERT_TRUE(SetTimeZoneInformation(&zone));
 }
-
-TEST_F(Helpers, HiResStartsAboveAnIconWidthOf44) {
-    hostce::test::UseScreen(240, 320, 44);
-    EXPECT_EQ(QorIsHiRes(), 0);
-    hostce::test::UseScreen(240, 320, 45);
-    EXPECT_EQ(QorIsHiRes(), 1);
-}
-
-TEST_F(Helpers, FileExistsWhenTheSystemReportsAttributes) {
-    FILE* f = _wfopen(u"\\windows\\vesk_blocklist.dat", u"wb");
-    ASSERT_NE(f, nullptr);
-    fclose(f);
-    EXPECT_EQ(QorFileExists(u"\\windows\\vesk_blocklist.dat"), 1);
-    EXPECT_EQ(QorFileExists(u"\\windows"), 1);
-    EXPECT_EQ(QorFileExists(u"\\windows\\missing.dat"), 0);
-}
-
-TEST_F(Helpers, TraceDoesNothing) { EXPECT_EQ(QorTrace(u"%s %d", u"x", 3), 0); }
 
 TEST_F(Helpers, TheEpochInLocalTimeIsZeroSeconds) {
     UseEastern();

@@ -2,6 +2,7 @@
 // lists' typed delete.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,14 @@ TEST(QorPtrArray, ReserveJumpsToTheMinimumWhenOneStepIsNotEnough) {
     EXPECT_EQ(array.GetCapacity(), 30);
     EXPECT_EQ(array.Reserve(31), S_OK);
     EXPECT_EQ(array.GetCapacity(), 38);
+}
+
+TEST(QorPtrArray, AGrowStepTooLargeToAddGrowsToTheMinimum) {
+    Item items[3] = {};
+    CQorPtrArray huge(1, INT_MAX);
+    for (Item& item : items) ASSERT_EQ(huge.Add(&item), S_OK);
+    EXPECT_EQ(huge.GetCapacity(), 3);
+    EXPECT_EQ(huge.GetAt(2), &items[2]);
 }
 
 TEST(QorPtrArray, InsertSortedPlacesEachElementBehindItsEquals) {

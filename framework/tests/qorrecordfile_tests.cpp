@@ -2,6 +2,7 @@
 // a save that broke off, and the 4-bit change counter.
 #include <devicetest.h>
 #include <gtest/gtest.h>
+#include <phonefiles.h>
 
 #include <hostce/file.h>
 #include <string>
@@ -22,28 +23,16 @@ struct Record {
 class QorRecordFile : public hostce::test::DeviceTest {
 protected:
     // The file's whole content, or "<none>".
-    static std::string Content(const WCHAR* path) {
-        FILE* file = _wfopen(path, u"rb");
-        if (!file) return "<none>";
-        std::string content;
-        char buffer[256];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
-        fclose(file);
-        return content;
-    }
+    static std::string Content(const WCHAR* path) { return hostce::test::PhoneFileBytes(path); }
     static void Put(const WCHAR* path, const std::string& content) {
-        FILE* file = _wfopen(path, u"wb");
-        ASSERT_NE(file, nullptr);
-        fwrite(content.data(), 1, content.size(), file);
-        fclose(file);
+        ASSERT_TRUE(hostce::test::WritePhoneFile(path, content));
     }
     static int Save(std::initializer_list<Record*> records) {
         CQorPtrArray array(0, 8);
         for (Record* record : records) array.Add(record);
         return QorSaveRecordFile(kPath, array, sizeof(Record));
     }
-    static bool Exists(const WCHAR* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+    static bool Exists(const WCHAR* path) { return hostce::test::PhoneFileExists(path); }
 };
 
 }  // namespace
@@ -104,6 +93,45 @@ TEST_F(QorRecordFile, AReaderNeverTakesAnUnfinishedTemporary) {
     ASSERT_NE(file, nullptr);
     fclose(file);
     EXPECT_EQ(Content(kPath), "file");
+}
+
+TEST_F(QorRecordFile, ALoadCountsTheWholeRecordsAndRefusesTooManyWithoutDeleting) {
+    const size_t most = size_t(kQorMaxRecordFileRecords) * sizeof(Record);
+    struct Case {
+        size_t bytes;
+        QorRecordFileLoad result;
+        int count;
+        bool kept;
+    } const cases[] = {
+        {0, QorRecordFileNothing, 0, false},
+        {sizeof(Record) - 1, QorRecordFileNothing, 0, false},  // no whole record
+        {sizeof(Record), QorRecordFileRecords, 1, true},
+        {2 * sizeof(Record) + 5, QorRecordFileRecords, 2, true},  // a stray tail is not counted
+        {most, QorRecordFileRecords, kQorMaxRecordFileRecords, true},
+        {most + sizeof(Record) - 1, QorRecordFileRecords, kQorMaxRecordFileRecords, true},
+        {most + sizeof(Record), QorRecordFileRefused, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        Put(kPath, std::string(c.bytes, 'r'));
+        FILE* file = reinterpret_cast<FILE*>(1);
+        int count = -1;
+        EXPECT_EQ(QorOpenRecordFileForLoad(kPath, sizeof(Record), &file, &count), c.result);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(file != nullptr, c.result == QorRecordFileRecords);
+        if (file) {
+            Record first{};
+            EXPECT_EQ(fread(&first, sizeof first, 1, file), 1u) << "the file is open at its first record";
+            fclose(file);
+        }
+        EXPECT_EQ(Exists(kPath), c.kept);
+        if (c.kept) EXPECT_EQ(Content(kPath).size(), c.bytes) << "a load never changes the file";
+    }
+    FILE* file = nullptr;
+    int count = -1;
+    DeleteFileW(kPath);
+    EXPECT_EQ(QorOpenRecordFileForLoad(kPath, sizeof(Record), &file, &count), QorRecordFileNothing);
+    EXPECT_EQ(count, 0);
 }
 
 TEST_F(QorRecordFile, TheChangeCounterCountsInFourBits) {

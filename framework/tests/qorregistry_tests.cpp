@@ -2,6 +2,7 @@
 // write, and deleting a key tree.
 #include <devicetest.h>
 #include <gtest/gtest.h>
+#include <registryfaults.h>
 
 #include <hostce/reg.h>
 #include <string>
@@ -124,10 +125,13 @@ TEST_F(QorRegistry, DeleteValueRemovesOnlyThatValue) {
 }
 
 TEST_F(QorRegistry, DeleteTreeRemovesEveryLevelAndKeepsItsSiblings) {
+    // The walk itself removes each level: the registry here deletes only keys without subkeys.
+    hostce::test::RefuseDeletingKeysWithSubkeys();
     MakeKey(u"SOFTWARE\\Tovrani\\VeduvZelkin\\Favs\\Personal\\Deep");
     MakeKey(u"SOFTWARE\\Tovrani\\VeduvZelkin\\Favs\\Business");
     QorRegWriteDword(u"SOFTWARE\\Tovrani\\VeduvZelkin\\Favs\\Personal\\Deep", u"Tile", 3);
     MakeKey(u"SOFTWARE\\Tovrani\\VeduvZelkin\\Contacts");
+    ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Tovrani\\VeduvZelkin\\Favs"), ERROR_ACCESS_DENIED);
 
     EXPECT_EQ(QorRegDeleteTree(HKEY_CURRENT_USER, u"SOFTWARE\\Tovrani\\VeduvZelkin\\Favs"), ERROR_SUCCESS);
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"SOFTWARE\\Tovrani\\VeduvZelkin\\Favs"));

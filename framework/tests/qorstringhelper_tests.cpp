@@ -232,7 +232,12 @@ TEST(QorStringHelper, DestinationWritesAreCutToTheirBuffer) {
     EXPECT_EQ(Text(four), u"abc");
     EXPECT_EQ(S::Right(four, u"abcdef", 5), 1);
     EXPECT_EQ(Text(four), u"bcd");
-    EXPECT_EQ(S::Format(four, u"%d", 123456), S_OK);
+    // A cut print is a failed one, and the destination still ends within its capacity.
+    EXPECT_EQ(S::Format(four, u"%d", 123456), E_INVALIDARG);
+    EXPECT_EQ(Text(four), u"123");
+    EXPECT_EQ(S::Format(four, u"%d", 1234), E_INVALIDARG);
+    EXPECT_EQ(Text(four), u"123");
+    EXPECT_EQ(S::Format(four, u"%d", 123), S_OK);
     EXPECT_EQ(Text(four), u"123");
     S::PrintInt(four, -12345);
     EXPECT_EQ(Text(four), u"-12");

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/qorenddialog.h"
 #include "framework/qorwnd.h"
 
 namespace {
@@ -293,15 +292,37 @@ TEST_F(Wnd, CloseEndsADialogWithZero) {
     EXPECT_EQ(page.DoDialog(nullptr, GetModuleHandleW(nullptr), 130), 0);
 }
 
-TEST_F(Wnd, QorEndDialogEndsTheDialogWithItsResult) {
-    class Ending : public CQorWnd {
+TEST_F(Wnd, DestroyUnbindsTheWindowSoAMessageAfterTheObjectIsGoneReachesTheDefault) {
+    // A page that destroys and deletes itself from a handler; its dialog window lives on until the
+    // loop sees the end.
+    class Leaving : public CQorWnd {
+    public:
+        LONG_PTR* bound = nullptr;
+        LRESULT* later = nullptr;
         LRESULT OnCreate(HWND w, WPARAM, LPARAM) override {
             PostMessageW(w, WM_USER, 0, 0);
             return 1;
         }
-        LRESULT OnUserMessage(HWND w, UINT, WPARAM, LPARAM) override { return QorEndDialog(w, 6); }
-    } page;
-    EXPECT_EQ(page.DoDialog(nullptr, GetModuleHandleW(nullptr), 130), 6);
+        LRESULT OnUserMessage(HWND, UINT message, WPARAM, LPARAM) override {
+            if (message != WM_USER) return 7;  // would be answered by a live object
+            HWND own = window;
+            LONG_PTR* boundOut = bound;
+            LRESULT* laterOut = later;
+            Destroy();
+            *boundOut = GetWindowLongPtrW(own, GWL_USERDATA);
+            delete this;
+            *laterOut = SendMessageW(own, WM_USER + 1, 0, 0);
+            return 1;
+        }
+    };
+    LONG_PTR bound = -1;
+    LRESULT later = -1;
+    auto* page = new Leaving;
+    page->bound = &bound;
+    page->later = &later;
+    EXPECT_EQ(page->DoDialog(nullptr, GetModuleHandleW(nullptr), 130), 1);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(later, 0);
 }
 
 TEST_F(Wnd, PaintGoesToOnDrawWithTheClientRectangleOnlyWhileThePagePaintsItself) {
@@ -327,13 +348,6 @@ TEST_F(Wnd, PaintGoesToOnDrawWithTheClientRectangleOnlyWhileThePagePaintsItself)
     EXPECT_EQ(w.draws, 1);
     RECT update;
     EXPECT_FALSE(GetUpdateRect(w.window, &update, FALSE));  // the default procedure painted
-}
-
-TEST_F(Wnd, HandledAndReturnThisCountAsHandled) {
-    Probe p;
-    EXPECT_EQ(CQorWnd::Handled(), 1);
-    EXPECT_EQ(CQorWnd::NotHandled(), -1);
-    EXPECT_EQ(QorReturnThis(&p), reinterpret_cast<LRESULT>(&p));
 }
 
 }  // namespace

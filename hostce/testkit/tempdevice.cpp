@@ -14,6 +14,7 @@
 #include "device/device.h"
 #include "device/filefaults.h"
 #include "device/phonepath.h"
+#include "registry/registrystore.h"
 
 extern char** environ;
 
@@ -67,6 +68,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     }
     env.push_back(const_cast<char*>(deviceEnv.c_str()));
     env.push_back(nullptr);
+    // The child sees every registry write the test made before it.
+    SettleRegistryWrites();
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), env.data()) == 0) pid_ = pid;
 }

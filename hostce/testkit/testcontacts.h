@@ -15,5 +15,12 @@ struct ContactField {
 
 // Saves a new contact with the fields given; its OID, or 0 when it could not be made.
 LONG SaveContact(IPOutlookApp* app, std::initializer_list<ContactField> fields);
+// The same for a new contact item the caller made (through CreateItem or the folder's Items::Add);
+// the item is released.
+LONG SaveContactItem(IDispatch* made, std::initializer_list<ContactField> fields);
+
+// Makes the current device's contacts database impossible to open, so that no contacts session
+// can log on; only before anything on the device has used the store.
+void BreakContactsStore();
 
 }  // namespace hostce::test

@@ -1,7 +1,6 @@
 // Test pictures through libpng's simplified writer and libjpeg's compressor.
 #include "testpictures.h"
 
-#include <hostce/file.h>
 #include <png.h>
 #include <cstdio>
 #include <cstring>
@@ -75,13 +74,6 @@ std::string JpegBytes(int width, int height, const std::function<COLORREF(int x,
     jpeg_destroy_compress(&info);
     free(out);
     return bytes;
-}
-
-bool WritePhoneFile(const char16_t* phonePath, const std::string& bytes) {
-    FILE* file = _wfopen(phonePath, u"wb");
-    if (!file) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return fclose(file) == 0 && ok;
 }
 
 }  // namespace hostce::test

@@ -1,11 +1,12 @@
-// Picture files made on the spot for tests: PNG with or without transparency, JPEG, and writing
-// them into the phone's file system.
+// Picture files made on the spot for tests: PNG with or without transparency, and JPEG.
 #pragma once
 
 #include <hostce/types.h>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "phonefiles.h"  // WritePhoneFile puts the pictures on the phone
 
 namespace hostce::test {
 
@@ -16,8 +17,5 @@ std::string PngBytes(int width, int height, const std::function<uint32_t(int x, 
 std::string SolidPng(int width, int height, COLORREF colour);
 // A JPEG (quality 95) of width x height whose pixel (x, y) is pixel(x, y) as a COLORREF.
 std::string JpegBytes(int width, int height, const std::function<COLORREF(int x, int y)>& pixel);
-
-// Writes bytes to a phone path of the current device (the folders must exist); false on failure.
-bool WritePhoneFile(const char16_t* phonePath, const std::string& bytes);
 
 }  // namespace hostce::test

@@ -26,4 +26,13 @@ void VirtualClock::SetReadStep(uint32_t ms) { Clock::Get().SetReadStep(ms); }
 void VirtualClock::SetUtc(const SYSTEMTIME& utc) { Clock::Get().SetUtcFileTime(Units(utc)); }
 uint64_t VirtualClock::Ticks() const { return Clock::Get().Ticks(); }
 
+TIME_ZONE_INFORMATION EasternZone() {
+    TIME_ZONE_INFORMATION zone{};
+    zone.Bias = 300;
+    zone.DaylightBias = -60;
+    zone.StandardDate = SYSTEMTIME{0, 11, 0, 1, 2, 0, 0, 0};
+    zone.DaylightDate = SYSTEMTIME{0, 3, 0, 2, 2, 0, 0, 0};
+    return zone;
+}
+
 }  // namespace hostce::test

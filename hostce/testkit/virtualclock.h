@@ -25,4 +25,8 @@ public:
     uint64_t Ticks() const;
 };
 
+// US Eastern time, for tests that must tell local time from UTC: bias 300 (UTC-5), daylight time
+// (bias -60) from the second Sunday of March to the first Sunday of November at 2:00.
+TIME_ZONE_INFORMATION EasternZone();
+
 }  // namespace hostce::test

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "registry/registrystore.h"
+
 using hostce::test::BrokerTest;
 using hostce::test::Note;
 
@@ -197,4 +199,25 @@ TEST_F(Broker, AWindowOfAnotherThreadGetsTheChangesWhileThatThreadWaits) {
     for (DWORD v : {1u, 2u, 3u}) SetStatus(v);
     owner.join();
     EXPECT_EQ(got, (std::vector<WPARAM>{1, 2, 3}));
+}
+
+TEST_F(Broker, ABurstOfWritesGivesEveryWatchEachChangeInWriteOrder) {
+    Watch(HKEY_CURRENT_USER, kSuite, u"Counter", 1610);
+    Watch(HKEY_LOCAL_MACHINE, kPhone, u"Status", 1611);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSuite, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+    // More writes than one burst holds, through one handle and through others, with no wait between.
+    std::vector<Note> expected;
+    for (DWORD i = 1; i <= 2 * hostce::RegistryStore::kBurstWrites + 50; ++i) {
+        if (i % 3 == 0) {
+            SetStatus(i);
+            expected.push_back({1611, i, 0});
+        } else {
+            ASSERT_EQ(RegSetValueExW(key, u"Counter", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4),
+                      ERROR_SUCCESS);
+            expected.push_back({1610, i, 0});
+        }
+    }
+    RegCloseKey(key);
+    EXPECT_EQ(Pump(), expected);
 }

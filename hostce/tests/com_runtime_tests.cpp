@@ -213,3 +213,68 @@ TEST(ComRuntime, MemoryStreamReadsWritesAndCommitsOnlyChanges) {
     EXPECT_EQ(readOnly->SetSize(size), STG_E_ACCESSDENIED);
     readOnly->Release();
 }
+
+TEST(ComRuntime, AnObjectReleasedAfterItsThreadsLastUninitializeIsCaught) {
+    // Released in time, nothing is said; an object of a thread without COM is nobody's business.
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    IStream* early = hostce::NewMemoryStream("a", {});
+    early->Release();
+    CoUninitialize();
+    IStream* free = hostce::NewMemoryStream("b", {});
+    free->Release();
+
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE);
+    IStream* late = hostce::NewMemoryStream("c", {});
+    CoUninitialize();
+    late->AddRef();
+    late->Release();  // COM still runs on this thread: its first call is not undone yet
+    CoUninitialize();
+#ifdef HOSTCE_STRICT_ALLOC
+    EXPECT_DEATH(late->Release(), "after its thread's last CoUninitialize");
+    // This process would be caught releasing it as well: it stays, reachable, until the end.
+    static IStream* kept = late;
+    (void)kept;
+#else
+    late->Release();
+#endif
+}
+
+TEST(ComRuntime, MemoryStreamRefusesFarPositions) {
+    hostce::MemoryStreamOptions options;
+    options.writable = true;
+    IStream* stream = hostce::NewMemoryStream("abcdef", options);
+    const int64_t limit = int64_t(64) << 20;
+    LARGE_INTEGER move{};
+    ULARGE_INTEGER position{};
+    move.QuadPart = 2;
+    ASSERT_EQ(stream->Seek(move, STREAM_SEEK_SET, nullptr), S_OK);
+    struct Case {
+        DWORD origin;
+        int64_t move;
+    } const refused[] = {
+        {STREAM_SEEK_CUR, INT64_MAX}, {STREAM_SEEK_END, INT64_MAX}, {STREAM_SEEK_CUR, INT64_MIN},
+        {STREAM_SEEK_SET, limit + 1}, {STREAM_SEEK_SET, -1},        {STREAM_SEEK_END, limit},
+    };
+    for (const Case& c : refused) {
+        move.QuadPart = c.move;
+        EXPECT_EQ(stream->Seek(move, c.origin, &position), STG_E_INVALIDFUNCTION) << c.origin << " " << c.move;
+    }
+    move.QuadPart = 0;
+    ASSERT_EQ(stream->Seek(move, STREAM_SEEK_CUR, &position), S_OK);
+    EXPECT_EQ(position.QuadPart, 2u) << "a refused seek leaves the position";
+
+    // At the limit a write has no room left; the stream stays as it was.
+    move.QuadPart = limit;
+    ASSERT_EQ(stream->Seek(move, STREAM_SEEK_SET, nullptr), S_OK);
+    ULONG done = 99;
+    EXPECT_EQ(stream->Write("x", 1, &done), STG_E_MEDIUMFULL);
+    EXPECT_EQ(done, 0u);
+    STATSTG stat{};
+    ASSERT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
+    EXPECT_EQ(stat.cbSize.QuadPart, 6u);
+    ULARGE_INTEGER size{};
+    size.QuadPart = uint64_t(limit) + 1;
+    EXPECT_EQ(stream->SetSize(size), STG_E_MEDIUMFULL);
+    stream->Release();
+}

@@ -102,7 +102,7 @@ TEST_F(ImagingTest, DataThatDoesNotDecodeIsRefusedWithoutAnImage) {
     } cases[] = {
         {"text", "just some text, not a picture", E_FAIL},
         {"png cut after its header", png.substr(0, 40), E_FAIL},
-        {"jpeg cut in half", jpeg.substr(0, jpeg.size() / 2), E_FAIL},
+        {"jpeg cut before its picture data", jpeg.substr(0, jpeg.find("\xFF\xDA")), E_FAIL},
         {"png signature alone", png.substr(0, 8), E_FAIL},
         {"png wider than the cap", SolidPng(HOSTCE_IMAGING_MAX_SIDE + 1, 1, RGB(0, 0, 0)), E_INVALIDARG},
         {"jpeg taller than the cap", JpegBytes(1, HOSTCE_IMAGING_MAX_SIDE + 1, [](int, int) { return 0; }),
@@ -113,16 +113,33 @@ TEST_F(ImagingTest, DataThatDoesNotDecodeIsRefusedWithoutAnImage) {
         IImage* image = reinterpret_cast<IImage*>(1);
         HRESULT result =
             factory->CreateImageFromBuffer(c.bytes.data(), UINT(c.bytes.size()), BufferDisposalFlagNone, &image);
-        // A cut JPEG may decode with grey rows, as the phone's decoder does; it never crashes.
-        if (std::strcmp(c.name, "jpeg cut in half") == 0 && SUCCEEDED(result)) {
-            image->Release();
-            continue;
-        }
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(image, nullptr);
     }
     IImage* image = nullptr;
     EXPECT_EQ(factory->CreateImageFromBuffer(nullptr, 0, BufferDisposalFlagNone, &image), E_INVALIDARG);
+}
+
+TEST_F(ImagingTest, AJpegCutInHalfShowsTheRowsItHoldsAndGreyBelow) {
+    // Red above, blue below; the cut falls in the middle of the picture data, as a file copied
+    // half-way would end.
+    std::string jpeg = JpegBytes(64, 128, [](int, int y) { return y < 64 ? RGB(255, 0, 0) : RGB(0, 0, 255); });
+    size_t data = jpeg.find("\xFF\xDA");
+    ASSERT_NE(data, std::string::npos);
+    IImage* image = Decode(jpeg.substr(0, data + (jpeg.size() - data) / 2));
+    ASSERT_NE(image, nullptr) << std::hex << hr;
+    ImageInfo info{};
+    ASSERT_EQ(image->GetImageInfo(&info), S_OK);
+    EXPECT_EQ(info.Width, 64u);
+    EXPECT_EQ(info.Height, 128u);
+    MakeTarget(64, 128, RGB(0, 255, 0));
+    RECT box{0, 0, 64, 128};
+    ASSERT_EQ(image->Draw(dc, &box, nullptr), S_OK);
+    for (int y : {0, 15, 31}) {
+        for (int x : {0, 40, 63}) EXPECT_TRUE(Near(GetPixel(dc, x, y), RGB(255, 0, 0), 8)) << x << "," << y;
+    }
+    for (int x : {0, 40, 63}) EXPECT_TRUE(Near(GetPixel(dc, x, 127), RGB(128, 128, 128), 8)) << x << ",127";
+    image->Release();
 }
 
 TEST_F(ImagingTest, StreamsAndFilesDecodeLikeBuffers) {

@@ -4,14 +4,11 @@
 #include <devicetest.h>
 #include <hostce/pimstore.h>
 #include <hostce/poom.h>
+#include <testcontacts.h>
 #include <string>
 #include <vector>
 
-// One contact field written through IContact.
-struct ContactField {
-    HRESULT (STDMETHODCALLTYPE IContact::*put)(BSTR);
-    const char16_t* value;
-};
+using hostce::test::ContactField;
 
 class PoomTest : public hostce::test::DeviceTest {
 protected:
@@ -33,21 +30,8 @@ protected:
     // Saves a new contact with the fields given and returns its OID (0 on failure).
     LONG Add(std::initializer_list<ContactField> fields) {
         IDispatch* made = nullptr;
-        IContact* contact = nullptr;
-        LONG oid = 0;
-        if (SUCCEEDED(items->Add(&made)) &&
-            SUCCEEDED(made->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact)))) {
-            bool ok = true;
-            for (const auto& field : fields) {
-                BSTR value = SysAllocString(field.value);
-                ok = ok && SUCCEEDED((contact->*field.put)(value));
-                SysFreeString(value);
-            }
-            if (ok && SUCCEEDED(contact->Save())) contact->get_Oid(&oid);
-        }
-        if (contact) contact->Release();
-        if (made) made->Release();
-        return oid;
+        if (FAILED(items->Add(&made))) return 0;
+        return hostce::test::SaveContactItem(made, fields);
     }
 
     // The contact of an OID through its IContact interface, or null.

@@ -5,19 +5,44 @@
 #include "pim/phonematch.h"
 #include "pim_fixture.h"
 
-TEST(PhoneMatch, DigitsCountAndOneLeadingOneIsDropped) {
+TEST(PhoneMatch, NationalAndInternationalFormsOfOneLineMatchFromTheRight) {
     struct Case {
         const char16_t* a;
         const char16_t* b;
         bool match;
     } cases[] = {
+        // North-American numbers: the digits count and one leading 1 goes.
         {u"+1 (425) 555-0123", u"4255550123", true},
         {u"1-425-555-0123", u"425.555.0123", true},
         {u"14255550123", u"+1 425 555 0123", true},
         {u"11 425 555 0123", u"1 425 555 0123", false},  // only one leading 1 goes
-        {u"555-0123", u"4255550123", false},             // no match on the last digits alone
-        {u"+44 20 7946 0000", u"020 7946 0000", false},  // other countries compare as written
+        {u"555-0123", u"4255550123", false},             // no match on the local number alone
+        {u"+1 425 555 0123", u"0 425 555 0123", false},
+        {u"2079460000", u"020 7946 0000", false},  // a North-American shape keeps to its key
+        // Trunk prefix, exit code and country code are what a dialled form adds.
+        {u"07911 123456", u"+44 7911 123456", true},
+        {u"07911 123456", u"00447911123456", true},
+        {u"+44 7911 123456", u"00447911123456", true},
+        {u"011 44 7911 123456", u"+44 7911 123456", true},
+        {u"015123456789", u"+49 151 23456789", true},
+        {u"+44 (0) 7911 123456", u"+44 7911 123456", true},
+        {u"+44 (0) 7911 123456", u"07911 123456", true},
+        {u"+44 20 7946 0000", u"020 7946 0000", true},
         {u"+44 20 7946 0000", u"4420 7946 0000", true},
+        {u"+39 06 1234 5678", u"06 1234 5678", true},   // a national number without a trunk prefix
+        {u"+20 10 1234 5678", u"010 1234 5678", true},  // the country code ends in the trunk digit
+        // Different country codes, or more than a dialled form left over, are different lines.
+        {u"+44 7911 123456", u"+49 7911 123456", false},
+        {u"+44 7911 123456", u"+34 7911 123456", false},  // the codes agree in their last digit
+        {u"+44 7911 123456", u"+7911 123456", false},
+        {u"+44 7911 123456", u"0044 0 7911 123456", true},
+        {u"07911 123456", u"27911 123456", false},
+        {u"07911 123456", u"987911 123456", false},
+        {u"+44 7911 123456", u"+4444 7911 123456", false},
+        // Under 7 digits only the same digits match.
+        {u"0123456", u"+44 123456", false},
+        {u"123456", u"0123456", false},
+        {u"123456", u"123456", true},
         {u"Unknown", u"Unknown", false},  // no digits, no number
         {u"1", u"+1", true},
     };
@@ -79,6 +104,8 @@ TEST_F(Matching, FileAsFlagFindsNamesAndTelephoneNumbers) {
         {u"+14255550199", &Matching::carl, hostce::kCarPhone},
         {u"(425) 555 0199", &Matching::carl, hostce::kCarPhone},
         {u"02079460000", &Matching::anna, hostce::kBusinessPhone},
+        {u"+44 20 7946 0000", &Matching::anna, hostce::kBusinessPhone},
+        {u"0044 20 7946 0000", &Matching::anna, hostce::kBusinessPhone},
         {u"2079460000", nullptr, 0},
         {u"555-0123", nullptr, 0},
         {u"Smith, Anna", &Matching::anna, hostce::kFileAs},
@@ -113,4 +140,19 @@ TEST_F(Matching, EachFlagSearchesItsOwnFields) {
     EXPECT_EQ(Find(u"4255550123", FMCF_FINDFILEAS), carl);
     IItem* none = nullptr;
     EXPECT_EQ(FindMatchingContact(nullptr, u"4255550123", FMCF_FINDFILEAS, &none, nullptr), E_INVALIDARG);
+}
+
+TEST_F(Matching, ANumberWithTheSameDigitsWinsOverALooseMatchEarlierInTheOrder) {
+    LONG aaron = Add({{&IContact::put_FirstName, u"Aaron"}, {&IContact::put_MobileTelephoneNumber, u"07911 123456"}});
+    LONG zed = Add({{&IContact::put_FirstName, u"Zed"}, {&IContact::put_HomeTelephoneNumber, u"+44 7911 123456"}});
+    CEPROPID propid = 0;
+    EXPECT_EQ(Find(u"+44 7911 123456", FMCF_FINDPHONE, &propid), zed);
+    EXPECT_EQ(propid, hostce::kHomePhone);
+    EXPECT_EQ(Find(u"07911123456", FMCF_FINDPHONE), aaron);
+    EXPECT_EQ(Find(u"0044 7911 123456", FMCF_FINDPHONE), aaron) << "both match loosely: the store's order decides";
+    EXPECT_EQ(Find(u"+49 7911 123456", FMCF_FINDPHONE), aaron) << "a national form belongs to any country";
+    IItem* item = Item(aaron);
+    ASSERT_EQ(item->Delete(), S_OK);
+    item->Release();
+    EXPECT_EQ(Find(u"+49 7911 123456", FMCF_FINDPHONE), 0);
 }

@@ -19,15 +19,7 @@ FILETIME At(WORD y, WORD mo, WORD d, WORD h, WORD mi) {
     return f;
 }
 
-// Bias 300 with daylight from the second Sunday of March to the first Sunday of November, 2:00.
-TIME_ZONE_INFORMATION Eastern() {
-    TIME_ZONE_INFORMATION z{};
-    z.Bias = 300;
-    z.DaylightBias = -60;
-    z.StandardDate = SYSTEMTIME{0, 11, 0, 1, 2, 0, 0, 0};
-    z.DaylightDate = SYSTEMTIME{0, 3, 0, 2, 2, 0, 0, 0};
-    return z;
-}
+TIME_ZONE_INFORMATION Eastern() { return hostce::test::EasternZone(); }
 
 // Bias -600 with daylight from the first Sunday of October to the first Sunday of April, 2:00 / 3:00.
 TIME_ZONE_INFORMATION Southern() {

@@ -30,6 +30,11 @@ TEST(FitPictureSize, FitsInsideOrCoversTheBoxAndStaysWithinBounds) {
         {3000, 3000, 40000, 30000, 1, 4000, 3000},
         {5000, 5000, 100, 100, 0, kPictureMaxSide, kPictureMaxSide},
         {1, 1, 1000, 1, 0, 1, 1},
+        // A thin picture fits the box in its long side, and keeps a short side of 1.
+        {100, 100, 1, 300, 0, 1, 100},
+        {100, 100, 300, 1, 0, 100, 1},
+        {100, 40, 1, 4096, 0, 1, 40},
+        {40, 100, 4096, 3, 0, 40, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " in " << c.boxW << "x" << c.boxH << " fill "
@@ -130,6 +135,14 @@ TEST_F(Pictures, StoringFailsForAnUnknownContactAMissingFileOrAFileAboveTheCap) 
     std::string big(kPictureMaxFileBytes + 1, 'x');
     ASSERT_TRUE(WritePhoneFile(u"\\big.bin", big));
     EXPECT_EQ(session->SetPictureFromFile(oid, u"\\big.bin"), E_INVALIDARG);
+    EXPECT_EQ(session->PictureByOid(oid, 8, 8, 0, 0), nullptr) << "nothing was stored";
+
+    // A picture followed by 4 GB of nothing (a sparse file) is far above the cap, whatever its
+    // low 32 bits of size say.
+    std::string png = SolidPng(4, 4, RGB(9, 9, 9));
+    ASSERT_TRUE(WritePhoneFile(u"\\huge.png", png));
+    ASSERT_TRUE(ExtendPhoneFile(u"\\huge.png", (uint64_t(1) << 32) + png.size()));
+    EXPECT_EQ(session->SetPictureFromFile(oid, u"\\huge.png"), E_INVALIDARG);
     EXPECT_EQ(session->PictureByOid(oid, 8, 8, 0, 0), nullptr) << "nothing was stored";
 }
 

@@ -2,6 +2,7 @@
 // rule, refused and accepted adds, the contacts' own ring tones, saves that cannot write and the
 // change counter.
 #include <gtest/gtest.h>
+#include <phonefiles.h>
 #include <soundfaults.h>
 
 #include <hostce/file.h>
@@ -44,21 +45,9 @@ protected:
         SessionTest::TearDown();
     }
 
-    static std::string FileBytes() {
-        FILE* file = _wfopen(kFile, u"rb");
-        if (!file) return "<none>";
-        std::string content;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
-        fclose(file);
-        return content;
-    }
+    static std::string FileBytes() { return hostce::test::PhoneFileBytes(kFile); }
     static void WriteFile(const std::vector<RingtoneRule>& rules, size_t bytes) {
-        FILE* file = _wfopen(kFile, u"wb");
-        ASSERT_NE(file, nullptr);
-        fwrite(rules.data(), 1, bytes, file);
-        fclose(file);
+        ASSERT_TRUE(hostce::test::WriteRecords(kFile, rules, bytes));
     }
     // The counter, or 99 when it is absent.
     static DWORD Counter() {
@@ -98,7 +87,7 @@ protected:
         EXPECT_EQ(session->SetRingtone(item, &info), 1);
         item->Release();
     }
-    static bool Exists(const WCHAR* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+    static bool Exists(const WCHAR* path) { return hostce::test::PhoneFileExists(path); }
 };
 
 }  // namespace
@@ -131,9 +120,11 @@ TEST_F(RingtoneRules, FileSizesDecideWhatLoadsWhatIsKeptAndWhatIsDeleted) {
         // A whole file with its default rule first is read as it is and not rewritten.
         {2 * sizeof(RingtoneRule), {u"Mine", u"Golf"}},
         {3 * sizeof(RingtoneRule), {u"Mine", u"Golf", u"Ann"}},
-        // A bad file is deleted and replaced by the default rule alone.
-        {2 * sizeof(RingtoneRule) - 1, {u"Default ringtone"}},
-        {sizeof(RingtoneRule) + 10, {u"Default ringtone"}},
+        // Whole rules before a stray tail load; the file stays until the next save.
+        {2 * sizeof(RingtoneRule) - 1, {u"Mine"}},
+        {sizeof(RingtoneRule) + 10, {u"Mine"}},
+        // A file without a whole rule is deleted and replaced by the default rule alone.
+        {sizeof(RingtoneRule) - 1, {u"Default ringtone"}},
         {0, {u"Default ringtone"}},
     };
     for (const Case& c : cases) {
@@ -148,6 +139,30 @@ TEST_F(RingtoneRules, FileSizesDecideWhatLoadsWhatIsKeptAndWhatIsDeleted) {
             EXPECT_EQ(Names(FileBytes()), c.loaded) << c.bytes;
         }
     }
+    EXPECT_EQ(Counter(), 99u);
+}
+
+TEST_F(RingtoneRules, AStrayTailIsGoneWithTheNextSave) {
+    WriteFile({Record(RingtoneRuleDefault, u"Mine"), Record(RingtoneRuleCategory, u"Golf"),
+               Record(RingtoneRuleCategory, u"Cut")},
+              2 * sizeof(RingtoneRule) + 100);
+    CRingtoneRuleList list;
+    ASSERT_EQ(list.Load(), 1);
+    EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"Mine", u"Golf"}));
+    EXPECT_EQ(list.Save(0), 1);
+    EXPECT_EQ(FileBytes().size(), 2 * sizeof(RingtoneRule));
+    EXPECT_EQ(Names(FileBytes()), (std::vector<std::u16string>{u"Mine", u"Golf"}));
+}
+
+TEST_F(RingtoneRules, AFileOfTooManyRulesIsRefusedAndNoDefaultIsSavedOverIt) {
+    WriteFile({Record(RingtoneRuleCategory, u"Golf")}, sizeof(RingtoneRule));
+    ASSERT_TRUE(hostce::test::ExtendPhoneFile(kFile, sizeof(RingtoneRule) * 10001));
+    CRingtoneRuleList list;
+    EXPECT_EQ(list.Load(), 1);
+    EXPECT_EQ(list.GetCount(), 0);
+    std::string bytes = FileBytes();
+    EXPECT_EQ(bytes.size(), sizeof(RingtoneRule) * 10001);
+    EXPECT_EQ(Names(bytes.substr(0, sizeof(RingtoneRule))), (std::vector<std::u16string>{u"Golf"}));
     EXPECT_EQ(Counter(), 99u);
 }
 

@@ -41,12 +41,32 @@ TEST_F(Session, EmptyStoreAnswersEveryLookupAsEmpty) {
 }
 
 TEST_F(Session, InstanceIsMadeOnFirstUseAndShutdownEndsIt) {
+    // Shutdown ends COM for the thread: a new start is the thread's first again.
     CPoomSession::Shutdown();
-    EXPECT_EQ(session = nullptr, nullptr);
+    session = nullptr;
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    CoUninitialize();
+
+    // A session with a window, ended: its window hears of no later change.
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"SessionEnd";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    HWND owner = CreateWindowExW(0, u"SessionEnd", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    auto* ended = new CPoomSession(owner);
+    ASSERT_EQ(CPoomSession::Instance(), ended);
+    CPoomSession::Shutdown();
+
+    // The next use makes a new session.
     CPoomSession* made = CPoomSession::Instance();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->IsInitialised(), 1);
     EXPECT_EQ(CPoomSession::Instance(), made);
+    ASSERT_EQ(made->NewContact(nullptr, u"425 555 0100"), S_OK);
+    MSG msg{};
+    EXPECT_FALSE(PeekMessageW(&msg, owner, PIM_ITEM_CREATED_LOCAL, PIM_ITEM_CHANGED_REMOTE, PM_REMOVE))
+        << "the ended session's window got message " << msg.message;
+    DestroyWindow(owner);
 }
 
 TEST_F(Session, RecordTakesEachFieldIntoItsPlaceAndARefillLeavesNothingOfTheFirst) {

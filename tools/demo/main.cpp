@@ -1,6 +1,7 @@
 // vesk-demo: sets up a fresh temporary phone with contacts, categories, a block list, calling rules
 // and ring-tone rules, plays a few incoming callers through the call rule engine and prints, for
 // each, the decision, the call flags and what would ring.
+#include <phonefiles.h>
 #include <phoneline.h>
 #include <tempdevice.h>
 #include <testcontacts.h>
@@ -62,11 +63,7 @@ CallOption Option(DWORD type, const WCHAR* name, LONG oid) {
 
 // The calling rules as the settings program leaves them: the file, then the counter.
 void WriteCallOptions(const std::vector<CallOption>& rules) {
-    FILE* file = _wfopen(u"\\windows\\vesk_calloptionlist.dat", u"wb");
-    if (!file) return;
-    fwrite(rules.data(), sizeof(CallOption), rules.size(), file);
-    fclose(file);
-    NotifyCallOptionListChanged();
+    if (hostce::test::WriteRecords(u"\\windows\\vesk_calloptionlist.dat", rules)) NotifyCallOptionListChanged();
 }
 
 void Tone(CRingtoneRuleList& list, DWORD kind, const WCHAR* name, LONG oid, DWORD ringType, const WCHAR* path) {

@@ -1,19 +1,26 @@
 // The contacts command over the phone's contacts object model.
 #include "contactscommand.h"
 
+#include <hostce/deviceadmin.h>
 #include <hostce/file.h>
 #include <hostce/kernel.h>
 #include <hostce/pimstore.h>
 #include <hostce/poom.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
-#include "core/utf.h"
+#include "pimdata/contactpicture.h"
 
 namespace {
 
@@ -106,35 +113,67 @@ public:
     Ref<IPOlItems> list;
 };
 
-std::string Narrow(const std::u16string& text) { return hostce::ToUtf8(text); }
+std::string Narrow(const std::u16string& text) { return hostce::admin::ToUtf8(text); }
 
+// Decimal, as list and add print it, or 0x-hexadecimal; a leading 0 is refused, never read as octal.
 bool ParseOid(const std::string& text, LONG& oid) {
-    char* end = nullptr;
-    long long parsed = std::strtoll(text.c_str(), &end, 0);
-    if (text.empty() || *end || parsed <= 1 || parsed > 0x7FFFFFFF) return false;
+    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > 10 || (!hex && digits[0] == '0')) return false;
+    long long parsed = 0;
+    for (char c : digits) {
+        int digit = c >= '0' && c <= '9' ? c - '0'
+                    : hex && std::isxdigit(static_cast<unsigned char>(c))
+                        ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                        : -1;
+        if (digit < 0) return false;
+        parsed = parsed * (hex ? 16 : 10) + digit;
+    }
+    if (parsed <= 1 || parsed > 0x7FFFFFFF) return false;
     oid = LONG(parsed);
     return true;
 }
 
-// YYYY-MM-DD as an automation date.
-bool ParseDate(const std::string& text, DATE& date) {
-    if (text.empty()) {
-        date = 0;
-        return true;
+// The years a contact's date may have: the store takes dates from the year 100, and reads its
+// dates from 4500 on as "no date".
+constexpr int kFirstYear = 100;
+constexpr int kLastYear = 4499;
+
+enum class DateRead { Ok, Bad, OutOfRange };
+
+// YYYY-MM-DD as an automation date; the empty text clears the date.
+DateRead ParseDate(const std::string& text, DATE& date) {
+    date = 0;
+    if (text.empty()) return DateRead::Ok;
+    long parts[3] = {};
+    size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 9) {
+            parts[i] = parts[i] * 10 + (text[at] - '0');
+            ++at;
+        }
+        if (at == start || (i < 2 ? at >= text.size() || text[at] != '-' : at != text.size())) return DateRead::Bad;
+        if (i < 2) ++at;
     }
-    int y = 0, m = 0, d = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%d-%d-%d%c", &y, &m, &d, &tail) != 3) return false;
+    if (parts[0] < kFirstYear || parts[0] > kLastYear) return DateRead::OutOfRange;
     SYSTEMTIME when{};
-    when.wYear = WORD(y);
-    when.wMonth = WORD(m);
-    when.wDay = WORD(d);
-    return SystemTimeToVariantTime(&when, &date) != 0;
+    when.wYear = WORD(parts[0]);
+    when.wMonth = WORD(parts[1] > 12 ? 0 : parts[1]);
+    when.wDay = WORD(parts[2] > 31 ? 0 : parts[2]);
+    return SystemTimeToVariantTime(&when, &date) ? DateRead::Ok : DateRead::Bad;
+}
+
+// The names of every field, for the message that refuses another.
+std::string KnownFields() {
+    std::string names;
+    for (const auto& field : kFields) names += std::string(field.name) + ", ";
+    return names + "ringtone, birthday, anniversary";
 }
 
 std::string DateText(DATE date) {
     SYSTEMTIME when{};
-    if (date == 0 || !VariantTimeToSystemTime(date, &when) || when.wYear >= 4500) return "";
+    if (date == 0 || !VariantTimeToSystemTime(date, &when) || when.wYear > kLastYear) return "";
     char text[32];
     std::snprintf(text, sizeof text, "%04u-%02u-%02u", unsigned(when.wYear), unsigned(when.wMonth),
                   unsigned(when.wDay));
@@ -156,7 +195,7 @@ bool Apply(IContact* contact, const std::vector<std::string>& assignments, std::
             return false;
         }
         std::string name = assignment.substr(0, eq);
-        std::u16string text = hostce::FromUtf8(assignment.substr(eq + 1));
+        std::u16string text = hostce::admin::FromUtf8(assignment.substr(eq + 1));
         HRESULT hr = E_INVALIDARG;
         bool known = false;
         for (const auto& field : kFields) {
@@ -175,14 +214,21 @@ bool Apply(IContact* contact, const std::vector<std::string>& assignments, std::
         } else if (name == "birthday" || name == "anniversary") {
             known = true;
             DATE date = 0;
-            if (!ParseDate(assignment.substr(eq + 1), date)) {
-                err << "vesk-device: bad date '" << assignment.substr(eq + 1) << "' (YYYY-MM-DD)\n";
+            std::string text = assignment.substr(eq + 1);
+            DateRead read = ParseDate(text, date);
+            if (read == DateRead::Bad) {
+                err << "vesk-device: bad date '" << text << "' (YYYY-MM-DD)\n";
+                return false;
+            }
+            if (read == DateRead::OutOfRange) {
+                err << "vesk-device: " << name << " '" << text << "' is outside the years the store keeps ("
+                    << kFirstYear << " to " << kLastYear << ")\n";
                 return false;
             }
             hr = name == "birthday" ? contact->put_Birthday(date) : contact->put_Anniversary(date);
         }
         if (!known) {
-            err << "vesk-device: unknown field '" << name << "'\n";
+            err << "vesk-device: unknown field '" << name << "' (the fields: " << KnownFields() << ")\n";
             return false;
         }
         if (FAILED(hr)) {
@@ -285,18 +331,48 @@ int Set(Store& store, LONG oid, const std::vector<std::string>& assignments, std
     return 0;
 }
 
+// The bytes of a picture file: a regular file no larger than a contact's picture may be (a
+// folder, a device such as /dev/zero or a pipe is refused before anything is read).
+bool ReadPicture(const std::string& file, std::string& bytes, std::ostream& err) {
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        err << "vesk-device: cannot read '" << file << "': " << std::strerror(errno) << "\n";
+        return false;
+    }
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok) {
+        err << "vesk-device: '" << file << "' is not a regular file\n";
+    } else if (uint64_t(st.st_size) > kPictureMaxFileBytes) {
+        err << "vesk-device: '" << file << "' is larger than a contact's picture may be (" << kPictureMaxFileBytes
+            << " bytes)\n";
+        ok = false;
+    }
+    // Read no more than the cap allows, should the file grow meanwhile.
+    for (char buffer[65536]; ok;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            err << "vesk-device: cannot read '" << file << "': " << std::strerror(errno) << "\n";
+            ok = false;
+        }
+        if (n <= 0) break;
+        bytes.append(buffer, size_t(n));
+        if (bytes.size() > kPictureMaxFileBytes) {
+            err << "vesk-device: '" << file << "' is larger than a contact's picture may be (" << kPictureMaxFileBytes
+                << " bytes)\n";
+            ok = false;
+        }
+    }
+    close(fd);
+    return ok;
+}
+
 int Picture(Store& store, LONG oid, const std::string& file, std::ostream& err) {
     Ref<IItem> item = Find(store, oid, err);
     if (!item) return 1;
     std::string bytes;
-    if (file != "--clear") {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            err << "vesk-device: cannot read " << file << "\n";
-            return 1;
-        }
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    if (file != "--clear" && !ReadPicture(file, bytes, err)) return 1;
     IStream* raw = nullptr;
     if (FAILED(item->OpenProperty(PIMPR_PICTURE, GENERIC_READ | GENERIC_WRITE, &raw)) || !raw) return 1;
     Ref<IStream> stream(raw);

@@ -7,7 +7,7 @@
 //   contacts picture OID --clear           remove it
 // FIELD is one of first, middle, last, fileas, mobile, home, home2, homefax, work, work2, workfax,
 // pager, car, email1, email2, email3, company, department, jobtitle, categories, webpage, notes,
-// ringtone (a phone path), birthday and anniversary (YYYY-MM-DD).
+// ringtone (a phone path), birthday and anniversary (YYYY-MM-DD, years 100 to 4499).
 #pragma once
 
 #include <ostream>

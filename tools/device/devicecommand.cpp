@@ -99,12 +99,6 @@ const char kNoDevice[] = "vesk-device: no device process runs on this device\n";
 
 }  // namespace
 
-bool IsDeviceCommand(const std::string& command) {
-    return command == "start" || command == "serve" || command == "stop" || command == "status" ||
-           command == "windows" || command == "tap" || command == "press" || command == "drag" || command == "key" ||
-           command == "text" || command == "sync" || command == "log";
-}
-
 int RunDeviceCommand(const std::string& command, const std::vector<std::string>& args, const std::string& self,
                      std::ostream& out, std::ostream& err) {
     if (command == "start" || command == "serve") {

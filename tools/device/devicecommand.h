@@ -24,4 +24,3 @@
 // The exit code: 0 done, 1 failed or no device process, 2 bad usage.
 int RunDeviceCommand(const std::string& command, const std::vector<std::string>& args, const std::string& self,
                      std::ostream& out, std::ostream& err);
-bool IsDeviceCommand(const std::string& command);

@@ -1,4 +1,5 @@
 // vesk-device: the device CLI. It works on the current device (VESK_DEVICE, or the default one).
+#include <hostce/deviceadmin.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "contactscommand.h"
 #include "devicecommand.h"
+#include "phonecallcommand.h"
 #include "phonecommand.h"
 #include "regcommand.h"
 
@@ -22,6 +24,9 @@ void Usage() {
     std::cerr << "       vesk-device start [--screen WxH] [--headless] | serve | stop | status | windows\n";
     std::cerr << "       vesk-device tap X Y | press X Y MS | drag X1 Y1 X2 Y2 [MS] | key NAME [--down|--up] |"
                  " text STRING | sync [--timeout S] | log [PROGRAM]\n";
+    std::cerr << "       vesk-device call NUMBER [--name NAME] [--late-oid MS] | answer | reject |"
+                 " hangup [--remote] | hold | dial NUMBER | calls\n";
+    std::cerr << "       vesk-device sms FROM TEXT | battery PERCENT | signal LEVEL | operator NAME | calllog\n";
 }
 
 // This executable, which start runs again as the device process.
@@ -37,36 +42,59 @@ void Ready() {
     std::cerr.flush();
 }
 
+using Args = std::vector<std::string>;
+
+// Each command gets its own word and the words after it.
+int Reg(const std::string&, const Args& args) { return RunRegCommand(args, std::cout, std::cerr, Ready); }
+int Contacts(const std::string&, const Args& args) { return RunContactsCommand(args, std::cout, std::cerr); }
+int Phone(const std::string&, const Args& args) { return RunPhoneCommand(args, std::cout, std::cerr); }
+int Sound(const std::string&, const Args& args) { return RunSoundCommand(args, std::cout, std::cerr); }
+int Device(const std::string& word, const Args& args) {
+    return RunDeviceCommand(word, args, SelfPath(), std::cout, std::cerr);
+}
+// The network's side of the phone: calls, messages and signals.
+int Network(const std::string& word, const Args& args) {
+    Args all{word};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunPhoneCallCommand(all, std::cout, std::cerr);
+}
+
+struct Command {
+    const char* name;
+    int (*run)(const std::string& word, const Args& args);
+};
+const Command kCommands[] = {
+    {"reg", Reg},        {"contacts", Contacts}, {"phone", Phone},     {"sound", Sound},    {"start", Device},
+    {"serve", Device},   {"stop", Device},       {"status", Device},   {"windows", Device}, {"tap", Device},
+    {"press", Device},   {"drag", Device},       {"key", Device},      {"text", Device},    {"sync", Device},
+    {"log", Device},     {"call", Network},      {"answer", Network},  {"reject", Network}, {"hangup", Network},
+    {"hold", Network},   {"dial", Network},      {"calls", Network},   {"sms", Network},    {"battery", Network},
+    {"signal", Network}, {"operator", Network},  {"calllog", Network},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    Args args(argv + 1, argv + argc);
     if (args.empty()) {
         Usage();
         return 2;
     }
-    if (args[0] == "reg") {
-        int rc = RunRegCommand({args.begin() + 1, args.end()}, std::cout, std::cerr, Ready);
-        if (rc == 2) Usage();
-        return rc;
+    const Command* command = nullptr;
+    for (const Command& c : kCommands)
+        if (args[0] == c.name) command = &c;
+    if (!command) {
+        std::cerr << "vesk-device: unknown command '" << args[0] << "'\n";
+        Usage();
+        return 2;
     }
-    if (args[0] == "contacts") {
-        int rc = RunContactsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
-        if (rc == 2) Usage();
-        return rc;
+    // Every command says so when the device cannot be used, rather than reading nothing as absent.
+    if (std::string problem = hostce::admin::DeviceProblem(); !problem.empty()) {
+        std::cerr << "vesk-device: the device '" << hostce::admin::DeviceRoot() << "' cannot be used: " << problem
+                  << "\n";
+        return 1;
     }
-    if (args[0] == "phone" || args[0] == "sound") {
-        auto run = args[0] == "phone" ? RunPhoneCommand : RunSoundCommand;
-        int rc = run({args.begin() + 1, args.end()}, std::cout, std::cerr);
-        if (rc == 2) Usage();
-        return rc;
-    }
-    if (IsDeviceCommand(args[0])) {
-        int rc = RunDeviceCommand(args[0], {args.begin() + 1, args.end()}, SelfPath(), std::cout, std::cerr);
-        if (rc == 2) Usage();
-        return rc;
-    }
-    std::cerr << "vesk-device: unknown command '" << args[0] << "'\n";
-    Usage();
-    return 2;
+    int rc = command->run(args[0], {args.begin() + 1, args.end()});
+    if (rc == 2) Usage();
+    return rc;
 }

@@ -1,14 +1,11 @@
 // The phone and sound commands over the device's phone and sound-service state.
 #include "phonecommand.h"
 
-#include "core/utf.h"
-#include "device/device.h"
-#include "ossvcs/categoryplayer.h"
-#include "tapi/phoneradio.h"
+#include <hostce/deviceadmin.h>
 
-using hostce::Device;
-using hostce::PhoneRadio;
-using hostce::PhoneRecord;
+using hostce::admin::FromUtf8;
+using hostce::admin::PhoneState;
+using hostce::admin::ToUtf8;
 
 namespace {
 
@@ -21,9 +18,9 @@ bool IsPhoneNumber(const std::string& text) {
     return text.size() <= 32;
 }
 
-void Show(const PhoneRecord& phone, std::ostream& out) {
-    out << "number: " << hostce::ToUtf8(phone.number) << "\n";
-    out << "operator: " << hostce::ToUtf8(phone.operatorName) << "\n";
+void Show(const PhoneState& phone, std::ostream& out) {
+    out << "number: " << ToUtf8(phone.number) << "\n";
+    out << "operator: " << ToUtf8(phone.operatorName) << "\n";
     out << "radio: " << (phone.radioOn ? "on" : "off") << "\n";
     out << "registered: " << (phone.registered ? "yes" : "no") << "\n";
 }
@@ -31,9 +28,8 @@ void Show(const PhoneRecord& phone, std::ostream& out) {
 }  // namespace
 
 int RunPhoneCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    PhoneRadio& radio = Device::Current()->Service<PhoneRadio>();
     if (args.empty()) {
-        Show(radio.Read(), out);
+        Show(hostce::admin::ReadPhone(), out);
         return 0;
     }
     bool ok = false;
@@ -42,10 +38,10 @@ int RunPhoneCommand(const std::vector<std::string>& args, std::ostream& out, std
             err << "vesk-device: '" << args[1] << "' is not a phone number\n";
             return 2;
         }
-        ok = radio.Change([&](PhoneRecord& phone) { phone.number = hostce::FromUtf8(args[1]); });
+        ok = hostce::admin::ChangePhone([&](PhoneState& phone) { phone.number = FromUtf8(args[1]); });
     } else if (args[0] == "radio" && args.size() == 2 && (args[1] == "on" || args[1] == "off")) {
         bool on = args[1] == "on";
-        ok = radio.Change([&](PhoneRecord& phone) {
+        ok = hostce::admin::ChangePhone([&](PhoneState& phone) {
             phone.radioOn = on;
             phone.registered = on;
         });
@@ -56,20 +52,20 @@ int RunPhoneCommand(const std::vector<std::string>& args, std::ostream& out, std
         err << "vesk-device: the phone's state could not be written\n";
         return 1;
     }
-    Show(radio.Read(), out);
+    Show(hostce::admin::ReadPhone(), out);
     return 0;
 }
 
 int RunSoundCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
     if (!args.empty()) return 2;
-    auto playing = Device::Current()->Service<hostce::CategoryPlayer>().Playing();
+    auto playing = hostce::admin::Playing();
     if (!playing) {
         out << "(silent)\n";
         return 0;
     }
-    out << "category: " << hostce::ToUtf8(playing->category) << "\n";
-    out << "kind: " << hostce::ToUtf8(playing->kind) << "\n";
-    out << "sound: " << hostce::ToUtf8(playing->sound) << "\n";
-    out << "script: " << hostce::ToUtf8(playing->script) << "\n";
+    out << "category: " << ToUtf8(playing->category) << "\n";
+    out << "kind: " << ToUtf8(playing->kind) << "\n";
+    out << "sound: " << ToUtf8(playing->sound) << "\n";
+    out << "script: " << ToUtf8(playing->script) << "\n";
     return 0;
 }

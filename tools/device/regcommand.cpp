@@ -1,16 +1,18 @@
 // The reg command over the phone's registry and broker calls.
 #include "regcommand.h"
 
+#include <hostce/deviceadmin.h>
 #include <hostce/reg.h>
 #include <hostce/snapi.h>
 #include <hostce/win.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-
-#include "core/utf.h"
 
 namespace {
 
@@ -28,10 +30,20 @@ struct Value {
     std::string data;
 };
 
+constexpr char kRoots[] = "HKCU or HKEY_CURRENT_USER, HKLM or HKEY_LOCAL_MACHINE";
+constexpr char kNumberForms[] = "a number is decimal or 0x-hexadecimal up to 0xffffffff, without a leading 0";
+constexpr char kHexBytes[] = "pairs of hex digits, spaces between bytes allowed";
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 bool ParseRoot(const std::string& text, HKEY& root) {
-    if (text == "HKCU" || text == "HKEY_CURRENT_USER") {
+    std::string name = Lower(text);
+    if (name == "hkcu" || name == "hkey_current_user") {
         root = HKEY_CURRENT_USER;
-    } else if (text == "HKLM" || text == "HKEY_LOCAL_MACHINE") {
+    } else if (name == "hklm" || name == "hkey_local_machine") {
         root = HKEY_LOCAL_MACHINE;
     } else {
         return false;
@@ -39,13 +51,33 @@ bool ParseRoot(const std::string& text, HKEY& root) {
     return true;
 }
 
+bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+// Decimal or 0x-hexadecimal. A leading 0 is refused: elsewhere it would read as octal.
 bool ParseNumber(const std::string& text, DWORD& number) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    unsigned long long parsed = std::strtoull(text.c_str(), &end, 0);
-    if (*end || parsed > 0xFFFFFFFFull || text[0] == '-') return false;
-    number = DWORD(parsed);
+    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > (hex ? 8u : 10u)) return false;
+    if (!hex && digits.size() > 1 && digits[0] == '0') return false;
+    uint64_t value = 0;
+    for (char c : digits) {
+        if (hex ? !IsHexDigit(c) : (c < '0' || c > '9')) return false;
+        int digit = c <= '9' ? c - '0' : (std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+        value = value * (hex ? 16 : 10) + uint64_t(digit);
+    }
+    if (value > 0xFFFFFFFFull) return false;
+    number = DWORD(value);
     return true;
+}
+
+// Text a person means as a number, well formed or not: digits, a sign and digits, or 0x and hex digits.
+bool LooksLikeNumber(const std::string& text) {
+    size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() >= at + 2 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X')) {
+        return std::all_of(text.begin() + long(at) + 2, text.end(), IsHexDigit);
+    }
+    return text.size() > at &&
+           std::all_of(text.begin() + long(at), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::optional<Value> Read(const Target& t) {
@@ -81,7 +113,7 @@ std::string Format(const std::optional<Value>& value) {
         std::u16string text(value->data.size() / 2, u'\0');
         std::memcpy(text.data(), value->data.data(), text.size() * 2);
         if (size_t end = text.find(u'\0'); end != std::u16string::npos) text.resize(end);
-        return hostce::ToUtf8(text);
+        return hostce::admin::ToUtf8(text);
     }
     std::string hex = "hex:";
     for (unsigned char c : value->data) {
@@ -92,8 +124,9 @@ std::string Format(const std::optional<Value>& value) {
 }
 
 // The data of a set: of the type asked for, else of the value's present type, else a number
-// when it reads as one and text otherwise.
-bool Encode(const std::string& text, const std::string& typeName, const std::optional<Value>& present, Value& out) {
+// when it reads as one and text otherwise. On failure, why, in a few words.
+bool Encode(const std::string& text, const std::string& typeName, const std::optional<Value>& present, Value& out,
+            std::string& why) {
     DWORD type = REG_NONE;
     DWORD number = 0;
     if (typeName == "dword") {
@@ -103,32 +136,38 @@ bool Encode(const std::string& text, const std::string& typeName, const std::opt
     } else if (typeName == "binary") {
         type = REG_BINARY;
     } else if (!typeName.empty()) {
+        why = "unknown type '" + typeName + "' (dword, sz or binary)";
         return false;
     } else if (present && (present->type == REG_DWORD || present->type == REG_SZ || present->type == REG_BINARY)) {
         type = present->type;
     } else {
-        type = ParseNumber(text, number) ? REG_DWORD : REG_SZ;
+        // Text that reads as a number is one, and an error when it is no DWORD, never a string by chance.
+        type = LooksLikeNumber(text) ? REG_DWORD : REG_SZ;
     }
     out.type = type;
     if (type == REG_DWORD) {
-        if (!ParseNumber(text, number)) return false;
+        if (!ParseNumber(text, number)) {
+            why = "'" + text + "' is no DWORD: " + kNumberForms;
+            return false;
+        }
         out.data.assign(reinterpret_cast<const char*>(&number), 4);
     } else if (type == REG_SZ) {
-        std::u16string wide = hostce::FromUtf8(text);
+        std::u16string wide = hostce::admin::FromUtf8(text);
         out.data.assign(reinterpret_cast<const char*>(wide.c_str()), (wide.size() + 1) * 2);
     } else {
-        // Hex digits, spaces between bytes allowed.
-        std::string digits;
-        for (char c : text)
-            if (c != ' ') digits += c;
-        if (digits.size() % 2) return false;
+        // Pairs of hex digits, spaces between bytes allowed.
         out.data.clear();
-        for (size_t i = 0; i < digits.size(); i += 2) {
-            char* end = nullptr;
-            std::string pair = digits.substr(i, 2);
-            long byte = std::strtol(pair.c_str(), &end, 16);
-            if (*end) return false;
-            out.data += char(byte);
+        for (size_t i = 0; i < text.size();) {
+            if (text[i] == ' ') {
+                ++i;
+                continue;
+            }
+            if (i + 1 >= text.size() || !IsHexDigit(text[i]) || !IsHexDigit(text[i + 1])) {
+                why = "'" + text + "' is not hex bytes (" + kHexBytes + ")";
+                return false;
+            }
+            out.data += char(std::stoi(text.substr(i, 2), nullptr, 16));
+            i += 2;
         }
     }
     return true;
@@ -184,7 +223,10 @@ int RunRegCommand(const std::vector<std::string>& args, std::ostream& out, std::
                 typeName = args[++i];
             } else {
                 DWORD n = 0;
-                if (!ParseNumber(args[++i], n)) return 2;
+                if (!ParseNumber(args[++i], n)) {
+                    err << "vesk-device: '" << args[i] << "' is no count: " << kNumberForms << "\n";
+                    return 2;
+                }
                 count = long(n);
             }
         } else {
@@ -194,9 +236,12 @@ int RunRegCommand(const std::vector<std::string>& args, std::ostream& out, std::
     if (words.size() < 4) return 2;
     const std::string& verb = words[0];
     Target t;
-    if (!ParseRoot(words[1], t.root)) return 2;
-    t.key = hostce::FromUtf8(words[2]);
-    t.name = hostce::FromUtf8(words[3]);
+    if (!ParseRoot(words[1], t.root)) {
+        err << "vesk-device: unknown root '" << words[1] << "' (" << kRoots << ")\n";
+        return 2;
+    }
+    t.key = hostce::admin::FromUtf8(words[2]);
+    t.name = hostce::admin::FromUtf8(words[3]);
     t.label = words[1] + "\\" + words[2] + "\\" + words[3];
 
     if (verb == "get" && words.size() == 4) {
@@ -210,8 +255,9 @@ int RunRegCommand(const std::vector<std::string>& args, std::ostream& out, std::
     }
     if (verb == "set" && words.size() == 5) {
         Value value;
-        if (!Encode(words[4], typeName, Read(t), value)) {
-            err << "vesk-device: '" << words[4] << "' is no " << (typeName.empty() ? "number" : typeName) << "\n";
+        std::string why;
+        if (!Encode(words[4], typeName, Read(t), value, why)) {
+            err << "vesk-device: " << why << "\n";
             return 2;
         }
         HKEY key = nullptr;

@@ -7,7 +7,9 @@
 //                                   escapes backslash-n, backslash-t and a doubled backslash
 //   file <type> <name> <path>       a file's bytes; type and name are numbers or names, the path is
 //                                   relative to the manifest
-// Usage: resembed MANIFEST OUTPUT.cpp [DEPFILE]
+//   picture ... and themed ...      pictures (tools/pictures/picturelist.h): each id's PNG, as the
+//                                   picture builder wrote it into the pictures folder, of type "GIF"
+// Usage: resembed [--pictures DIR] MANIFEST OUTPUT.cpp [DEPFILE]
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "picturelist.h"
 
 namespace fs = std::filesystem;
 
@@ -124,8 +128,14 @@ std::string Wide(const std::string& ascii) { return "u\"" + ascii + "\""; }
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string pictureDir;
+    if (argc > 2 && std::string(argv[1]) == "--pictures") {
+        pictureDir = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 3) {
-        std::cerr << "usage: resembed MANIFEST OUTPUT.cpp [DEPFILE]\n";
+        std::cerr << "usage: resembed [--pictures DIR] MANIFEST OUTPUT.cpp [DEPFILE]\n";
         return 2;
     }
     fs::path manifest = fs::absolute(argv[1]);
@@ -149,6 +159,27 @@ int main(int argc, char** argv) {
         std::string kind;
         if (!(words >> kind) || kind[0] == '#') continue;
         Entry e;
+        if (pictures::IsPictureLine(line)) {
+            pictures::PictureEntry picture;
+            std::string error = pictures::ParsePictureLine(line, lineNo, &picture);
+            if (!error.empty()) return fail(error);
+            if (pictureDir.empty()) return fail("pictures need the builder's folder (--pictures)");
+            for (const auto& ids : picture.schemes) {
+                for (unsigned id : {ids.low, ids.high}) {
+                    if (!id) continue;
+                    fs::path file = fs::path(pictureDir) / (std::to_string(id) + ".png");
+                    std::ifstream data(file, std::ios::binary);
+                    if (!data) return fail("picture " + std::to_string(id) + " is not built: " + file.string());
+                    Entry p;
+                    p.typeName = "GIF";
+                    p.nameId = id;
+                    p.data.assign(std::istreambuf_iterator<char>(data), std::istreambuf_iterator<char>());
+                    inputs.push_back(fs::absolute(file).string());
+                    entries.push_back(std::move(p));
+                }
+            }
+            continue;
+        }
         if (kind == "dialog") {
             std::string id;
             int cx = 0, cy = 0;

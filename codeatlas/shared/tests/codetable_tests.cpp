@@ -123,7 +123,14 @@ TEST_F(ShippedText, MembersWithoutRegionAreAlsoCountriesUnderAreaCodePlus1000) {
 TEST_F(ShippedText, FindLooksInTheListItIsAskedFor) {
     ASSERT_EQ(table.Find(1, CountryList), 1);
     EXPECT_EQ(Utf8(table.GetSelected()->country), "North America");
+    EXPECT_EQ(table.GetSelected()->utcOffset, kUnknownUtcOffset);
+
+    ASSERT_EQ(table.Find(238, CountryList), 1);
+    EXPECT_EQ(Utf8(table.GetSelected()->country), "Cape Verde");
     EXPECT_EQ(table.GetSelected()->utcOffset, -1);
+    WORD hour = 99;
+    ASSERT_EQ(table.GetSelectedHour(12, FALSE, &hour), 1) << "-1 is Cape Verde's offset, not an unknown one";
+    EXPECT_EQ(hour, 11);
 
     ASSERT_EQ(table.Find(1242, AreaList), 1);
     EXPECT_EQ(table.GetSelected()->regionCode, 242);
@@ -170,7 +177,7 @@ TEST(CodeTable, ParsesEveryFieldOfARow) {
     ASSERT_EQ(table.Find(1, CountryList), 1);
     EXPECT_EQ(table.GetSelected()->region, nullptr);
     EXPECT_EQ(table.GetSelected()->capital, nullptr);
-    EXPECT_EQ(table.GetSelected()->utcOffset, -1);
+    EXPECT_EQ(table.GetSelected()->utcOffset, kUnknownUtcOffset);
 }
 
 TEST(CodeTable, FieldsAreWindows1252AndKeepTheirBlanks) {
@@ -186,12 +193,52 @@ TEST(CodeTable, FieldsAreWindows1252AndKeepTheirBlanks) {
               "e");
     EXPECT_EQ(Utf8(e.capital), "Paris ");
     EXPECT_EQ(Utf8(e.currency), "\xE2\x82\xAC (EUR)");
-    EXPECT_EQ(e.utcOffset, -1);
+    EXPECT_EQ(e.utcOffset, kUnknownUtcOffset);
     EXPECT_EQ(e.globeFrame, 5);
     EXPECT_EQ(e.globeX, -1);
     EXPECT_EQ(e.globeY, -1);
     EXPECT_EQ(e.population, 0) << "a field that is not a number reads 0";
     EXPECT_EQ(e.populationYear, 2020) << "the last field is the rest of the line";
+}
+
+TEST(CodeTable, NumbersOutsideTheirFieldsRangeAreUnknown) {
+    CCodeTable table;
+    ASSERT_EQ(LoadFrom(table,
+                       "1,2147483647,011,1,Big,,2147483647,2147483647,2147483647,-2147483648,C,M,L,"
+                       "99999999999,2147483647\r\n"
+                       "2147483647,,00,0,Odd,,-13,31,101,-2,C,M,L,-5,10000\r\n"
+                       "38,,00,0,Edge,,14,30,100,0,C,M,L,2147483647,9999\r\n"),
+              1);
+    struct Case {
+        const char* country;
+        INT countryCode, regionCode, utcOffset, globeFrame, globeX, globeY, population, populationYear;
+    } const cases[] = {
+        {"Big", 1, 0, kUnknownUtcOffset, 0, -1, -1, 0, 0},
+        {"Odd", 0, 0, kUnknownUtcOffset, 0, -1, -1, 0, 0},
+        {"Edge", 38, 0, 14, 30, 100, 0, 2147483647, 9999},
+    };
+    ASSERT_EQ(table.AreaCount(), 0) << "an area code out of range is no area code";
+    ASSERT_EQ(table.CountryCount(), 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.country);
+        const CodeEntry* e = nullptr;
+        for (int i = 0; i < table.CountryCount(); i++) {
+            if (Utf8(table.CountryAt(i)->country) == c.country) e = table.CountryAt(i);
+        }
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->countryCode, c.countryCode);
+        EXPECT_EQ(e->regionCode, c.regionCode);
+        EXPECT_EQ(e->utcOffset, c.utcOffset);
+        EXPECT_EQ(e->globeFrame, c.globeFrame);
+        EXPECT_EQ(e->globeX, c.globeX);
+        EXPECT_EQ(e->globeY, c.globeY);
+        EXPECT_EQ(e->population, c.population);
+        EXPECT_EQ(e->populationYear, c.populationYear);
+    }
+    WORD hour = 99;
+    ASSERT_EQ(table.Find(1, CountryList), 1);
+    EXPECT_EQ(table.GetSelectedHour(23, TRUE, &hour), 0);
+    EXPECT_EQ(hour, 99);
 }
 
 TEST(CodeTable, QuotesDoNotProtectACommaSoLaterFieldsShift) {
@@ -205,7 +252,7 @@ TEST(CodeTable, QuotesDoNotProtectACommaSoLaterFieldsShift) {
     EXPECT_EQ(Utf8(e.currency), "\"C");
     EXPECT_EQ(Utf8(e.language), " African CFA franc (XAF)\"");
     EXPECT_EQ(e.population, 0);
-    EXPECT_EQ(e.populationYear, 4745185);
+    EXPECT_EQ(e.populationYear, 0) << "the population, shifted into the year, is no year";
 }
 
 TEST(CodeTable, ALineLongerThan255CharactersIsCutAndTheParseGoesOn) {
@@ -346,6 +393,8 @@ TEST(CodeTable, DigitsOnlyKeepsTheDigitsInOrder) {
 // North America) and a number to classify.
 TEST_F(ShippedText, SplitCountryCodeFindsTheCountryOrArea) {
     const WCHAR* const uk = u"+447911123456";
+    const WCHAR* const russia = u"+79161234567";  // trunk prefix 8
+    const WCHAR* const seattle = u"14255550100";  // area 425
     struct Case {
         const WCHAR* home;
         const WCHAR* number;
@@ -358,12 +407,25 @@ TEST_F(ShippedText, SplitCountryCodeFindsTheCountryOrArea) {
         {u"+14255550100", u"01144123456789", 1, 44, CountryList},
         {nullptr, u"79161234567", 1, 7, CountryList},
         {nullptr, u"12425551234", 1, 1242, CountryList},
-        {nullptr, u"18005551234", 1, 800, AreaList},
+        // An area code the table does not hold is still North America.
+        {nullptr, u"18005551234", 1, 1, CountryList},
+        {seattle, u"18665551234", 1, 1, CountryList},
+        {seattle, u"8005551234", 1, 1, CountryList},
+        {seattle, u"8445551234", 1, 1, CountryList},
+        {seattle, u"8665551234", 1, 1, CountryList},
+        {seattle, u"9005551234", 1, 1, CountryList},
+        {seattle, u"2015550123", 1, 201, AreaList},
+        {seattle, u"2425551234", 1, 1242, CountryList},
         {nullptr, u"12015550123", 1, 201, AreaList},
         {nullptr, u"5550100", 1, 1, CountryList},
         {uk, u"5550100", 1, 44, CountryList},
         // A national number dialled with the own trunk prefix stays at home, not in Russia's 7.
         {uk, u"07911123456", 1, 44, CountryList},
+        {russia, u"89161234567", 1, 7, CountryList},
+        // Longer than a national number after the trunk prefix: a country dialled without exit.
+        {russia, u"8613812345678", 1, 86, CountryList},
+        {russia, u"819012345678", 1, 81, CountryList},
+        {russia, u"821012345678", 1, 82, CountryList},
         // Away from the plan a leading 1 is the plan's only after the exit prefix.
         {uk, u"0012015550123", 1, 201, AreaList},
         {uk, u"13912345678", 0, 0, CountryList},

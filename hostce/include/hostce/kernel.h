@@ -1,5 +1,5 @@
-// Core kernel services of the phone: the thread's last error, local and process-heap memory, and
-// closing a kernel handle.
+// Core kernel services of the phone: the thread's last error, local and process-heap memory,
+// starting a program, and closing a kernel handle.
 #pragma once
 
 #include <hostce/types.h>
@@ -31,3 +31,26 @@ SIZE_T HeapSize(HANDLE heap, DWORD flags, LPCVOID mem);
 // Closes a kernel handle of any kind (file, event, thread, ...). A stale or doubly closed handle
 // fails with ERROR_INVALID_HANDLE.
 BOOL CloseHandle(HANDLE handle);
+
+// Starting a program. The phone looks the image name up among its programs: a plain name
+// ("tmail.exe", "peghelp", with or without ".exe") or one in "\windows\". The command line reaches
+// the program's WinMain as given. Security attributes, start-up information, an environment and a
+// current directory are not supported on the phone and must be null; handles are never inherited.
+// Fails with ERROR_INVALID_PARAMETER for a missing name or information record or anything that
+// must be null, ERROR_FILE_NOT_FOUND for a name that is no program of the phone. The process and
+// thread handles are closed with CloseHandle.
+typedef struct _SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+typedef struct _STARTUPINFOW* LPSTARTUPINFOW;
+typedef struct _PROCESS_INFORMATION {
+    HANDLE hProcess;
+    HANDLE hThread;
+    DWORD dwProcessId;
+    DWORD dwThreadId;
+} PROCESS_INFORMATION, *LPPROCESS_INFORMATION;
+BOOL CreateProcessW(LPCWSTR imageName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
+                    LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
+                    LPVOID environment, LPWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
+                    LPPROCESS_INFORMATION processInformation);
+// The exit code of a started program, STILL_ACTIVE while it runs.
+#define STILL_ACTIVE 259
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);

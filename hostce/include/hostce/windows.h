@@ -8,10 +8,13 @@
 #include <hostce/imaging.h>
 #include <hostce/kernel.h>
 #include <hostce/locale.h>
+#include <hostce/mapi.h>
 #include <hostce/module.h>
 #include <hostce/picker.h>
+#include <hostce/phone.h>
 #include <hostce/pimstore.h>
 #include <hostce/poom.h>
+#include <hostce/power.h>
 #include <hostce/reg.h>
 #include <hostce/resource.h>
 #include <hostce/shell.h>
@@ -21,3 +24,4 @@
 #include <hostce/time.h>
 #include <hostce/types.h>
 #include <hostce/win.h>
+#include <hostce/windbase.h>

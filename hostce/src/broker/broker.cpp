@@ -217,6 +217,8 @@ uint64_t Broker::Add(const BrokerWatch& watch) {
     entry->foldedName = FoldName(watch.name);
     entry->clock = IsClockValue(watch.root, entry->foldedPath, watch.name);
 
+    // The broker reads through a connection of its own: what this program wrote comes first.
+    SettleRegistryWrites();
     std::lock_guard lock(state_->mutex);
     RegistryStore& store = *state_->store;
     if (!store.Ok()) return 0;

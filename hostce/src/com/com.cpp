@@ -3,7 +3,10 @@
 #include <hostce/com.h>
 #include <hostce/kernel.h>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 
@@ -37,11 +40,22 @@ ClassTable& Classes() {
     return *table;
 }
 
-// How often this thread has initialised COM, and the model of its first call.
+// How often this thread has initialised COM, the model of its first call, and the stretch of COM
+// the objects made meanwhile belong to.
 thread_local int initCount = 0;
 thread_local DWORD initModel = 0;
+thread_local std::shared_ptr<std::atomic<bool>> apartment;
 
 }  // namespace
+
+ComApartment CurrentComApartment() { return initCount > 0 ? apartment : nullptr; }
+
+void ReleasedAfterUninitialize() {
+#ifdef HOSTCE_STRICT_ALLOC
+    std::fprintf(stderr, "hostce: a COM object was released after its thread's last CoUninitialize\n");
+    std::abort();
+#endif
+}
 
 bool RegisterComClass(REFCLSID clsid, ClassCreator create) {
     auto& table = Classes();
@@ -61,12 +75,17 @@ HRESULT CoInitializeEx(void*, DWORD coInit) {
     }
     hostce::initModel = model;
     hostce::initCount = 1;
+    hostce::apartment = std::make_shared<std::atomic<bool>>(false);
     return S_OK;
 }
 
 void CoUninitialize() {
-    // Objects still alive stay usable: nothing here is torn down with the last call.
-    if (hostce::initCount > 0) --hostce::initCount;
+    // Objects still alive stay usable, but their owner should have released them first: the strict
+    // build catches a release from now on.
+    if (hostce::initCount > 0 && --hostce::initCount == 0) {
+        if (hostce::apartment) hostce::apartment->store(true);
+        hostce::apartment.reset();
+    }
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** object) {

@@ -3,6 +3,7 @@
 
 #include <hostce/com.h>
 #include <atomic>
+#include <memory>
 
 namespace hostce {
 
@@ -14,15 +15,28 @@ using ClassCreator = HRESULT (*)(REFIID riid, void** object);
 // with the same id. Returns true, so it can initialise a static.
 bool RegisterComClass(REFCLSID clsid, ClassCreator create);
 
-// The reference count of one object; Release deletes it at zero. Free-threaded.
+// One stretch of COM on one thread, from its first CoInitializeEx to its last CoUninitialize: true
+// once that last call has run. Null on a thread without COM.
+using ComApartment = std::shared_ptr<const std::atomic<bool>>;
+ComApartment CurrentComApartment();
+// An object made while its thread had COM is released after that thread's last CoUninitialize:
+// the strict allocator build aborts, as the phone would fail on such an object.
+void ReleasedAfterUninitialize();
+
+// The reference count of one object; Release deletes it at zero. Free-threaded. It remembers the
+// COM of the thread that made the object, so a release after that has ended is caught.
 class RefCount {
 public:
     ULONG Add() { return ++count_; }
     // The count after the release; the caller deletes the object at 0.
-    ULONG Drop() { return --count_; }
+    ULONG Drop() {
+        if (apartment_ && apartment_->load()) ReleasedAfterUninitialize();
+        return --count_;
+    }
 
 private:
     std::atomic<ULONG> count_{1};
+    ComApartment apartment_ = CurrentComApartment();
 };
 
 // Hands out one interface of an object for QueryInterface.

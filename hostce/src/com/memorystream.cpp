@@ -12,6 +12,10 @@ namespace hostce {
 
 namespace {
 
+// No stream of the phone grows beyond this; a seek past it is refused and a write stops at it, so
+// no position sum can overflow and no write asks for more memory than a phone has.
+constexpr uint64_t kMaxStreamBytes = uint64_t(64) << 20;
+
 class MemoryStream final : public IStream {
 public:
     MemoryStream(std::string bytes, MemoryStreamOptions options)
@@ -47,7 +51,8 @@ public:
         if (!buffer && count) return STG_E_INVALIDPOINTER;
         std::lock_guard lock(mutex_);
         if (!options_.writable) return STG_E_ACCESSDENIED;
-        uint64_t room = position_ < options_.capacity ? options_.capacity - position_ : 0;
+        uint64_t limit = std::min(options_.capacity, kMaxStreamBytes);
+        uint64_t room = position_ < limit ? limit - position_ : 0;
         ULONG n = ULONG(std::min<uint64_t>(room, count));
         if (n) {
             if (position_ + n > bytes_.size()) {
@@ -81,9 +86,9 @@ public:
             default:
                 return STG_E_INVALIDFUNCTION;
         }
-        int64_t target = base + move.QuadPart;
-        if (target < 0) return STG_E_INVALIDFUNCTION;
-        position_ = uint64_t(target);
+        // base lies within the limit, so neither test can overflow.
+        if (move.QuadPart < -base || move.QuadPart > int64_t(kMaxStreamBytes) - base) return STG_E_INVALIDFUNCTION;
+        position_ = uint64_t(base + move.QuadPart);
         if (position) position->QuadPart = position_;
         return S_OK;
     }
@@ -91,7 +96,7 @@ public:
     HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER size) override {
         std::lock_guard lock(mutex_);
         if (!options_.writable) return STG_E_ACCESSDENIED;
-        if (size.QuadPart > options_.capacity || size.QuadPart > (uint64_t(1) << 31)) return STG_E_MEDIUMFULL;
+        if (size.QuadPart > options_.capacity || size.QuadPart > kMaxStreamBytes) return STG_E_MEDIUMFULL;
         try {
             bytes_.resize(size_t(size.QuadPart));
         } catch (const std::bad_alloc&) {

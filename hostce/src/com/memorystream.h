@@ -20,6 +20,8 @@ struct MemoryStreamOptions {
 };
 
 // A new stream (one reference) holding bytes, its seek pointer at the start; null without memory.
+// No stream holds more than 64 MB: a seek beyond fails with STG_E_INVALIDFUNCTION, and a write or
+// size beyond with STG_E_MEDIUMFULL.
 IStream* NewMemoryStream(std::string bytes, MemoryStreamOptions options);
 
 }  // namespace hostce

@@ -20,6 +20,9 @@ enum class HandleKind : uint32_t {
     Module = 8,
     Gdi = 9,
     Call = 10,
+    Database = 11,
+    CallLog = 12,
+    Process = 13,
     Other = 15,
 };
 

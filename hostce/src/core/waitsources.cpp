@@ -3,8 +3,10 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
@@ -19,6 +21,9 @@ struct Sources {
     std::multiset<int> waiting;  // the wake descriptors of the threads that wait now
     int nextId = 1;
     std::atomic<unsigned> version{0};
+    // Appended once each and never removed, so a waiter reads them without the lock.
+    std::array<std::atomic<void (*)()>, 8> hooks{};
+    std::atomic<size_t> hookCount{0};
 };
 
 Sources& All() {
@@ -72,6 +77,21 @@ WaitingOn::~WaitingOn() {
     auto& all = All();
     std::lock_guard lock(all.mutex);
     all.waiting.erase(all.waiting.find(wakeFd_));
+}
+
+void AddBeforeWaitHook(void (*hook)()) {
+    auto& all = All();
+    std::lock_guard lock(all.mutex);
+    size_t at = all.hookCount.load();
+    if (at == all.hooks.size()) std::abort();  // a fixed few services hold changes back
+    all.hooks[at].store(hook);
+    all.hookCount.store(at + 1);
+}
+
+void RunBeforeWaitHooks() {
+    auto& all = All();
+    size_t count = all.hookCount.load();
+    for (size_t i = 0; i < count; ++i) all.hooks[i].load()();
 }
 
 }  // namespace hostce

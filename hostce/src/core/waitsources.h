@@ -34,4 +34,10 @@ private:
     int wakeFd_;
 };
 
+// Work that must be done before a thread of the program waits or looks for messages: a service that
+// holds changes back (the registry's write burst) lets them go here, so whoever the program waits
+// for sees them. Hooks are added once and kept for the program's life.
+void AddBeforeWaitHook(void (*hook)());
+void RunBeforeWaitHooks();
+
 }  // namespace hostce

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "device/helppages.h"
+
 namespace hostce {
 
 namespace {
@@ -44,6 +46,7 @@ Device::Device(std::string root) : root_(std::move(root)) {
     MakeDirs(FsRoot() + "/My Documents");
     MakeDirs(RunDir());
     MakeDirs(LogDir());
+    LayOutFreshHelp(*this);
 }
 
 std::shared_ptr<Device> Device::Current() {
@@ -65,6 +68,8 @@ void Device::Use(const std::string& root) {
 }
 
 Device::~Device() {
+    // Services ring the bell as they end (the registry commits its last writes): they go first.
+    services_.clear();
     if (bellFd_ >= 0) close(bellFd_);
 }
 

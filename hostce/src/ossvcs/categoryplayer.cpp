@@ -3,12 +3,12 @@
 
 #include <fcntl.h>
 #include <hostce/reg.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <cerrno>
 
 #include "core/utf.h"
 #include "device/device.h"
-#include "device/hostfile.h"
 #include "device/phonepath.h"
 #include "registry/registrystore.h"
 
@@ -29,53 +29,21 @@ std::u16string TextOf(const std::optional<RegValue>& value) {
     return text;
 }
 
-std::string Field(const std::u16string& text) {
-    std::string utf8 = ToUtf8(text);
-    for (char& c : utf8) {
-        if (c == '\n' || c == '\r') c = ' ';
-    }
-    return utf8;
-}
-
-}  // namespace
-
-std::string CategoryPlayer::Path() const { return device_.Root() + "/sound-playing"; }
-
-bool CategoryPlayer::Play(const std::u16string& category) {
-    if (category.empty()) return false;
-    RegistryStore& store = device_.Service<RegistryStore>();
-    int64_t key = store.Ok() ? store.FindKey(kRootCurrentUser, kSoundsKey + category) : 0;
-    if (!key) return false;
-    PlayingSound playing{category, TextOf(store.GetValue(key, u"Category")), TextOf(store.GetValue(key, u"Sound")),
-                         TextOf(store.GetValue(key, u"Script"))};
-    std::string text = "category=" + Field(playing.category) + "\nkind=" + Field(playing.kind) +
-                       "\nsound=" + Field(playing.sound) + "\nscript=" + Field(playing.script) + "\n";
-    // Through a temporary name, so a reader sees the old sound or the new one, never half of one.
-    if (!ReplaceHostFile(Path(), text)) return false;
-    device_.RingBell();
-    return true;
-}
-
-bool CategoryPlayer::Stop(const std::u16string& category) {
-    auto playing = Playing();
-    if (!playing || FoldName(playing->category) != FoldName(category)) return false;
-    if (unlink(Path().c_str()) != 0) return false;
-    device_.RingBell();
-    return true;
-}
-
-std::optional<PlayingSound> CategoryPlayer::Playing() {
-    int fd = open(Path().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+std::string ReadAll(int fd) {
     std::string text;
     char buffer[1024];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
+    for (off_t at = 0;;) {
+        ssize_t n = pread(fd, buffer, sizeof buffer, at);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         text.append(buffer, size_t(n));
+        at += n;
     }
-    close(fd);
+    return text;
+}
+
+// The playing record's text: one name=value a line; no category, no sound.
+std::optional<PlayingSound> Parse(const std::string& text) {
     PlayingSound playing;
     size_t start = 0;
     while (start < text.size()) {
@@ -94,6 +62,79 @@ std::optional<PlayingSound> CategoryPlayer::Playing() {
     }
     if (playing.category.empty()) return std::nullopt;
     return playing;
+}
+
+std::string Field(const std::u16string& text) {
+    std::string utf8 = ToUtf8(text);
+    for (char& c : utf8) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return utf8;
+}
+
+}  // namespace
+
+std::string CategoryPlayer::Path() const { return device_.Root() + "/sound-playing"; }
+
+CategoryPlayer::~CategoryPlayer() {
+    if (fd_ >= 0) close(fd_);
+}
+
+// The record is rewritten in place under an exclusive lock that readers share, so a reader sees the
+// old sound or the new one, never half of one, and a play costs no new file.
+bool CategoryPlayer::Rewrite(const std::string& text, const std::u16string* stopping) {
+    std::lock_guard lock(mutex_);
+    if (fd_ < 0) fd_ = open(Path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) return false;
+    while (flock(fd_, LOCK_EX) != 0) {
+        if (errno != EINTR) return false;
+    }
+    bool ok = true;
+    if (stopping) {
+        auto playing = Parse(ReadAll(fd_));
+        ok = playing && FoldName(playing->category) == FoldName(*stopping);
+    }
+    size_t done = 0;
+    while (ok && done < text.size()) {
+        ssize_t n = pwrite(fd_, text.data() + done, text.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        if (n > 0) done += size_t(n);
+    }
+    if (ok) ok = ftruncate(fd_, off_t(text.size())) == 0;
+    flock(fd_, LOCK_UN);
+    return ok;
+}
+
+bool CategoryPlayer::Play(const std::u16string& category) {
+    if (category.empty()) return false;
+    RegistryStore& store = device_.Service<RegistryStore>();
+    int64_t key = store.Ok() ? store.FindKey(kRootCurrentUser, kSoundsKey + category) : 0;
+    if (!key) return false;
+    PlayingSound playing{category, TextOf(store.GetValue(key, u"Category")), TextOf(store.GetValue(key, u"Sound")),
+                         TextOf(store.GetValue(key, u"Script"))};
+    std::string text = "category=" + Field(playing.category) + "\nkind=" + Field(playing.kind) +
+                       "\nsound=" + Field(playing.sound) + "\nscript=" + Field(playing.script) + "\n";
+    if (!Rewrite(text, nullptr)) return false;
+    device_.RingBell();
+    return true;
+}
+
+bool CategoryPlayer::Stop(const std::u16string& category) {
+    // A record without a category is silence; one line keeps the file's block, which the next ring reuses.
+    if (!Rewrite("\n", &category)) return false;
+    device_.RingBell();
+    return true;
+}
+
+std::optional<PlayingSound> CategoryPlayer::Playing() {
+    int fd = open(Path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    while (flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+    }
+    std::string text = ReadAll(fd);
+    close(fd);  // and the lock with it
+    return Parse(text);
 }
 
 }  // namespace hostce

@@ -1,8 +1,10 @@
 // What the sound service sounds: a sound category read from "ControlPanel\Sounds\<name>" at the
-// moment it is sounded, recorded in the file "sound-playing" of the device directory so that tests
-// and the device CLI can tell what the phone plays.
+// moment it is sounded, recorded in the file "sound-playing" of the device directory (rewritten in
+// place under a lock; without a category for silence) so that tests and the device CLI can tell what the phone
+// plays.
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -20,6 +22,9 @@ struct PlayingSound {
 class CategoryPlayer {
 public:
     explicit CategoryPlayer(Device& device) : device_(device) {}
+    ~CategoryPlayer();
+    CategoryPlayer(const CategoryPlayer&) = delete;
+    CategoryPlayer& operator=(const CategoryPlayer&) = delete;
 
     // Sounds the category in place of whatever played; false when the category has no key.
     bool Play(const std::u16string& category);
@@ -29,7 +34,12 @@ public:
 
 private:
     std::string Path() const;
+    // Replaces the record's text under the record's exclusive lock; when stopping
+    // is given, only if the record still names that category.
+    bool Rewrite(const std::string& text, const std::u16string* stopping);
     Device& device_;
+    std::mutex mutex_;
+    int fd_ = -1;  // the record, kept open for writing
 };
 
 }  // namespace hostce

@@ -30,6 +30,7 @@ CREATE TABLE IF NOT EXISTS contactnumbers(
   oid INTEGER NOT NULL REFERENCES contacts(oid) ON DELETE CASCADE, propid INTEGER NOT NULL,
   digits TEXT NOT NULL, PRIMARY KEY(oid, propid)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS contactnumbers_digits ON contactnumbers(digits);
+CREATE INDEX IF NOT EXISTS contactnumbers_tail ON contactnumbers(substr(digits, -6));
 CREATE TABLE IF NOT EXISTS contactjournal(
   seq INTEGER PRIMARY KEY AUTOINCREMENT, pid INTEGER NOT NULL, program TEXT NOT NULL, op TEXT NOT NULL,
   oid INTEGER NOT NULL);
@@ -287,13 +288,21 @@ int ContactStore::PositionOf(CEOID oid) {
 CEOID ContactStore::FindByNumber(std::u16string_view number, CEPROPID& matched) {
     if (!HasPhoneDigits(number)) return 0;
     std::lock_guard lock(mutex_);
+    // Candidates share the key or its tail; numbers with the same key come first, then the loose
+    // matches, each in the store's order.
     Statement st(db_,
-                 "SELECT n.oid, n.propid FROM contactnumbers n JOIN contacts c ON c.oid = n.oid WHERE n.digits = ? "
-                 "ORDER BY c.sortkey, c.oid, n.propid LIMIT 1");
-    st.Bind(1, ToUtf8(PhoneMatchKey(number)));
-    if (!st.Step()) return 0;
-    matched = CEPROPID(st.Int(1));
-    return CEOID(st.Int(0));
+                 "SELECT n.oid, n.propid, p.value FROM contactnumbers n JOIN contacts c ON c.oid = n.oid "
+                 "JOIN contactprops p ON p.oid = n.oid AND p.propid = n.propid "
+                 "WHERE n.digits = ?1 OR substr(n.digits, -6) = ?2 "
+                 "ORDER BY n.digits = ?1 DESC, c.sortkey, c.oid, n.propid");
+    st.Bind(1, ToUtf8(PhoneMatchKey(number))).Bind(2, ToUtf8(PhoneMatchTail(number)));
+    while (st.Step()) {
+        if (PhoneNumbersMatch(number, FromUtf8(st.Text(2)))) {
+            matched = CEPROPID(st.Int(1));
+            return CEOID(st.Int(0));
+        }
+    }
+    return 0;
 }
 
 CEOID ContactStore::FindByFileAs(std::u16string_view name, CEPROPID& matched) {

@@ -65,7 +65,8 @@ public:
     int PositionOf(CEOID oid);  // -1 when there is none
 
     // The first contact in the store's order matching the text, with the property that matched; 0
-    // when none does. Numbers compare by PhoneMatchKey; file-as and e-mail ignore case.
+    // when none does. Numbers compare by PhoneNumbersMatch (a number with the same key first); file-as
+    // and e-mail ignore case.
     CEOID FindByNumber(std::u16string_view number, CEPROPID& matched);
     CEOID FindByFileAs(std::u16string_view name, CEPROPID& matched);
     CEOID FindByEmail(std::u16string_view address, CEPROPID& matched);

@@ -10,6 +10,7 @@
 #include "device/device.h"
 #include "registry/devicezone.h"
 #include "registry/phonestate.h"
+#include "registry/registryfaults.h"
 #include "registry/registrystore.h"
 
 namespace hostce {
@@ -119,7 +120,8 @@ LONG RegFlushKey(HKEY key) {
         RegistryStore* store = nullptr;
         int64_t id = 0;
         std::shared_ptr<Device> device;
-        // Every write is already committed when its call returns.
+        // A write reaches the other programs when this program's burst ends (at its next wait, a few
+        // milliseconds later at the latest); a flush of every write would undo what the burst saves.
         return Resolve(key, store, id, device);
     });
 }
@@ -181,6 +183,8 @@ LONG RegDeleteKeyW(HKEY key, const WCHAR* subKey) {
         int64_t target = store->FindKey(id, Name(subKey));
         if (!target) return ERROR_FILE_NOT_FOUND;
         if (target <= kRootLocalMachine) return ERROR_ACCESS_DENIED;  // a whole hive is never deleted
+        if (device->Service<RegistryFaults>().leafDeletesOnly && !store->SubKeys(target).empty())
+            return ERROR_ACCESS_DENIED;
         return store->DeleteKey(target) ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
     });
 }

@@ -2,8 +2,12 @@
 // can never reach a key made later.
 #include "registry/registrystore.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "core/process.h"
 #include "core/utf.h"
+#include "core/waitsources.h"
 #include "device/device.h"
 #include "device/phonepath.h"
 #include "registry/phonestate.h"
@@ -43,14 +47,146 @@ std::vector<std::u16string> SplitPath(const std::u16string& path) {
     return parts;
 }
 
+// The registry connections of this program, whose bursts its waits and its end commit.
+struct LiveStores {
+    std::mutex mutex;
+    std::vector<RegistryStore*> stores;
+};
+
+LiveStores& Live() {
+    static auto* live = new LiveStores;  // never destroyed: the end of the program still uses it
+    return *live;
+}
+
+void SettleAtExit() { SettleRegistryWrites(); }
+
 }  // namespace
 
+void SettleRegistryWrites() {
+    auto& live = Live();
+    std::lock_guard lock(live.mutex);
+    for (RegistryStore* store : live.stores) store->Settle();
+}
+
 RegistryStore::RegistryStore(Device& device) : device_(device), db_(device.RegistryPath()) {
+    static std::once_flag hooks;
+    std::call_once(hooks, [] {
+        AddBeforeWaitHook(SettleRegistryWrites);
+        std::atexit(SettleAtExit);
+    });
+    // Another connection of this program reads what the program wrote so far.
+    SettleRegistryWrites();
+    {
+        auto& live = Live();
+        std::lock_guard lock(live.mutex);
+        live.stores.push_back(this);
+    }
     if (!db_.Ok()) return;
     Transaction tx(db_);
     if (!tx.Ok() || !db_.Exec(kSchema)) return;
     if (!tx.Commit()) return;
     LayOutPhoneState(device_, *this);  // a fresh phone shows its state values from the first use
+    Settle();
+}
+
+RegistryStore::~RegistryStore() {
+    {
+        auto& live = Live();
+        std::lock_guard lock(live.mutex);
+        std::erase(live.stores, this);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        SettleLocked();
+    }
+    {
+        std::lock_guard wake(settlerMutex_);
+        stopping_ = true;
+        settlerWake_.notify_all();
+    }
+    if (settler_.joinable()) settler_.join();
+}
+
+bool RegistryStore::Change(const std::function<bool()>& body) {
+    if (!burst_) {
+        if (!db_.Exec("BEGIN IMMEDIATE")) return false;
+        burst_ = true;
+        burstChanged_ = false;
+        burstWrites_ = 0;
+        burstStartNs_ = std::chrono::steady_clock::now().time_since_epoch().count();
+        if (!settler_.joinable()) settler_ = std::thread([this] { SettleWhenOld(); });
+        if (settlerIdle_) {
+            std::lock_guard wake(settlerMutex_);
+            settlerWake_.notify_one();
+        }
+    }
+    {
+        Statement begin(db_, "SAVEPOINT change");
+        if (!begin.Run()) return false;
+    }
+    bool done = body();
+    if (!done) {
+        Statement undo(db_, "ROLLBACK TO change");
+        undo.Run();
+        paths_.clear();  // ids of keys made by the change may come again
+    }
+    Statement release(db_, "RELEASE change");
+    release.Run();
+    if (++burstWrites_ >= kBurstWrites) return SettleLocked() && done;
+    return done;
+}
+
+bool RegistryStore::Settle() {
+    std::lock_guard lock(mutex_);
+    return SettleLocked();
+}
+
+bool RegistryStore::SettleLocked() {
+    if (!burst_) return true;
+    burst_ = false;
+    burstStartNs_ = 0;
+    if (!db_.Exec("COMMIT")) {
+        db_.Exec("ROLLBACK");
+        paths_.clear();  // keys made in the lost burst are gone
+        return false;
+    }
+    if (burstChanged_) device_.RingBell();
+    return true;
+}
+
+// The helper thread: commits a burst that grew old while the program did not wait. It sleeps on a
+// lock of its own and takes the store's only for a burst that is due, so the writes it watches
+// never wait for it. While the program keeps writing it looks every kBurstAge; after a quiet
+// spell it sleeps until the next burst begins.
+void RegistryStore::SettleWhenOld() {
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock wait(settlerMutex_);
+    auto lastSeen = Clock::now();
+    while (!stopping_) {
+        auto now = Clock::now();
+        int64_t start = burstStartNs_.load();
+        if (start) {
+            lastSeen = now;
+            auto due = Clock::time_point(Clock::duration(start)) + kBurstAge;
+            if (now < due) {
+                settlerWake_.wait_until(wait, due);
+                continue;
+            }
+            wait.unlock();
+            {
+                std::lock_guard lock(mutex_);
+                if (burstStartNs_.load() == start) SettleLocked();
+            }
+            wait.lock();
+        } else if (now - lastSeen < 50 * kBurstAge) {
+            settlerWake_.wait_until(wait, now + kBurstAge);
+        } else {
+            settlerIdle_ = true;
+            settlerWake_.wait(wait, [this] { return stopping_.load() || burstStartNs_.load() != 0; });
+            settlerIdle_ = false;
+            lastSeen = Clock::now();
+        }
+    }
 }
 
 int64_t RegistryStore::FindChild(int64_t parent, const std::u16string& name) {
@@ -59,8 +195,29 @@ int64_t RegistryStore::FindChild(int64_t parent, const std::u16string& name) {
     return st.Step() ? st.Int(0) : 0;
 }
 
+// Several reads in one read transaction: each statement outside one would take and drop the
+// database's read locks on its own. Inside a burst the burst's transaction serves.
+class RegistryStore::ReadScope {
+public:
+    explicit ReadScope(RegistryStore& store) : store_(store) {
+        if (store_.burst_) return;
+        Statement begin(store_.db_, "BEGIN");
+        open_ = begin.Run();
+    }
+    ~ReadScope() {
+        if (!open_) return;
+        Statement end(store_.db_, "COMMIT");
+        if (!end.Run()) store_.db_.Exec("ROLLBACK");
+    }
+
+private:
+    RegistryStore& store_;
+    bool open_ = false;
+};
+
 int64_t RegistryStore::FindKey(int64_t parent, const std::u16string& path) {
     std::lock_guard lock(mutex_);
+    ReadScope reads(*this);
     if (!KeyExists(parent)) return 0;
     int64_t key = parent;
     for (const auto& part : SplitPath(path)) {
@@ -70,11 +227,9 @@ int64_t RegistryStore::FindKey(int64_t parent, const std::u16string& path) {
     return key;
 }
 
-int64_t RegistryStore::CreateKey(int64_t parent, const std::u16string& path, bool& created) {
-    std::lock_guard lock(mutex_);
+int64_t RegistryStore::CreateKeyLocked(int64_t parent, const std::u16string& path, bool& created) {
     created = false;
-    Transaction tx(db_);
-    if (!tx.Ok() || !KeyExists(parent)) return 0;
+    if (!KeyExists(parent)) return 0;
     int64_t key = parent;
     for (const auto& part : SplitPath(path)) {
         int64_t child = FindChild(key, part);
@@ -87,8 +242,16 @@ int64_t RegistryStore::CreateKey(int64_t parent, const std::u16string& path, boo
         }
         key = child;
     }
-    if (!tx.Commit()) return 0;
-    if (created) device_.RingBell();
+    return key;
+}
+
+int64_t RegistryStore::CreateKey(int64_t parent, const std::u16string& path, bool& created) {
+    std::lock_guard lock(mutex_);
+    created = false;
+    // Opening a key that is there writes nothing.
+    if (int64_t key = FindKey(parent, path)) return key;
+    int64_t key = 0;
+    Change([&] { return (key = CreateKeyLocked(parent, path, created)) != 0; });
     return key;
 }
 
@@ -101,6 +264,11 @@ bool RegistryStore::KeyExists(int64_t key) {
 
 bool RegistryStore::KeyPath(int64_t key, int64_t& root, std::u16string& path) {
     std::lock_guard lock(mutex_);
+    if (auto known = paths_.find(key); known != paths_.end()) {
+        root = known->second.first;
+        path = known->second.second;
+        return true;
+    }
     path.clear();
     root = 0;
     int64_t at = key;
@@ -113,7 +281,9 @@ bool RegistryStore::KeyPath(int64_t key, int64_t& root, std::u16string& path) {
         at = st.Int(0);
     }
     root = at;
-    return at == kRootCurrentUser || at == kRootLocalMachine;
+    if (at != kRootCurrentUser && at != kRootLocalMachine) return false;
+    paths_[key] = {root, path};
+    return true;
 }
 
 std::optional<RegValue> RegistryStore::GetValue(int64_t key, const std::u16string& name) {
@@ -142,7 +312,9 @@ bool RegistryStore::Journal(const char* op, int64_t key, const std::u16string& n
     } else {
         st.BindNull(8);
     }
-    return st.Run();
+    if (!st.Run()) return false;
+    burstChanged_ = true;
+    return true;
 }
 
 bool RegistryStore::SetValueLocked(int64_t key, const std::u16string& name, const RegValue& value) {
@@ -162,10 +334,7 @@ bool RegistryStore::SetValueLocked(int64_t key, const std::u16string& name, cons
 
 bool RegistryStore::SetValue(int64_t key, const std::u16string& name, const RegValue& value) {
     std::lock_guard lock(mutex_);
-    Transaction tx(db_);
-    if (!tx.Ok() || !KeyExists(key) || !SetValueLocked(key, name, value) || !tx.Commit()) return false;
-    device_.RingBell();
-    return true;
+    return Change([&] { return KeyExists(key) && SetValueLocked(key, name, value); });
 }
 
 bool RegistryStore::DeleteValueLocked(int64_t key, const std::u16string& name, bool& existed) {
@@ -178,12 +347,7 @@ bool RegistryStore::DeleteValueLocked(int64_t key, const std::u16string& name, b
 bool RegistryStore::DeleteValue(int64_t key, const std::u16string& name, bool& existed) {
     std::lock_guard lock(mutex_);
     existed = false;
-    Transaction tx(db_);
-    if (!tx.Ok() || !KeyExists(key) || !DeleteValueLocked(key, name, existed)) return false;
-    if (!existed) return true;
-    if (!tx.Commit()) return false;
-    device_.RingBell();
-    return true;
+    return Change([&] { return KeyExists(key) && DeleteValueLocked(key, name, existed); });
 }
 
 bool RegistryStore::DeleteSubtreeLocked(int64_t key) {
@@ -209,6 +373,7 @@ bool RegistryStore::DeleteSubtreeLocked(int64_t key) {
         if (!DeleteValueLocked(key, name, existed)) return false;
     }
     if (!Journal("delkey", key, u"", nullptr)) return false;
+    paths_.erase(key);
     Statement st(db_, "DELETE FROM keys WHERE id = ?");
     return st.Bind(1, key).Run();
 }
@@ -216,10 +381,7 @@ bool RegistryStore::DeleteSubtreeLocked(int64_t key) {
 bool RegistryStore::DeleteKey(int64_t key) {
     std::lock_guard lock(mutex_);
     if (key <= kRootLocalMachine) return false;
-    Transaction tx(db_);
-    if (!tx.Ok() || !KeyExists(key) || !DeleteSubtreeLocked(key) || !tx.Commit()) return false;
-    device_.RingBell();
-    return true;
+    return Change([&] { return KeyExists(key) && DeleteSubtreeLocked(key); });
 }
 
 std::vector<std::u16string> RegistryStore::SubKeys(int64_t key) {
@@ -243,17 +405,14 @@ std::vector<std::pair<std::u16string, RegValue>> RegistryStore::Values(int64_t k
 bool RegistryStore::Update(int64_t root, const std::u16string& path, const std::u16string& name,
                            const std::function<std::optional<RegValue>(const std::optional<RegValue>&)>& update) {
     std::lock_guard lock(mutex_);
-    bool created = false;
-    int64_t key = CreateKey(root, path, created);
-    if (!key) return false;
-    Transaction tx(db_);
-    if (!tx.Ok() || !KeyExists(key)) return false;
-    std::optional<RegValue> fresh = update(GetValue(key, name));
-    bool existed = false;
-    if (fresh ? !SetValueLocked(key, name, *fresh) : !DeleteValueLocked(key, name, existed)) return false;
-    if (!tx.Commit()) return false;
-    device_.RingBell();
-    return true;
+    return Change([&] {
+        bool created = false;
+        int64_t key = CreateKeyLocked(root, path, created);
+        if (!key) return false;
+        std::optional<RegValue> fresh = update(GetValue(key, name));
+        bool existed = false;
+        return fresh ? SetValueLocked(key, name, *fresh) : DeleteValueLocked(key, name, existed);
+    });
 }
 
 std::vector<JournalRow> RegistryStore::JournalAfter(int64_t seq, int limit) {

@@ -2,11 +2,16 @@
 // write appends to in the same transaction.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "db/sqlitedb.h"
@@ -37,9 +42,21 @@ struct JournalRow {
     std::string data;
 };
 
+// The writes of this program that follow each other share one transaction, a burst: each write
+// still appends its journal row, and the burst commits and rings the change bell once, at the first
+// of the program's next wait, a look at the registry from another connection of this program, a
+// full burst, a burst older than kBurstAge (a helper thread sees to that while the program is busy
+// elsewhere) and the end of the program. Reads of this program see its own writes at once. Only a
+// commit that fails (a full disk, an I/O error) loses a burst whose writes each reported success.
 class RegistryStore {
 public:
+    static constexpr int kBurstWrites = 256;
+    static constexpr std::chrono::milliseconds kBurstAge{2};
+
     explicit RegistryStore(Device& device);
+    ~RegistryStore();
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
 
     bool Ok() const { return db_.Ok(); }
 
@@ -71,8 +88,17 @@ public:
     std::vector<JournalRow> JournalAfter(int64_t seq, int limit = 1000);
     int64_t LastJournalSeq();
 
+    // Commits the open burst, if any; false when its commit failed.
+    bool Settle();
+
 private:
+    class ReadScope;
+    // Runs one change in the burst (opening it when none is open), undone alone when it fails.
+    bool Change(const std::function<bool()>& body);
+    bool SettleLocked();
+    void SettleWhenOld();
     int64_t FindChild(int64_t parent, const std::u16string& name);
+    int64_t CreateKeyLocked(int64_t parent, const std::u16string& path, bool& created);
     bool SetValueLocked(int64_t key, const std::u16string& name, const RegValue& value);
     bool DeleteValueLocked(int64_t key, const std::u16string& name, bool& existed);
     bool Journal(const char* op, int64_t key, const std::u16string& name, const RegValue* value);
@@ -81,6 +107,21 @@ private:
     Device& device_;
     std::recursive_mutex mutex_;
     SqliteDb db_;
+    // A key's root and path never change while its id lives (ids are never reused).
+    std::unordered_map<int64_t, std::pair<int64_t, std::u16string>> paths_;
+
+    bool burst_ = false;
+    bool burstChanged_ = false;  // a journal row was written: the bell rings at the commit
+    int burstWrites_ = 0;
+    std::atomic<int64_t> burstStartNs_{0};  // on the steady clock; 0 while no burst is open
+    std::thread settler_;
+    std::mutex settlerMutex_;
+    std::condition_variable settlerWake_;
+    std::atomic<bool> settlerIdle_{false};  // waiting for a burst, not for one to grow old
+    std::atomic<bool> stopping_{false};
 };
+
+// Commits the open burst of every registry connection of this program.
+void SettleRegistryWrites();
 
 }  // namespace hostce

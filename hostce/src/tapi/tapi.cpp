@@ -171,11 +171,12 @@ LONG TapiState::Reply(HLINEAPP app, LONG result) {
     return id;
 }
 
-int TapiState::OfferCall(const std::u16string& number, const std::u16string& name) {
+int TapiState::OfferCall(const std::u16string& number, const std::u16string& name, DWORD* callId) {
     std::lock_guard lock(mutex);
     PhoneRecord phone = Radio().Read();
     int offered = 0;
     DWORD id = nextCallId++;
+    if (callId) *callId = id;
     for (HLINE handle : std::vector<HLINE>(openOrder)) {
         auto line = lines.Get(handle);
         if (!line || !IsCellular(phone, line->device) || !(line->privileges & LINECALLPRIVILEGE_OWNER)) continue;
@@ -193,6 +194,20 @@ int TapiState::OfferCall(const std::u16string& number, const std::u16string& nam
         ++offered;
     }
     return offered;
+}
+
+void TapiState::TellCallState(DWORD callId, DWORD state) {
+    std::lock_guard lock(mutex);
+    for (HLINE handle : std::vector<HLINE>(openOrder)) {
+        auto line = lines.Get(handle);
+        if (!line) continue;
+        for (HCALL hcall : line->calls) {
+            auto call = calls.Get(hcall);
+            if (!call || call->id != callId || call->state == state) continue;
+            call->state = state;
+            Queue(line->app, DWORD_PTR(hcall), LINE_CALLSTATE, line->callbackInstance, state, 0, 0);
+        }
+    }
 }
 
 }  // namespace hostce

@@ -60,8 +60,11 @@ public:
                DWORD_PTR p3);
     // An asynchronous request's id, with its LINE_REPLY queued.
     LONG Reply(HLINEAPP app, LONG result);
-    // Offers a call from number to every open owner line on the cellular device.
-    int OfferCall(const std::u16string& number, const std::u16string& name);
+    // Offers a call from number to every open owner line on the cellular device; the number of lines
+    // reached, and the call's id in callId.
+    int OfferCall(const std::u16string& number, const std::u16string& name, DWORD* callId = nullptr);
+    // Moves every call of that id to the state and tells its line.
+    void TellCallState(DWORD callId, DWORD state);
 };
 
 }  // namespace hostce

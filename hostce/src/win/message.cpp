@@ -128,6 +128,7 @@ namespace {
 
 // Polls the queue's wake descriptor and the registered wait sources; runs what is readable.
 bool Poll(ThreadQueue& queue, int timeoutMs) {
+    RunBeforeWaitHooks();
     // Registered before the sources are copied: one added after the copy wakes this wait.
     WaitingOn waiting(queue.eventFd);
     std::vector<WaitSource> sources = CurrentWaitSources();

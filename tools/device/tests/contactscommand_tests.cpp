@@ -67,6 +67,8 @@ TEST_F(ContactsCommand, BadRequestsAreRefused) {
         {{"frobnicate"}, 2},
         {{"list", "extra"}, 2},
         {{"delete", "notanumber"}, 2},
+        {{"delete", "0777"}, 2},
+        {{"delete", " 70000"}, 2},
         {{"set", "70000"}, 2},
         {{"add", "colour=blue"}, 1},
         {{"add", "nofieldsign"}, 1},
@@ -78,6 +80,39 @@ TEST_F(ContactsCommand, BadRequestsAreRefused) {
         EXPECT_EQ(Contacts(args).rc, rc);
     }
     EXPECT_EQ(Contacts({"list"}).out, "") << "a refused add saves nothing";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContactsCommand, AnUnknownFieldAndADateTheStoreCannotKeepAreRefusedWithTheReason) {
+    const std::string kKnown =
+        "first, middle, last, fileas, mobile, home, home2, homefax, work, work2, workfax, pager, car, email1, "
+        "email2, email3, company, department, jobtitle, categories, webpage, homestreet, homecity, homestate, "
+        "homepostal, homecountry, workstreet, workcity, workstate, workpostal, workcountry, notes, ringtone, "
+        "birthday, anniversary";
+    const std::pair<std::string, std::string> cases[] = {
+        {"colour=blue", "vesk-device: unknown field 'colour' (the fields: " + kKnown + ")\n"},
+        {"birthday=4500-01-01",
+         "vesk-device: birthday '4500-01-01' is outside the years the store keeps (100 to 4499)\n"},
+        {"anniversary=0099-12-31",
+         "vesk-device: anniversary '0099-12-31' is outside the years the store keeps (100 to 4499)\n"},
+        {"birthday=67636-05-17",
+         "vesk-device: birthday '67636-05-17' is outside the years the store keeps (100 to 4499)\n"},
+        {"birthday=2001-02-29", "vesk-device: bad date '2001-02-29' (YYYY-MM-DD)\n"},
+    };
+    for (const auto& [assignment, err] : cases) {
+        SCOPED_TRACE(assignment);
+        Outcome got = Contacts({"add", "fileas=A", assignment});
+        EXPECT_EQ(got.rc, 1);
+        EXPECT_EQ(got.err, err);
+    }
+    EXPECT_EQ(Contacts({"list"}).out, "");
+    Outcome kept = Contacts({"add", "fileas=B", "birthday=4499-12-31", "anniversary=0100-01-01"});
+    ASSERT_EQ(kept.rc, 0) << kept.err;
+    EXPECT_EQ(Contacts({"list"}).out, "1 oid=" + kept.out.substr(0, kept.out.size() - 1) +
+                                          " fileas=\"B\" birthday=4499-12-31 anniversary=0100-01-01\n");
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+// Picture loading from resources through the imaging factory.
+#include "framework/qorpicture.h"
+
+#include <hostce/com.h>
+#include <hostce/resource.h>
+
+namespace {
+
+// Made on the first load and kept for the rest of the process.
+IImagingFactory* factory = nullptr;
+
+HRESULT EnsureFactory() {
+    if (factory) return S_OK;
+    HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    if (FAILED(hr)) return hr;
+    void* made = nullptr;
+    CoCreateInstance(CLSID_ImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IImagingFactory, &made);
+    factory = static_cast<IImagingFactory*>(made);
+    return factory ? S_OK : E_OUTOFMEMORY;
+}
+
+}  // namespace
+
+HRESULT QorLoadGif(CQorSurface* surface, UINT id, HWND window, HINSTANCE instance, BOOL asDib) {
+    // Resource ids are 16 bits: a larger one would name another picture once cut to a word.
+    if (!surface || !window || !instance || !id || id > 0xFFFF) return E_INVALIDARG;
+    HRESULT hr = EnsureFactory();
+    if (FAILED(hr)) return hr;
+    HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(id), u"GIF");
+    HGLOBAL loaded = resource ? LoadResource(instance, resource) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    DWORD size = resource ? SizeofResource(instance, resource) : 0;
+    if (!bytes || !size) return E_OUTOFMEMORY;
+    IImage* image = nullptr;
+    hr = factory->CreateImageFromBuffer(bytes, size, BufferDisposalFlagNone, &image);
+    if (FAILED(hr) || !image) return FAILED(hr) ? hr : E_FAIL;
+    ImageInfo info{};
+    hr = image->GetImageInfo(&info);
+    if (SUCCEEDED(hr))
+        hr = QorDecodeImage(surface, window, asDib, int(info.Width), int(info.Height), info.PixelFormat, image);
+    image->Release();
+    return hr;
+}
+
+HRESULT QorDecodeImage(CQorSurface* surface, HWND window, BOOL asDib, int width, int height, PixelFormat format,
+                       IImage* image) {
+    if (!surface || !image) return E_INVALIDARG;
+    bool hasAlpha = (format & PixelFormatAlpha) != 0;
+    bool dib = asDib || hasAlpha;
+    HDC windowDc = GetDC(window);
+    HRESULT hr = surface->CreateSize(windowDc, width, height, FALSE, dib, FALSE, dib ? 24 : -1);
+    ReleaseDC(window, windowDc);
+    if (FAILED(hr)) return hr;
+    RECT whole{0, 0, width, height};
+    surface->FillRect(whole, 0x000000);
+    hr = image->Draw(surface->dc, &whole, nullptr);
+    CQorSurface onWhite;
+    if (SUCCEEDED(hr) && hasAlpha) {
+        hr = onWhite.CreateSize(surface->dc, width, height, FALSE, TRUE, FALSE, 24);
+        if (SUCCEEDED(hr)) {
+            onWhite.FillRect(whole, 0xFFFFFF);
+            hr = image->Draw(onWhite.dc, &whole, nullptr);
+        }
+        if (SUCCEEDED(hr)) hr = surface->AlphaFromTwoRenders(onWhite);
+    }
+    if (SUCCEEDED(hr) && QorDisplayBpp() == 16) hr = surface->ConvertDepth(16);
+    return hr;
+}

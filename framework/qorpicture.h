@@ -1,0 +1,18 @@
+// Pictures from the program's resources: type "GIF" holding PNG bytes, decoded through the imaging
+// factory into a surface with its alpha mask, at 16 bits on a 16-bit display.
+#pragma once
+
+#include <hostce/imaging.h>
+#include <hostce/win.h>
+
+#include "framework/qorsurface.h"
+
+// Loads picture id of the module into the surface, replacing its content. E_INVALIDARG without a
+// surface, window, instance or id, or for an id above 16 bits; COM's failure; E_OUTOFMEMORY when the factory cannot be
+// made or the resource is missing; the decoder's failure; QorDecodeImage's result.
+HRESULT QorLoadGif(CQorSurface* surface, UINT id, HWND window, HINSTANCE instance, BOOL asDib);
+// Builds the surface from a decoded image: a DIB (24 bits) when asked or when the picture has
+// alpha, else a screen-compatible bitmap; the picture drawn on black, its mask worked out from a
+// second render on white; then converted to 16 bits on a 16-bit display.
+HRESULT QorDecodeImage(CQorSurface* surface, HWND window, BOOL asDib, int width, int height, PixelFormat format,
+                       IImage* image);

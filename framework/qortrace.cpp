@@ -1,4 +1,0 @@
-// QorTrace: the empty trace routine.
-#include "framework/qortrace.h"
-
-int QorTrace(const WCHAR*, ...) { return 0; }

@@ -1,0 +1,62 @@
+// The device's own side for the device CLI, over the device directory and its services.
+#include <hostce/deviceadmin.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+#include "core/utf.h"
+#include "device/device.h"
+#include "ossvcs/categoryplayer.h"
+#include "registry/registrystore.h"
+#include "tapi/phoneradio.h"
+
+namespace hostce::admin {
+
+std::string DeviceRoot() { return Device::Current()->Root(); }
+
+std::string DeviceProblem() {
+    auto device = Device::Current();  // makes what folders it can
+    struct stat st {};
+    if (stat(device->Root().c_str(), &st) != 0) return std::string("it cannot be made: ") + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return "it is not a directory";
+    for (const std::string& folder : {device->Root(), device->FsRoot(), device->RunDir(), device->LogDir()}) {
+        if (folder != device->Root() && (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+            return "'" + folder + "' is not a directory";
+        if (access(folder.c_str(), W_OK | X_OK) != 0) {
+            return (folder == device->Root() ? std::string("it") : "'" + folder + "'") +
+                   " cannot be written: " + std::strerror(errno);
+        }
+    }
+    if (!device->Service<RegistryStore>().Ok()) return "its registry cannot be opened";
+    return "";
+}
+
+PhoneState ReadPhone() {
+    PhoneRecord phone = Device::Current()->Service<PhoneRadio>().Read();
+    return PhoneState{phone.number, phone.operatorName, phone.radioOn, phone.registered};
+}
+
+bool ChangePhone(const std::function<void(PhoneState&)>& change) {
+    return Device::Current()->Service<PhoneRadio>().Change([&](PhoneRecord& phone) {
+        PhoneState state{phone.number, phone.operatorName, phone.radioOn, phone.registered};
+        change(state);
+        phone.number = state.number;
+        phone.operatorName = state.operatorName;
+        phone.radioOn = state.radioOn;
+        phone.registered = state.registered;
+    });
+}
+
+std::optional<SoundPlaying> Playing() {
+    auto playing = Device::Current()->Service<CategoryPlayer>().Playing();
+    if (!playing) return std::nullopt;
+    return SoundPlaying{playing->category, playing->kind, playing->sound, playing->script};
+}
+
+std::string ToUtf8(const std::u16string& text) { return hostce::ToUtf8(text); }
+
+std::u16string FromUtf8(const std::string& text) { return hostce::FromUtf8(text); }
+
+}  // namespace hostce::admin

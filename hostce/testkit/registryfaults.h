@@ -1,0 +1,11 @@
+// Registry behaviour on the current device for tests of callers that walk the registry themselves.
+// A fault lasts until ClearRegistryFaults() or the end of the test's device.
+#pragma once
+
+namespace hostce::test {
+
+// RegDeleteKeyW refuses (ERROR_ACCESS_DENIED) a key that still has subkeys.
+void RefuseDeletingKeysWithSubkeys();
+void ClearRegistryFaults();
+
+}  // namespace hostce::test

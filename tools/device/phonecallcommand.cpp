@@ -1,0 +1,216 @@
+// The call, message and signal commands over the phone model.
+#include "phonecallcommand.h"
+
+#include <hostce/kernel.h>
+#include <hostce/phone.h>
+#include <hostce/time.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/utf.h"
+#include "device/device.h"
+#include "phone/phonemodel.h"
+
+using hostce::CallState;
+using hostce::PhoneModel;
+using hostce::PhoneResult;
+
+namespace {
+
+const char* const kCommands[] = {"call",  "answer", "reject",  "hangup", "hold",     "dial",
+                                 "calls", "sms",    "battery", "signal", "operator", "calllog"};
+
+// A number as the network or the keypad gives it: digits with a leading '+', '*' and '#'.
+bool IsDialString(const std::string& text) {
+    if (text.empty() || text.size() > 32) return false;
+    bool digit = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (!(c == '*' || c == '#' || (c == '+' && i == 0))) {
+            return false;
+        }
+    }
+    return digit;
+}
+
+bool ReadInt(const std::string& text, int low, int high, int& value) {
+    if (text.empty() || text.size() > 9) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    value = std::atoi(text.c_str());
+    return value >= low && value <= high;
+}
+
+// Text for the state values: no control characters, at most 255 units.
+bool IsShowableText(const std::string& text) {
+    if (text.size() > 255) return false;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
+
+const char* StateText(CallState state) {
+    switch (state) {
+        case CallState::Ringing:
+            return "ringing";
+        case CallState::Dialing:
+            return "dialing";
+        case CallState::Connected:
+            return "connected";
+        case CallState::Held:
+            break;
+    }
+    return "held";
+}
+
+void ShowCalls(PhoneModel& phone, std::ostream& out) {
+    auto calls = phone.Calls();
+    if (calls.empty()) out << "(no calls)\n";
+    for (const auto& call : calls) {
+        out << call.id << " " << (call.incoming ? "incoming" : "outgoing") << " " << StateText(call.state) << " "
+            << hostce::ToUtf8(call.number);
+        if (!call.name.empty()) out << " (" << hostce::ToUtf8(call.name) << ")";
+        out << "\n";
+    }
+}
+
+std::string LocalTimeText(const FILETIME& utc) {
+    FILETIME local{};
+    SYSTEMTIME time{};
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &time)) return "?";
+    char text[64];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", time.wYear, time.wMonth, time.wDay, time.wHour,
+                  time.wMinute, time.wSecond);
+    return text;
+}
+
+std::string Take(LPWSTR text) {
+    std::string copy = text ? hostce::ToUtf8(text) : std::string();
+    LocalFree(text);
+    return copy;
+}
+
+int ShowCallLog(std::ostream& out, std::ostream& err) {
+    HANDLE log = nullptr;
+    if (PhoneOpenCallLog(&log) != S_OK) {
+        err << "vesk-device: the call log cannot be read\n";
+        return 1;
+    }
+    int shown = 0;
+    for (;;) {
+        CALLLOGENTRY entry{};
+        entry.cbSize = sizeof entry;
+        if (PhoneGetCallLogEntry(log, &entry) != S_OK) break;
+        auto units = [](const FILETIME& t) { return (int64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+        int64_t seconds = (units(entry.ftEndTime) - units(entry.ftStartTime)) / 10000000;
+        static const char* const kinds[] = {"missed", "incoming", "outgoing"};
+        std::string number = Take(entry.pszNumber), name = Take(entry.pszName), type = Take(entry.pszNameType);
+        Take(entry.pszNote);
+        out << LocalTimeText(entry.ftStartTime) << " " << kinds[entry.iom >= 0 && entry.iom <= 2 ? entry.iom : 0] << " "
+            << (entry.fConnected ? "connected" : "not connected") << " " << seconds << "s "
+            << (number.empty() ? "(no number)" : number);
+        if (!name.empty()) out << " " << name;
+        if (!type.empty()) out << " [" << type << "]";
+        out << "\n";
+        ++shown;
+    }
+    PhoneCloseCallLog(log);
+    if (shown == 0) out << "(no calls)\n";
+    return 0;
+}
+
+int Report(PhoneResult result, PhoneModel& phone, std::ostream& out, std::ostream& err) {
+    if (result != PhoneResult::Ok) {
+        err << "vesk-device: " << hostce::PhoneResultText(result) << "\n";
+        return 1;
+    }
+    ShowCalls(phone, out);
+    return 0;
+}
+
+}  // namespace
+
+bool IsPhoneCallCommand(const std::string& word) {
+    for (const char* command : kCommands) {
+        if (word == command) return true;
+    }
+    return false;
+}
+
+int RunPhoneCallCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) return 2;
+    PhoneModel& phone = hostce::Device::Current()->Service<PhoneModel>();
+    const std::string& command = args[0];
+    size_t count = args.size();
+    if (command == "call") {
+        if (count < 2 || !IsDialString(args[1])) return 2;
+        std::string name;
+        int lateMs = -1;
+        for (size_t i = 2; i < count; i += 2) {
+            if (i + 1 >= count) return 2;
+            if (args[i] == "--name" && IsShowableText(args[i + 1])) {
+                name = args[i + 1];
+            } else if (args[i] == "--late-oid" && ReadInt(args[i + 1], 0, 60000, lateMs)) {
+            } else {
+                return 2;
+            }
+        }
+        PhoneResult result = phone.Incoming(hostce::FromUtf8(args[1]), hostce::FromUtf8(name), lateMs >= 0);
+        if (result == PhoneResult::Ok && lateMs >= 0) {
+            Sleep(DWORD(lateMs));
+            result = phone.ResolveLateOid();
+            // The call may have ended meanwhile: then there is no contact to write.
+            if (result == PhoneResult::NoCall) result = PhoneResult::Ok;
+        }
+        return Report(result, phone, out, err);
+    }
+    if (command == "answer" && count == 1) return Report(phone.Answer(), phone, out, err);
+    if (command == "reject" && count == 1) return Report(phone.Reject(), phone, out, err);
+    if (command == "hold" && count == 1) return Report(phone.Hold(), phone, out, err);
+    if (command == "hangup" && (count == 1 || (count == 2 && args[1] == "--remote"))) {
+        return Report(phone.Hangup(count == 2), phone, out, err);
+    }
+    if (command == "dial" && count == 2) {
+        if (!IsDialString(args[1])) return 2;
+        return Report(phone.Dial(hostce::FromUtf8(args[1])), phone, out, err);
+    }
+    if (command == "calls" && count == 1) {
+        ShowCalls(phone, out);
+        return 0;
+    }
+    if (command == "sms" && count == 3) {
+        if (!IsDialString(args[1]) || args[2].size() > 1600) return 2;
+        if (phone.ReceiveSms(hostce::FromUtf8(args[1]), hostce::FromUtf8(args[2])) == 0) {
+            err << "vesk-device: the message could not be stored\n";
+            return 1;
+        }
+        out << "received from " << args[1] << "\n";
+        return 0;
+    }
+    int value = 0;
+    if (command == "battery" && count == 2) {
+        if (!ReadInt(args[1], 0, 100, value)) return 2;
+        if (!phone.SetBattery(value)) return Report(PhoneResult::Failed, phone, out, err);
+        out << "battery: " << value << "%\n";
+        return 0;
+    }
+    if (command == "signal" && count == 2) {
+        if (!ReadInt(args[1], 0, 100, value)) return 2;
+        if (!phone.SetSignal(value)) return Report(PhoneResult::Failed, phone, out, err);
+        out << "signal: " << value << "\n";
+        return 0;
+    }
+    if (command == "operator" && count == 2) {
+        if (args[1].empty() || !IsShowableText(args[1])) return 2;
+        if (!phone.SetOperator(hostce::FromUtf8(args[1]))) return Report(PhoneResult::Failed, phone, out, err);
+        out << "operator: " << args[1] << "\n";
+        return 0;
+    }
+    if (command == "calllog" && count == 1) return ShowCallLog(out, err);
+    return 2;
+}

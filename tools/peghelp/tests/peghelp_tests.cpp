@@ -1,0 +1,125 @@
+// The help viewer's stand-in and how the phone starts it: the names it shows and refuses, the help
+// page a fresh phone keeps, and the phone's programs started by name with their command line whole.
+#include <devicetest.h>
+#include <gtest/gtest.h>
+#include <hostce/kernel.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "device/device.h"
+#include "peghelpcommand.h"
+
+using namespace hostce::test;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Log(const char* name) { return ReadAll(hostce::Device::Current()->LogDir() + "/" + name); }
+
+// Waits for a started program to end; its exit code, or -1 when it still runs after 30 s.
+int WaitForExit(HANDLE process) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    DWORD code = STILL_ACTIVE;
+    while (GetExitCodeProcess(process, &code) && code == STILL_ACTIVE) {
+        if (std::chrono::steady_clock::now() > deadline) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return int(code);
+}
+
+using Peghelp = DeviceTest;
+
+TEST_F(Peghelp, AFreshPhoneKeepsTheHelpPageInItsWindowsFolder) {
+    std::string page = ReadAll(device.HostPath(u"\\windows\\codeatlashelp.htm"));
+    EXPECT_NE(page.find("<title>Codeatlas Help</title>"), std::string::npos);
+    EXPECT_NE(page.find("Locate"), std::string::npos);
+    // A page the phone has is never written over, not even by the next program's start.
+    std::ofstream(device.HostPath(u"\\windows\\codeatlashelp.htm"), std::ios::trunc) << "changed";
+    hostce::Device::Use(device.Root());
+    EXPECT_EQ(ReadAll(device.HostPath(u"\\windows\\codeatlashelp.htm")), "changed");
+}
+
+TEST_F(Peghelp, ShowsPlainNamesOfTheHelpFolderAndRefusesEverythingElse) {
+    struct Case {
+        const char16_t* line;
+        PeghelpResult result;
+    } const cases[] = {
+        {u"codeatlashelp.htm", PeghelpResult::Shown},
+        {u"\"codeatlashelp.htm\"", PeghelpResult::Shown},
+        {u"  CodeAtlasHelp.HTM ", PeghelpResult::Shown},
+        {u"contactshelp.htm", PeghelpResult::Missing},
+        {u"", PeghelpResult::Refused},
+        {u"\"\"", PeghelpResult::Refused},
+        {u"..", PeghelpResult::Refused},
+        {u"..\\registry.db", PeghelpResult::Refused},
+        {u"\\windows\\codeatlashelp.htm", PeghelpResult::Refused},
+        {u"../../registry.db", PeghelpResult::Refused},
+        {u"c:codeatlashelp.htm", PeghelpResult::Refused},
+        {u"*.htm", PeghelpResult::Refused},
+        {u"codeatlashelp.htm\nshow \"x\"", PeghelpResult::Refused},
+        {u"codeatlashelp.htm.", PeghelpResult::Refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line, c.line + std::char_traits<char16_t>::length(c.line)));
+        EXPECT_EQ(RunPeghelp(c.line), c.result);
+    }
+    std::string log = Log("peghelp.log");
+    EXPECT_NE(log.find("show \"codeatlashelp.htm\""), std::string::npos);
+    EXPECT_NE(log.find("missing \"contactshelp.htm\""), std::string::npos);
+    EXPECT_NE(log.find("refused \"..\\registry.db\""), std::string::npos);
+    // Each request is one line, whatever the name held.
+    EXPECT_EQ(log.find("\nshow \"x\""), std::string::npos);
+}
+
+TEST_F(Peghelp, ThePhoneStartsItsProgramsByNameWithTheCommandLineWhole) {
+    PROCESS_INFORMATION info{};
+    WCHAR help[] = u"codeatlashelp.htm";
+    ASSERT_TRUE(CreateProcessW(u"peghelp", help, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
+    EXPECT_EQ(WaitForExit(info.hProcess), 0);
+    EXPECT_TRUE(CloseHandle(info.hProcess));
+    EXPECT_TRUE(CloseHandle(info.hThread));
+    EXPECT_FALSE(CloseHandle(info.hProcess));
+    EXPECT_NE(Log("peghelp.log").find("show \"codeatlashelp.htm\""), std::string::npos);
+
+    // The messaging program gets its quotes and blanks as the caller wrote them.
+    WCHAR sms[] = u"-service \"SMS\" -to \"+1 425 555 0100\" -body \"See you  at 5\"";
+    ASSERT_TRUE(
+        CreateProcessW(u"\\windows\\tmail.exe", sms, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
+    EXPECT_EQ(WaitForExit(info.hProcess), 0);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    EXPECT_NE(Log("tmail.log").find("sent SMS to \"+1 425 555 0100\": \"See you  at 5\""), std::string::npos);
+
+    // A help name the viewer refuses comes back as its exit code, and nothing else runs.
+    WCHAR bad[] = u"..\\registry.db";
+    ASSERT_TRUE(CreateProcessW(u"peghelp.exe", bad, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
+    EXPECT_EQ(WaitForExit(info.hProcess), 2);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+}
+
+TEST_F(Peghelp, NamesThatAreNoProgramOfThePhoneAreNotStarted) {
+    for (const char16_t* name :
+         {u"nosuchprogram", u"..\\bin\\peghelp", u"/bin/sh", u"\\Program Files\\peghelp", u"peghelp/../peghelp", u""}) {
+        SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
+        PROCESS_INFORMATION info{};
+        EXPECT_FALSE(CreateProcessW(name, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    }
+    PROCESS_INFORMATION info{};
+    EXPECT_FALSE(CreateProcessW(nullptr, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(CreateProcessW(u"peghelp", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+}  // namespace

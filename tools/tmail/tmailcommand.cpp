@@ -1,0 +1,196 @@
+// The messaging program's stand-in: it parses its command line, puts a text message into the SMS
+// store's sent folder through CE MAPI and logs what it was asked.
+#include "tmailcommand.h"
+
+#include <hostce/mapi.h>
+#include <hostce/time.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/utf.h"
+#include "device/device.h"
+
+namespace {
+
+// Splits into words: a word in double quotes may hold spaces (and be empty), any other word ends
+// at a space. Quotes inside a word are refused.
+std::optional<std::vector<std::u16string>> Words(const std::u16string& line) {
+    std::vector<std::u16string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == u' ' || line[i] == u'\t') {
+            ++i;
+            continue;
+        }
+        std::u16string word;
+        if (line[i] == u'"') {
+            size_t close = line.find(u'"', i + 1);
+            if (close == std::u16string::npos) return std::nullopt;
+            word = line.substr(i + 1, close - i - 1);
+            i = close + 1;
+            if (i < line.size() && line[i] != u' ' && line[i] != u'\t') return std::nullopt;
+        } else {
+            while (i < line.size() && line[i] != u' ' && line[i] != u'\t') {
+                if (line[i] == u'"') return std::nullopt;
+                word += line[i++];
+            }
+        }
+        words.push_back(word);
+    }
+    return words;
+}
+
+// One log line: control characters become spaces so an entry stays one line.
+std::string Clean(const std::u16string& text) {
+    std::string utf8 = hostce::ToUtf8(text);
+    for (char& c : utf8) {
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    }
+    return utf8;
+}
+
+void Log(const std::string& line) {
+    std::string path = hostce::Device::Current()->LogDir() + "/tmail.log";
+    if (FILE* file = std::fopen(path.c_str(), "ae")) {
+        std::fprintf(file, "%s\n", line.c_str());
+        std::fclose(file);
+    }
+}
+
+template <class T>
+void Release(T*& object) {
+    if (object) object->Release();
+    object = nullptr;
+}
+
+// The sent folder of the store named "SMS".
+IMAPIFolder* SentFolder(IMAPISession* session) {
+    IMAPITable* stores = nullptr;
+    IMsgStore* store = nullptr;
+    if (FAILED(session->GetMsgStoresTable(0, &stores))) return nullptr;
+    SizedSPropTagArray(2, columns) = {2, {PR_DISPLAY_NAME, PR_ENTRYID}};
+    stores->SetColumns(reinterpret_cast<LPSPropTagArray>(&columns), 0);
+    for (;;) {
+        LPSRowSet rows = nullptr;
+        if (FAILED(stores->QueryRows(1, 0, &rows)) || rows->cRows == 0) {
+            FreeProws(rows);
+            break;
+        }
+        const SPropValue* props = rows->aRow[0].lpProps;
+        if (props[0].ulPropTag == PR_DISPLAY_NAME && std::u16string(props[0].Value.lpszW) == u"SMS" &&
+            props[1].ulPropTag == PR_ENTRYID) {
+            session->OpenMsgStore(0, props[1].Value.bin.cb, reinterpret_cast<LPENTRYID>(props[1].Value.bin.lpb),
+                                  nullptr, MAPI_BEST_ACCESS, &store);
+        }
+        FreeProws(rows);
+        if (store) break;
+    }
+    Release(stores);
+    if (!store) return nullptr;
+    IMAPIFolder* folder = nullptr;
+    SizedSPropTagArray(1, sent) = {1, {PR_IPM_SENTMAIL_ENTRYID}};
+    ULONG count = 0;
+    LPSPropValue value = nullptr;
+    if (store->GetProps(reinterpret_cast<LPSPropTagArray>(&sent), 0, &count, &value) == S_OK) {
+        ULONG type = 0;
+        IUnknown* opened = nullptr;
+        if (SUCCEEDED(store->OpenEntry(value->Value.bin.cb, reinterpret_cast<LPENTRYID>(value->Value.bin.lpb), nullptr,
+                                       MAPI_BEST_ACCESS, &type, &opened)) &&
+            type == MAPI_FOLDER) {
+            folder = static_cast<IMAPIFolder*>(opened);
+        } else if (opened) {
+            opened->Release();
+        }
+    }
+    MAPIFreeBuffer(value);
+    Release(store);
+    return folder;
+}
+
+bool StoreSent(const std::u16string& to, const std::u16string& body) {
+    if (FAILED(MAPIInitialize(nullptr))) return false;
+    IMAPISession* session = nullptr;
+    bool stored = false;
+    if (SUCCEEDED(MAPILogonEx(0, nullptr, nullptr, 0, &session))) {
+        IMAPIFolder* folder = SentFolder(session);
+        IMessage* message = nullptr;
+        if (folder && SUCCEEDED(folder->CreateMessage(nullptr, 0, &message))) {
+            FILETIME now{};
+            GetSystemTimeAsFileTime(&now);
+            SPropValue props[3] = {};
+            props[0].ulPropTag = PR_SUBJECT;
+            props[0].Value.lpszW = const_cast<LPWSTR>(body.c_str());
+            props[1].ulPropTag = PR_MESSAGE_DELIVERY_TIME;
+            props[1].Value.ft = now;
+            props[2].ulPropTag = PR_MESSAGE_FLAGS;
+            props[2].Value.l = MSGFLAG_READ;
+            SPropValue recipient[3] = {};
+            recipient[0].ulPropTag = PR_EMAIL_ADDRESS;
+            recipient[0].Value.lpszW = const_cast<LPWSTR>(to.c_str());
+            recipient[1].ulPropTag = PR_DISPLAY_NAME;
+            recipient[1].Value.lpszW = const_cast<LPWSTR>(to.c_str());
+            recipient[2].ulPropTag = PR_RECIPIENT_TYPE;
+            recipient[2].Value.l = MAPI_TO;
+            ADRLIST list{1, {{0, 3, recipient}}};
+            stored = SUCCEEDED(message->SetProps(3, props, nullptr)) &&
+                     SUCCEEDED(message->ModifyRecipients(MODRECIP_ADD, &list)) && SUCCEEDED(message->SaveChanges(0));
+        }
+        Release(message);
+        Release(folder);
+        session->Logoff(0, 0, 0);
+        session->Release();
+    }
+    MAPIUninitialize();
+    return stored;
+}
+
+}  // namespace
+
+std::optional<TmailCommand> ParseTmailCommand(const std::u16string& line) {
+    auto words = Words(line);
+    if (!words || words->size() % 2 != 0) return std::nullopt;
+    TmailCommand command;
+    bool service = false, to = false;
+    for (size_t i = 0; i < words->size(); i += 2) {
+        const std::u16string& name = (*words)[i];
+        const std::u16string& value = (*words)[i + 1];
+        bool& seen = name == u"-service" ? service : to;
+        if (name == u"-service" || name == u"-to") {
+            if (seen) return std::nullopt;
+            seen = true;
+            (name == u"-service" ? command.service : command.to) = value;
+        } else if (name == u"-body") {
+            if (command.body) return std::nullopt;
+            command.body = value;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!service || !to) return std::nullopt;
+    if (command.service != u"SMS" && command.service != u"ActiveSync") return std::nullopt;
+    if (command.service != u"SMS" && command.body) return std::nullopt;
+    return command;
+}
+
+int RunTmailCommand(const TmailCommand& command) {
+    if (command.service != u"SMS") {
+        Log("compose e-mail to \"" + Clean(command.to) + "\"");
+        return 0;
+    }
+    if (!command.body) {
+        Log("compose SMS to \"" + Clean(command.to) + "\"");
+        return 0;
+    }
+    if (command.to.empty()) {
+        Log("compose SMS to \"\" with text \"" + Clean(*command.body) + "\"");
+        return 0;
+    }
+    bool stored = StoreSent(command.to, *command.body);
+    Log(std::string(stored ? "sent" : "could not send") + " SMS to \"" + Clean(command.to) + "\": \"" +
+        Clean(*command.body) + "\"");
+    return stored ? 0 : 1;
+}
+
+void LogRefusedTmailLine(const std::u16string& line) { Log("refused command line: " + Clean(line)); }
