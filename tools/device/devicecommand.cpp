@@ -1,7 +1,9 @@
 // The device process's commands, over the public device-process calls.
 #include "devicecommand.h"
 
+#include <hostce/crt.h>
 #include <hostce/deviceprocess.h>
+#include <hostce/kernel.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,30 +16,20 @@ namespace {
 
 constexpr int kStopTimeoutMs = 10000;
 
+// Text between the command line's UTF-8 and the phone's UTF-16, through the phone's own conversions.
 std::string Utf8(const std::u16string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (c >= 0xD800 && c < 0xE000)
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
+    if (text.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(std::max(n, 0)), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::u16string Wide(const std::string& text) {
+    if (text.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::u16string out(size_t(std::max(n, 0)), u'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n);
     return out;
 }
 
@@ -181,6 +173,27 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
             }
         }
         hostce::SendDevicePen(kPenUp, x, y);
+        return 0;
+    }
+    if (command == "launch") {
+        // launch NAME [ARGS]: a phone program by its name, its arguments joined by spaces into the
+        // command line it is handed, as the phone's own CreateProcessW would start it.
+        if (args.empty()) return 2;
+        if (!hostce::DeviceProcessRunning()) {
+            err << kNoDevice;
+            return 1;
+        }
+        std::u16string name = Wide(args[0]), line;
+        for (size_t i = 1; i < args.size(); ++i) line += (i > 1 ? u" " : u"") + Wide(args[i]);
+        PROCESS_INFORMATION started{};
+        if (!CreateProcessW(name.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                            &started)) {
+            err << "vesk-device: the phone has no program '" << args[0] << "'\n";
+            return 1;
+        }
+        CloseHandle(started.hThread);
+        CloseHandle(started.hProcess);
+        out << "vesk-device: launched " << args[0] << " (" << started.dwProcessId << ")\n";
         return 0;
     }
     if (command == "log") {

@@ -10,6 +10,7 @@
 //   press X Y MS         the pen held down for MS milliseconds
 //   drag X1 Y1 X2 Y2 [MS]  the pen down at one point, moved to the other over MS (200) and up
 //   text STRING          each letter or digit pressed and released
+//   launch NAME [ARGS]   start a phone program by name, its arguments joined into its command line
 //   log [PROGRAM]        the device process's log, or its lines about one program
 //   sync [--timeout S]   wait (10 s at most) until every program has handled its input and posted
 //                        messages and painted; timers still running do not count

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "core/wire.h"
@@ -269,6 +271,23 @@ TEST_F(DeviceProcess, AConnectionChangesOnlyItsOwnWindows) {
     ChildProcess rival(kProgram, {"hotkey", "RivalClass", "114"});
     const std::u16string held = u"held";
     EXPECT_TRUE(running.WaitForWindow(u"RivalClass", &held));
+}
+
+TEST_F(DeviceProcess, LaunchStartsAPhoneProgramByNameWithItsCommandLine) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    EXPECT_EQ(RunChild(kTool, {"launch", "tmail.exe", "-service", "\"SMS\"", "-to", "\"5550123\""}), 0);
+    std::string log = Device::Current()->LogDir() + "/tmail.log";
+    bool logged = false;
+    for (int waited = 0; !logged && waited < 10000; waited += 10) {
+        std::ifstream in(log);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        logged = text.find("compose SMS to \"5550123\"") != std::string::npos;
+        if (!logged) usleep(10 * 1000);
+    }
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(RunChild(kTool, {"launch", "nosuchprogram.exe"}), 1);
+    EXPECT_EQ(RunChild(kTool, {"launch"}), 2);
 }
 
 TEST_F(DeviceProcess, ACopyDataBlockArrivesWhole) {
