@@ -1,5 +1,6 @@
 // The device process: a SendMessageW round trip from this program to another program's window
-// through the device process (goal: a median under 100 us).
+// through the device process (goal: a median under 100 us), and a tap from the command line's
+// side until the program has handled it (goal: under 2 ms on an idle phone).
 #include <benchmark/benchmark.h>
 #include <runningdevice.h>
 
@@ -24,6 +25,24 @@ void CrossProgramSendRoundTrip(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(SendMessageW(target, WM_USER + 1, 21, 0));
 }
 BENCHMARK(CrossProgramSendRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A tap through the device and the wait until its program has handled it (sync), as a script
+// driving the phone does it.
+void TapUntilHandled(benchmark::State& state) {
+    TempDevice device;
+    RunningDevice running(VESK_DEVICE_TOOL);
+    ChildProcess page(VESK_TEST_WINDOW, {"pen", "BenchPage", "0"});
+    if (!running.Up() || !running.WaitForShownWindow(u"BenchPage")) {
+        state.SkipWithError("the device process or its program did not start");
+        return;
+    }
+    for (auto _ : state) {
+        hostce::SendDevicePen(WM_LBUTTONDOWN, 10, 10);
+        hostce::SendDevicePen(WM_LBUTTONUP, 10, 10);
+        if (!hostce::SyncDevice(5000)) state.SkipWithError("the program stayed busy");
+    }
+}
+BENCHMARK(TapUntilHandled)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -69,6 +69,7 @@ constexpr size_t kMaxFrame = 64 * 1024 + 256;
 class Writer {
 public:
     Writer(Kind kind, uint32_t seq) {
+        data_.reserve(64);
         U32(uint32_t(kind));
         U32(seq);
     }

@@ -786,7 +786,7 @@ bool SyncDevice(int timeoutMs) {
         idleInARow = in.kind() == Kind::Reply && in.U64() != 0 ? idleInARow + 1 : 0;
         if (idleInARow < 2) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(idleInARow ? 1 : 5));
+            if (!idleInARow) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     return true;
