@@ -287,6 +287,7 @@ public:
     }
 
     void AddWindow(HWND window, const std::u16string& className, const std::u16string& title, bool topmost) override {
+        link_.KnowWindowManager(Wm());
         local_.AddWindow(window, className, title, topmost);
         Ask(Added(window, className, title, topmost));
     }

@@ -222,7 +222,7 @@ void DeviceLink::RunOnWindowThread(HWND window, std::function<void()> step) {
 void DeviceLink::Handle(const std::vector<uint8_t>& frame) {
     Reader in(frame.data(), frame.size());
     if (in.kind() == Kind::DeliverPost || in.kind() == Kind::DeliverSend) {
-        Deliver(in, in.kind() == Kind::DeliverSend);
+        Deliver(in, in.kind() == Kind::DeliverSend, Wm());
     } else if (in.kind() == Kind::DeliverActivate) {
         HWND window = reinterpret_cast<HWND>(in.U64());
         bool popup = in.U32() != 0;
@@ -296,6 +296,10 @@ void DeviceLink::ReadFrames() {
             }
             replied_.notify_all();
             if (waiting->queue) waiting->queue->Wake();
+        } else if (WindowManager* wm = windows_.load(); wm && in.kind() == Kind::DeliverSend) {
+            // A send goes straight to its window's queue, ahead of what waits for delivery, as a
+            // sent message comes before posted ones.
+            Deliver(in, true, *wm);
         } else {
             // Everything else waits for the window manager, which the reader never does: a
             // thread that holds it may be waiting for a reply only the reader can bring.
@@ -322,7 +326,9 @@ void DeviceLink::ReadFrames() {
         if (waiting->queue) waiting->queue->Wake();
 }
 
-void DeviceLink::Deliver(Reader& in, bool send) {
+void DeviceLink::KnowWindowManager(WindowManager& wm) { windows_.store(&wm); }
+
+void DeviceLink::Deliver(Reader& in, bool send, WindowManager& wm) {
     uint32_t deviceSeq = in.seq();
     HWND window = reinterpret_cast<HWND>(in.U64());
     UINT message = in.U32();
@@ -335,7 +341,7 @@ void DeviceLink::Deliver(Reader& in, bool send) {
         done.U32(deviceSeq).U64(uint64_t(result));
         Notify(done);
     };
-    auto w = in.ok() && IsOwnWindowHandle(window) ? Wm().Find(window) : nullptr;
+    auto w = in.ok() && IsOwnWindowHandle(window) ? wm.Find(window) : nullptr;
     if (!send) {
         if (w && message != WM_COPYDATA) PostMessageW(window, message, wParam, lParam);
         return;

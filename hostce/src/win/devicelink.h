@@ -23,6 +23,7 @@ namespace hostce {
 
 class Device;
 struct ThreadQueue;
+class WindowManager;
 
 class DeviceLink {
 public:
@@ -54,6 +55,9 @@ public:
     // Asks the program of another program's window to bring it (or its last active pop-up) to the
     // front; false when no program holds the window.
     bool Activate(HWND window, bool popup);
+    // The program's window manager, once it has windows: the reader then hands sends to their
+    // windows itself, without asking the device's services (which another thread may hold).
+    void KnowWindowManager(WindowManager& wm);
     // A key pressed or released on the phone, routed by the device; false when it went nowhere.
     bool Key(UINT virtualKey, bool up, bool synthesized);
 
@@ -73,7 +77,7 @@ private:
     // The frames that are not replies, one at a time in the order they came, on the delivery thread.
     void DeliverFrames();
     void Handle(const std::vector<uint8_t>& frame);
-    void Deliver(wire::Reader& in, bool send);
+    void Deliver(wire::Reader& in, bool send, WindowManager& wm);
     // Runs a step on the thread of one of this program's windows, inside its one wait.
     void RunOnWindowThread(HWND window, std::function<void()> step);
 
@@ -93,6 +97,7 @@ private:
     std::condition_variable delivered_;
     std::deque<std::vector<uint8_t>> deliveries_;  // an empty frame: replay to a device that came back
     std::thread delivery_;
+    std::atomic<WindowManager*> windows_{nullptr};
 };
 
 }  // namespace hostce
