@@ -1,6 +1,7 @@
 // The device process of an end-to-end test.
 #include "runningdevice.h"
 
+#include <signal.h>
 #include <time.h>
 
 namespace hostce::test {
@@ -14,12 +15,13 @@ void Pause() {
     nanosleep(&pause, nullptr);
 }
 
-std::optional<DeviceWindow> FirstOfClass(const std::u16string& className, const std::u16string* title = nullptr) {
+std::optional<DeviceWindow> FirstOfClass(const std::u16string& className, const std::u16string* title = nullptr,
+                                         bool shown = false) {
     std::vector<DeviceWindow> windows;
     std::vector<DeviceProgram> programs;
     if (!ListDeviceWindows(windows, programs)) return std::nullopt;
     for (const auto& w : windows)
-        if (w.className == className && (!title || w.title == *title)) return w;
+        if (w.className == className && (!title || w.title == *title) && (!shown || w.visible)) return w;
     return std::nullopt;
 }
 
@@ -37,6 +39,12 @@ RunningDevice::RunningDevice(const std::string& tool) : process_(tool, {"serve"}
     }
 }
 
+void RunningDevice::Kill() {
+    if (process_.Pid() > 0) kill(process_.Pid(), SIGKILL);
+    process_.Wait();
+    up_ = false;
+}
+
 RunningDevice::~RunningDevice() {
     if (up_) StopDeviceProcess(5000);
     int exitCode = 0;
@@ -49,6 +57,14 @@ std::optional<DeviceWindow> RunningDevice::WaitForWindow(const std::u16string& c
                                                          int timeoutMs) const {
     for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
         if (auto found = FirstOfClass(className, title)) return found;
+        Pause();
+    }
+    return std::nullopt;
+}
+
+std::optional<DeviceWindow> RunningDevice::WaitForShownWindow(const std::u16string& className, int timeoutMs) const {
+    for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
+        if (auto found = FirstOfClass(className, nullptr, true)) return found;
         Pause();
     }
     return std::nullopt;

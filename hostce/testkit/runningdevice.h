@@ -22,11 +22,15 @@ public:
 
     bool Up() const { return up_; }
     int Pid() const { return process_.Pid(); }
+    // Ends the device process at once (a crash, as its programs see it) and waits for it.
+    void Kill();
 
     // The first window of the class the device lists (with the title, when one is given), waited
     // for up to timeoutMs.
     std::optional<DeviceWindow> WaitForWindow(const std::u16string& className, const std::u16string* title = nullptr,
                                               int timeoutMs = 10000) const;
+    // The same, once the window shows on the screen.
+    std::optional<DeviceWindow> WaitForShownWindow(const std::u16string& className, int timeoutMs = 10000) const;
     // True once the device lists no window of the class, within timeoutMs.
     bool WaitForNoWindow(const std::u16string& className, int timeoutMs = 10000) const;
 

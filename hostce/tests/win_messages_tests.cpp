@@ -1,8 +1,11 @@
 // The message queue: its order, filters, the quit state, sends, the drain loop and the one wait.
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "core/waitsources.h"
@@ -170,6 +173,35 @@ TEST_F(Messages, ARegisteredWaitSourceIsServedByTheWait) {
     close(fd);
     EXPECT_EQ(msg.message, UINT(WM_USER + 9));
     EXPECT_EQ(msg.wParam, 3u);
+}
+
+// True once the thread sleeps in the kernel (its wait), as /proc tells.
+bool Sleeping(long tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
+}
+
+TEST_F(Messages, AWaitSourceAddedWhileTheThreadWaitsIsWatchedAtOnce) {
+    HWND h = Make();
+    int fd = eventfd(1, EFD_CLOEXEC | EFD_NONBLOCK);  // readable from the start
+    long waiter = syscall(SYS_gettid);
+    std::atomic<int> id{0};
+    std::thread adder([&] {
+        // The source comes after the wait has taken its copy of the sources.
+        while (!Sleeping(waiter)) std::this_thread::yield();
+        id = AddWaitSource(fd, [fd, h] {
+            uint64_t v = 0;
+            if (read(fd, &v, sizeof v) == sizeof v) PostMessageW(h, WM_USER + 10, WPARAM(v), 0);
+        });
+    });
+    MSG msg;
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    adder.join();
+    RemoveWaitSource(id);
+    close(fd);
+    EXPECT_EQ(msg.message, UINT(WM_USER + 10));
 }
 
 }  // namespace

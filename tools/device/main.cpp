@@ -21,7 +21,9 @@ void Usage() {
                  " picture OID FILE|--clear\n";
     std::cerr << "       vesk-device phone [number NUMBER | radio on|off]\n";
     std::cerr << "       vesk-device sound\n";
-    std::cerr << "       vesk-device start [--headless] | serve | stop | status | windows\n";
+    std::cerr << "       vesk-device start [--screen WxH] [--headless] | serve | stop | status | windows\n";
+    std::cerr << "       vesk-device tap X Y | press X Y MS | drag X1 Y1 X2 Y2 [MS] | key NAME [--down|--up] |"
+                 " text STRING | sync [--timeout S] | log [PROGRAM] |\n                 launch NAME [ARGS]\n";
     std::cerr << "       vesk-device call NUMBER [--name NAME] [--late-oid MS] | answer | reject |"
                  " hangup [--remote] | hold | dial NUMBER | calls\n";
     std::cerr << "       vesk-device sms FROM TEXT | battery PERCENT | signal LEVEL | operator NAME | calllog\n";
@@ -62,11 +64,12 @@ struct Command {
     int (*run)(const std::string& word, const Args& args);
 };
 const Command kCommands[] = {
-    {"reg", Reg},         {"contacts", Contacts}, {"phone", Phone},     {"sound", Sound},    {"start", Device},
-    {"serve", Device},    {"stop", Device},       {"status", Device},   {"windows", Device}, {"call", Network},
-    {"answer", Network},  {"reject", Network},    {"hangup", Network},  {"hold", Network},   {"dial", Network},
-    {"calls", Network},   {"sms", Network},       {"battery", Network}, {"signal", Network}, {"operator", Network},
-    {"calllog", Network},
+    {"reg", Reg},         {"contacts", Contacts}, {"phone", Phone},      {"sound", Sound},     {"start", Device},
+    {"serve", Device},    {"stop", Device},       {"status", Device},    {"windows", Device},  {"tap", Device},
+    {"press", Device},    {"drag", Device},       {"key", Device},       {"text", Device},     {"sync", Device},
+    {"log", Device},      {"launch", Device},     {"call", Network},     {"answer", Network},  {"reject", Network},
+    {"hangup", Network},  {"hold", Network},      {"dial", Network},     {"calls", Network},   {"sms", Network},
+    {"battery", Network}, {"signal", Network},    {"operator", Network}, {"calllog", Network},
 };
 
 }  // namespace

@@ -23,12 +23,35 @@ int RunDeviceProcess(bool& alreadyRunning, std::string& error);
 int StartDeviceProcess(const std::string& program, const std::vector<std::string>& args, bool& alreadyRunning,
                        std::string& error);
 
+// The phone's screen size, a setting of the device directory that every program started after it
+// reads: 240 x 320, 480 x 640 or their landscape forms, at 16 bits. False for another size.
+bool SetDeviceScreen(int width, int height);
+void DeviceScreen(int& width, int& height);
+
+// Where the device process started in the background writes its log.
+std::string DeviceLogPath();
+
 // True when a device process answers on the current device.
 bool DeviceProcessRunning();
 
 // Asks the device process to end: it closes every program's windows (WM_CLOSE), ends a program
 // that has not gone within 3 s, and exits. False when none runs or it did not end within timeoutMs.
 bool StopDeviceProcess(int timeoutMs);
+
+// The pen on the screen (message WM_LBUTTONDOWN, WM_MOUSEMOVE or WM_LBUTTONUP), routed by the
+// device to the capture window or the window under it. False when no device process runs or no
+// window took it.
+bool SendDevicePen(uint32_t message, int x, int y);
+
+// A key of the phone pressed (up false) or released, as the user would: to the window that holds
+// it as a hot key, else to the foreground window's focus. False when no device process runs or
+// the key went nowhere.
+bool SendDeviceKey(uint32_t virtualKey, bool up);
+
+// Waits until every program on the device has handled its input and posted messages and painted
+// what is invalid (timers still running do not count), up to timeoutMs. False when no device
+// process runs or the programs were still busy when the time was up.
+bool SyncDevice(int timeoutMs);
 
 struct DeviceWindow {
     uint64_t handle = 0;
@@ -38,6 +61,8 @@ struct DeviceWindow {
     std::u16string title;
     bool topmost = false;
     bool foreground = false;
+    bool visible = false;
+    int left = 0, top = 0, right = 0, bottom = 0;  // on the screen
 };
 
 struct DeviceProgram {

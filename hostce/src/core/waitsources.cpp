@@ -1,11 +1,15 @@
 // The registry of wait sources.
 #include "core/waitsources.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace hostce {
 
@@ -14,6 +18,7 @@ namespace {
 struct Sources {
     std::mutex mutex;
     std::map<int, WaitSource> byId;
+    std::multiset<int> waiting;  // the wake descriptors of the threads that wait now
     int nextId = 1;
     std::atomic<unsigned> version{0};
     // Appended once each and never removed, so a waiter reads them without the lock.
@@ -26,6 +31,12 @@ Sources& All() {
     return *sources;
 }
 
+// Wakes every waiting thread; the caller holds the mutex, so no descriptor closes meanwhile.
+void WakeWaiters(Sources& all) {
+    uint64_t one = 1;
+    for (int fd : all.waiting) (void)!write(fd, &one, sizeof one);
+}
+
 }  // namespace
 
 int AddWaitSource(int fd, std::function<void()> onReadable) {
@@ -34,6 +45,7 @@ int AddWaitSource(int fd, std::function<void()> onReadable) {
     int id = all.nextId++;
     all.byId[id] = WaitSource{fd, std::move(onReadable)};
     ++all.version;
+    WakeWaiters(all);
     return id;
 }
 
@@ -42,6 +54,7 @@ void RemoveWaitSource(int id) {
     std::lock_guard lock(all.mutex);
     all.byId.erase(id);
     ++all.version;
+    WakeWaiters(all);
 }
 
 std::vector<WaitSource> CurrentWaitSources() {
@@ -53,6 +66,18 @@ std::vector<WaitSource> CurrentWaitSources() {
 }
 
 unsigned WaitSourcesVersion() { return All().version.load(); }
+
+WaitingOn::WaitingOn(int wakeFd) : wakeFd_(wakeFd) {
+    auto& all = All();
+    std::lock_guard lock(all.mutex);
+    all.waiting.insert(wakeFd_);
+}
+
+WaitingOn::~WaitingOn() {
+    auto& all = All();
+    std::lock_guard lock(all.mutex);
+    all.waiting.erase(all.waiting.find(wakeFd_));
+}
 
 void AddBeforeWaitHook(void (*hook)()) {
     auto& all = All();

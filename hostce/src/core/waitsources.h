@@ -21,6 +21,19 @@ std::vector<WaitSource> CurrentWaitSources();
 // Bumped on every add or remove, so a waiter can tell its copy is out of date.
 unsigned WaitSourcesVersion();
 
+// Held by a thread while it waits on its wake descriptor (an eventfd): a source added or removed
+// meanwhile wakes it, so its next wait watches the new set.
+class WaitingOn {
+public:
+    explicit WaitingOn(int wakeFd);
+    ~WaitingOn();
+    WaitingOn(const WaitingOn&) = delete;
+    WaitingOn& operator=(const WaitingOn&) = delete;
+
+private:
+    int wakeFd_;
+};
+
 // Work that must be done before a thread of the program waits or looks for messages: a service that
 // holds changes back (the registry's write burst) lets them go here, so whoever the program waits
 // for sees them. Hooks are added once and kept for the program's life.

@@ -16,37 +16,51 @@ namespace hostce::wire {
 
 enum class Kind : uint32_t {
     // A program to the device; each is answered by a Reply with the same sequence number.
-    Hello = 1,        // pid, program name
-    AddWindow,        // hwnd, thread id, class, title, topmost
-    RemoveWindow,     // hwnd
-    SetTitle,         // hwnd, title
-    Raise,            // hwnd
-    Lower,            // hwnd
-    PlaceBelow,       // hwnd, above
-    SetTopmost,       // hwnd, topmost
-    IsTopmost,        // hwnd -> flag
-    ZOrder,           // -> count, hwnds (topmost first)
-    Find,             // has class, class, has title, title -> hwnd
-    Describe,         // hwnd -> found, pid, thread id, class, title, topmost
-    Foreground,       // -> hwnd
-    SetForeground,    // hwnd -> the previous foreground window
-    Capture,          // -> hwnd
-    SetCapture,       // hwnd
-    SetFullScreen,    // hwnd, state
-    FullScreenState,  // hwnd -> state
-    Post,             // hwnd, message, wParam, lParam, block, dwData -> delivered
-    Send,             // hwnd, message, wParam, lParam, block, dwData -> (later) result
-    SendDone,         // device sequence, result (no reply)
-    Windows,          // -> count, then per window: hwnd, pid, program, class, title, topmost, foreground
-    Stop,             // the device process ends
-    Activate,         // hwnd, with its last active pop-up -> delivered (its program activates it)
+    Hello = 1,          // pid, program name
+    AddWindow,          // hwnd, thread id, class, title, topmost
+    RemoveWindow,       // hwnd
+    Placed,             // hwnd, left, top, right, bottom, visible
+    SetTitle,           // hwnd, title
+    Raise,              // hwnd
+    Lower,              // hwnd
+    PlaceBelow,         // hwnd, above
+    SetTopmost,         // hwnd, topmost
+    IsTopmost,          // hwnd -> flag
+    ZOrder,             // -> count, hwnds (topmost first)
+    Find,               // has class, class, has title, title -> hwnd
+    Describe,           // hwnd -> found, pid, thread id, class, title, topmost
+    Foreground,         // -> hwnd
+    SetForeground,      // hwnd -> the previous foreground window
+    Capture,            // -> hwnd
+    SetCapture,         // hwnd
+    SetFullScreen,      // hwnd, state
+    FullScreenState,    // hwnd -> state
+    Post,               // hwnd, message, wParam, lParam, block, dwData -> delivered
+    Send,               // hwnd, message, wParam, lParam, block, dwData -> (later) result
+    SendDone,           // device sequence, result (no reply)
+    Windows,            // -> count, then per window: hwnd, pid, program, class, title, topmost,
+                        //    foreground, visible, left, top, right, bottom; count, per program: pid, name
+    Stop,               // the device process ends
+    RegisterHotKey,     // hwnd, id, modifiers, virtual key -> registered
+    UnregisterHotKey,   // hwnd, id -> was registered
+    UnregisterHotKeys,  // hwnd
+    FindHotKey,         // virtual key -> found, hwnd, id, modifiers, virtual key
+    Key,                // virtual key, up, synthesized by the program -> routed
+    Pen,                // message (WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP), x, y on the screen
+    Sync,               // -> every program with windows idle (after asking them all)
+    IdleReply,          // (sync sequence) idle (no reply)
+    Activate,           // hwnd, with its last active pop-up -> delivered (its program activates it)
 
     // The device to a program.
-    Reply = 100,        // sequence of the request, then the request's answer
-    DeliverPost,        // hwnd, message, wParam, lParam, block, dwData
-    DeliverActivate,    // hwnd, with its last active pop-up: bring it to the front
-    DeliverDeactivate,  // hwnd, the window that took the foreground from it
-    DeliverSend,        // (device sequence) hwnd, message, wParam, lParam, block, dwData
+    Reply = 100,         // sequence of the request, then the request's answer
+    DeliverPost,         // hwnd, message, wParam, lParam, block, dwData
+    DeliverKey,          // hwnd (the foreground window), virtual key, up, synthesized
+    DeliverPen,          // hwnd (its top-level window), message, x, y on the screen
+    DeliverCaptureLost,  // hwnd that held the capture, the window the pen went to
+    QueryIdle,           // (sync sequence): is the program idle? answered with IdleReply
+    DeliverActivate,     // hwnd, with its last active pop-up: bring it to the front
+    DeliverDeactivate,   // hwnd, the window that took the foreground from it
+    DeliverSend,         // (device sequence) hwnd, message, wParam, lParam, block, dwData
 };
 
 // The largest frame: a WM_COPYDATA block of up to 64 KB and its header.
@@ -55,6 +69,7 @@ constexpr size_t kMaxFrame = 64 * 1024 + 256;
 class Writer {
 public:
     Writer(Kind kind, uint32_t seq) {
+        data_.reserve(64);
         U32(uint32_t(kind));
         U32(seq);
     }

@@ -17,13 +17,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "core/wire.h"
 #include "device/device.h"
+#include "gdi/screenformat.h"
 
 extern char** environ;
 
@@ -51,6 +55,24 @@ struct TopLevel {
     std::u16string className;
     std::u16string title;
     bool topmost = false;
+    bool visible = false;
+    int32_t rect[4] = {};  // left, top, right, bottom on the screen
+};
+
+// A sync on its way: who asked, and the programs that have not answered yet.
+struct SyncWait {
+    int askerFd = -1;
+    uint32_t askerSeq = 0;
+    std::set<int> waiting;
+    bool idle = true;
+};
+
+struct HotKeyEntry {
+    uint64_t hwnd = 0;
+    int fd = -1;
+    uint32_t id = 0;
+    uint32_t modifiers = 0;
+    uint32_t virtualKey = 0;
 };
 
 // A send on its way: who asked, under which sequence, and which program serves it.
@@ -70,6 +92,8 @@ bool SameText(const std::u16string& a, const std::u16string& b) {
     }
     return true;
 }
+
+void Log(const std::string& line);
 
 class DeviceServer {
 public:
@@ -112,10 +136,13 @@ private:
         Reader in(buffer_.data(), buffer_.size());
         Writer reply(Kind::Reply, in.seq());
         switch (in.kind()) {
-            case Kind::Hello:
+            case Kind::Hello: {
                 in.U32();  // the pid the program states; the socket's own word is kept
-                programs_[fd].name = in.Utf8();
+                Program& program = programs_[fd];
+                program.name = in.Utf8();
+                Log("program " + program.name + " (" + std::to_string(program.pid) + ") connected");
                 break;
+            }
             case Kind::AddWindow: {
                 TopLevel t;
                 t.hwnd = in.U64();
@@ -134,6 +161,17 @@ private:
                 if (Owns(fd, hwnd)) Remove(hwnd);
                 break;
             }
+            case Kind::Placed: {
+                uint64_t hwnd = in.U64();
+                int32_t rect[4];
+                for (int32_t& side : rect) side = int32_t(in.U32());
+                bool visible = in.U32() != 0;
+                if (auto* t = Find(hwnd); t && t->fd == fd && in.ok()) {
+                    std::copy(std::begin(rect), std::end(rect), t->rect);
+                    t->visible = visible;
+                }
+                break;
+            }
             case Kind::SetTitle: {
                 uint64_t hwnd = in.U64();
                 std::u16string title = in.Text();
@@ -143,7 +181,7 @@ private:
             case Kind::Raise:
             case Kind::Lower: {
                 uint64_t hwnd = in.U64();
-                if (auto t = Take(hwnd)) {
+                if (auto t = Owns(fd, hwnd) ? Take(hwnd) : std::nullopt) {
                     size_t at = in.kind() == Kind::Raise ? BandStart(t->topmost) : BandEnd(t->topmost);
                     windows_.insert(windows_.begin() + at, *t);
                 }
@@ -151,7 +189,7 @@ private:
             }
             case Kind::PlaceBelow: {
                 uint64_t hwnd = in.U64(), above = in.U64();
-                if (hwnd == above) break;
+                if (hwnd == above || !Owns(fd, hwnd)) break;
                 if (auto t = Take(hwnd)) {
                     auto it = std::find_if(windows_.begin(), windows_.end(),
                                            [&](const TopLevel& w) { return w.hwnd == above; });
@@ -164,7 +202,7 @@ private:
             case Kind::SetTopmost: {
                 uint64_t hwnd = in.U64();
                 bool topmost = in.U32() != 0;
-                if (auto t = Take(hwnd)) {
+                if (auto t = Owns(fd, hwnd) ? Take(hwnd) : std::nullopt) {
                     t->topmost = topmost;
                     windows_.insert(windows_.begin() + BandStart(topmost), *t);
                 }
@@ -207,9 +245,13 @@ private:
                 reply.U64(foreground_);
                 break;
             case Kind::SetForeground: {
+                // A program puts its own windows in front, or gives up the front it holds; another
+                // program's window comes to the front through Activate.
                 uint64_t previous = foreground_;
-                foreground_ = in.U64();
+                uint64_t asked = in.U64();
                 reply.U64(previous);
+                if (asked ? !Owns(fd, asked) : !Owns(fd, previous)) break;
+                foreground_ = asked;
                 // The program that loses the foreground to another program hears it from here;
                 // within one program the window manager tells its own windows.
                 TopLevel* loser = previous != foreground_ ? Find(previous) : nullptr;
@@ -219,6 +261,65 @@ private:
                     wire::SendFrame(loser->fd, deliver);
                 }
                 break;
+            }
+            // One registration per key on the phone, whichever program holds it.
+            case Kind::RegisterHotKey: {
+                HotKeyEntry k{in.U64(), fd, in.U32(), in.U32(), in.U32()};
+                reply.U32(Owns(fd, k.hwnd) && RegisterHotKey(k) ? 1 : 0);
+                break;
+            }
+            case Kind::UnregisterHotKey: {
+                uint64_t hwnd = in.U64();
+                uint32_t id = in.U32();
+                reply.U32(std::erase_if(hotKeys_, [&](const HotKeyEntry& k) {
+                              return k.hwnd == hwnd && k.id == id && k.fd == fd;
+                          }) > 0);
+                break;
+            }
+            case Kind::UnregisterHotKeys: {
+                uint64_t hwnd = in.U64();
+                std::erase_if(hotKeys_, [&](const HotKeyEntry& k) { return k.hwnd == hwnd && k.fd == fd; });
+                break;
+            }
+            case Kind::FindHotKey: {
+                uint32_t vk = in.U32();
+                auto it = std::find_if(hotKeys_.begin(), hotKeys_.end(),
+                                       [&](const HotKeyEntry& k) { return k.virtualKey == vk; });
+                reply.U32(it != hotKeys_.end());
+                if (it != hotKeys_.end()) reply.U64(it->hwnd).U32(it->id).U32(it->modifiers).U32(it->virtualKey);
+                break;
+            }
+            case Kind::Key: {
+                uint32_t vk = in.U32() & 0xFF;
+                bool up = in.U32() != 0, synthesized = in.U32() != 0;
+                if (!in.ok()) return false;
+                reply.U64(RouteKey(fd, vk, up, synthesized) ? 1 : 0);
+                break;
+            }
+            case Kind::Pen: {
+                uint32_t message = in.U32();
+                int32_t x = int32_t(in.U32()), y = int32_t(in.U32());
+                if (!in.ok()) return false;
+                reply.U64(RoutePen(message, x, y) ? 1 : 0);
+                break;
+            }
+            case Kind::Sync: {
+                // Every program on the phone is asked; the answer waits for the last of them.
+                uint32_t syncId = ++nextSeq_;
+                SyncWait wait{fd, in.seq(), {}, true};
+                for (const auto& w : windows_) wait.waiting.insert(w.fd);
+                for (int programFd : wait.waiting) wire::SendFrame(programFd, Writer(Kind::QueryIdle, syncId));
+                if (wait.waiting.empty()) {  // nothing on the phone: idle at once
+                    reply.U64(1);
+                    break;
+                }
+                syncs_[syncId] = wait;
+                return true;
+            }
+            case Kind::IdleReply: {
+                bool idle = in.U32() != 0;
+                Answered(in.seq(), fd, idle);
+                return true;
             }
             case Kind::Activate: {
                 uint64_t hwnd = in.U64();
@@ -236,12 +337,15 @@ private:
             case Kind::Capture:
                 reply.U64(capture_);
                 break;
-            case Kind::SetCapture:
-                capture_ = in.U64();
+            case Kind::SetCapture: {
+                uint64_t asked = in.U64();
+                if (asked ? Owns(fd, asked) : Owns(fd, capture_)) capture_ = asked;
                 break;
+            }
             case Kind::SetFullScreen: {
                 uint64_t hwnd = in.U64();
-                fullScreen_[hwnd] = in.U32();
+                uint32_t state = in.U32();
+                if (Owns(fd, hwnd)) fullScreen_[hwnd] = state;
                 break;
             }
             case Kind::FullScreenState: {
@@ -269,7 +373,8 @@ private:
                 for (const auto& w : windows_) {
                     const Program& owner = programs_[w.fd];
                     reply.U64(w.hwnd).U32(uint32_t(owner.pid)).Utf8(owner.name).Text(w.className).Text(w.title);
-                    reply.U32(w.topmost ? 1 : 0).U32(w.hwnd == foreground_ ? 1 : 0);
+                    reply.U32(w.topmost ? 1 : 0).U32(w.hwnd == foreground_ ? 1 : 0).U32(w.visible ? 1 : 0);
+                    for (int32_t side : w.rect) reply.U32(uint32_t(side));
                 }
                 reply.U32(uint32_t(programs_.size()));
                 for (const auto& [programFd, program] : programs_) reply.U32(uint32_t(program.pid)).Utf8(program.name);
@@ -321,11 +426,34 @@ private:
         return wire::SendFrame(fd, reply);
     }
 
+    // One program's answer to a sync; the last answer goes to the asker. A program that went
+    // away counts as idle.
+    void Answered(uint32_t syncId, int fd, bool idle) {
+        auto it = syncs_.find(syncId);
+        if (it == syncs_.end() || !it->second.waiting.erase(fd)) return;
+        it->second.idle = it->second.idle && idle;
+        if (!it->second.waiting.empty()) return;
+        Writer reply(Kind::Reply, it->second.askerSeq);
+        reply.U64(it->second.idle ? 1 : 0);
+        wire::SendFrame(it->second.askerFd, reply);
+        syncs_.erase(it);
+    }
+
     // A program that went away: its windows leave the desktop, and every send waiting on it
     // returns 0 to its sender.
     void Drop(int fd) {
         close(fd);
+        if (auto it = programs_.find(fd); it != programs_.end() && !it->second.name.empty())
+            Log("program " + it->second.name + " (" + std::to_string(it->second.pid) + ") ended");
         programs_.erase(fd);
+        for (auto it = syncs_.begin(); it != syncs_.end();) {
+            auto next = std::next(it);
+            if (it->second.askerFd == fd)
+                syncs_.erase(it);
+            else
+                Answered(it->first, fd, true);
+            it = next;
+        }
         std::vector<uint64_t> gone;
         for (const auto& w : windows_)
             if (w.fd == fd) gone.push_back(w.hwnd);
@@ -344,16 +472,24 @@ private:
         }
     }
 
-    // At the end: WM_CLOSE to every window, then a program that has not gone within the grace
-    // time is ended.
+    // At the end: WM_CLOSE to every window, then a program on the phone (one with windows) that
+    // has not gone within the grace time is ended. Connections without windows (the command line,
+    // a tool asking the device) are only closed.
     void CloseEveryProgram() {
+        std::set<int> onPhone;
         for (const auto& w : windows_) {
+            onPhone.insert(w.fd);
             Writer deliver(Kind::DeliverPost, 0);
             deliver.U64(w.hwnd).U32(kWmClose).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
             wire::SendFrame(w.fd, deliver);
         }
+        auto stillOnPhone = [&] {
+            for (int fd : onPhone)
+                if (programs_.count(fd)) return true;
+            return false;
+        };
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseGraceMs);
-        while (!programs_.empty() && std::chrono::steady_clock::now() < deadline) {
+        while (stillOnPhone() && std::chrono::steady_clock::now() < deadline) {
             std::vector<pollfd> fds;
             for (const auto& [fd, program] : programs_) fds.push_back(pollfd{fd, POLLIN, 0});
             int left =
@@ -362,15 +498,81 @@ private:
             if (poll(fds.data(), fds.size(), std::max(left, 0)) <= 0) break;
             for (const auto& p : fds) {
                 if (!p.revents) continue;
-                // Only the end of the connection matters now; requests are left unanswered.
-                if (!wire::ReceiveFrame(p.fd, buffer_)) Drop(p.fd);
+                // Programs closing their windows still ask the desktop, and are answered.
+                if (!Serve(p.fd)) Drop(p.fd);
             }
         }
         for (const auto& [fd, program] : programs_) {
-            if (program.pid > 0) kill(program.pid, SIGTERM);
+            if (onPhone.count(fd) && program.pid > 0) kill(program.pid, SIGTERM);
             close(fd);
         }
         programs_.clear();
+    }
+
+    // A key goes to the window that holds it as a hot key (its key-up only when it asked for it),
+    // else to the foreground window's program, which runs it through its hooks to its focus. A
+    // key a program synthesized never reaches that program as a hot key, so a program that
+    // answers with a synthesized Talk does not catch its own press.
+    bool RouteKey(int fromFd, uint32_t vk, bool up, bool synthesized) {
+        constexpr uint32_t kModKeyUp = 0x1000, kWmHotKey = 0x0312;
+        auto hotKey =
+            std::find_if(hotKeys_.begin(), hotKeys_.end(), [&](const HotKeyEntry& k) { return k.virtualKey == vk; });
+        if (hotKey != hotKeys_.end() && !(synthesized && hotKey->fd == fromFd)) {
+            if (up && !(hotKey->modifiers & kModKeyUp)) return true;
+            uint32_t modifiers = up ? (hotKey->modifiers | kModKeyUp) : (hotKey->modifiers & ~kModKeyUp);
+            Writer deliver(Kind::DeliverPost, 0);
+            deliver.U64(hotKey->hwnd).U32(kWmHotKey).U64(hotKey->id).U64((uint64_t(vk) << 16) | (modifiers & 0xFFFF));
+            deliver.Bytes(nullptr, 0).U64(0);
+            return wire::SendFrame(hotKey->fd, deliver);
+        }
+        TopLevel* front = Find(foreground_);
+        if (!front) return false;
+        Writer deliver(Kind::DeliverKey, 0);
+        deliver.U64(front->hwnd).U32(vk).U32(up).U32(synthesized);
+        return wire::SendFrame(front->fd, deliver);
+    }
+
+    // The pen goes to the capture window, else to the topmost shown window under it. A pen put
+    // down on another program's window takes the capture away first (as a tap outside a menu
+    // closes it).
+    bool RoutePen(uint32_t message, int32_t x, int32_t y) {
+        constexpr uint32_t kPenDown = 0x0201;
+        TopLevel* under = nullptr;
+        for (auto& w : windows_) {
+            if (w.visible && x >= w.rect[0] && x < w.rect[2] && y >= w.rect[1] && y < w.rect[3]) {
+                under = &w;
+                break;
+            }
+        }
+        TopLevel* holder = capture_ ? Find(capture_) : nullptr;
+        if (holder && message == kPenDown && under && under->fd != holder->fd) {
+            Writer lost(Kind::DeliverCaptureLost, 0);
+            lost.U64(holder->hwnd).U64(under->hwnd);
+            wire::SendFrame(holder->fd, lost);
+            capture_ = 0;
+            holder = nullptr;
+        }
+        TopLevel* target = holder ? holder : under;
+        if (!target) return false;
+        Writer deliver(Kind::DeliverPen, 0);
+        deliver.U64(target->hwnd).U32(message).U32(uint32_t(x)).U32(uint32_t(y));
+        return wire::SendFrame(target->fd, deliver);
+    }
+
+    // False when another window holds the key, or this window holds another key under the id.
+    bool RegisterHotKey(const HotKeyEntry& hotKey) {
+        for (auto& k : hotKeys_) {
+            if (k.hwnd == hotKey.hwnd && k.id == hotKey.id) {
+                for (const auto& other : hotKeys_)
+                    if (&other != &k && other.virtualKey == hotKey.virtualKey) return false;
+                k = hotKey;
+                return true;
+            }
+        }
+        for (const auto& k : hotKeys_)
+            if (k.virtualKey == hotKey.virtualKey) return false;
+        hotKeys_.push_back(hotKey);
+        return true;
     }
 
     TopLevel* Find(uint64_t hwnd) {
@@ -394,6 +596,8 @@ private:
         if (foreground_ == hwnd) foreground_ = 0;
         if (capture_ == hwnd) capture_ = 0;
         fullScreen_.erase(hwnd);
+        // A hot key is freed when its window goes, however it goes.
+        std::erase_if(hotKeys_, [&](const HotKeyEntry& k) { return k.hwnd == hwnd; });
     }
     size_t BandStart(bool topmost) const {
         if (topmost) return 0;
@@ -412,8 +616,19 @@ private:
     uint64_t capture_ = 0;
     std::map<uint64_t, uint32_t> fullScreen_;
     std::map<uint32_t, PendingSend> pending_;
+    std::vector<HotKeyEntry> hotKeys_;
+    std::map<uint32_t, SyncWait> syncs_;
     uint32_t nextSeq_ = 0;
 };
+
+// One line of the device's log (its output, log/device.log when started in the background).
+void Log(const std::string& line) {
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+    std::printf("%s %s\n", stamp, line.c_str());
+    std::fflush(stdout);
+}
 
 int Listen(const std::string& deviceRoot) {
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
@@ -467,7 +682,9 @@ int RunDeviceProcess(bool& alreadyRunning, std::string& error) {
         return 1;
     }
     signal(SIGPIPE, SIG_IGN);
+    Log("device process started on " + device->Root());
     DeviceServer(listenFd).Run();
+    Log("device process ended");
     close(listenFd);
     close(lock);
     return 0;
@@ -524,6 +741,22 @@ int StartDeviceProcess(const std::string& program, const std::vector<std::string
     return 0;
 }
 
+bool SetDeviceScreen(int width, int height) {
+    bool known = (width == 240 && height == 320) || (width == 320 && height == 240) ||
+                 (width == 480 && height == 640) || (width == 640 && height == 480);
+    if (!known) return false;
+    SetScreenFormat(ScreenFormat{width, height, 16});
+    return true;
+}
+
+void DeviceScreen(int& width, int& height) {
+    ScreenFormat format = CurrentScreenFormat();
+    width = format.width;
+    height = format.height;
+}
+
+std::string DeviceLogPath() { return Device::Current()->LogDir() + "/device.log"; }
+
 bool DeviceProcessRunning() {
     int fd = wire::ConnectToDevice(Device::Current()->Root());
     if (fd < 0) return false;
@@ -542,6 +775,41 @@ bool StopDeviceProcess(int timeoutMs) {
     return true;
 }
 
+bool SyncDevice(int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Idle twice in a row: a message handled between two answers may have posted another.
+    int idleInARow = 0;
+    while (idleInARow < 2) {
+        std::vector<uint8_t> reply;
+        if (!Ask(Writer(Kind::Sync, 1), reply)) return false;
+        Reader in(reply.data(), reply.size());
+        idleInARow = in.kind() == Kind::Reply && in.U64() != 0 ? idleInARow + 1 : 0;
+        if (idleInARow < 2) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            if (!idleInARow) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return true;
+}
+
+bool SendDeviceKey(uint32_t virtualKey, bool up) {
+    Writer request(Kind::Key, 1);
+    request.U32(virtualKey).U32(up).U32(0);
+    std::vector<uint8_t> reply;
+    if (!Ask(request, reply)) return false;
+    Reader in(reply.data(), reply.size());
+    return in.kind() == Kind::Reply && in.U64() != 0;
+}
+
+bool SendDevicePen(uint32_t message, int x, int y) {
+    Writer request(Kind::Pen, 1);
+    request.U32(message).U32(uint32_t(x)).U32(uint32_t(y));
+    std::vector<uint8_t> reply;
+    if (!Ask(request, reply)) return false;
+    Reader in(reply.data(), reply.size());
+    return in.kind() == Kind::Reply && in.U64() != 0;
+}
+
 bool ListDeviceWindows(std::vector<DeviceWindow>& windows, std::vector<DeviceProgram>& programs) {
     std::vector<uint8_t> data;
     if (!Ask(Writer(Kind::Windows, 1), data)) return false;
@@ -558,6 +826,11 @@ bool ListDeviceWindows(std::vector<DeviceWindow>& windows, std::vector<DevicePro
         w.title = in.Text();
         w.topmost = in.U32() != 0;
         w.foreground = in.U32() != 0;
+        w.visible = in.U32() != 0;
+        w.left = int(in.U32());
+        w.top = int(in.U32());
+        w.right = int(in.U32());
+        w.bottom = int(in.U32());
         windows.push_back(w);
     }
     count = in.U32();

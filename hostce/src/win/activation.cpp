@@ -38,6 +38,13 @@ void Deactivated(HWND window, HWND winner) {
     CallProc(w, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(winner));
 }
 
+void CaptureTaken(HWND window, HWND taker) {
+    auto w = Wm().Find(window);
+    if (!w) return;
+    CurrentDesktop().SetCaptureMirror(nullptr);
+    CallProc(w, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(taker));
+}
+
 void ActivateNextAfter(HWND leaving) {
     auto& wm = Wm();
     auto w = wm.Find(leaving);

@@ -216,6 +216,11 @@ public:
         return hooks_;
     }
 
+    std::vector<HotKey> HotKeys() const {
+        std::lock_guard lock(mutex_);
+        return hotKeys_;
+    }
+
     void SetFullScreen(HWND window, DWORD state) override {
         std::lock_guard lock(mutex_);
         for (auto& f : fullScreen_) {
@@ -272,41 +277,62 @@ private:
 };
 
 // The device process's desktop: the window directory, z-order, foreground, capture and full-screen
-// state are the device's, asked over the link; hot keys, hooks and the screen's metrics stay in
-// the program for now. A link that has gone answers as an empty desktop.
+// state and the hot keys are the device's, asked over the link; the keyboard hooks and the screen's
+// metrics stay in the program for now. The program keeps its own copy of what it told the device:
+// while the device process is away the copy answers, and when it is back the copy is replayed.
 class RemoteDesktop final : public Desktop {
 public:
-    explicit RemoteDesktop(DeviceLink& link) : link_(link) {}
+    explicit RemoteDesktop(DeviceLink& link) : link_(link) {
+        link_.SetReplay([this] { Replay(); });
+    }
 
     void AddWindow(HWND window, const std::u16string& className, const std::u16string& title, bool topmost) override {
-        auto w = Wm().FindAny(window);
-        Writer request(Kind::AddWindow, link_.NextSeq());
-        request.U64(Value(window)).U32(w ? w->queue->threadId : 0).Text(className).Text(title).U32(topmost);
-        Ask(request);
+        link_.KnowWindowManager(Wm());
+        local_.AddWindow(window, className, title, topmost);
+        Ask(Added(window, className, title, topmost));
     }
     void RemoveWindow(HWND window) override {
-        Ask(One(Kind::RemoveWindow, window));
         local_.RemoveWindow(window);
+        Ask(One(Kind::RemoveWindow, window));
     }
     void SetTitle(HWND window, const std::u16string& title) override {
+        local_.SetTitle(window, title);
         Writer request(Kind::SetTitle, link_.NextSeq());
         request.U64(Value(window)).Text(title);
         Ask(request);
     }
-    void Raise(HWND window) override { Ask(One(Kind::Raise, window)); }
-    void Lower(HWND window) override { Ask(One(Kind::Lower, window)); }
+    void Placed(HWND window, const RECT& rect, bool visible) override {
+        Writer request(Kind::Placed, link_.NextSeq());
+        request.U64(Value(window)).U32(uint32_t(rect.left)).U32(uint32_t(rect.top)).U32(uint32_t(rect.right));
+        request.U32(uint32_t(rect.bottom)).U32(visible);
+        Ask(request);
+    }
+    void Raise(HWND window) override {
+        local_.Raise(window);
+        Ask(One(Kind::Raise, window));
+    }
+    void Lower(HWND window) override {
+        local_.Lower(window);
+        Ask(One(Kind::Lower, window));
+    }
     void PlaceBelow(HWND window, HWND above) override {
+        local_.PlaceBelow(window, above);
         Writer request(Kind::PlaceBelow, link_.NextSeq());
         request.U64(Value(window)).U64(Value(above));
         Ask(request);
     }
     void SetTopmost(HWND window, bool topmost) override {
+        local_.SetTopmost(window, topmost);
         Writer request(Kind::SetTopmost, link_.NextSeq());
         request.U64(Value(window)).U32(topmost);
         Ask(request);
     }
-    bool IsTopmost(HWND window) const override { return Ask(One(Kind::IsTopmost, window)).U32() != 0; }
+    bool IsTopmost(HWND window) const override {
+        if (!link_.Up()) return local_.IsTopmost(window);
+        return Ask(One(Kind::IsTopmost, window)).U32() != 0;
+    }
     std::vector<HWND> ZOrder() const override {
+        if (!link_.Up()) return local_.ZOrder();
         std::vector<uint8_t> data;
         Reader in = Ask(Writer(Kind::ZOrder, link_.NextSeq()), data);
         std::vector<HWND> order;
@@ -314,12 +340,14 @@ public:
         return order;
     }
     HWND Find(const std::u16string* className, const std::u16string* title) const override {
+        if (!link_.Up()) return local_.Find(className, title);
         Writer request(Kind::Find, link_.NextSeq());
         request.U32(className != nullptr).Text(className ? *className : u"");
         request.U32(title != nullptr).Text(title ? *title : u"");
         return Handle(Ask(request).U64());
     }
     std::optional<DesktopWindow> Describe(HWND window) const override {
+        if (!link_.Up()) return local_.Describe(window);
         std::vector<uint8_t> data;
         Reader in = Ask(One(Kind::Describe, window), data);
         if (!in.U32()) return std::nullopt;
@@ -334,25 +362,71 @@ public:
         return d;
     }
 
-    HWND Foreground() const override { return Handle(Ask(Writer(Kind::Foreground, link_.NextSeq())).U64()); }
-    HWND SetForeground(HWND window) override { return Handle(Ask(One(Kind::SetForeground, window)).U64()); }
-    HWND Capture() const override { return Handle(Ask(Writer(Kind::Capture, link_.NextSeq())).U64()); }
-    void SetCapture(HWND window) override { Ask(One(Kind::SetCapture, window)); }
+    HWND Foreground() const override {
+        if (!link_.Up()) return local_.Foreground();
+        return Handle(Ask(Writer(Kind::Foreground, link_.NextSeq())).U64());
+    }
+    HWND SetForeground(HWND window) override {
+        HWND previous = local_.SetForeground(window);
+        if (!link_.Up()) return previous;
+        return Handle(Ask(One(Kind::SetForeground, window)).U64());
+    }
+    HWND Capture() const override {
+        if (!link_.Up()) return local_.Capture();
+        return Handle(Ask(Writer(Kind::Capture, link_.NextSeq())).U64());
+    }
+    void SetCapture(HWND window) override {
+        local_.SetCapture(window);
+        Ask(One(Kind::SetCapture, window));
+    }
+    void SetCaptureMirror(HWND window) override { local_.SetCapture(window); }
 
-    bool RegisterHotKey(const HotKey& hotKey) override { return local_.RegisterHotKey(hotKey); }
-    bool UnregisterHotKey(HWND window, int id) override { return local_.UnregisterHotKey(window, id); }
-    void UnregisterHotKeys(HWND window) override { local_.UnregisterHotKeys(window); }
-    std::optional<HotKey> FindHotKey(UINT virtualKey) const override { return local_.FindHotKey(virtualKey); }
+    bool RegisterHotKey(const HotKey& hotKey) override {
+        if (!link_.Up()) return local_.RegisterHotKey(hotKey);
+        if (Ask(HotKeyRequest(hotKey)).U32() == 0) return false;
+        local_.RegisterHotKey(hotKey);
+        return true;
+    }
+    bool UnregisterHotKey(HWND window, int id) override {
+        bool held = local_.UnregisterHotKey(window, id);
+        if (!link_.Up()) return held;
+        Writer request(Kind::UnregisterHotKey, link_.NextSeq());
+        request.U64(Value(window)).U32(uint32_t(id));
+        return Ask(request).U32() != 0;
+    }
+    void UnregisterHotKeys(HWND window) override {
+        local_.UnregisterHotKeys(window);
+        Ask(One(Kind::UnregisterHotKeys, window));
+    }
+    std::optional<HotKey> FindHotKey(UINT virtualKey) const override {
+        if (!link_.Up()) return local_.FindHotKey(virtualKey);
+        Writer request(Kind::FindHotKey, link_.NextSeq());
+        request.U32(virtualKey);
+        std::vector<uint8_t> data;
+        Reader in = Ask(request, data);
+        if (!in.U32()) return std::nullopt;
+        HotKey k;
+        k.window = Handle(in.U64());
+        k.id = int(in.U32());
+        k.modifiers = in.U32();
+        k.virtualKey = in.U32();
+        if (!in.ok()) return std::nullopt;
+        return k;
+    }
     HHOOK AddKeyboardHook(HOOKPROC proc) override { return local_.AddKeyboardHook(proc); }
     bool RemoveKeyboardHook(HHOOK hook) override { return local_.RemoveKeyboardHook(hook); }
     std::vector<KeyboardHook> KeyboardHooks() const override { return local_.KeyboardHooks(); }
 
     void SetFullScreen(HWND window, DWORD state) override {
+        local_.SetFullScreen(window, state);
         Writer request(Kind::SetFullScreen, link_.NextSeq());
         request.U64(Value(window)).U32(state);
         Ask(request);
     }
-    DWORD FullScreenState(HWND window) const override { return Ask(One(Kind::FullScreenState, window)).U32(); }
+    DWORD FullScreenState(HWND window) const override {
+        if (!link_.Up()) return local_.FullScreenState(window);
+        return Ask(One(Kind::FullScreenState, window)).U32();
+    }
 
     ScreenMetrics Screen() const override { return local_.Screen(); }
     void SetScreen(const ScreenMetrics& screen) override { local_.SetScreen(screen); }
@@ -364,6 +438,17 @@ private:
     Writer One(Kind kind, HWND window) const {
         Writer request(kind, link_.NextSeq());
         request.U64(Value(window));
+        return request;
+    }
+    Writer Added(HWND window, const std::u16string& className, const std::u16string& title, bool topmost) const {
+        auto w = Wm().FindAny(window);
+        Writer request(Kind::AddWindow, link_.NextSeq());
+        request.U64(Value(window)).U32(w ? w->queue->threadId : 0).Text(className).Text(title).U32(topmost);
+        return request;
+    }
+    Writer HotKeyRequest(const HotKey& hotKey) const {
+        Writer request(Kind::RegisterHotKey, link_.NextSeq());
+        request.U64(Value(hotKey.window)).U32(uint32_t(hotKey.id)).U32(hotKey.modifiers).U32(hotKey.virtualKey);
         return request;
     }
     // The reply's fields; a link that has gone reads as zeros.
@@ -383,6 +468,32 @@ private:
         if (!link_.Call(request, answer.data)) answer.data.clear();
         answer.in = Reader(answer.data.data(), answer.data.size(), false);
         return answer;
+    }
+
+    // A device process that came back learns this program's windows again, bottom first, with
+    // their titles and places, the foreground, the hot keys and the full-screen states; the program's own
+    // copy answered while it was away.
+    void Replay() {
+        std::vector<HWND> order = local_.ZOrder();
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            auto d = local_.Describe(*it);
+            if (!d) continue;
+            link_.Notify(Added(*it, d->className, d->title, d->topmost));
+            if (auto w = Wm().Find(*it)) {
+                RECT r = w->Rect();
+                Writer placed(Kind::Placed, 0);
+                placed.U64(Value(*it)).U32(uint32_t(r.left)).U32(uint32_t(r.top)).U32(uint32_t(r.right));
+                placed.U32(uint32_t(r.bottom)).U32(w->Visible());
+                link_.Notify(placed);
+            }
+            if (DWORD state = local_.FullScreenState(*it)) {
+                Writer request(Kind::SetFullScreen, 0);
+                request.U64(Value(*it)).U32(state);
+                link_.Notify(request);
+            }
+        }
+        for (const HotKey& k : local_.HotKeys()) link_.Notify(HotKeyRequest(k));
+        if (HWND front = local_.Foreground()) link_.Notify(One(Kind::SetForeground, front));
     }
 
     DeviceLink& link_;

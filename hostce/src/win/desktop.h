@@ -52,6 +52,8 @@ public:
     virtual void AddWindow(HWND window, const std::u16string& className, const std::u16string& title, bool topmost) = 0;
     virtual void RemoveWindow(HWND window) = 0;
     virtual void SetTitle(HWND window, const std::u16string& title) = 0;
+    // The window's place on the screen and whether it shows, for the device's list of windows.
+    virtual void Placed(HWND window, const RECT& rect, bool visible) {}
     virtual void Raise(HWND window) = 0;
     virtual void Lower(HWND window) = 0;
     virtual void PlaceBelow(HWND window, HWND above) = 0;
@@ -69,6 +71,8 @@ public:
     virtual HWND SetForeground(HWND window) = 0;
     virtual HWND Capture() const = 0;
     virtual void SetCapture(HWND window) = 0;
+    // The device took the capture away: only this program's own copy of it changes.
+    virtual void SetCaptureMirror(HWND window) {}
 
     // False when another window holds the key, or this window holds another key under the id.
     virtual bool RegisterHotKey(const HotKey& hotKey) = 0;

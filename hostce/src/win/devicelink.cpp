@@ -4,10 +4,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include <hostce/kernel.h>
 
 #include "core/process.h"
 #include "device/device.h"
+#include "win/input.h"
 #include "win/windowmanager.h"
 
 namespace hostce {
@@ -23,20 +26,80 @@ constexpr size_t kMaxCopyData = 64 * 1024;
 
 }  // namespace
 
-DeviceLink::DeviceLink(Device& device) : fd_(wire::ConnectToDevice(device.Root())) {
+DeviceLink::DeviceLink(Device& device) : root_(device.Root()), fd_(wire::ConnectToDevice(root_)) {
     if (fd_ < 0) return;
-    reader_ = std::thread([this] { ReadFrames(); });
-    Writer hello(Kind::Hello, NextSeq());
-    hello.U32(uint32_t(ProcessId())).Utf8(ProgramName());
-    std::vector<uint8_t> reply;
-    if (!Call(hello, reply)) gone_ = true;
+    connected_ = true;
+    if (!SendHello(fd_)) gone_ = true;
+    reader_ = std::thread([this] { Run(); });
+    delivery_ = std::thread([this] { DeliverFrames(); });
 }
 
 DeviceLink::~DeviceLink() {
-    if (fd_ < 0) return;
-    shutdown(fd_, SHUT_RDWR);
+    if (!connected_) return;
+    stopping_ = true;
+    {
+        std::lock_guard lock(sendMutex_);
+        if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
+    }
     if (reader_.joinable()) reader_.join();
-    close(fd_);
+    { std::lock_guard lock(deliveryMutex_); }
+    delivered_.notify_all();
+    if (delivery_.joinable()) delivery_.join();
+    if (fd_ >= 0) close(fd_);
+}
+
+bool DeviceLink::SendHello(int fd) {
+    // The reply is dropped with the others nobody waits for.
+    Writer hello(Kind::Hello, 0);
+    hello.U32(uint32_t(ProcessId())).Utf8(ProgramName());
+    return wire::SendFrame(fd, hello);
+}
+
+bool DeviceLink::Up() const {
+    std::lock_guard lock(mutex_);
+    return !gone_;
+}
+
+bool DeviceLink::Notify(const Writer& request) {
+    std::lock_guard lock(sendMutex_);
+    return fd_ >= 0 && wire::SendFrame(fd_, request);
+}
+
+void DeviceLink::SetReplay(std::function<void()> replay) {
+    std::lock_guard lock(mutex_);
+    replay_ = std::move(replay);
+}
+
+void DeviceLink::Run() {
+    while (!stopping_) {
+        ReadFrames();
+        if (stopping_ || !Reconnect()) return;
+        {
+            std::lock_guard lock(deliveryMutex_);
+            deliveries_.push_back({});  // the replay, in order with what the new device sends
+        }
+        delivered_.notify_one();
+    }
+}
+
+// Waits for a device process to answer on the device again; false when the program is ending.
+bool DeviceLink::Reconnect() {
+    while (!stopping_) {
+        int fd = wire::ConnectToDevice(root_);
+        if (fd >= 0 && SendHello(fd)) {
+            {
+                std::lock_guard lock(sendMutex_);
+                close(fd_);
+                fd_ = fd;
+            }
+            std::lock_guard lock(mutex_);
+            gone_ = false;
+            return true;
+        }
+        if (fd >= 0) close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 DeviceLink* DeviceLink::Current() {
@@ -56,7 +119,7 @@ bool DeviceLink::Start(const std::shared_ptr<Waiting>& waiting, uint32_t seq, co
         waiting_[seq] = waiting;
     }
     std::lock_guard lock(sendMutex_);
-    if (wire::SendFrame(fd_, request)) return true;
+    if (fd_ >= 0 && wire::SendFrame(fd_, request)) return true;
     std::lock_guard waitLock(mutex_);
     waiting_.erase(seq);
     return false;
@@ -126,6 +189,14 @@ BOOL DeviceLink::PostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return FALSE;
 }
 
+bool DeviceLink::Key(UINT virtualKey, bool up, bool synthesized) {
+    Writer request(Kind::Key, NextSeq());
+    request.U32(virtualKey).U32(up).U32(synthesized);
+    std::vector<uint8_t> reply;
+    if (!Call(request, reply)) return false;
+    return Reader(reply.data(), reply.size(), false).U64() != 0;
+}
+
 bool DeviceLink::Activate(HWND window, bool popup) {
     Writer request(Kind::Activate, NextSeq());
     request.U64(reinterpret_cast<uint64_t>(window)).U32(popup);
@@ -148,6 +219,65 @@ void DeviceLink::RunOnWindowThread(HWND window, std::function<void()> step) {
     target->Wake();
 }
 
+void DeviceLink::Handle(const std::vector<uint8_t>& frame) {
+    Reader in(frame.data(), frame.size());
+    if (in.kind() == Kind::DeliverPost || in.kind() == Kind::DeliverSend) {
+        Deliver(in, in.kind() == Kind::DeliverSend, Wm());
+    } else if (in.kind() == Kind::DeliverActivate) {
+        HWND window = reinterpret_cast<HWND>(in.U64());
+        bool popup = in.U32() != 0;
+        if (in.ok())
+            RunOnWindowThread(
+                window, [window, popup] { ActivateWindow(popup ? GetLastActivePopup(window) : window, WA_ACTIVE); });
+    } else if (in.kind() == Kind::QueryIdle) {
+        Writer idle(Kind::IdleReply, in.seq());
+        idle.U32(Wm().Idle() ? 1 : 0);
+        Notify(idle);
+    } else if (in.kind() == Kind::DeliverKey) {
+        HWND window = reinterpret_cast<HWND>(in.U64());
+        UINT vk = in.U32();
+        bool up = in.U32() != 0, synthesized = in.U32() != 0;
+        if (in.ok()) RunOnWindowThread(window, [vk, up, synthesized] { InjectKeyHere(vk, up, synthesized, false); });
+    } else if (in.kind() == Kind::DeliverPen) {
+        HWND window = reinterpret_cast<HWND>(in.U64());
+        UINT message = in.U32();
+        POINT at{LONG(int32_t(in.U32())), LONG(int32_t(in.U32()))};
+        if (in.ok()) RunOnWindowThread(window, [message, at] { InjectPen(message, at); });
+    } else if (in.kind() == Kind::DeliverCaptureLost) {
+        HWND window = reinterpret_cast<HWND>(in.U64());
+        HWND taker = reinterpret_cast<HWND>(in.U64());
+        if (in.ok()) RunOnWindowThread(window, [window, taker] { CaptureTaken(window, taker); });
+    } else if (in.kind() == Kind::DeliverDeactivate) {
+        HWND window = reinterpret_cast<HWND>(in.U64());
+        HWND winner = reinterpret_cast<HWND>(in.U64());
+        if (in.ok()) RunOnWindowThread(window, [window, winner] { Deactivated(window, winner); });
+    }
+}
+
+void DeviceLink::DeliverFrames() {
+    for (;;) {
+        std::vector<uint8_t> frame;
+        {
+            std::unique_lock lock(deliveryMutex_);
+            delivered_.wait(lock, [&] { return stopping_ || !deliveries_.empty(); });
+            if (stopping_) return;
+            frame = std::move(deliveries_.front());
+            deliveries_.pop_front();
+        }
+        if (frame.empty()) {
+            // The device process came back: it learns again what this program told the one before.
+            std::function<void()> replay;
+            {
+                std::lock_guard lock(mutex_);
+                replay = replay_;
+            }
+            if (replay) replay();
+        } else {
+            Handle(frame);
+        }
+    }
+}
+
 void DeviceLink::ReadFrames() {
     std::vector<uint8_t> buffer;
     while (wire::ReceiveFrame(fd_, buffer)) {
@@ -166,19 +296,18 @@ void DeviceLink::ReadFrames() {
             }
             replied_.notify_all();
             if (waiting->queue) waiting->queue->Wake();
-        } else if (in.kind() == Kind::DeliverPost || in.kind() == Kind::DeliverSend) {
-            Deliver(in, in.kind() == Kind::DeliverSend);
-        } else if (in.kind() == Kind::DeliverActivate) {
-            HWND window = reinterpret_cast<HWND>(in.U64());
-            bool popup = in.U32() != 0;
-            if (in.ok())
-                RunOnWindowThread(window, [window, popup] {
-                    ActivateWindow(popup ? GetLastActivePopup(window) : window, WA_ACTIVE);
-                });
-        } else if (in.kind() == Kind::DeliverDeactivate) {
-            HWND window = reinterpret_cast<HWND>(in.U64());
-            HWND winner = reinterpret_cast<HWND>(in.U64());
-            if (in.ok()) RunOnWindowThread(window, [window, winner] { Deactivated(window, winner); });
+        } else if (WindowManager* wm = windows_.load(); wm && in.kind() == Kind::DeliverSend) {
+            // A send goes straight to its window's queue, ahead of what waits for delivery, as a
+            // sent message comes before posted ones.
+            Deliver(in, true, *wm);
+        } else {
+            // Everything else waits for the window manager, which the reader never does: a
+            // thread that holds it may be waiting for a reply only the reader can bring.
+            {
+                std::lock_guard lock(deliveryMutex_);
+                deliveries_.push_back(buffer);
+            }
+            delivered_.notify_one();
         }
     }
     // The device process is gone: every wait ends with a failure.
@@ -197,7 +326,9 @@ void DeviceLink::ReadFrames() {
         if (waiting->queue) waiting->queue->Wake();
 }
 
-void DeviceLink::Deliver(Reader& in, bool send) {
+void DeviceLink::KnowWindowManager(WindowManager& wm) { windows_.store(&wm); }
+
+void DeviceLink::Deliver(Reader& in, bool send, WindowManager& wm) {
     uint32_t deviceSeq = in.seq();
     HWND window = reinterpret_cast<HWND>(in.U64());
     UINT message = in.U32();
@@ -208,10 +339,9 @@ void DeviceLink::Deliver(Reader& in, bool send) {
     auto answer = [this, deviceSeq](LRESULT result) {
         Writer done(Kind::SendDone, 0);
         done.U32(deviceSeq).U64(uint64_t(result));
-        std::lock_guard lock(sendMutex_);
-        wire::SendFrame(fd_, done);
+        Notify(done);
     };
-    auto w = in.ok() && IsOwnWindowHandle(window) ? Wm().Find(window) : nullptr;
+    auto w = in.ok() && IsOwnWindowHandle(window) ? wm.Find(window) : nullptr;
     if (!send) {
         if (w && message != WM_COPYDATA) PostMessageW(window, message, wParam, lParam);
         return;

@@ -1,15 +1,19 @@
 // This program's connection to the device process, when one runs on the device. A reader thread
 // takes every frame the device sends: replies go to the thread that waits for them, messages from
-// other programs go to the queue of the window's thread.
+// other programs go to the queue of the window's thread. When the device process goes away the
+// reader waits for it to come back, connects again and replays what the program had told it.
 #pragma once
 
 #include <hostce/win.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,6 +23,7 @@ namespace hostce {
 
 class Device;
 struct ThreadQueue;
+class WindowManager;
 
 class DeviceLink {
 public:
@@ -30,7 +35,14 @@ public:
     // The link of the current device, or null when no device process ran when it was first asked.
     static DeviceLink* Current();
 
-    bool Connected() const { return fd_ >= 0; }
+    // Connected when first asked: the program runs on the device process's desktop.
+    bool Connected() const { return connected_; }
+    // The device process answers now.
+    bool Up() const;
+    // Sends a request whose reply nobody waits for.
+    bool Notify(const wire::Writer& request);
+    // What to tell a device process that came back (run on the reader thread).
+    void SetReplay(std::function<void()> replay);
     // Sends a request and waits for its reply; false when the device process is gone.
     bool Call(const wire::Writer& request, std::vector<uint8_t>& reply);
     uint32_t NextSeq();
@@ -43,6 +55,11 @@ public:
     // Asks the program of another program's window to bring it (or its last active pop-up) to the
     // front; false when no program holds the window.
     bool Activate(HWND window, bool popup);
+    // The program's window manager, once it has windows: the reader then hands sends to their
+    // windows itself, without asking the device's services (which another thread may hold).
+    void KnowWindowManager(WindowManager& wm);
+    // A key pressed or released on the phone, routed by the device; false when it went nowhere.
+    bool Key(UINT virtualKey, bool up, bool synthesized);
 
 private:
     struct Waiting {
@@ -53,19 +70,34 @@ private:
     };
 
     bool Start(const std::shared_ptr<Waiting>& waiting, uint32_t seq, const wire::Writer& request);
+    void Run();
+    bool Reconnect();
+    bool SendHello(int fd);
     void ReadFrames();
-    void Deliver(wire::Reader& in, bool send);
+    // The frames that are not replies, one at a time in the order they came, on the delivery thread.
+    void DeliverFrames();
+    void Handle(const std::vector<uint8_t>& frame);
+    void Deliver(wire::Reader& in, bool send, WindowManager& wm);
     // Runs a step on the thread of one of this program's windows, inside its one wait.
     void RunOnWindowThread(HWND window, std::function<void()> step);
 
-    int fd_ = -1;
+    std::string root_;
+    bool connected_ = false;
+    std::atomic<bool> stopping_{false};
+    int fd_ = -1;  // changed only by the reader thread, under sendMutex_
+    std::function<void()> replay_;
     std::mutex sendMutex_;  // one frame at a time on the socket
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable replied_;
     std::map<uint32_t, std::shared_ptr<Waiting>> waiting_;
     uint32_t nextSeq_ = 0;
     bool gone_ = false;
     std::thread reader_;
+    std::mutex deliveryMutex_;
+    std::condition_variable delivered_;
+    std::deque<std::vector<uint8_t>> deliveries_;  // an empty frame: replay to a device that came back
+    std::thread delivery_;
+    std::atomic<WindowManager*> windows_{nullptr};
 };
 
 }  // namespace hostce

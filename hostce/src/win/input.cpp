@@ -5,6 +5,7 @@
 #include <hostce/time.h>
 
 #include "win/desktop.h"
+#include "win/devicelink.h"
 #include "win/windowmanager.h"
 
 namespace hostce {
@@ -101,6 +102,14 @@ void InjectPen(UINT message, POINT screenPoint) {
 }
 
 void InjectKey(UINT virtualKey, bool up, bool injected) {
+    if (DeviceLink* link = DeviceLink::Current(); link && link->Up()) {
+        link->Key(virtualKey & 0xFF, up, injected);
+        return;
+    }
+    InjectKeyHere(virtualKey, up, injected, true);
+}
+
+void InjectKeyHere(UINT virtualKey, bool up, bool injected, bool hotKeys) {
     auto& wm = Wm();
     auto& desktop = CurrentDesktop();
     virtualKey &= 0xFF;
@@ -114,7 +123,7 @@ void InjectKey(UINT virtualKey, bool up, bool injected) {
         if (CallHook(hooks, 0, HC_ACTION, up ? WM_KEYUP : WM_KEYDOWN, reinterpret_cast<LPARAM>(&event))) return;
     }
 
-    if (auto hotKey = desktop.FindHotKey(virtualKey)) {
+    if (auto hotKey = hotKeys ? desktop.FindHotKey(virtualKey) : std::nullopt) {
         // A hot key takes its key-down; its key-up only when it asked for it with MOD_KEYUP.
         if (!up || (hotKey->modifiers & MOD_KEYUP)) {
             UINT modifiers = up ? (hotKey->modifiers | MOD_KEYUP) : (hotKey->modifiers & ~UINT(MOD_KEYUP));

@@ -9,6 +9,11 @@ namespace hostce {
 // message is WM_LBUTTONDOWN, WM_MOUSEMOVE or WM_LBUTTONUP; the point is on the screen. Moves
 // count only while the pen is down.
 void InjectPen(UINT message, POINT screenPoint);
+// With a device process the key goes to the device, which routes it across programs; alone, the
+// program routes it itself.
 void InjectKey(UINT virtualKey, bool up, bool injected);
+// The key in this program: its hooks, then (when hotKeys) the hot keys, then the focus of the
+// foreground window.
+void InjectKeyHere(UINT virtualKey, bool up, bool injected, bool hotKeys);
 
 }  // namespace hostce

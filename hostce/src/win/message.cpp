@@ -129,11 +129,15 @@ namespace {
 // Polls the queue's wake descriptor and the registered wait sources; runs what is readable.
 bool Poll(ThreadQueue& queue, int timeoutMs) {
     RunBeforeWaitHooks();
+    // Registered before the sources are copied: one added after the copy wakes this wait.
+    WaitingOn waiting(queue.eventFd);
     std::vector<WaitSource> sources = CurrentWaitSources();
     std::vector<pollfd> fds;
     fds.push_back(pollfd{queue.eventFd, POLLIN, 0});
     for (const auto& s : sources) fds.push_back(pollfd{s.fd, POLLIN, 0});
+    if (timeoutMs != 0) queue.waiting = true;
     int n = poll(fds.data(), fds.size(), timeoutMs);
+    queue.waiting = false;
     if (n <= 0) return false;
     if (fds[0].revents) queue.ClearWake();
     for (size_t i = 1; i < fds.size(); ++i) {

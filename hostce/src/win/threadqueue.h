@@ -4,6 +4,7 @@
 
 #include <hostce/win.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -53,6 +54,9 @@ struct ThreadQueue {
     std::thread::id thread;
     DWORD threadId = 0;
     int eventFd = -1;
+
+    // True while the owner blocks in its one wait with nothing to do (timers may still be due).
+    std::atomic<bool> waiting{false};
 
     std::mutex mutex;
     std::deque<MSG> posted;

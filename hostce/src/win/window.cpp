@@ -98,6 +98,7 @@ HWND hostce::CreateWindowOfClass(const std::shared_ptr<WindowClass>& cls, bool d
         parentWindow->children.push_back(w->handle);
     else
         CurrentDesktop().AddWindow(w->handle, cls->name, w->title, (exStyle & WS_EX_TOPMOST) != 0);
+    if (!child) CurrentDesktop().Placed(w->handle, w->Rect(), false);
     // The screen learns of the new window's place before the window can draw.
     if (!child) ReportZOrder();
 

@@ -93,6 +93,16 @@ std::shared_ptr<Window> WindowManager::FindAny(HWND window) {
     return it == windows_.end() ? nullptr : it->second;
 }
 
+bool WindowManager::Idle() {
+    for (const auto& w : All()) {
+        auto& queue = *w->queue;
+        if (w->update.Pending() && IsWindowVisible(w->handle)) return false;
+        std::lock_guard lock(queue.mutex);
+        if (!queue.posted.empty() || !queue.sent.empty() || !queue.input.empty() || !queue.waiting) return false;
+    }
+    return true;
+}
+
 std::vector<std::shared_ptr<Window>> WindowManager::All() {
     std::lock_guard lock(mutex_);
     std::vector<std::shared_ptr<Window>> all;

@@ -33,6 +33,9 @@ public:
     std::shared_ptr<Window> FindAny(HWND window);  // also while its destruction runs
     // Windows of this program, in creation order.
     std::vector<std::shared_ptr<Window>> All();
+    // Every thread of the program that owns windows has handled its input, its posted and sent
+    // messages and painted what is invalid, and waits; timers still running do not count.
+    bool Idle();
     void Insert(const std::shared_ptr<Window>& window);
     void Erase(HWND window);
 
@@ -78,6 +81,8 @@ POINT ScreenOrigin(HWND window);
 // Activation (activation.cpp).
 void ActivateWindow(HWND window, int how);
 void ActivateNextAfter(HWND leaving);
+// Another program's window took the pen, and with it the capture, from this one.
+void CaptureTaken(HWND window, HWND taker);
 // Another program's window took the foreground from this one.
 void Deactivated(HWND window, HWND winner);
 void FocusWindow(HWND window);

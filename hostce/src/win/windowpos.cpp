@@ -24,6 +24,7 @@ void DoShow(const std::shared_ptr<Window>& w, bool show) {
         }
     }
     if (!w->IsChildStyle()) {
+        CurrentDesktop().Placed(w->handle, w->Rect(), show);
         if (show)
             Surfaces().TopLevelShown(w->handle, w->Rect());
         else
@@ -32,7 +33,10 @@ void DoShow(const std::shared_ptr<Window>& w, bool show) {
     }
 }
 
-void ReportTopLevelPlace(const Window& w) { Surfaces().TopLevelMoved(w.handle, w.Rect()); }
+void ReportTopLevelPlace(const Window& w) {
+    CurrentDesktop().Placed(w.handle, w.Rect(), w.Visible());
+    Surfaces().TopLevelMoved(w.handle, w.Rect());
+}
 
 void ReportZOrder() {
     std::vector<TopLevelPlace> places;

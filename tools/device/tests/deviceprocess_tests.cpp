@@ -4,8 +4,15 @@
 #include <runningdevice.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "core/wire.h"
+#include "device/device.h"
 
 namespace hostce::test {
 namespace {
@@ -34,13 +41,29 @@ TEST_F(DeviceProcess, ASecondStartFindsTheRunningOneAndStopEndsIt) {
     ASSERT_TRUE(running.Up());
     EXPECT_EQ(RunChild(kTool, {"start"}), 0);
     EXPECT_EQ(RunChild(kTool, {"status"}), 0);
+    ChildProcess program(kProgram, {"serve", "ClosingClass", "Closing"});
+    ASSERT_TRUE(running.WaitForWindow(u"ClosingClass"));
+    // Stop closes the program's window (WM_CLOSE), and the program ends by itself.
     EXPECT_EQ(RunChild(kTool, {"stop"}), 0);
+    EXPECT_EQ(Finish(program), 0);
     EXPECT_FALSE(DeviceProcessRunning());
     // Without a device process the commands that need it say so and fail.
     EXPECT_EQ(RunChild(kTool, {"status"}), 1);
     EXPECT_EQ(RunChild(kTool, {"windows"}), 1);
     EXPECT_EQ(RunChild(kTool, {"stop"}), 1);
     EXPECT_EQ(RunChild(kTool, {"status", "extra"}), 2);
+    // The screen is one of the phone's sizes, set before the device starts.
+    EXPECT_EQ(RunChild(kTool, {"start", "--screen", "100x100"}), 2);
+    EXPECT_EQ(RunChild(kTool, {"start", "--screen"}), 2);
+    EXPECT_EQ(RunChild(kTool, {"start", "--screen", "240x320", "--headless"}), 0);
+    int width = 0, height = 0;
+    DeviceScreen(width, height);
+    EXPECT_EQ(width, 240);
+    EXPECT_EQ(height, 320);
+    EXPECT_EQ(RunChild(kTool, {"stop"}), 0);
+    // The device started in the background kept its log.
+    EXPECT_EQ(RunChild(kTool, {"log"}), 0);
+    EXPECT_EQ(RunChild(kTool, {"log", "a", "b"}), 2);
 }
 
 TEST_F(DeviceProcess, TwoProgramsFindEachOthersWindows) {
@@ -48,10 +71,13 @@ TEST_F(DeviceProcess, TwoProgramsFindEachOthersWindows) {
     ASSERT_TRUE(running.Up());
     ChildProcess alpha(kProgram, {"serve", "AlphaClass", "Alpha"});
     ChildProcess beta(kProgram, {"serve", "BetaClass", "Beta"});
-    auto a = running.WaitForWindow(u"AlphaClass");
+    auto a = running.WaitForShownWindow(u"AlphaClass");
     auto b = running.WaitForWindow(u"BetaClass");
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->title, u"Alpha");
+    EXPECT_TRUE(a->visible);
+    EXPECT_EQ(a->right - a->left, 100);
+    EXPECT_EQ(a->bottom - a->top, 100);
     EXPECT_EQ(a->processId, alpha.Pid());
     EXPECT_EQ(b->processId, beta.Pid());
     ChildProcess findAlpha(kProgram, {"find", "alphaclass", "Alpha"});  // classes match in any case
@@ -85,6 +111,183 @@ TEST_F(DeviceProcess, BringingAnotherProgramsWindowToTheFrontActivatesItAcrossPr
     auto front = running.WaitForWindow(u"AlphaClass", &won);
     ASSERT_TRUE(front);
     EXPECT_TRUE(front->foreground);
+}
+
+TEST_F(DeviceProcess, AHotKeyHeldByOneProgramIsRefusedToAnotherUntilItsProgramEnds) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    const std::u16string held = u"held", refused = u"refused";
+    ChildProcess first(kProgram, {"hotkey", "FirstClass", "114"});  // Talk
+    ASSERT_TRUE(running.WaitForWindow(u"FirstClass", &held));
+    ChildProcess second(kProgram, {"hotkey", "SecondClass", "114"});
+    EXPECT_TRUE(running.WaitForWindow(u"SecondClass", &refused));
+    ChildProcess other(kProgram, {"hotkey", "OtherClass", "115"});  // another key is free
+    EXPECT_TRUE(running.WaitForWindow(u"OtherClass", &held));
+    kill(first.Pid(), SIGKILL);
+    first.Wait();
+    ASSERT_TRUE(running.WaitForNoWindow(u"FirstClass"));
+    ChildProcess third(kProgram, {"hotkey", "ThirdClass", "114"});
+    EXPECT_TRUE(running.WaitForWindow(u"ThirdClass", &held));
+}
+
+TEST_F(DeviceProcess, ProgramsReconnectToADeviceProcessThatCameBack) {
+    auto first = std::make_unique<RunningDevice>(kTool);
+    ASSERT_TRUE(first->Up());
+    const std::u16string held = u"held";
+    ChildProcess keeper(kProgram, {"hotkey", "KeeperClass", "114"});
+    ASSERT_TRUE(first->WaitForWindow(u"KeeperClass", &held));
+    first->Kill();
+    RunningDevice second(kTool);
+    ASSERT_TRUE(second.Up());
+    // The program tells the new device process its window, title and hot key again.
+    auto back = second.WaitForWindow(u"KeeperClass", &held);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->processId, keeper.Pid());
+    ChildProcess rival(kProgram, {"hotkey", "RivalClass", "114"});
+    const std::u16string refused = u"refused";
+    EXPECT_TRUE(second.WaitForWindow(u"RivalClass", &refused));
+    ChildProcess finder(kProgram, {"find", "KeeperClass", "held"});
+    EXPECT_EQ(Finish(finder), 0);
+}
+
+TEST_F(DeviceProcess, ATapGoesToTheWindowUnderItAndTakesTheCaptureFromAnotherProgram) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess menu(kProgram, {"capture", "MenuClass"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"MenuClass"));
+    ChildProcess page(kProgram, {"pen", "PageClass", "200"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"PageClass"));
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);  // the menu holds the capture
+    // The capture holds the pen within its own program only.
+    EXPECT_EQ(RunChild(kTool, {"tap", "210", "20"}), 0);
+    const std::u16string tapped = u"tapped 10,20 released 10,20", lost = u"lost capture";
+    EXPECT_TRUE(running.WaitForWindow(u"PageClass", &tapped));
+    EXPECT_TRUE(running.WaitForWindow(u"MenuClass", &lost));
+    // Without the capture the pen goes to the window under it.
+    EXPECT_EQ(RunChild(kTool, {"tap", "5", "7"}), 0);
+    const std::u16string own = u"tapped 5,7 released 5,7";
+    EXPECT_TRUE(running.WaitForWindow(u"MenuClass", &own));
+    // Nowhere to go: no window there.
+    EXPECT_EQ(RunChild(kTool, {"tap", "400", "400"}), 1);
+    EXPECT_EQ(RunChild(kTool, {"tap", "x", "1"}), 2);
+}
+
+// The window's title as the device lists it now, without waiting.
+std::u16string TitleNow(const std::u16string& className) {
+    std::vector<DeviceWindow> windows;
+    std::vector<DeviceProgram> programs;
+    ListDeviceWindows(windows, programs);
+    for (const auto& w : windows)
+        if (w.className == className) return w.title;
+    return u"(none)";
+}
+
+TEST_F(DeviceProcess, SyncReturnsOnceEveryProgramHasHandledItsInput) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    EXPECT_EQ(RunChild(kTool, {"sync"}), 0);  // nothing on the phone
+    ChildProcess page(kProgram, {"pen", "PageClass", "200"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"PageClass"));
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        std::string x = std::to_string(210 + i), at = std::to_string(10 + i) + ",20";
+        ASSERT_EQ(RunChild(kTool, {"tap", x, "20"}), 0);
+        ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+        EXPECT_EQ(TitleNow(u"PageClass"), Wide("tapped " + at + " released " + at));
+    }
+    // A program that never runs out of work keeps sync waiting until its time is up.
+    ChildProcess busy(kProgram, {"busy", "BusyClass"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"BusyClass"));
+    ASSERT_EQ(RunChild(kTool, {"tap", "50", "50"}), 0);
+    EXPECT_EQ(RunChild(kTool, {"sync", "--timeout", "1"}), 1);
+    EXPECT_EQ(RunChild(kTool, {"sync", "--timeout"}), 2);
+}
+
+TEST_F(DeviceProcess, APressAndADragReachTheWindowAsThePenMoves) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess page(kProgram, {"pen", "PageClass", "200"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"PageClass"));
+    EXPECT_EQ(RunChild(kTool, {"press", "230", "40", "50"}), 0);
+    const std::u16string pressed = u"tapped 30,40 released 30,40";
+    EXPECT_TRUE(running.WaitForWindow(u"PageClass", &pressed));
+    EXPECT_EQ(RunChild(kTool, {"drag", "210", "20", "250", "30", "50"}), 0);
+    const std::u16string dragged = u"tapped 10,20 released 50,30";
+    EXPECT_TRUE(running.WaitForWindow(u"PageClass", &dragged));
+    EXPECT_EQ(RunChild(kTool, {"drag", "1", "2", "3"}), 2);
+}
+
+TEST_F(DeviceProcess, ASynthesizedKeyIsNeverCaughtByTheSynthesizersOwnHotKey) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess talker(kProgram, {"talker", "TalkerClass"});
+    const std::u16string ready = u"ready";
+    ASSERT_TRUE(running.WaitForWindow(u"TalkerClass", &ready));
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);  // its hot key is registered
+    // The user's Talk reaches the hot key.
+    EXPECT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    const std::u16string hotKey = u"hotkey 1";
+    EXPECT_TRUE(running.WaitForWindow(u"TalkerClass", &hotKey));
+    // The program's own synthesized Talk passes its hot key by and reaches the focus as a key.
+    EXPECT_EQ(RunChild(kTool, {"tap", "10", "10"}), 0);
+    const std::u16string key = u"key 114";
+    EXPECT_TRUE(running.WaitForWindow(u"TalkerClass", &key));
+    EXPECT_EQ(RunChild(kTool, {"key", "nosuchkey"}), 2);
+    // Text is its letters and digits pressed one by one.
+    EXPECT_EQ(RunChild(kTool, {"text", "a9"}), 0);
+    const std::u16string last = u"key 57";
+    EXPECT_TRUE(running.WaitForWindow(u"TalkerClass", &last));
+    EXPECT_EQ(RunChild(kTool, {"text", "a b"}), 2);
+}
+
+// One request over a connection of its own, as any local program could make it.
+std::vector<uint8_t> Request(int fd, const wire::Writer& request) {
+    std::vector<uint8_t> reply;
+    if (!wire::SendFrame(fd, request) || !wire::ReceiveFrame(fd, reply)) reply.clear();
+    return reply;
+}
+
+TEST_F(DeviceProcess, AConnectionChangesOnlyItsOwnWindows) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess owner(kProgram, {"serve", "OwnedClass", "Owned"});
+    auto window = running.WaitForShownWindow(u"OwnedClass");
+    ASSERT_TRUE(window);
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);  // shown, and in front
+    ASSERT_TRUE(running.WaitForWindow(u"OwnedClass")->foreground);
+    int fd = wire::ConnectToDevice(Device::Current()->Root());
+    ASSERT_GE(fd, 0);
+    using wire::Kind;
+    Request(fd, wire::Writer(Kind::SetTitle, 1).U64(window->handle).Text(u"taken over"));
+    Request(fd, wire::Writer(Kind::RemoveWindow, 2).U64(window->handle));
+    Request(fd, wire::Writer(Kind::SetForeground, 3).U64(0));
+    Request(fd, wire::Writer(Kind::RegisterHotKey, 4).U64(window->handle).U32(1).U32(0).U32(0x72));
+    close(fd);
+    const std::u16string title = u"Owned";
+    auto after = running.WaitForWindow(u"OwnedClass", &title);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->foreground);
+    // The hot key was not registered for the window by a stranger: the window's program can take it.
+    ChildProcess rival(kProgram, {"hotkey", "RivalClass", "114"});
+    const std::u16string held = u"held";
+    EXPECT_TRUE(running.WaitForWindow(u"RivalClass", &held));
+}
+
+TEST_F(DeviceProcess, LaunchStartsAPhoneProgramByNameWithItsCommandLine) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    EXPECT_EQ(RunChild(kTool, {"launch", "tmail.exe", "-service", "\"SMS\"", "-to", "\"5550123\""}), 0);
+    std::string log = Device::Current()->LogDir() + "/tmail.log";
+    bool logged = false;
+    for (int waited = 0; !logged && waited < 10000; waited += 10) {
+        std::ifstream in(log);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        logged = text.find("compose SMS to \"5550123\"") != std::string::npos;
+        if (!logged) usleep(10 * 1000);
+    }
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(RunChild(kTool, {"launch", "nosuchprogram.exe"}), 1);
+    EXPECT_EQ(RunChild(kTool, {"launch"}), 2);
 }
 
 TEST_F(DeviceProcess, ACopyDataBlockArrivesWhole) {

@@ -14,6 +14,16 @@
 //   copydata CLASS SIZE          sends a block of SIZE bytes and checks that it arrived whole
 //   activate CLASS               a window of its own that brings the window of class CLASS to the
 //                                front; its title then tells which window took the foreground
+//   hotkey CLASS VK              a window that registers the key (decimal virtual key) as its hot
+//                                key; its title then says "held" or "refused"
+//   pen CLASS X                  a window at X, 0 whose title then tells where the pen went down
+//                                and up ("tapped X,Y released X,Y" in its client coordinates)
+//   capture CLASS                the same window at 0, 0, holding the capture; its title then says
+//                                "lost capture" when the capture goes
+//   talker CLASS                 a window holding Talk as its hot key; a tap makes it synthesize a
+//                                Talk press; its title then tells "hotkey N" (the N-th WM_HOTKEY)
+//                                or "key 114" (Talk reached its focus as a key)
+//   busy CLASS                   a window that, once tapped, keeps posting itself work for ever
 //   pingpong MINE OTHER COUNT    sends COUNT messages to OTHER's window while OTHER sends to its
 //                                own window of class MINE
 #include <hostce/kernel.h>
@@ -59,6 +69,9 @@ std::u16string HandleText(HWND window) {
 }
 
 bool watchActivation = false;
+bool talker = false;
+bool busy = false;
+int hotKeys = 0;
 bool otherFinished = false;
 bool ownFinished = false;
 
@@ -83,6 +96,45 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             SetWindowTextW(window, (title + HandleText(reinterpret_cast<HWND>(lParam))).c_str());
             return 0;
         }
+        case WM_HOTKEY:
+            if (!talker) break;
+            ++hotKeys;
+            SetWindowTextW(window, (u"hotkey " + Wide(std::to_string(hotKeys).c_str())).c_str());
+            return 0;
+        case WM_KEYDOWN:
+            if (!talker) break;
+            SetWindowTextW(window, (u"key " + Wide(std::to_string(wParam).c_str())).c_str());
+            return 0;
+        case WM_USER + 5:
+            PostMessageW(window, WM_USER + 5, 0, 0);  // never done
+            return 0;
+        case WM_LBUTTONDOWN: {
+            if (busy) {
+                PostMessageW(window, WM_USER + 5, 0, 0);
+                return 0;
+            }
+            if (talker) {
+                keybd_event(VK_F3, 0x45, KEYEVENTF_EXTENDEDKEY, 0);
+                keybd_event(VK_F3, 0x45, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+                return 0;
+            }
+            char text[32];
+            std::snprintf(text, sizeof text, "tapped %d,%d", int(short(LOWORD(lParam))), int(short(HIWORD(lParam))));
+            SetWindowTextW(window, Wide(text).c_str());
+            return 0;
+        }
+        case WM_LBUTTONUP: {
+            if (talker) break;
+            WCHAR before[64] = {};
+            GetWindowTextW(window, before, 64);
+            char text[32];
+            std::snprintf(text, sizeof text, " released %d,%d", int(short(LOWORD(lParam))), int(short(HIWORD(lParam))));
+            SetWindowTextW(window, (std::u16string(before) + Wide(text)).c_str());
+            return 0;
+        }
+        case WM_CAPTURECHANGED:
+            SetWindowTextW(window, u"lost capture");
+            return 0;
         case WM_CLOSE:
             DestroyWindow(window);
             return 0;
@@ -93,12 +145,12 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-HWND MakeWindow(const std::u16string& cls, const std::u16string& title) {
+HWND MakeWindow(const std::u16string& cls, const std::u16string& title, int x = 0) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = Proc;
     wc.lpszClassName = cls.c_str();
     if (!RegisterClassW(&wc)) return nullptr;
-    return CreateWindowExW(0, cls.c_str(), title.c_str(), WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+    return CreateWindowExW(0, cls.c_str(), title.c_str(), WS_POPUP | WS_VISIBLE, x, 0, 100, 100, nullptr, nullptr,
                            nullptr, nullptr);
 }
 
@@ -177,6 +229,35 @@ int main(int argc, char** argv) {
         return Send(argv[2], args[2] == "die" ? kDie : kTwice, WPARAM(std::strtoull(argv[4], nullptr, 10)),
                     LRESULT(std::strtoll(argv[5], nullptr, 10)));
     if (args.size() == 3 && args[0] == "copydata") return CopyData(Wide(argv[2]), std::strtoul(argv[3], nullptr, 10));
+    if (args.size() == 3 && args[0] == "pen") {
+        if (!MakeWindow(Wide(argv[2]), u"waiting", std::atoi(argv[3]))) return 1;
+        return Loop();
+    }
+    if (args.size() == 2 && args[0] == "capture") {
+        HWND window = MakeWindow(Wide(argv[2]), u"holding");
+        if (!window) return 1;
+        SetCapture(window);
+        return Loop();
+    }
+    if (args.size() == 2 && args[0] == "busy") {
+        busy = true;
+        if (!MakeWindow(Wide(argv[2]), u"busy")) return 1;
+        return Loop();
+    }
+    if (args.size() == 2 && args[0] == "talker") {
+        talker = true;
+        HWND window = MakeWindow(Wide(argv[2]), u"ready");
+        if (!window || !RegisterHotKey(window, 1, 0, VK_F3)) return 1;
+        return Loop();
+    }
+    if (args.size() == 3 && args[0] == "hotkey") {
+        std::u16string cls = Wide(argv[2]);
+        HWND window = MakeWindow(cls, cls);
+        if (!window) return 1;
+        bool held = RegisterHotKey(window, 1, 0, UINT(std::strtoul(argv[3], nullptr, 10)));
+        SetWindowTextW(window, held ? u"held" : u"refused");
+        return Loop();
+    }
     if (args.size() == 2 && args[0] == "activate") return Activate(Wide(argv[2]));
     if (args.size() == 4 && args[0] == "pingpong") return PingPong(Wide(argv[2]), Wide(argv[3]), std::atoi(argv[4]));
     return 2;

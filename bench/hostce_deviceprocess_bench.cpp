@@ -1,0 +1,49 @@
+// The device process: a SendMessageW round trip from this program to another program's window
+// through the device process (goal: a median under 100 us), and a tap from the command line's
+// side until the program has handled it (goal: under 2 ms on an idle phone).
+#include <benchmark/benchmark.h>
+#include <runningdevice.h>
+
+#include <hostce/win.h>
+
+namespace {
+
+using hostce::test::ChildProcess;
+using hostce::test::RunningDevice;
+using hostce::test::TempDevice;
+
+void CrossProgramSendRoundTrip(benchmark::State& state) {
+    TempDevice device;
+    RunningDevice running(VESK_DEVICE_TOOL);
+    ChildProcess receiver(VESK_TEST_WINDOW, {"serve", "BenchClass", "Bench"});
+    auto window = running.Up() ? running.WaitForWindow(u"BenchClass") : std::nullopt;
+    if (!window) {
+        state.SkipWithError("the device process or its program did not start");
+        return;
+    }
+    HWND target = reinterpret_cast<HWND>(window->handle);
+    for (auto _ : state) benchmark::DoNotOptimize(SendMessageW(target, WM_USER + 1, 21, 0));
+}
+BENCHMARK(CrossProgramSendRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A tap through the device and the wait until its program has handled it (sync), as a script
+// driving the phone does it.
+void TapUntilHandled(benchmark::State& state) {
+    TempDevice device;
+    RunningDevice running(VESK_DEVICE_TOOL);
+    ChildProcess page(VESK_TEST_WINDOW, {"pen", "BenchPage", "0"});
+    if (!running.Up() || !running.WaitForShownWindow(u"BenchPage")) {
+        state.SkipWithError("the device process or its program did not start");
+        return;
+    }
+    for (auto _ : state) {
+        hostce::SendDevicePen(WM_LBUTTONDOWN, 10, 10);
+        hostce::SendDevicePen(WM_LBUTTONUP, 10, 10);
+        if (!hostce::SyncDevice(5000)) state.SkipWithError("the program stayed busy");
+    }
+}
+BENCHMARK(TapUntilHandled)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
