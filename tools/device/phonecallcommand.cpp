@@ -1,19 +1,17 @@
 // The call, message and signal commands over the phone model.
 #include "phonecallcommand.h"
 
+#include <hostce/deviceadmin.h>
 #include <hostce/kernel.h>
 #include <hostce/phone.h>
+#include <hostce/phonenetwork.h>
 #include <hostce/time.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/utf.h"
-#include "device/device.h"
-#include "phone/phonemodel.h"
-
 using hostce::CallState;
-using hostce::PhoneModel;
+using hostce::PhoneAction;
 using hostce::PhoneResult;
 
 namespace {
@@ -68,13 +66,13 @@ const char* StateText(CallState state) {
     return "held";
 }
 
-void ShowCalls(PhoneModel& phone, std::ostream& out) {
-    auto calls = phone.Calls();
+void ShowCalls(std::ostream& out) {
+    auto calls = hostce::PhoneNetworkCalls();
     if (calls.empty()) out << "(no calls)\n";
     for (const auto& call : calls) {
         out << call.id << " " << (call.incoming ? "incoming" : "outgoing") << " " << StateText(call.state) << " "
-            << hostce::ToUtf8(call.number);
-        if (!call.name.empty()) out << " (" << hostce::ToUtf8(call.name) << ")";
+            << hostce::admin::ToUtf8(call.number);
+        if (!call.name.empty()) out << " (" << hostce::admin::ToUtf8(call.name) << ")";
         out << "\n";
     }
 }
@@ -90,7 +88,7 @@ std::string LocalTimeText(const FILETIME& utc) {
 }
 
 std::string Take(LPWSTR text) {
-    std::string copy = text ? hostce::ToUtf8(text) : std::string();
+    std::string copy = text ? hostce::admin::ToUtf8(text) : std::string();
     LocalFree(text);
     return copy;
 }
@@ -124,12 +122,12 @@ int ShowCallLog(std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int Report(PhoneResult result, PhoneModel& phone, std::ostream& out, std::ostream& err) {
+int Report(PhoneResult result, std::ostream& out, std::ostream& err) {
     if (result != PhoneResult::Ok) {
         err << "vesk-device: " << hostce::PhoneResultText(result) << "\n";
         return 1;
     }
-    ShowCalls(phone, out);
+    ShowCalls(out);
     return 0;
 }
 
@@ -144,7 +142,6 @@ bool IsPhoneCallCommand(const std::string& word) {
 
 int RunPhoneCallCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) return 2;
-    PhoneModel& phone = hostce::Device::Current()->Service<PhoneModel>();
     const std::string& command = args[0];
     size_t count = args.size();
     if (command == "call") {
@@ -160,32 +157,28 @@ int RunPhoneCallCommand(const std::vector<std::string>& args, std::ostream& out,
                 return 2;
             }
         }
-        PhoneResult result = phone.Incoming(hostce::FromUtf8(args[1]), hostce::FromUtf8(name), lateMs >= 0);
-        if (result == PhoneResult::Ok && lateMs >= 0) {
-            Sleep(DWORD(lateMs));
-            result = phone.ResolveLateOid();
-            // The call may have ended meanwhile: then there is no contact to write.
-            if (result == PhoneResult::NoCall) result = PhoneResult::Ok;
-        }
-        return Report(result, phone, out, err);
+        return Report(
+            hostce::PhoneNetworkIncoming(hostce::admin::FromUtf8(args[1]), hostce::admin::FromUtf8(name), lateMs), out,
+            err);
     }
-    if (command == "answer" && count == 1) return Report(phone.Answer(), phone, out, err);
-    if (command == "reject" && count == 1) return Report(phone.Reject(), phone, out, err);
-    if (command == "hold" && count == 1) return Report(phone.Hold(), phone, out, err);
+    if (command == "answer" && count == 1) return Report(hostce::PhoneNetworkAction(PhoneAction::Answer), out, err);
+    if (command == "reject" && count == 1) return Report(hostce::PhoneNetworkAction(PhoneAction::Reject), out, err);
+    if (command == "hold" && count == 1) return Report(hostce::PhoneNetworkAction(PhoneAction::Hold), out, err);
     if (command == "hangup" && (count == 1 || (count == 2 && args[1] == "--remote"))) {
-        return Report(phone.Hangup(count == 2), phone, out, err);
+        return Report(hostce::PhoneNetworkAction(count == 2 ? PhoneAction::HangupRemote : PhoneAction::Hangup), out,
+                      err);
     }
     if (command == "dial" && count == 2) {
         if (!IsDialString(args[1])) return 2;
-        return Report(phone.Dial(hostce::FromUtf8(args[1])), phone, out, err);
+        return Report(hostce::PhoneNetworkDial(hostce::admin::FromUtf8(args[1])), out, err);
     }
     if (command == "calls" && count == 1) {
-        ShowCalls(phone, out);
+        ShowCalls(out);
         return 0;
     }
     if (command == "sms" && count == 3) {
         if (!IsDialString(args[1]) || args[2].size() > 1600) return 2;
-        if (phone.ReceiveSms(hostce::FromUtf8(args[1]), hostce::FromUtf8(args[2])) == 0) {
+        if (hostce::PhoneNetworkReceiveSms(hostce::admin::FromUtf8(args[1]), hostce::admin::FromUtf8(args[2])) == 0) {
             err << "vesk-device: the message could not be stored\n";
             return 1;
         }
@@ -195,19 +188,20 @@ int RunPhoneCallCommand(const std::vector<std::string>& args, std::ostream& out,
     int value = 0;
     if (command == "battery" && count == 2) {
         if (!ReadInt(args[1], 0, 100, value)) return 2;
-        if (!phone.SetBattery(value)) return Report(PhoneResult::Failed, phone, out, err);
+        if (!hostce::PhoneNetworkSetBattery(value)) return Report(PhoneResult::Failed, out, err);
         out << "battery: " << value << "%\n";
         return 0;
     }
     if (command == "signal" && count == 2) {
         if (!ReadInt(args[1], 0, 100, value)) return 2;
-        if (!phone.SetSignal(value)) return Report(PhoneResult::Failed, phone, out, err);
+        if (!hostce::PhoneNetworkSetSignal(value)) return Report(PhoneResult::Failed, out, err);
         out << "signal: " << value << "\n";
         return 0;
     }
     if (command == "operator" && count == 2) {
         if (args[1].empty() || !IsShowableText(args[1])) return 2;
-        if (!phone.SetOperator(hostce::FromUtf8(args[1]))) return Report(PhoneResult::Failed, phone, out, err);
+        if (!hostce::PhoneNetworkSetOperator(hostce::admin::FromUtf8(args[1])))
+            return Report(PhoneResult::Failed, out, err);
         out << "operator: " << args[1] << "\n";
         return 0;
     }

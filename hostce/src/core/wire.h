@@ -50,6 +50,8 @@ enum class Kind : uint32_t {
     Sync,               // -> every program with windows idle (after asking them all)
     IdleReply,          // (sync sequence) idle (no reply)
     Activate,           // hwnd, with its last active pop-up -> delivered (its program activates it)
+    Phone,              // step (incoming, an action, dial), number, name, late-contact ms -> result
+    ShowOther,          // hwnd of another program's window, show command -> was shown before
 
     // The device to a program.
     Reply = 100,         // sequence of the request, then the request's answer

@@ -27,6 +27,7 @@
 
 #include "core/wire.h"
 #include "device/device.h"
+#include "deviceproc/phoneapp.h"
 #include "gdi/screenformat.h"
 
 extern char** environ;
@@ -41,6 +42,8 @@ using wire::Writer;
 
 constexpr uint32_t kWmClose = 0x0010;
 constexpr int kCloseGraceMs = 3000;
+// The "connection" of the windows the device process holds itself: the phone application's.
+constexpr int kPhoneFd = -2;
 
 struct Program {
     int fd = -1;
@@ -97,15 +100,21 @@ void Log(const std::string& line);
 
 class DeviceServer {
 public:
-    explicit DeviceServer(int listenFd) : listen_(listenFd) {}
+    explicit DeviceServer(int listenFd) : listen_(listenFd) { AddPhoneWindows(); }
 
     void Run() {
         while (!stopping_) {
             std::vector<pollfd> fds{pollfd{listen_, POLLIN, 0}};
             for (const auto& [fd, program] : programs_) fds.push_back(pollfd{fd, POLLIN, 0});
-            if (poll(fds.data(), fds.size(), -1) < 0) {
+            int ready = poll(fds.data(), fds.size(), phone_.TimeoutMs());
+            if (ready < 0) {
                 if (errno == EINTR) continue;
                 return;
+            }
+            if (ready == 0) {
+                phone_.Tick();
+                FollowPhone();
+                continue;
             }
             if (fds[0].revents & POLLIN) Accept();
             for (size_t i = 1; i < fds.size(); ++i) {
@@ -236,7 +245,7 @@ private:
                 auto* t = Find(in.U64());
                 reply.U32(t ? 1 : 0);
                 if (t) {
-                    reply.U32(uint32_t(programs_[t->fd].pid)).U32(t->threadId).Text(t->className).Text(t->title);
+                    reply.U32(uint32_t(ProgramOf(t->fd).pid)).U32(t->threadId).Text(t->className).Text(t->title);
                     reply.U32(t->topmost ? 1 : 0);
                 }
                 break;
@@ -307,7 +316,8 @@ private:
                 // Every program on the phone is asked; the answer waits for the last of them.
                 uint32_t syncId = ++nextSeq_;
                 SyncWait wait{fd, in.seq(), {}, true};
-                for (const auto& w : windows_) wait.waiting.insert(w.fd);
+                for (const auto& w : windows_)
+                    if (w.fd != kPhoneFd) wait.waiting.insert(w.fd);
                 for (int programFd : wait.waiting) wire::SendFrame(programFd, Writer(Kind::QueryIdle, syncId));
                 if (wait.waiting.empty()) {  // nothing on the phone: idle at once
                     reply.U64(1);
@@ -326,7 +336,10 @@ private:
                 uint32_t popup = in.U32();
                 TopLevel* target = Find(hwnd);
                 bool delivered = false;
-                if (target) {
+                if (target && target->fd == kPhoneFd) {
+                    delivered = target->visible;
+                    if (delivered) PhoneToFront(hwnd);
+                } else if (target) {
                     Writer deliver(Kind::DeliverActivate, 0);
                     deliver.U64(hwnd).U32(popup);
                     delivered = wire::SendFrame(target->fd, deliver);
@@ -371,7 +384,7 @@ private:
             case Kind::Windows:
                 reply.U32(uint32_t(windows_.size()));
                 for (const auto& w : windows_) {
-                    const Program& owner = programs_[w.fd];
+                    const Program& owner = ProgramOf(w.fd);
                     reply.U64(w.hwnd).U32(uint32_t(owner.pid)).Utf8(owner.name).Text(w.className).Text(w.title);
                     reply.U32(w.topmost ? 1 : 0).U32(w.hwnd == foreground_ ? 1 : 0).U32(w.visible ? 1 : 0);
                     for (int32_t side : w.rect) reply.U32(uint32_t(side));
@@ -382,6 +395,27 @@ private:
             case Kind::Stop:
                 stopping_ = true;
                 break;
+            case Kind::Phone: {
+                uint32_t step = in.U32();
+                std::u16string number = in.Text(), name = in.Text();
+                uint32_t lateOidMs = in.U32();
+                if (!in.ok()) return false;
+                reply.U32(uint32_t(phone_.Step(step, number, name, lateOidMs)));
+                FollowPhone();
+                break;
+            }
+            case Kind::ShowOther: {
+                uint64_t hwnd = in.U64();
+                uint32_t command = in.U32();
+                bool was = false;
+                constexpr uint32_t kSwHide = 0;
+                if (in.ok() && phone_.Show(hwnd, command != kSwHide, was)) {
+                    ShowPhoneWindows();
+                    if (command == kSwHide && foreground_ == hwnd) foreground_ = 0;
+                }
+                reply.U32(was ? 1 : 0);
+                break;
+            }
             default:
                 return false;
         }
@@ -525,8 +559,15 @@ private:
             deliver.Bytes(nullptr, 0).U64(0);
             return wire::SendFrame(hotKey->fd, deliver);
         }
+        // Talk and End that no program holds are the phone's own keys.
+        if (vk == PhoneApp::kTalkKey || vk == PhoneApp::kEndKey) {
+            if (!up) phone_.Key(vk);
+            FollowPhone();
+            return true;
+        }
         TopLevel* front = Find(foreground_);
         if (!front) return false;
+        if (front->fd == kPhoneFd) return true;  // the phone's keypad takes it
         Writer deliver(Kind::DeliverKey, 0);
         deliver.U64(front->hwnd).U32(vk).U32(up).U32(synthesized);
         return wire::SendFrame(front->fd, deliver);
@@ -575,6 +616,60 @@ private:
         return true;
     }
 
+    const Program& ProgramOf(int fd) {
+        static const Program phone{kPhoneFd, int(getpid()), "phone"};
+        if (fd == kPhoneFd) return phone;
+        return programs_[fd];
+    }
+
+    // The phone application's windows join the directory at the start, hidden, over the screen.
+    void AddPhoneWindows() {
+        ScreenFormat screen = CurrentScreenFormat();
+        for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
+            TopLevel t;
+            t.hwnd = w->hwnd;
+            t.fd = kPhoneFd;
+            t.className = w->className;
+            t.title = w->title;
+            t.rect[2] = screen.width;
+            t.rect[3] = screen.height;
+            windows_.push_back(t);
+        }
+        // The dialog covers the lower half of the screen.
+        Find(phone_.Dialog().hwnd)->rect[1] = screen.height / 2;
+    }
+
+    void ShowPhoneWindows() {
+        for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
+            if (TopLevel* t = Find(w->hwnd)) t->visible = w->visible;
+        }
+    }
+
+    // After every step on the calls: the phone's windows follow them.
+    void FollowPhone() {
+        uint64_t front = 0;
+        phone_.Follow(front);
+        ShowPhoneWindows();
+        if (front) PhoneToFront(front);
+        for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
+            if (!w->visible && foreground_ == w->hwnd) foreground_ = 0;
+        }
+    }
+
+    // One of the phone's windows goes on top of its band and takes the foreground; the program
+    // that loses the foreground hears it.
+    void PhoneToFront(uint64_t hwnd) {
+        if (auto t = Take(hwnd)) windows_.insert(windows_.begin() + BandStart(t->topmost), *t);
+        uint64_t previous = foreground_;
+        foreground_ = hwnd;
+        TopLevel* loser = previous != hwnd ? Find(previous) : nullptr;
+        if (loser && loser->fd != kPhoneFd) {
+            Writer deliver(Kind::DeliverDeactivate, 0);
+            deliver.U64(previous).U64(hwnd);
+            wire::SendFrame(loser->fd, deliver);
+        }
+    }
+
     TopLevel* Find(uint64_t hwnd) {
         for (auto& w : windows_)
             if (w.hwnd == hwnd) return &w;
@@ -608,6 +703,7 @@ private:
     size_t BandEnd(bool topmost) const { return topmost ? BandStart(false) : windows_.size(); }
 
     int listen_;
+    PhoneApp phone_;
     bool stopping_ = false;
     std::vector<uint8_t> buffer_;
     std::map<int, Program> programs_;

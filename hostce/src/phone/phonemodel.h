@@ -9,6 +9,8 @@
 // file's lock from reading the calls to the last state value written.
 #pragma once
 
+#include <hostce/phonenetwork.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,25 +27,22 @@ inline constexpr uint32_t kStatusIncoming = 0x10000;
 inline constexpr uint32_t kStatusCalling = 0x20000;
 inline constexpr uint32_t kStatusTalking = 0x20000000;
 
-enum class CallState { Ringing, Dialing, Connected, Held };
-
-struct PhoneCall {
-    int id = 0;
-    bool incoming = true;
-    CallState state = CallState::Ringing;
-    int64_t start = 0;        // FILETIME, UTC: when it began to ring or to be dialled
-    bool oidPending = false;  // the contact is written late
-    uint32_t oid = 0;         // the matched contact, 0 for none
-    int tapiProcess = 0;      // the program whose lines were offered the call, and the call's id there
-    uint32_t tapiId = 0;
-    std::u16string number;
-    std::u16string givenName;  // the name the network gave, if any
-    std::u16string name;       // the name shown: the contact's when one matched
-    std::u16string label;      // the short label of the number's field ("m", "w", "h", ...)
+// One step on the calls, as the device process is asked for it (its number on the wire).
+enum class PhoneStep : uint32_t {
+    Incoming,
+    IncomingLateOid,
+    Dial,
+    Answer,
+    Reject,
+    Hangup,
+    HangupRemote,
+    Hold,
+    TalkKey,
+    EndKey,
 };
-
-enum class PhoneResult { Ok, RadioOff, NoCall, Busy, BadNumber, Failed };
-const char* PhoneResultText(PhoneResult result);
+inline constexpr uint32_t kNoLateOid = 0xFFFFFFFF;
+// Runs a step on the current device's phone model.
+PhoneResult RunPhoneStep(PhoneStep step, const std::u16string& number, const std::u16string& name);
 
 class PhoneModel {
 public:

@@ -205,6 +205,15 @@ bool DeviceLink::Activate(HWND window, bool popup) {
     return Reader(reply.data(), reply.size(), false).U64() != 0;
 }
 
+bool DeviceLink::ShowOther(HWND window, int command, bool& wasVisible) {
+    Writer request(Kind::ShowOther, NextSeq());
+    request.U64(reinterpret_cast<uint64_t>(window)).U32(uint32_t(command));
+    std::vector<uint8_t> reply;
+    if (!Call(request, reply)) return false;
+    wasVisible = Reader(reply.data(), reply.size(), false).U32() != 0;
+    return true;
+}
+
 void DeviceLink::RunOnWindowThread(HWND window, std::function<void()> step) {
     auto w = IsOwnWindowHandle(window) ? Wm().Find(window) : nullptr;
     if (!w) return;

@@ -55,6 +55,9 @@ public:
     // Asks the program of another program's window to bring it (or its last active pop-up) to the
     // front; false when no program holds the window.
     bool Activate(HWND window, bool popup);
+    // Shows or hides a window the device holds itself (the phone application's); false when the
+    // device process is gone. wasVisible: whether it showed before.
+    bool ShowOther(HWND window, int command, bool& wasVisible);
     // The program's window manager, once it has windows: the reader then hands sends to their
     // windows itself, without asking the device's services (which another thread may hold).
     void KnowWindowManager(WindowManager& wm);

@@ -4,6 +4,7 @@
 #include <hostce/kernel.h>
 
 #include "win/desktop.h"
+#include "win/devicelink.h"
 #include "win/windowmanager.h"
 
 namespace hostce {
@@ -61,10 +62,22 @@ BOOL IsWindowVisible(HWND window) {
     return FALSE;
 }
 
+namespace {
+
+// A window of no program of this process: the device shows or hides it when it holds it.
+BOOL ShowOtherWindow(HWND window, int command) {
+    DeviceLink* link = IsOwnWindowHandle(window) ? nullptr : DeviceLink::Current();
+    bool was = false;
+    if (!link || !link->ShowOther(window, command, was)) return FALSE;
+    return was ? TRUE : FALSE;
+}
+
+}  // namespace
+
 BOOL ShowWindow(HWND window, int command) {
     return Guarded<BOOL>(FALSE, [&]() -> BOOL {
         auto w = Live(window);
-        if (!w) return FALSE;
+        if (!w) return ShowOtherWindow(window, command);
         bool was = w->Visible();
         if (command == SW_HIDE) {
             if (!was) return FALSE;

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <memory>
 
+#include <hostce/phonenetwork.h>
+
 #include "core/wire.h"
 #include "device/device.h"
 
@@ -228,16 +230,21 @@ TEST_F(DeviceProcess, ASynthesizedKeyIsNeverCaughtByTheSynthesizersOwnHotKey) {
     EXPECT_EQ(RunChild(kTool, {"key", "talk"}), 0);
     const std::u16string hotKey = u"hotkey 1";
     EXPECT_TRUE(running.WaitForWindow(u"TalkerClass", &hotKey));
-    // The program's own synthesized Talk passes its hot key by and reaches the focus as a key.
-    EXPECT_EQ(RunChild(kTool, {"tap", "10", "10"}), 0);
-    const std::u16string key = u"key 114";
-    EXPECT_TRUE(running.WaitForWindow(u"TalkerClass", &key));
     EXPECT_EQ(RunChild(kTool, {"key", "nosuchkey"}), 2);
     // Text is its letters and digits pressed one by one.
     EXPECT_EQ(RunChild(kTool, {"text", "a9"}), 0);
     const std::u16string last = u"key 57";
     EXPECT_TRUE(running.WaitForWindow(u"TalkerClass", &last));
     EXPECT_EQ(RunChild(kTool, {"text", "a b"}), 2);
+    // The program's own synthesized Talk passes its hot key by and reaches the phone, which
+    // answers the ringing call with it.
+    ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
+    EXPECT_EQ(RunChild(kTool, {"tap", "10", "10"}), 0);
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    auto calls = PhoneNetworkCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].state, CallState::Connected);
+    EXPECT_TRUE(running.WaitForWindow(u"TalkerClass", &last)) << "neither its hot key nor its focus heard it";
 }
 
 // One request over a connection of its own, as any local program could make it.
