@@ -1,0 +1,123 @@
+// The phone server as it runs on the phone: the real Ringhost program on the device process, the
+// calls played by the device's command line, and its block list changed by this test as the
+// settings program would change it.
+#include <calllogstore.h>
+#include <devicetest.h>
+#include <phonefiles.h>
+#include <phoneline.h>
+#include <runningdevice.h>
+
+#include <hostce/deviceadmin.h>
+#include <hostce/phonenetwork.h>
+#include <hostce/sound.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "callrules/blocklist.h"
+#include "ringhost/ringhostwnd.h"
+
+namespace hostce::test {
+namespace {
+
+const std::string kTool = VESK_DEVICE_TOOL;
+const std::string kRinghost = VESK_RINGHOST;
+const std::u16string kDialogTitle = u"Veduv - Incoming";
+constexpr int kProgramTimeoutMs = 30000;
+
+bool WaitUntil(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+bool NoCalls() { return PhoneNetworkCalls().empty(); }
+
+bool RingToneSounds() {
+    auto playing = SoundPlaying();
+    return playing && playing->category == u"RingToneVesk";
+}
+
+std::optional<DeviceWindow> PhoneDialog() {
+    std::vector<DeviceWindow> windows;
+    std::vector<DeviceProgram> programs;
+    if (!ListDeviceWindows(windows, programs)) return std::nullopt;
+    for (const auto& w : windows)
+        if (w.title == kDialogTitle && w.program == "phone") return w;
+    return std::nullopt;
+}
+
+void Block(const std::u16string& number) {
+    CBlockList list;
+    list.Load();
+    auto* entry = new BlockEntry;
+    entry->kind = BlockEntryFullNumber;
+    number.copy(entry->text, 255);
+    if (list.Add(entry) != 1) delete entry;
+}
+
+class RinghostOnTheDevice : public DeviceTest {};
+
+TEST_F(RinghostOnTheDevice, ABlockedCallerIsTurnedAwayAndAnotherRingsWithItsToneUntilHungUp) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    // The user's ring tone.
+    ASSERT_TRUE(WritePhoneFile(u"\\Windows\\Chosen Tone.wav", std::string("RIFF")));
+    SNDFILEINFO tone{};
+    std::u16string(u"\\Windows\\Chosen Tone.wav").copy(tone.szPathName, MAX_PATH - 1);
+    tone.sstType = SND_SOUNDTYPE_FILE;
+    ASSERT_EQ(SndSetSound(SND_EVENT_RINGTONELINE1, &tone, TRUE), S_OK);
+    ChildProcess ringhost(kRinghost, {});
+    ASSERT_TRUE(running.WaitForWindow(kRinghostClass));
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    // Another program blocks the number while the server runs.
+    Block(u"5550100");
+
+    ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
+    EXPECT_TRUE(WaitUntil(NoCalls)) << "the server ended the blocked call with End";
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    auto log = ReadCallLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].number, u"5550100");
+    EXPECT_FALSE(log[0].connected);
+    EXPECT_FALSE(SoundPlaying()) << "nothing rang";
+    EXPECT_FALSE(PhoneDialog()->visible);
+
+    // Another caller rings with the ring tone the user chose, and the phone's dialog is put away.
+    ASSERT_EQ(RunChild(kTool, {"call", "5550177"}), 0);
+    ASSERT_TRUE(WaitUntil(RingToneSounds));
+    EXPECT_EQ(SoundPlaying()->sound, std::u16string(tone.szPathName));
+    EXPECT_TRUE(WaitUntil([] { return PhoneDialog() && !PhoneDialog()->visible; }));
+    EXPECT_EQ(PhoneNetworkCalls().size(), 1u);
+
+    ASSERT_EQ(RunChild(kTool, {"answer"}), 0);
+    EXPECT_TRUE(WaitUntil([] { return !RingToneSounds(); })) << "the ring stops once answered";
+    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    EXPECT_TRUE(NoCalls());
+    log = ReadCallLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].number, u"5550177");
+    EXPECT_TRUE(log[0].connected);
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+}
+
+TEST_F(RinghostOnTheDevice, ASecondStartAnsweredYesStopsTheFirst) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess first(kRinghost, {});
+    ASSERT_TRUE(running.WaitForWindow(kRinghostClass));
+    // The question's default button is Yes, and nobody is there to press another in its process.
+    ChildProcess second(kRinghost, {});
+    int exitCode = -1;
+    ASSERT_TRUE(second.WaitFor(kProgramTimeoutMs, exitCode));
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(first.WaitFor(kProgramTimeoutMs, exitCode)) << "the first server ended";
+    EXPECT_TRUE(running.WaitForNoWindow(kRinghostClass));
+}
+
+}  // namespace
+}  // namespace hostce::test
