@@ -411,7 +411,7 @@ private:
                 constexpr uint32_t kSwHide = 0;
                 if (in.ok() && phone_.Show(hwnd, command != kSwHide, was)) {
                     ShowPhoneWindows();
-                    if (command == kSwHide && foreground_ == hwnd) foreground_ = 0;
+                    if (command == kSwHide && foreground_ == hwnd) FrontAfterPhone();
                 }
                 reply.U32(was ? 1 : 0);
                 break;
@@ -652,7 +652,20 @@ private:
         ShowPhoneWindows();
         if (front) PhoneToFront(front);
         for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
-            if (!w->visible && foreground_ == w->hwnd) foreground_ = 0;
+            if (!w->visible && foreground_ == w->hwnd) FrontAfterPhone();
+        }
+    }
+
+    // A phone window that held the foreground went away: the topmost shown window of a program
+    // is asked to take it, as the next window is activated when the active one hides.
+    void FrontAfterPhone() {
+        foreground_ = 0;
+        for (const auto& w : windows_) {
+            if (!w.visible || w.fd == kPhoneFd) continue;
+            Writer deliver(Kind::DeliverActivate, 0);
+            deliver.U64(w.hwnd).U32(0);
+            wire::SendFrame(w.fd, deliver);
+            return;
         }
     }
 
