@@ -41,20 +41,20 @@ public:
     // A program shows or hides one of the windows; false for a window that is not the phone's.
     bool Show(uint64_t hwnd, bool show, bool& wasVisible);
 
-    Window& MainWindow() { return m_main; }
-    Window& Dialog() { return m_dialog; }
+    Window& MainWindow() { return main_; }
+    Window& Dialog() { return dialog_; }
     // The caller's number on the dialog.
-    const std::u16string& RingingNumber() const { return m_ringingNumber; }
+    const std::u16string& RingingNumber() const { return ringingNumber_; }
 
 private:
-    PhoneModel& m_phone;
-    Window m_main;
-    Window m_dialog;
-    int m_ringingCall = 0;  // the ringing call the dialog was shown for
-    bool m_callUp = false;
-    std::u16string m_ringingNumber;
-    bool m_lateOid = false;
-    std::chrono::steady_clock::time_point m_lateOidAt;
+    PhoneModel& phone_;
+    Window main_;
+    Window dialog_;
+    int ringingCall_ = 0;  // the ringing call the dialog was shown for
+    bool callUp_ = false;
+    std::u16string ringingNumber_;
+    bool lateOid_ = false;
+    std::chrono::steady_clock::time_point lateOidAt_;
 };
 
 }  // namespace hostce
