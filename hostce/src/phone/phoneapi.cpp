@@ -1,6 +1,8 @@
-// The phone API's make-call request and the power status, over the phone model.
+// The phone API's make-call request (on the device process's phone while it runs, so the phone
+// application shows the call) and the power status, over the phone model.
 #include <hostce/kernel.h>
 #include <hostce/phone.h>
+#include <hostce/phonenetwork.h>
 #include <hostce/power.h>
 
 #include "core/boundary.h"
@@ -12,7 +14,7 @@ using namespace hostce;
 LONG PhoneMakeCall(PHONEMAKECALLINFO* ppmci) {
     if (!ppmci || ppmci->cbSize != sizeof(PHONEMAKECALLINFO) || !ppmci->pszDestAddress) return ERROR_INVALID_PARAMETER;
     return Guarded<LONG>(ERROR_NOT_ENOUGH_MEMORY, [&]() -> LONG {
-        switch (Device::Current()->Service<PhoneModel>().Dial(ppmci->pszDestAddress)) {
+        switch (PhoneNetworkDial(ppmci->pszDestAddress)) {
             case PhoneResult::Ok:
                 return 0;
             case PhoneResult::BadNumber:

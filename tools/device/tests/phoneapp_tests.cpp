@@ -6,6 +6,7 @@
 #include <statevalues.h>
 #include <unistd.h>
 
+#include <hostce/phone.h>
 #include <hostce/phonenetwork.h>
 
 #include <chrono>
@@ -82,11 +83,19 @@ TEST_F(PhoneApp, TheIncomingDialogShowsWhileACallRingsAndTalkAndEndAnswerAndHang
     EXPECT_EQ(log[0].number, u"5550100");
     EXPECT_TRUE(log[0].connected);
 
+    // A program's make-call request shows the dialled call on the phone's window.
+    PHONEMAKECALLINFO dial{sizeof dial, PMCF_DEFAULT, u"5550123", nullptr, nullptr, nullptr};
+    ASSERT_EQ(PhoneMakeCall(&dial), 0);
+    EXPECT_TRUE(InFront(u"Veduv"));
+    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    EXPECT_FALSE(Shown(u"Veduv"));
+    ASSERT_EQ(ReadCallLog().size(), 2u);
+
     // Talk with no call, and End with none, change nothing.
     EXPECT_EQ(RunChild(kTool, {"key", "talk"}), 0);
     EXPECT_EQ(RunChild(kTool, {"key", "end"}), 0);
     EXPECT_TRUE(PhoneNetworkCalls().empty());
-    EXPECT_EQ(ReadCallLog().size(), 1u);
+    EXPECT_EQ(ReadCallLog().size(), 2u);
 }
 
 TEST_F(PhoneApp, EveryEndOfTheRingPutsTheDialogAway) {
