@@ -3,6 +3,8 @@
 //   increment KEY VALUE COUNT         COUNT atomic increments of an HKCU DWORD
 //   writefile PHONEPATH TEXT          write a file through the C stream calls
 //   addcontact FIRST LAST MOBILE      save a new contact through the contacts store
+//   setcategories OID TEXT            change a contact's categories through the contacts store
+//   deletecontact OID                 delete a contact through the contacts store
 #include <hostce/file.h>
 #include <hostce/poom.h>
 #include <hostce/reg.h>
@@ -38,6 +40,31 @@ int AddContact(const char* first, const char* last, const char* mobile) {
     }
     if (contact) contact->Release();
     if (made) made->Release();
+    app->Release();
+    return ok ? 0 : 1;
+}
+
+// A change to one existing contact, saved or deleted through the object model.
+int ChangeContact(const char* oidText, const char* categories) {
+    IPOutlookApp2* app = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp2,
+                                reinterpret_cast<void**>(&app))))
+        return 1;
+    IDispatch* found = nullptr;
+    IContact* contact = nullptr;
+    bool ok = SUCCEEDED(app->Logon(0)) &&
+              SUCCEEDED(app->GetItemFromOid(LONG(std::strtol(oidText, nullptr, 0)), &found)) &&
+              SUCCEEDED(found->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact)));
+    if (ok && categories) {
+        std::u16string text = hostce::FromUtf8(categories);
+        BSTR value = SysAllocString(text.c_str());
+        ok = SUCCEEDED(contact->put_Categories(value)) && SUCCEEDED(contact->Save());
+        SysFreeString(value);
+    } else if (ok) {
+        ok = SUCCEEDED(contact->Delete());
+    }
+    if (contact) contact->Release();
+    if (found) found->Release();
     app->Release();
     return ok ? 0 : 1;
 }
@@ -82,5 +109,7 @@ int main(int argc, char** argv) {
         return fclose(f) == 0 && ok ? 0 : 1;
     }
     if (command == "addcontact" && argc == 5) return AddContact(argv[2], argv[3], argv[4]);
+    if (command == "setcategories" && argc == 4) return ChangeContact(argv[2], argv[3]);
+    if (command == "deletecontact" && argc == 3) return ChangeContact(argv[2], nullptr);
     return 2;
 }
