@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <hostce/reg.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -101,7 +102,10 @@ bool CategoryPlayer::Rewrite(const std::string& text, const std::u16string* stop
         if (n <= 0) ok = false;
         if (n > 0) done += size_t(n);
     }
-    if (ok) ok = ftruncate(fd_, off_t(text.size())) == 0;
+    // Cutting the file costs more than the write itself: only a shorter record needs it.
+    struct stat info {};
+    if (ok && (fstat(fd_, &info) != 0 || info.st_size > off_t(text.size())))
+        ok = ftruncate(fd_, off_t(text.size())) == 0;
     flock(fd_, LOCK_UN);
     return ok;
 }
