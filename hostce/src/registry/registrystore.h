@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "db/sharedseq.h"
 #include "db/sqlitedb.h"
 
 namespace hostce {
@@ -103,12 +105,28 @@ private:
     bool DeleteValueLocked(int64_t key, const std::u16string& name, bool& existed);
     bool Journal(const char* op, int64_t key, const std::u16string& name, const RegValue* value);
     bool DeleteSubtreeLocked(int64_t key);
+    // True when the facts held may answer reads: inside a burst always (they were checked when it
+    // began and its writes keep them), outside one while the shared number is the one they were
+    // read at. Otherwise forgets them and starts again from the journal's last row.
+    bool Known();
+    void Forget();
+    int64_t LastSeq();
 
     Device& device_;
     std::recursive_mutex mutex_;
     SqliteDb db_;
     // A key's root and path never change while its id lives (ids are never reused).
     std::unordered_map<int64_t, std::pair<int64_t, std::u16string>> paths_;
+
+    // What this program read of the registry (and wrote in its burst), as of journal row knownSeq_
+    // (-1: nothing is known). Every committed burst of any program raises the shared number to its
+    // last row, so while the number equals knownSeq_ no other program changed anything. A failed
+    // change or commit forgets it all.
+    SharedSeq published_;
+    int64_t knownSeq_ = -1;
+    std::unordered_map<int64_t, bool> exists_;
+    std::map<std::pair<int64_t, std::string>, int64_t> children_;  // (parent, folded name): id, 0 for none
+    std::map<std::pair<int64_t, std::string>, std::optional<RegValue>> values_;  // (key, folded name)
 
     bool burst_ = false;
     bool burstChanged_ = false;  // a journal row was written: the bell rings at the commit
