@@ -1,5 +1,6 @@
 // A second program on the test's device: it does what its arguments say and exits 0 on success.
 //   setdword ROOT KEY VALUE NUMBER    write a DWORD through the registry calls
+//   deletekey ROOT KEY                delete a key and its subtree through the registry calls
 //   increment KEY VALUE COUNT         COUNT atomic increments of an HKCU DWORD
 //   writefile PHONEPATH TEXT          write a file through the C stream calls
 //   addcontact FIRST LAST MOBILE      save a new contact through the contacts store
@@ -82,6 +83,10 @@ int main(int argc, char** argv) {
         LONG rc = RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4);
         RegCloseKey(key);
         return rc == ERROR_SUCCESS ? 0 : 1;
+    }
+    if (command == "deletekey" && argc == 4) {
+        std::u16string path = hostce::FromUtf8(argv[3]);
+        return RegDeleteKeyW(Root(argv[2]), path.c_str()) == ERROR_SUCCESS ? 0 : 1;
     }
     if (command == "increment" && argc == 5) {
         auto& store = hostce::Device::Current()->Service<hostce::RegistryStore>();
