@@ -110,7 +110,8 @@ RegistryStore::~RegistryStore() {
 
 bool RegistryStore::Change(const std::function<bool()>& body) {
     if (!burst_) {
-        if (!db_.Exec("BEGIN IMMEDIATE")) return false;
+        Statement begin(db_, "BEGIN IMMEDIATE");
+        if (!begin.Run()) return false;
         // No other program writes until the burst ends: what is known holds if the journal's last
         // row is still the one it was read at.
         int64_t last = LastSeq();
@@ -153,7 +154,12 @@ bool RegistryStore::SettleLocked() {
     burst_ = false;
     burstStartNs_ = 0;
     int64_t last = burstChanged_ ? LastSeq() : knownSeq_;
-    if (!db_.Exec("COMMIT")) {
+    bool committed = false;
+    {
+        Statement commit(db_, "COMMIT");
+        committed = commit.Run();
+    }
+    if (!committed) {
         db_.Exec("ROLLBACK");
         paths_.clear();  // keys made in the lost burst are gone
         Forget();
