@@ -131,10 +131,12 @@ bool RegistryStore::Change(const std::function<bool()>& body) {
         Statement begin(db_, "SAVEPOINT change");
         if (!begin.Run()) return false;
     }
+    size_t rows = pending_.size();
     bool done = body();
     if (!done) {
         Statement undo(db_, "ROLLBACK TO change");
         undo.Run();
+        pending_.resize(rows);
         paths_.clear();  // ids of keys made by the change may come again
         Forget();
     }
@@ -153,12 +155,13 @@ bool RegistryStore::SettleLocked() {
     if (!burst_) return true;
     burst_ = false;
     burstStartNs_ = 0;
+    bool committed = WriteJournal();
     int64_t last = burstChanged_ ? LastSeq() : knownSeq_;
-    bool committed = false;
-    {
+    if (committed) {
         Statement commit(db_, "COMMIT");
         committed = commit.Run();
     }
+    pending_.clear();
     if (!committed) {
         db_.Exec("ROLLBACK");
         paths_.clear();  // keys made in the lost burst are gone
@@ -380,22 +383,42 @@ bool RegistryStore::Journal(const char* op, int64_t key, const std::u16string& n
     int64_t root = 0;
     std::u16string path;
     if (!KeyPath(key, root, path)) return false;
-    Statement st(db_,
-                 "INSERT INTO journal(pid, program, op, root, path, name, type, data) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
-    st.Bind(1, ProcessId())
-        .Bind(2, ProgramName())
-        .Bind(3, op)
-        .Bind(4, root)
-        .Bind(5, ToUtf8(path))
-        .Bind(6, ToUtf8(name));
-    st.Bind(7, value ? int64_t(value->type) : 0);
-    if (value) {
-        st.BindBlob(8, value->data.data(), value->data.size());
-    } else {
-        st.BindNull(8);
-    }
-    if (!st.Run()) return false;
+    pending_.push_back(PendingRow{op, root, ToUtf8(path), ToUtf8(name), value ? value->type : 0, value != nullptr,
+                                  value ? value->data : std::string()});
     burstChanged_ = true;
+    return true;
+}
+
+bool RegistryStore::WriteJournal() {
+    constexpr size_t kRowsPerStatement = 32;
+    // Never destroyed: the end of the program still commits.
+    static const auto* texts = [] {
+        auto* made = new std::vector<std::string>(kRowsPerStatement + 1);
+        for (size_t n = 1; n <= kRowsPerStatement; ++n) {
+            (*made)[n] = "INSERT INTO journal(pid, program, op, root, path, name, type, data) VALUES";
+            for (size_t i = 0; i < n; ++i) (*made)[n] += i ? ", (?, ?, ?, ?, ?, ?, ?, ?)" : " (?, ?, ?, ?, ?, ?, ?, ?)";
+        }
+        return made;
+    }();
+    const int pid = ProcessId();
+    const std::string program = ProgramName();
+    for (size_t start = 0; start < pending_.size(); start += kRowsPerStatement) {
+        size_t count = std::min(kRowsPerStatement, pending_.size() - start);
+        Statement st(db_, (*texts)[count].c_str());
+        for (size_t i = 0; i < count; ++i) {
+            const PendingRow& row = pending_[start + i];
+            int at = int(i * 8);
+            st.Bind(at + 1, pid).Bind(at + 2, program).Bind(at + 3, row.op).Bind(at + 4, row.root);
+            st.Bind(at + 5, row.path).Bind(at + 6, row.name).Bind(at + 7, int64_t(row.type));
+            if (row.hasData) {
+                st.BindBlob(at + 8, row.data.data(), row.data.size());
+            } else {
+                st.BindNull(at + 8);
+            }
+        }
+        if (!st.Run()) return false;
+    }
+    pending_.clear();
     return true;
 }
 
@@ -507,6 +530,7 @@ bool RegistryStore::Update(int64_t root, const std::u16string& path, const std::
 
 std::vector<JournalRow> RegistryStore::JournalAfter(int64_t seq, int limit) {
     std::lock_guard lock(mutex_);
+    WriteJournal();
     std::vector<JournalRow> rows;
     Statement st(db_,
                  "SELECT seq, pid, program, op, root, path, name, type, data FROM journal WHERE seq > ? ORDER BY seq "
@@ -530,6 +554,7 @@ std::vector<JournalRow> RegistryStore::JournalAfter(int64_t seq, int limit) {
 
 int64_t RegistryStore::LastJournalSeq() {
     std::lock_guard lock(mutex_);
+    WriteJournal();
     Statement st(db_, "SELECT COALESCE(MAX(seq), 0) FROM journal");
     return st.Step() ? st.Int(0) : 0;
 }

@@ -103,7 +103,10 @@ private:
     int64_t CreateKeyLocked(int64_t parent, const std::u16string& path, bool& created);
     bool SetValueLocked(int64_t key, const std::u16string& name, const RegValue& value);
     bool DeleteValueLocked(int64_t key, const std::u16string& name, bool& existed);
+    // Keeps a journal row of the burst's for the commit; false when the key's path is unknown.
     bool Journal(const char* op, int64_t key, const std::u16string& name, const RegValue* value);
+    // Writes the rows kept so far, in their order; false when they could not be written.
+    bool WriteJournal();
     bool DeleteSubtreeLocked(int64_t key);
     // True when the facts held may answer reads: inside a burst always (they were checked when it
     // began and its writes keep them), outside one while the shared number is the one they were
@@ -130,6 +133,17 @@ private:
 
     bool burst_ = false;
     bool burstChanged_ = false;  // a journal row was written: the bell rings at the commit
+    // The burst's journal rows not written yet: they go in together, a few statements for the
+    // whole burst instead of one per write, before the commit and before any read of the journal.
+    struct PendingRow {
+        const char* op;
+        int64_t root;
+        std::string path, name;
+        uint32_t type;
+        bool hasData;
+        std::string data;
+    };
+    std::vector<PendingRow> pending_;
     int burstWrites_ = 0;
     std::atomic<int64_t> burstStartNs_{0};  // on the steady clock; 0 while no burst is open
     std::thread settler_;
