@@ -158,6 +158,12 @@ TEST_F(Registry, EachChangeOfAChildProcessIsSeenByTheParentsNextRead) {
     ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"setdword", "HKCU", "Shared\\Key", "Count", "2"}), 0);
     EXPECT_EQ(readHeld(u"Count"), 2u);
     EXPECT_EQ(GetDword(HKEY_CURRENT_USER, u"Shared\\Key", u"Count"), 2u);
+    // Writing again what this program last saw, after the child changed it, changes it back.
+    ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"setdword", "HKCU", "Shared\\Key", "Count", "7"}), 0);
+    ASSERT_EQ(SetDword(held, u"Count", 2), ERROR_SUCCESS);
+    Store().Settle();
+    ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"setdword", "HKCU", "Shared\\Other", "Count", "0"}), 0);
+    EXPECT_EQ(readHeld(u"Count"), 2u) << "read back after another program's commit";
     ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"setdword", "HKCU", "Shared\\Key", "Absent", "3"}), 0);
     EXPECT_EQ(readHeld(u"Absent"), 3u) << "a value read as missing, then made";
 

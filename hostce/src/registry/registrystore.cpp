@@ -423,19 +423,28 @@ bool RegistryStore::WriteJournal() {
 }
 
 bool RegistryStore::SetValueLocked(int64_t key, const std::u16string& name, const RegValue& value) {
+    std::pair<int64_t, std::string> at{key, Fold(name)};
+    if (knownSeq_ >= 0) {
+        // A rewrite of the value the row holds leaves the row as it is; the journal still has the
+        // write, as every watcher does.
+        auto known = values_.find(at);
+        if (known != values_.end() && known->second && known->second->type == value.type &&
+            known->second->data == value.data)
+            return Journal("set", key, name, &value);
+    }
     // An update keeps the value's row, so enumeration stays in creation order.
     Statement update(db_, "UPDATE vals SET type = ?, data = ? WHERE key = ? AND fold = ?");
     update.Bind(1, int64_t(value.type)).BindBlob(2, value.data.data(), value.data.size());
-    update.Bind(3, key).Bind(4, Fold(name));
+    update.Bind(3, key).Bind(4, at.second);
     if (!update.Run()) return false;
     if (db_.Changes() == 0) {
         Statement insert(db_, "INSERT INTO vals(key, name, fold, type, data) VALUES(?, ?, ?, ?, ?)");
-        insert.Bind(1, key).Bind(2, ToUtf8(name)).Bind(3, Fold(name)).Bind(4, int64_t(value.type));
+        insert.Bind(1, key).Bind(2, ToUtf8(name)).Bind(3, at.second).Bind(4, int64_t(value.type));
         insert.BindBlob(5, value.data.data(), value.data.size());
         if (!insert.Run()) return false;
     }
     if (!Journal("set", key, name, &value)) return false;
-    if (knownSeq_ >= 0) values_[{key, Fold(name)}] = value;
+    if (knownSeq_ >= 0) values_[std::move(at)] = value;
     return true;
 }
 
