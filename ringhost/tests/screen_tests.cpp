@@ -66,8 +66,12 @@ protected:
         Run();
     }
     void Shot(const std::string& name) {
-        InvalidateRect(InCall().window, nullptr, FALSE);
-        UpdateWindow(InCall().window);
+        // Drawn whole, also when the screen has just been put away (the call ended).
+        HDC dc = GetDC(InCall().window);
+        RECT client{};
+        GetClientRect(InCall().window, &client);
+        InCall().OnDraw(dc, &client);
+        ReleaseDC(InCall().window, dc);
         std::filesystem::create_directories(VESK_SCREENSHOTS);
         std::string path = std::string(VESK_SCREENSHOTS) + "/" + name + ".png";
         EXPECT_TRUE(hostce::test::SavePng(InCall().BackBuffer()->dc, path)) << path;
