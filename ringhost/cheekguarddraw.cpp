@@ -287,7 +287,9 @@ int CCheekGuardWnd::DrawContent(CQorSurface& back, const RECT&, const RECT& clip
             Strings::Format(duration, u"%.2i:%.2i:%.2i", int(t / 3600), int(t / 60 % 60), int(t % 60));
         ShadowText(back, duration, r.duration, left, m_textFont);
     }
-    if (Overlaps(clip, r.nameLine)) ShadowText(back, m_call.name, r.nameLine, centred, m_textFont);
+    // A caller the phone gives an empty name is shown as unknown, never as a blank line.
+    const WCHAR* name = m_call.name[0] ? m_call.name : u"Unknown";
+    if (Overlaps(clip, r.nameLine)) ShadowText(back, name, r.nameLine, centred, m_textFont);
     if (Overlaps(clip, r.numberLine)) ShadowText(back, m_call.shownNumber, r.numberLine, centred, m_textFont);
     if (Overlaps(clip, r.locationLine))
         QorDrawText(back.dc, m_call.location, r.locationLine, centred, m_smallFont, 0x000000, TRANSPARENT);

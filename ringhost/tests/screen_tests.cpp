@@ -220,7 +220,7 @@ TEST_F(Screen, TheButtonsAnswerAndIgnoreAndTheLockedGuardTakesNeither) {
     EXPECT_EQ(Pressed(), (Keys{"Talk", "Talk", "Talk"}));
     Run(100);
     ASSERT_EQ(InCall().Locked(), 1);
-    Shot("ringhost_locked_480x640");
+    Shot("ringhost_unknown_caller_480x640");
     input.Tap(answer.left + 5, answer.top + 5);
     input.Tap(ignore.left + 5, ignore.top + 5);
     Run();
@@ -283,7 +283,7 @@ TEST_F(Screen, AfterARotationBetweenDragsTheKnobStillReachesTheEnd) {
     ASSERT_EQ(InCall().Locked(), 1);
     Rotate(kProfiles[2]);
     ASSERT_TRUE(Same(InCall().Rects().track, RECT{8, 205, 312, 232}));
-    Shot("ringhost_locked_320x240");
+    Shot("ringhost_rotated_320x240");
     Drag(600);
     EXPECT_EQ(InCall().Locked(), 0);
     EXPECT_FALSE(Shown());
