@@ -11,8 +11,7 @@ namespace {
 constexpr WCHAR kDefaultClass[] = u"QorClassDefault";
 
 // The point of a pen message: both halves of lParam taken without sign.
-// Signed: a window holding the capture gets points left of or above itself as negative values.
-POINT PointOf(LPARAM lParam) { return POINT{LONG(short(LOWORD(lParam))), LONG(short(HIWORD(lParam)))}; }
+POINT PointOf(LPARAM lParam) { return POINT{LONG(LOWORD(lParam)), LONG(HIWORD(lParam))}; }
 
 CQorWnd* Bind(HWND window, CQorWnd* self) {
     SetWindowLongPtrW(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(self));

@@ -4,6 +4,14 @@
 
 #include "ringhost/cheekguardwnd.h"
 
+namespace {
+
+// The window base hands the pen's x over without sign; while the knob holds the capture, a pen
+// left of the screen is negative, and must not read as far right (which would unlock the guard).
+int PenX(POINT point) { return short(point.x); }
+
+}  // namespace
+
 bool CCheekGuardWnd::Inside(const RECT& rect, POINT point) {
     return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
 }
@@ -37,7 +45,7 @@ LRESULT CCheekGuardWnd::OnLButtonDown(HWND, POINT point) {
 
 LRESULT CCheekGuardWnd::OnMouseMove(HWND, POINT point) {
     if (!m_dragging) return -1;
-    int offset = point.x - m_grabX;
+    int offset = PenX(point) - m_grabX;
     m_knobOffset = offset < 0 ? 0 : offset > m_knobMax ? m_knobMax : offset;
     RepaintNow(m_rects.track);
     return 1;

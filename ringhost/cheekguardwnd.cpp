@@ -188,6 +188,7 @@ void CCheekGuardWnd::ReadOperator() {
 void CCheekGuardWnd::ReadBattery() {
     SYSTEM_POWER_STATUS_EX status{};
     if (GetSystemPowerStatusEx(&status, TRUE)) m_batteryLevel = Level(status.BatteryLifePercent);
+    RepaintRect(m_rects.title);
 }
 
 void CCheekGuardWnd::ReadSignal() {

@@ -231,7 +231,8 @@ TEST_F(Screen, TheButtonsAnswerAndIgnoreAndTheLockedGuardTakesNeither) {
 
 // At 240 x 320 the track is 224 wide and 32 high: the knob (64) goes at most 160 and unlocks when
 // its right edge passes 228, an offset above 156. A release short of it springs back over
-// 100 ms plus 400 ms for each half track (112) of offset.
+// 100 ms plus 400 ms for each half track (112) of offset. A pen slid off the screen's left edge
+// keeps the knob at the start.
 TEST_F(Screen, TheKnobUnlocksBeyondTheEndAndOtherwiseSpringsBackInItsTime) {
     Use(kProfiles[0]);
     struct Case {
@@ -312,6 +313,22 @@ TEST_F(Screen, TheKeysActByTheCallsState) {
         Phone().Hangup(true);
         Run(400);
     }
+}
+
+// The letter G turns the globe again from its first frame to the place, unmarked while it turns.
+TEST_F(Screen, TheLetterGTurnsTheGlobeAgainToThePlace) {
+    Ring(kSeattle);
+    Run(1200);
+    int target = InCall().CodeTable().GetSelected()->globeFrame;
+    ASSERT_EQ(InCall().Call().globeFrame, target);
+    UserKey('G');
+    Run(100);
+    int frame = InCall().Call().globeFrame;
+    EXPECT_GE(frame, 1);
+    EXPECT_LE(frame, 4);
+    Run(1200);
+    EXPECT_EQ(InCall().Call().globeFrame, target);
+    EXPECT_EQ(InCall().Call().state, InCallRinging) << "the call rings on";
 }
 
 // The screens as the user sees them: ringing, connected and locked, and the call ended, at both
