@@ -188,6 +188,29 @@ TEST_F(Screen, TheRingingScreenShowsTheCallerThePlaceAndTheGlobeSettlingOnIt) {
     EXPECT_NE(InCall().BackBuffer()->GetPixel(150, 26), 0u);
 }
 
+// The screen shows the number as located; the phone's own number is what the post-call screen
+// gets to call back and block. A '+' number other than +1 is placed by its country code.
+TEST_F(Screen, TheNumberIsShownAsLocatedAndThePhonesNumberIsHandedOn) {
+    struct Row {
+        const WCHAR* number;
+        const char* shown;
+        const char* location;
+    } rows[] = {
+        {u"+12065550100", "+1 (206) 555-0100", "Washington"},
+        {u"+4791234567", "+4791234567", "Norway"},
+        {u"555", "555", "Unknown"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Text(row.number));
+        Ring(row.number);
+        EXPECT_EQ(Text(InCall().Call().shownNumber), row.shown);
+        EXPECT_EQ(Text(InCall().Call().location), row.location);
+        Phone().Hangup(true);
+        Run(400);
+        EXPECT_EQ(Text(InCall().LastPostCall().number), Text(row.number));
+    }
+}
+
 // A picture of an extreme shape costs no more than the box: it is fitted before it is framed.
 TEST_F(Screen, ACallersPictureOfAnExtremeSizeIsFittedIntoTheBox) {
     ContactWithPicture(u"Long", kSeattle, hostce::test::SolidPng(4000, 3, RGB(200, 40, 40)));
