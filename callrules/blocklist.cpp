@@ -38,6 +38,26 @@ bool StartsWithDigits(const WCHAR* caller, const WCHAR* entry) {
 
 bool IsPrefixKind(DWORD kind) { return kind == BlockEntryStartsWith || kind == BlockEntryAreaCode; }
 
+// The entry side of the digit rules for a walk over many entries, without copying each text: the
+// entry's decimal digits (of its first 255 characters, one leading digit 1 skipped) are compared
+// with the caller's as they come, and the first that differs ends the comparison. True when every
+// digit of the entry agreed; length is how many there were.
+bool EntryDigitsAgree(const WCHAR* callerDigits, const WCHAR* text, size_t& length) {
+    length = 0;
+    bool first = true;
+    for (size_t i = 0; i < 255 && text[i]; ++i) {
+        WCHAR c = text[i];
+        if (!iswdigit(c)) continue;
+        if (first) {
+            first = false;
+            if (c == u'1') continue;
+        }
+        if (callerDigits[length] != c) return false;
+        ++length;
+    }
+    return true;
+}
+
 }  // namespace
 
 CBlockList::CBlockList() : m_entries(0, 8) {}
@@ -140,8 +160,9 @@ BlockEntry* CBlockList::FindContact(LONG contactOid) const {
 int CBlockList::Matches(const CallerInfo* caller) const {
     if (!caller) return 0;
     // The caller's digits are the same for every entry: work them out once.
-    WCHAR callerWork[256], entryWork[256];
+    WCHAR callerWork[256];
     const WCHAR* callerDigits = NumberDigits(caller->number, callerWork);
+    size_t length = 0;
     for (int i = 0; i < m_entries.GetCount(); i++) {
         const BlockEntry* entry = GetAt(i);
         if (!entry) continue;
@@ -151,11 +172,13 @@ int CBlockList::Matches(const CallerInfo* caller) const {
                 if (!IsNoContact(entry->contactOid) && entry->contactOid == caller->contactOid) return 1;
                 break;
             case BlockEntryFullNumber:
-                if (SameDigits(callerDigits, NumberDigits(entry->text, entryWork))) return 1;
+                // Equal: all of the entry's digits agree and the caller has no more.
+                if (EntryDigitsAgree(callerDigits, entry->text, length) && callerDigits[length] == 0) return 1;
                 break;
             case BlockEntryStartsWith:
             case BlockEntryAreaCode:
-                if (StartsWithDigits(callerDigits, NumberDigits(entry->text, entryWork))) return 1;
+                // A prefix: the entry has digits and all of them agree.
+                if (EntryDigitsAgree(callerDigits, entry->text, length) && length > 0) return 1;
                 break;
             default:
                 break;

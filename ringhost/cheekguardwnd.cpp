@@ -6,8 +6,10 @@
 #include <hostce/power.h>
 #include <hostce/shell.h>
 
+#include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/qorstringhelper.h"
+#include "ringhost/location/callerlocation.h"
 #include "ringhost/ringhoststate.h"
 
 namespace {
@@ -41,12 +43,21 @@ CCheekGuardWnd::CCheekGuardWnd() {
     m_call.appliedDecision = 3;
     Strings::Copy(m_call.name, kUnknown);
     Strings::Copy(m_call.number, kUnknown);
+    Strings::Copy(m_call.shownNumber, kUnknown);
     Strings::Copy(m_call.location, kUnknown);
     Strings::Copy(m_call.localTime, kUnknown);
+    int icon = GetSystemMetrics(SM_CXICON);
+    m_stateFont = QorCreateFont(icon * 5 / 9, 700, TRUE, u"Tahoma", 0, 0, FALSE);
+    m_textFont = QorCreateFont(icon * 13 / 32, 700, TRUE, u"Tahoma", 0, 0, FALSE);
+    m_smallFont = QorCreateFont(icon * 2 / 5, 700, TRUE, u"Tahoma", 0, 0, FALSE);
+    m_buttonFont = QorCreateFont(icon * 4 / 9, 700, TRUE, u"Tahoma", 0, 0, FALSE);
 }
 
 CCheekGuardWnd::~CCheekGuardWnd() {
     if (m_hotKeyRegistered && window) UnregisterHotKey(window, kTalkHotKey);
+    for (HFONT* font : {&m_stateFont, &m_textFont, &m_smallFont, &m_buttonFont})
+        QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(font));
+    m_contact.Free();
 }
 
 void CCheekGuardWnd::SetSkin(CQorSurface* backBuffer, CQorSkinPainter* skinPainter) {
@@ -56,11 +67,8 @@ void CCheekGuardWnd::SetSkin(CQorSurface* backBuffer, CQorSkinPainter* skinPaint
 
 int CCheekGuardWnd::LoadImages(HWND owner, HINSTANCE instance) {
     m_owner = owner;
-    m_codeTable.SetModule(instance);
-    m_codeTable.Load();
-    WCHAR own[64] = {};
-    GetOwnNumber(own, 64);
-    m_codeTable.SetHomeNumber(own);
+    LoadScreenPictures(owner, instance);
+    LoadCallerTable(m_codeTable, instance);
     return 1;
 }
 
@@ -79,12 +87,6 @@ LRESULT CCheekGuardWnd::OnCreate(HWND window, WPARAM, LPARAM) {
     ReadBattery();
     ReadSignal();
     InvalidateRect(window, nullptr, FALSE);
-    return 1;
-}
-
-// Until the screen's drawing comes, the window shows a plain dark background.
-LRESULT CCheekGuardWnd::OnDraw(HDC dc, RECT* clientRect) {
-    FillRect(dc, clientRect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     return 1;
 }
 
@@ -118,6 +120,7 @@ void CCheekGuardWnd::KillCallTimers() {
     if (!window) return;
     for (UINT_PTR id : {kTimerDuration, kTimerGlobe, kTimerPhoneDialog, kTimerPostCall, kTimerFront, kTimerDecide})
         KillTimer(window, id);
+    m_globeTurning = 0;
 }
 
 void CCheekGuardWnd::ResetCall() {
@@ -130,9 +133,12 @@ void CCheekGuardWnd::ResetCall() {
     }
     Strings::Copy(m_call.name, kUnknown);
     Strings::Copy(m_call.number, kUnknown);
+    Strings::Copy(m_call.shownNumber, kUnknown);
     Strings::Copy(m_call.location, kUnknown);
     Strings::Copy(m_call.localTime, kUnknown);
     m_call.numberType[0] = 0;
+    m_dragging = 0;
+    m_knobOffset = 0;
     m_call.kind = CallKindIncoming;
     m_call.appliedDecision = 3;
     m_call.contactOid = -1;
@@ -147,7 +153,9 @@ void CCheekGuardWnd::ResetCall() {
 
 void CCheekGuardWnd::ReadCallerNumber() {
     if (!::ReadIncomingCallerNumber(m_call.number, 64)) ::ReadCallerNumber(m_call.number, 64);
-    Repaint();
+    // Shown as the phone gives it until the caller is located.
+    Strings::Copy(m_call.shownNumber, m_call.number);
+    RepaintRect(m_rects.numberLine);
 }
 
 void CCheekGuardWnd::ReadCallerName() {
@@ -180,6 +188,7 @@ void CCheekGuardWnd::ReadOperator() {
 void CCheekGuardWnd::ReadBattery() {
     SYSTEM_POWER_STATUS_EX status{};
     if (GetSystemPowerStatusEx(&status, TRUE)) m_batteryLevel = Level(status.BatteryLifePercent);
+    RepaintRect(m_rects.title);
 }
 
 void CCheekGuardWnd::ReadSignal() {
@@ -188,16 +197,13 @@ void CCheekGuardWnd::ReadSignal() {
     Repaint();
 }
 
-// Every lookup starts by clearing the place, so a caller not located leaves none.
-void CCheekGuardWnd::ShowCallerLocation() { m_codeTable.Find(0, AreaList); }
-
-void CCheekGuardWnd::ShowLocalTime() {
-    SYSTEMTIME local{};
-    m_codeTable.GetSelectedLocalTime(&local);
-    Strings::Format(m_call.localTime, u"Local Time: %.2i:%.2i", int(local.wHour), int(local.wMinute));
+// Every lookup starts by clearing the place, so a caller not located leaves none. The phone's
+// number stays as it is for dialling back and blocking; only the shown text is formatted.
+void CCheekGuardWnd::ShowCallerLocation() {
+    if (LocateCaller(m_codeTable, m_call.number, m_call.shownNumber, 64, m_call.location, 256)) ShowLocalTime();
 }
 
-void CCheekGuardWnd::LoadCallerPicture() { ReadCallerOid(); }
+void CCheekGuardWnd::ShowLocalTime() { FormatLocalTime(m_codeTable, m_call.localTime, 64); }
 
 int CCheekGuardWnd::DecideCall(int retry) {
     KillTimer(window, kTimerDecide);
@@ -321,7 +327,7 @@ void CCheekGuardWnd::OnIncomingCall() {
         SetState(InCallRinging);
         ReadOperator();
         ShowLocalTime();
-        if (m_codeTable.GetSelected()) SetTimer(window, kTimerGlobe, 33, nullptr);
+        if (m_codeTable.GetSelected()) StartGlobe();
         SetTimer(window, kTimerPhoneDialog, 100, nullptr);
         Repaint();
         BringToFront(1);
@@ -464,17 +470,19 @@ LRESULT CCheekGuardWnd::OnTimer(HWND window, WPARAM timerId, LPARAM) {
     switch (timerId) {
         case kTimerDuration:
             ++m_call.seconds;
-            Repaint();
+            RepaintRect(m_rects.duration);
             return 1;
         case kTimerGlobe: {
-            CodeEntry* entry = m_codeTable.GetSelected();
-            if (!entry) {
+            if (!m_codeTable.GetSelected()) {
                 KillTimer(window, kTimerGlobe);
+                m_globeTurning = 0;
                 return 1;
             }
-            m_call.globeFrame = (m_call.globeFrame + 1) % 31;
-            if (m_call.globeFrame == entry->globeFrame) KillTimer(window, kTimerGlobe);
-            Repaint();
+            if (!TurnGlobe(m_codeTable, m_call.globeFrame)) {
+                KillTimer(window, kTimerGlobe);
+                m_globeTurning = 0;
+            }
+            RepaintNow(m_rects.globe);
             return 1;
         }
         case kTimerPhoneDialog: {
@@ -567,7 +575,7 @@ LRESULT CCheekGuardWnd::OnChar(HWND window, WPARAM wParam, LPARAM) {
     switch (c) {
         case u'g':
             m_call.globeFrame = 0;
-            SetTimer(window, kTimerGlobe, 33, nullptr);
+            StartGlobe();
             return 1;
         case u'q':
             PostQuitMessage(0);

@@ -9,10 +9,12 @@
 
 #include "callrules/callruleengine.h"
 #include "codeatlas/shared/codetable.h"
+#include "framework/qornineslice.h"
+#include "framework/qorsurface.h"
 #include "framework/qorwnd.h"
+#include "pimdata/contactrecord.h"
 #include "ringhost/postcallrequest.h"
 
-class CQorSurface;
 class CQorSkinPainter;
 
 enum InCallState : int {
@@ -28,7 +30,8 @@ struct InCallRecord {
     WCHAR name[256];
     WCHAR location[256];
     WCHAR localTime[64];
-    WCHAR number[64];
+    WCHAR number[64];       // as the phone gives it: the number dialled back and blocked
+    WCHAR shownNumber[64];  // as the screen shows it ("+1 (AAA) BBB-CCCC" when located so)
     WCHAR operatorName[64];
     WCHAR numberType[8];
     LONG contactOid;
@@ -42,6 +45,24 @@ struct InCallRecord {
     int ringApplied;
     int appliedDecision;
     DWORD appliedFlags;
+};
+
+// The screen's rectangles, laid out for the full screen in portrait or landscape.
+struct CheekGuardLayout {
+    RECT title;
+    RECT picture;
+    RECT state;
+    RECT duration;
+    RECT namePanel;
+    RECT nameLine;
+    RECT numberLine;
+    RECT globe;
+    RECT locationPanel;
+    RECT locationLine;
+    RECT localTimeLine;
+    RECT answer;
+    RECT ignore;
+    RECT track;
 };
 
 // A copy of the last request handed to the post-call screen, which owns its texts.
@@ -82,6 +103,10 @@ public:
     int Create(HINSTANCE instance);
 
     LRESULT OnDraw(HDC dc, RECT* clientRect) override;
+    LRESULT OnSize(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnLButtonDown(HWND window, POINT point) override;
+    LRESULT OnMouseMove(HWND window, POINT point) override;
+    LRESULT OnLButtonUp(HWND window, POINT point) override;
     LRESULT OnChar(HWND window, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnKeyUp(HWND window, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnUserMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -111,6 +136,15 @@ public:
     void ShowLocalTime();
     void LoadCallerPicture();
 
+    // The screen's parts, composed into the back buffer: the status strip, then the caller's
+    // picture, panels, texts, globe and the buttons or the slider; 1.
+    void DrawTitle(CQorSurface& back, const RECT& client, const RECT& clip);
+    int DrawContent(CQorSurface& back, const RECT& client, const RECT& clip);
+    // The globe box: 1 when drawn, 0 without the globe strip.
+    int DrawGlobe(CQorSurface& back);
+    // The layout of the full screen of width x height, as OnSize makes it.
+    static CheekGuardLayout Layout(int width, int height);
+
     void OnIncomingCall();
     void OnIncomingEnded();
     void OnCallerNameKnown();
@@ -123,6 +157,12 @@ public:
     CCallRuleEngine& Engine() { return m_engine; }
     CCodeTable& CodeTable() { return m_codeTable; }
     int Locked() const { return m_locked; }
+    int KnobOffset() const { return m_knobOffset; }
+    int Dragging() const { return m_dragging; }
+    const CheekGuardLayout& Rects() const { return m_rects; }
+    // The knob's rectangle at its offset on the track.
+    RECT KnobRect() const;
+    const CQorSurface& CallerPicture() const { return m_callerPicture; }
     int GuardShown() const { return m_guardShown; }
     int BatteryLevel() const { return m_batteryLevel; }
     int SignalLevel() const { return m_signalLevel; }
@@ -141,6 +181,19 @@ private:
     void FullScreen(BOOL repaint);
     static void PressKey(BYTE virtualKey);
     void HandOverPostCall(const PostCallRequest& request);
+    // Drawing and pen input.
+    void LoadScreenPictures(HWND owner, HINSTANCE instance);
+    void RepaintRect(const RECT& rect);
+    void StartGlobe();
+    void LoadSkin(CQorNineSlice& skin, UINT low, UINT high);
+    void LoadPicture(CQorSurface& picture, UINT low, UINT high);
+    void LoadSliderSkins();
+    void BuildDefaultPicture();
+    void RepaintNow(const RECT& rect);
+    void DrawButton(CQorSurface& back, const RECT& rect, int answer);
+    void DrawSlider(CQorSurface& back);
+    void SpringBack();
+    static bool Inside(const RECT& rect, POINT point);
 
     CCodeTable m_codeTable;
     CCallRuleEngine m_engine;
@@ -151,6 +204,20 @@ private:
     int m_locked = 0;
     int m_guardShown = 0;
     int m_knobOffset = 0;
+    int m_dragging = 0;
+    int m_grabX = 0;
+    int m_knobMax = 0;
+    HINSTANCE m_pictureModule = nullptr;
+    ContactRecord m_contact;
+    // Skins, pictures and fonts of the screen.
+    CQorNineSlice m_namePanel, m_locationPanel, m_pictureMask, m_pictureFrame;
+    CQorNineSlice m_button, m_buttonAnswer, m_buttonIgnore, m_sliderTrack, m_sliderKnob;
+    int m_sliderLoaded = 0;
+    int m_globeTurning = 0;
+    CQorSurface m_globe, m_buttonIcons, m_arrows, m_batteryLevels, m_signalLevels, m_statusIcons;
+    CQorSurface m_defaultPicture, m_callerPicture, m_callerReflection;
+    HFONT m_stateFont = nullptr, m_textFont = nullptr, m_smallFont = nullptr, m_buttonFont = nullptr;
+    CheekGuardLayout m_rects{};
     int m_batteryLevel = 0;
     int m_signalLevel = 0;
     int m_hotKeyRegistered = 0;

@@ -229,6 +229,8 @@ TEST_F(BlockList, DigitRulesDecideWhichCallersAreBlocked) {
         {1, u"800 555 123", u"+1 (800) 555-123", 1},
         {1, u"Home 800-555-123", u"800 555 1234", 0},
         {1, u"11 800", u"1800", 0},
+        {1, u"800 555", u"80055", 0},
+        {1, u"80055", u"800 555", 0},
         // An entry without digits equals a caller with no digits or a lone 1.
         {1, u"Unknown", u"", 1},
         {1, u"Unknown", u"1", 1},
@@ -238,6 +240,8 @@ TEST_F(BlockList, DigitRulesDecideWhichCallersAreBlocked) {
         {3, u"(425)", u"+1 425 555 012", 1},
         {3, u"(425)", u"+1 426 555 012", 0},
         {2, u"4255", u"425", 0},
+        {2, u"Call 1-425", u"4255550123", 1},
+        {2, u"11", u"1", 0},
         // A kind the list does not know never matches.
         {7, u"425", u"425", 0},
     };
@@ -253,6 +257,14 @@ TEST_F(BlockList, DigitRulesDecideWhichCallersAreBlocked) {
             EXPECT_EQ(list.MatchPrefix(&caller, c.entry), c.blocked) << "case " << i;
         }
     }
+    // Only the first 255 characters of an entry's text count: here the digits after "425".
+    std::u16string longText = std::u16string(252, u' ') + u"42555";
+    CBlockList cut;
+    ASSERT_EQ(cut.Add(NewEntry(2, longText.c_str())), 1);
+    CallerInfo near = Caller(u"4259999");
+    EXPECT_EQ(cut.Matches(&near), 1);
+    EXPECT_EQ(cut.MatchPrefix(&near, longText.c_str()), 1);
+
     CBlockList list;
     EXPECT_EQ(list.Matches(nullptr), 0);
     CallerInfo anyone = Caller(u"123");

@@ -90,6 +90,29 @@ TEST_F(SoundModule, ACategorySoundsWhatItsKeyHoldsAtThatMoment) {
     EXPECT_FALSE(hostce::test::SoundPlaying());
 }
 
+// The record is rewritten in place: a shorter sound after a longer one leaves nothing of the longer.
+TEST_F(SoundModule, AShorterSoundAfterALongerOneIsAllThatPlays) {
+    const char16_t* key = u"ControlPanel\\Sounds\\RingToneVesk";
+    SetText(key, u"Category", u"Ring");
+    SetText(key, u"Script", u"f15apw3r");
+    SetText(key, u"Sound", u"\\windows\\rings\\A much longer ring tone name than the next.wav");
+    ASSERT_EQ(play(u"RingToneVesk", 0), DWORD(ERROR_SUCCESS));
+    SetText(key, u"Sound", u"\\windows\\rings\\B.wav");
+    SetText(key, u"Script", u"p");
+    ASSERT_EQ(play(u"RingToneVesk", 0), DWORD(ERROR_SUCCESS));
+    auto playing = hostce::test::SoundPlaying();
+    ASSERT_TRUE(playing);
+    EXPECT_EQ(playing->sound, u"\\windows\\rings\\B.wav");
+    EXPECT_EQ(playing->script, u"p");
+    stop(u"RingToneVesk");
+    EXPECT_FALSE(hostce::test::SoundPlaying());
+    SetText(key, u"Sound", u"\\windows\\rings\\C.wav");
+    ASSERT_EQ(play(u"RingToneVesk", 0), DWORD(ERROR_SUCCESS));
+    playing = hostce::test::SoundPlaying();
+    ASSERT_TRUE(playing);
+    EXPECT_EQ(playing->sound, u"\\windows\\rings\\C.wav") << "a play after a stop";
+}
+
 TEST_F(SoundModule, ACategoryWithoutKeyPlaysNothing) {
     EXPECT_NE(play(u"NoSuchCategory", 0), DWORD(ERROR_SUCCESS));
     EXPECT_FALSE(hostce::test::SoundPlaying());

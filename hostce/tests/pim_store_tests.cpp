@@ -281,6 +281,41 @@ TEST_F(Poom, PropertiesByIdTellNotSetApartFromAFailedRead) {
     fresh->Release();
 }
 
+// What this program read stays known to it only until another program changes the store: each of
+// the other program's changes is seen by the very next read, through the same item as through a
+// new one, and the order follows.
+TEST_F(Poom, AnotherProgramsChangeIsSeenByTheNextRead) {
+    LONG changed = Add({{&IContact::put_FirstName, u"Changed"}, {&IContact::put_Categories, u"Family"}});
+    LONG kept = Add({{&IContact::put_FirstName, u"Kept"}, {&IContact::put_Categories, u"Golf"}});
+    IItem* item = Item(changed);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(ReadProp(item, PIMPR_CATEGORIES).text, u"Family");
+    EXPECT_EQ(ReadPropOf(kept, PIMPR_CATEGORIES).text, u"Golf");
+    EXPECT_EQ(Order(), (std::vector<LONG>{changed, kept}));
+
+    ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"setcategories", std::to_string(changed), "VIP, Work"}), 0);
+    EXPECT_EQ(ReadProp(item, PIMPR_CATEGORIES).text, u"VIP, Work");
+    EXPECT_EQ(ReadPropOf(changed, PIMPR_CATEGORIES).text, u"VIP, Work");
+    EXPECT_EQ(ReadPropOf(kept, PIMPR_CATEGORIES).text, u"Golf");
+
+    ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"setcategories", std::to_string(changed), "VIP"}), 0);
+    EXPECT_EQ(ReadProp(item, PIMPR_CATEGORIES).text, u"VIP") << "a second change after a read of the first";
+
+    ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"deletecontact", std::to_string(changed)}), 0);
+    EXPECT_TRUE(FAILED(ReadProp(item, PIMPR_CATEGORIES).hr)) << "a deleted contact is not read from memory";
+    EXPECT_EQ(Order(), (std::vector<LONG>{kept}));
+
+    ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"addcontact", "Added", "Remote", "425 555 0199"}), 0);
+    std::vector<LONG> order = Order();
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[0], kept) << "\"Kept\" files before \"Remote, Added\"";
+    IContact* added = Contact(order[1]);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(Text(added, &IContact::get_FirstName), u"Added");
+    added->Release();
+    item->Release();
+}
+
 TEST_F(Poom, FolderCategoriesAreTheCategoriesTheContactsUse) {
     IItem* folderItem = nullptr;
     ASSERT_EQ(folder->QueryInterface(IID_IItem, reinterpret_cast<void**>(&folderItem)), S_OK);

@@ -141,6 +141,42 @@ TEST_F(Registry, AValueWrittenByAChildProcessIsReadByTheParent) {
     EXPECT_EQ(GetDword(HKEY_LOCAL_MACHINE, u"System\\State\\Veduv", u"Status"), 0x10u);
 }
 
+// The parent reads and writes first, so all it may keep of the key and the value is older than each
+// change of the child; the next read after each change sees it, through a new handle and through
+// the one held.
+TEST_F(Registry, EachChangeOfAChildProcessIsSeenByTheParentsNextRead) {
+    HKEY held = Create(HKEY_CURRENT_USER, u"Shared\\Key");
+    ASSERT_EQ(SetDword(held, u"Count", 1), ERROR_SUCCESS);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, u"Shared\\Key", u"Count"), 1u);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, u"Shared\\Key", u"Absent"), 0xDEADu);
+    auto readHeld = [&](const char16_t* name) {
+        DWORD value = 0xDEAD, size = 4;
+        LONG rc = RegQueryValueExW(held, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+        return rc == ERROR_SUCCESS ? value : DWORD(0xBAD0000 + rc);
+    };
+
+    ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"setdword", "HKCU", "Shared\\Key", "Count", "2"}), 0);
+    EXPECT_EQ(readHeld(u"Count"), 2u);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, u"Shared\\Key", u"Count"), 2u);
+    // Writing again what this program last saw, after the child changed it, changes it back.
+    ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"setdword", "HKCU", "Shared\\Key", "Count", "7"}), 0);
+    ASSERT_EQ(SetDword(held, u"Count", 2), ERROR_SUCCESS);
+    Store().Settle();
+    ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"setdword", "HKCU", "Shared\\Other", "Count", "0"}), 0);
+    EXPECT_EQ(readHeld(u"Count"), 2u) << "read back after another program's commit";
+    ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"setdword", "HKCU", "Shared\\Key", "Absent", "3"}), 0);
+    EXPECT_EQ(readHeld(u"Absent"), 3u) << "a value read as missing, then made";
+
+    ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"deletekey", "HKCU", "Shared"}), 0);
+    EXPECT_EQ(readHeld(u"Count"), DWORD(0xBAD0000 + ERROR_KEY_DELETED));
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, u"Shared\\Key", u"Count"), 0xDEADu);
+
+    ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"setdword", "HKCU", "Shared\\Key", "Count", "4"}), 0);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, u"Shared\\Key", u"Count"), 4u) << "a key read as missing, then made";
+    EXPECT_EQ(readHeld(u"Count"), DWORD(0xBAD0000 + ERROR_KEY_DELETED)) << "the new key is another key";
+    RegCloseKey(held);
+}
+
 TEST_F(Registry, TwoProcessesIncrementingOneCounterLoseNoIncrement) {
     hostce::test::ChildProcess a(HOSTCE_CHILD, {"increment", "SOFTWARE\\Tovrani\\VeduvZelkin", "Counter", "200"});
     hostce::test::ChildProcess b(HOSTCE_CHILD, {"increment", "SOFTWARE\\Tovrani\\VeduvZelkin", "Counter", "200"});

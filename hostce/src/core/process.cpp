@@ -1,7 +1,10 @@
 // The program's name and process id.
 #include "core/process.h"
 
+#include <pthread.h>
 #include <unistd.h>
+
+#include <atomic>
 #include <mutex>
 
 namespace hostce {
@@ -45,6 +48,23 @@ void SetProgramName(const std::string& name) {
     identity.name = name;
 }
 
-int ProcessId() { return int(getpid()); }
+namespace {
+
+// getpid is a system call each time, and every journal row asks; the id changes only in a child
+// made by fork, whose handler forgets it.
+std::atomic<int> knownPid{0};
+
+}  // namespace
+
+int ProcessId() {
+    static const bool handler = (pthread_atfork(nullptr, nullptr, [] { knownPid = 0; }), true);
+    (void)handler;
+    int pid = knownPid.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        pid = int(getpid());
+        knownPid.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
 
 }  // namespace hostce

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <hostce/reg.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -17,6 +18,8 @@ namespace hostce {
 namespace {
 
 constexpr char16_t kSoundsKey[] = u"ControlPanel\\Sounds\\";
+// A record longer than this (a file someone else grew) is cut rather than padded.
+constexpr off_t kMaxRecord = 4096;
 
 std::u16string TextOf(const std::optional<RegValue>& value) {
     if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) return {};
@@ -94,14 +97,21 @@ bool CategoryPlayer::Rewrite(const std::string& text, const std::u16string* stop
         auto playing = Parse(ReadAll(fd_));
         ok = playing && FoldName(playing->category) == FoldName(*stopping);
     }
+    // A shorter record is padded with empty lines, which a reader skips, to the file's length: the
+    // file keeps its size from one ring to the next, so neither a play nor a stop cuts or grows it.
+    std::string record = text;
+    struct stat info {};
+    bool sized = ok && fstat(fd_, &info) == 0;
+    if (sized && info.st_size > off_t(record.size()) && info.st_size <= kMaxRecord)
+        record.resize(size_t(info.st_size), '\n');
     size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t n = pwrite(fd_, text.data() + done, text.size() - done, off_t(done));
+    while (ok && done < record.size()) {
+        ssize_t n = pwrite(fd_, record.data() + done, record.size() - done, off_t(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) ok = false;
         if (n > 0) done += size_t(n);
     }
-    if (ok) ok = ftruncate(fd_, off_t(text.size())) == 0;
+    if (ok && (!sized || info.st_size > off_t(record.size()))) ok = ftruncate(fd_, off_t(record.size())) == 0;
     flock(fd_, LOCK_UN);
     return ok;
 }

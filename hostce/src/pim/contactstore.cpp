@@ -118,7 +118,8 @@ bool IsContactProp(CEPROPID id) {
     return (id == kBirthday || id == kAnniversary);
 }
 
-ContactStore::ContactStore(Device& device) : device_(device), db_(device.FsRoot() + "/pim.vol") {
+ContactStore::ContactStore(Device& device)
+    : device_(device), db_(device.FsRoot() + "/pim.vol"), published_(device.RunDir() + "/pim.vol-seq") {
     if (!db_.Ok()) return;
     Transaction tx(db_);
     if (!tx.Ok() || !db_.Exec(kSchema) || !keeper_.Setup()) return;
@@ -153,12 +154,26 @@ bool ContactStore::Exists(CEOID oid) {
 bool ContactStore::Get(CEOID oid, CEPROPID id, std::optional<PropValue>& value) {
     std::lock_guard lock(mutex_);
     value.reset();
+    bool fresh = Fresh();
+    if (fresh) {
+        if (auto contact = values_.find(oid); contact != values_.end()) {
+            if (auto known = contact->second.find(id); known != contact->second.end()) {
+                value = known->second;
+                return true;
+            }
+        }
+    }
     Statement st(db_,
                  "SELECT p.value, c.oid FROM contacts c LEFT JOIN contactprops p ON p.oid = c.oid AND p.propid = ? "
                  "WHERE c.oid = ?");
     st.Bind(1, int64_t(id)).Bind(2, int64_t(oid));
     if (!st.Step()) return false;
     if (!st.IsNull(0)) value = ColumnValue(st, 0, id);
+    // Read after the check: a change committed since is newer still, and its number, once raised,
+    // makes the next read forget this one. Pictures stay in the database: they are large and read
+    // once.
+    WORD type = TypeFromPropID(id);
+    if (fresh && type != CEVT_BLOB && type != CEVT_STREAM) values_[oid][id] = value;
     return true;
 }
 
@@ -240,6 +255,7 @@ HRESULT ContactStore::Save(CEOID& oid, const PropChanges& changes) {
     }
     keeper_.Committing();
     if (!tx.Commit()) return E_FAIL;
+    Published();
     oid = target;
     device_.RingBell();
     return S_OK;
@@ -255,43 +271,73 @@ HRESULT ContactStore::Delete(CEOID oid) {
     if (!Journal(PimChangeKind::Deleted, oid)) return E_FAIL;
     keeper_.Committing();
     if (!tx.Commit()) return E_FAIL;
+    Published();
     device_.RingBell();
     return S_OK;
 }
 
-bool ContactStore::FreshOrder() {
-    Statement last(db_, "SELECT COALESCE(MAX(seq), 0) FROM contactjournal");
-    if (!last.Step()) return false;
-    int64_t seq = last.Int(0);
-    if (orderValid_ && seq == orderSeq_) return true;
-    orderValid_ = false;
-    order_.clear();
-    positions_.clear();
-    Statement all(db_, "SELECT oid FROM contacts ORDER BY sortkey, oid");
-    while (all.Step()) {
-        positions_[CEOID(all.Int(0))] = int(order_.size());
-        order_.push_back(CEOID(all.Int(0)));
+void ContactStore::Published() {
+    // The journal row just committed is the last one: no other write can come between the commit
+    // and this read of the same connection's last row id.
+    published_.Raise(db_.LastInsertId());
+}
+
+bool ContactStore::Fresh() {
+    if (orderValid_ && published_.Ok() && published_.Load() == orderSeq_) return true;
+    // The last row and the order read in one transaction, so the order is the one of that row.
+    Statement begin(db_, "BEGIN");
+    if (!begin.Run()) return false;
+    bool read = false;
+    int64_t seq = 0;
+    {
+        Statement last(db_, "SELECT COALESCE(MAX(seq), 0) FROM contactjournal");
+        if (last.Step()) {
+            seq = last.Int(0);
+            read = orderValid_ && seq == orderSeq_;
+            if (!read) {
+                orderValid_ = false;
+                order_.clear();
+                positions_.clear();
+                values_.clear();
+                Statement all(db_, "SELECT oid FROM contacts ORDER BY sortkey, oid");
+                while (all.Step()) {
+                    positions_[CEOID(all.Int(0))] = int(order_.size());
+                    order_.push_back(CEOID(all.Int(0)));
+                }
+                read = !all.Failed();
+            }
+        }
     }
-    if (all.Failed()) return false;
+    Statement end(db_, "COMMIT");
+    if (!end.Run()) db_.Exec("ROLLBACK");
+    if (!read) {
+        orderValid_ = false;
+        order_.clear();
+        positions_.clear();
+        values_.clear();
+        return false;
+    }
     orderSeq_ = seq;
     orderValid_ = true;
+    // A writer that committed but has not raised the number yet (or never will) is caught up here.
+    published_.Raise(seq);
     return true;
 }
 
 int ContactStore::Count() {
     std::lock_guard lock(mutex_);
-    return FreshOrder() ? int(order_.size()) : 0;
+    return Fresh() ? int(order_.size()) : 0;
 }
 
 CEOID ContactStore::OidAt(int position) {
     std::lock_guard lock(mutex_);
-    if (!FreshOrder() || position < 0 || size_t(position) >= order_.size()) return 0;
+    if (!Fresh() || position < 0 || size_t(position) >= order_.size()) return 0;
     return order_[size_t(position)];
 }
 
 int ContactStore::PositionOf(CEOID oid) {
     std::lock_guard lock(mutex_);
-    if (!FreshOrder()) return -1;
+    if (!Fresh()) return -1;
     auto found = positions_.find(oid);
     return found == positions_.end() ? -1 : found->second;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/journalkeeper.h"
+#include "db/sharedseq.h"
 #include "db/sqlitedb.h"
 
 namespace hostce {
@@ -105,19 +106,28 @@ private:
     class ReadScope;
     bool LoadAll(CEOID oid, std::map<CEPROPID, PropValue>& props);
     bool Journal(PimChangeKind kind, CEOID oid);
-    bool FreshOrder();
+    // Brings the order and the read values up to the last journal row; false when the read failed.
+    bool Fresh();
+    // After a commit of this program: the others and this program's next read learn of it.
+    void Published();
 
     Device& device_;
     std::mutex mutex_;
     SqliteDb db_;
     JournalKeeper keeper_{db_, "contactjournal"};
     bool ok_ = false;
-    // The store's order as of journal row orderSeq_: every change of any program adds a row, so a
-    // new last row says the order must be read again.
+    // The store's order and the property values read, as of journal row orderSeq_: every change of
+    // any program adds a row in its transaction and, once committed, raises the shared number to
+    // it, so while the shared number still equals orderSeq_ nothing changed and no read of the
+    // database is needed; any other number says the order must be read again and the values
+    // forgotten.
+    SharedSeq published_;
     bool orderValid_ = false;
     int64_t orderSeq_ = 0;
     std::vector<CEOID> order_;
     std::unordered_map<CEOID, int> positions_;
+    // A contact's values by property (none: not set); only contacts that exist have an entry.
+    std::unordered_map<CEOID, std::map<CEPROPID, std::optional<PropValue>>> values_;
 };
 
 }  // namespace hostce

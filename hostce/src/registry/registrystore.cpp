@@ -69,7 +69,8 @@ void SettleRegistryWrites() {
     for (RegistryStore* store : live.stores) store->Settle();
 }
 
-RegistryStore::RegistryStore(Device& device) : device_(device), db_(device.RegistryPath()) {
+RegistryStore::RegistryStore(Device& device)
+    : device_(device), db_(device.RegistryPath()), published_(device.RunDir() + "/registry.db-seq") {
     static std::once_flag hooks;
     std::call_once(hooks, [] {
         AddBeforeWaitHook(SettleRegistryWrites);
@@ -110,7 +111,13 @@ RegistryStore::~RegistryStore() {
 
 bool RegistryStore::Change(const std::function<bool()>& body) {
     if (!burst_) {
-        if (!db_.Exec("BEGIN IMMEDIATE")) return false;
+        Statement begin(db_, "BEGIN IMMEDIATE");
+        if (!begin.Run()) return false;
+        // No other program writes until the burst ends: what is known holds if the journal's last
+        // row is still the one it was read at.
+        int64_t last = LastSeq();
+        if (last < 0 || last != knownSeq_) Forget();
+        knownSeq_ = last;
         burst_ = true;
         burstChanged_ = false;
         burstWrites_ = 0;
@@ -125,11 +132,14 @@ bool RegistryStore::Change(const std::function<bool()>& body) {
         Statement begin(db_, "SAVEPOINT change");
         if (!begin.Run()) return false;
     }
+    size_t rows = pending_.size();
     bool done = body();
     if (!done) {
         Statement undo(db_, "ROLLBACK TO change");
         undo.Run();
+        pending_.resize(rows);
         paths_.clear();  // ids of keys made by the change may come again
+        Forget();
     }
     Statement release(db_, "RELEASE change");
     release.Run();
@@ -146,13 +156,27 @@ bool RegistryStore::SettleLocked() {
     if (!burst_) return true;
     burst_ = false;
     burstStartNs_ = 0;
-    if (burstChanged_) keeper_.Committing();
-    if (!db_.Exec("COMMIT")) {
+    bool committed = WriteJournal();
+    int64_t last = burstChanged_ ? LastSeq() : knownSeq_;
+    if (committed && burstChanged_) keeper_.Committing();
+    if (committed) {
+        Statement commit(db_, "COMMIT");
+        committed = commit.Run();
+    }
+    pending_.clear();
+    if (!committed) {
         db_.Exec("ROLLBACK");
         paths_.clear();  // keys made in the lost burst are gone
+        Forget();
+        knownSeq_ = -1;
         return false;
     }
-    if (burstChanged_) device_.RingBell();
+    if (burstChanged_) {
+        // What is known is the registry as of the burst's last row, which the others now learn of.
+        knownSeq_ = last;
+        if (last >= 0) published_.Raise(last);
+        device_.RingBell();
+    }
     return true;
 }
 
@@ -191,10 +215,38 @@ void RegistryStore::SettleWhenOld() {
     }
 }
 
+int64_t RegistryStore::LastSeq() {
+    Statement last(db_, "SELECT COALESCE(MAX(seq), 0) FROM journal");
+    return last.Step() ? last.Int(0) : -1;
+}
+
+void RegistryStore::Forget() {
+    exists_.clear();
+    children_.clear();
+    values_.clear();
+}
+
+bool RegistryStore::Known() {
+    if (burst_) return knownSeq_ >= 0;
+    if (knownSeq_ >= 0 && published_.Ok() && published_.Load() == knownSeq_) return true;
+    Forget();
+    knownSeq_ = LastSeq();
+    // A program that committed but has not raised the number yet (or never will) is caught up here.
+    if (knownSeq_ >= 0) published_.Raise(knownSeq_);
+    return knownSeq_ >= 0;
+}
+
 int64_t RegistryStore::FindChild(int64_t parent, const std::u16string& name) {
+    std::pair<int64_t, std::string> at{parent, Fold(name)};
+    bool known = Known();
+    if (known) {
+        if (auto found = children_.find(at); found != children_.end()) return found->second;
+    }
     Statement st(db_, "SELECT id FROM keys WHERE parent = ? AND fold = ?");
-    st.Bind(1, parent).Bind(2, Fold(name));
-    return st.Step() ? st.Int(0) : 0;
+    st.Bind(1, parent).Bind(2, at.second);
+    int64_t id = st.Step() ? st.Int(0) : 0;
+    if (known && !st.Failed()) children_[std::move(at)] = id;
+    return id;
 }
 
 // Several reads in one read transaction: each statement outside one would take and drop the
@@ -219,6 +271,24 @@ private:
 
 int64_t RegistryStore::FindKey(int64_t parent, const std::u16string& path) {
     std::lock_guard lock(mutex_);
+    if (Known()) {
+        // A key whose every step is known needs no read of the database.
+        if (auto root = exists_.find(parent); root != exists_.end()) {
+            if (!root->second) return 0;
+            int64_t key = parent;
+            bool whole = true;
+            for (const auto& part : SplitPath(path)) {
+                auto child = children_.find({key, Fold(part)});
+                if (child == children_.end()) {
+                    whole = false;
+                    break;
+                }
+                if (!child->second) return 0;
+                key = child->second;
+            }
+            if (whole) return key;
+        }
+    }
     ReadScope reads(*this);
     if (!KeyExists(parent)) return 0;
     int64_t key = parent;
@@ -241,6 +311,8 @@ int64_t RegistryStore::CreateKeyLocked(int64_t parent, const std::u16string& pat
             if (!st.Bind(1, key).Bind(2, ToUtf8(part)).Bind(3, Fold(part)).Run()) return 0;
             child = db_.LastInsertId();
             if (!Journal("newkey", child, u"", nullptr)) return 0;
+            children_[{key, Fold(part)}] = child;
+            exists_[child] = true;
         }
         key = child;
     }
@@ -259,9 +331,15 @@ int64_t RegistryStore::CreateKey(int64_t parent, const std::u16string& path, boo
 
 bool RegistryStore::KeyExists(int64_t key) {
     std::lock_guard lock(mutex_);
+    bool known = Known();
+    if (known) {
+        if (auto found = exists_.find(key); found != exists_.end()) return found->second;
+    }
     Statement st(db_, "SELECT 1 FROM keys WHERE id = ?");
     st.Bind(1, key);
-    return st.Step();
+    bool exists = st.Step();
+    if (known && !st.Failed()) exists_[key] = exists;
+    return exists;
 }
 
 bool RegistryStore::KeyPath(int64_t key, int64_t& root, std::u16string& path) {
@@ -290,50 +368,88 @@ bool RegistryStore::KeyPath(int64_t key, int64_t& root, std::u16string& path) {
 
 std::optional<RegValue> RegistryStore::GetValue(int64_t key, const std::u16string& name) {
     std::lock_guard lock(mutex_);
+    std::pair<int64_t, std::string> at{key, Fold(name)};
+    bool known = Known();
+    if (known) {
+        if (auto found = values_.find(at); found != values_.end()) return found->second;
+    }
     Statement st(db_, "SELECT type, data FROM vals WHERE key = ? AND fold = ?");
-    st.Bind(1, key).Bind(2, Fold(name));
-    if (!st.Step()) return std::nullopt;
-    return RegValue{uint32_t(st.Int(0)), st.Blob(1)};
+    st.Bind(1, key).Bind(2, at.second);
+    std::optional<RegValue> value;
+    if (st.Step()) value = RegValue{uint32_t(st.Int(0)), st.Blob(1)};
+    if (known && !st.Failed()) values_[std::move(at)] = value;
+    return value;
 }
 
 bool RegistryStore::Journal(const char* op, int64_t key, const std::u16string& name, const RegValue* value) {
     int64_t root = 0;
     std::u16string path;
     if (!KeyPath(key, root, path)) return false;
-    Statement st(db_,
-                 "INSERT INTO journal(pid, program, op, root, path, name, type, data, at) "
-                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    st.Bind(1, ProcessId())
-        .Bind(2, ProgramName())
-        .Bind(3, op)
-        .Bind(4, root)
-        .Bind(5, ToUtf8(path))
-        .Bind(6, ToUtf8(name));
-    st.Bind(7, value ? int64_t(value->type) : 0);
-    if (value) {
-        st.BindBlob(8, value->data.data(), value->data.size());
-    } else {
-        st.BindNull(8);
-    }
-    st.Bind(9, JournalKeeper::Now());
-    if (!st.Run()) return false;
+    pending_.push_back(PendingRow{op, root, ToUtf8(path), ToUtf8(name), value ? value->type : 0, value != nullptr,
+                                  value ? value->data : std::string()});
     burstChanged_ = true;
     return true;
 }
 
+bool RegistryStore::WriteJournal() {
+    constexpr size_t kRowsPerStatement = 32;
+    // Never destroyed: the end of the program still commits.
+    static const auto* texts = [] {
+        auto* made = new std::vector<std::string>(kRowsPerStatement + 1);
+        for (size_t n = 1; n <= kRowsPerStatement; ++n) {
+            (*made)[n] = "INSERT INTO journal(pid, program, op, root, path, name, type, data, at) VALUES";
+            for (size_t i = 0; i < n; ++i) (*made)[n] += i ? ", (?, ?, ?, ?, ?, ?, ?, ?, ?)" : " (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        }
+        return made;
+    }();
+    const int pid = ProcessId();
+    const std::string program = ProgramName();
+    const int64_t now = JournalKeeper::Now();
+    for (size_t start = 0; start < pending_.size(); start += kRowsPerStatement) {
+        size_t count = std::min(kRowsPerStatement, pending_.size() - start);
+        Statement st(db_, (*texts)[count].c_str());
+        for (size_t i = 0; i < count; ++i) {
+            const PendingRow& row = pending_[start + i];
+            int at = int(i * 9);
+            st.Bind(at + 1, pid).Bind(at + 2, program).Bind(at + 3, row.op).Bind(at + 4, row.root);
+            st.Bind(at + 5, row.path).Bind(at + 6, row.name).Bind(at + 7, int64_t(row.type));
+            if (row.hasData) {
+                st.BindBlob(at + 8, row.data.data(), row.data.size());
+            } else {
+                st.BindNull(at + 8);
+            }
+            st.Bind(at + 9, now);
+        }
+        if (!st.Run()) return false;
+    }
+    pending_.clear();
+    return true;
+}
+
 bool RegistryStore::SetValueLocked(int64_t key, const std::u16string& name, const RegValue& value) {
+    std::pair<int64_t, std::string> at{key, Fold(name)};
+    if (knownSeq_ >= 0) {
+        // A rewrite of the value the row holds leaves the row as it is; the journal still has the
+        // write, as every watcher does.
+        auto known = values_.find(at);
+        if (known != values_.end() && known->second && known->second->type == value.type &&
+            known->second->data == value.data)
+            return Journal("set", key, name, &value);
+    }
     // An update keeps the value's row, so enumeration stays in creation order.
     Statement update(db_, "UPDATE vals SET type = ?, data = ? WHERE key = ? AND fold = ?");
     update.Bind(1, int64_t(value.type)).BindBlob(2, value.data.data(), value.data.size());
-    update.Bind(3, key).Bind(4, Fold(name));
+    update.Bind(3, key).Bind(4, at.second);
     if (!update.Run()) return false;
     if (db_.Changes() == 0) {
         Statement insert(db_, "INSERT INTO vals(key, name, fold, type, data) VALUES(?, ?, ?, ?, ?)");
-        insert.Bind(1, key).Bind(2, ToUtf8(name)).Bind(3, Fold(name)).Bind(4, int64_t(value.type));
+        insert.Bind(1, key).Bind(2, ToUtf8(name)).Bind(3, at.second).Bind(4, int64_t(value.type));
         insert.BindBlob(5, value.data.data(), value.data.size());
         if (!insert.Run()) return false;
     }
-    return Journal("set", key, name, &value);
+    if (!Journal("set", key, name, &value)) return false;
+    if (knownSeq_ >= 0) values_[std::move(at)] = value;
+    return true;
 }
 
 bool RegistryStore::SetValue(int64_t key, const std::u16string& name, const RegValue& value) {
@@ -345,7 +461,9 @@ bool RegistryStore::DeleteValueLocked(int64_t key, const std::u16string& name, b
     Statement st(db_, "DELETE FROM vals WHERE key = ? AND fold = ?");
     if (!st.Bind(1, key).Bind(2, Fold(name)).Run()) return false;
     existed = db_.Changes() > 0;
-    return !existed || Journal("delvalue", key, name, nullptr);
+    if (existed && !Journal("delvalue", key, name, nullptr)) return false;
+    if (knownSeq_ >= 0) values_[{key, Fold(name)}] = std::nullopt;
+    return true;
 }
 
 bool RegistryStore::DeleteValue(int64_t key, const std::u16string& name, bool& existed) {
@@ -355,6 +473,8 @@ bool RegistryStore::DeleteValue(int64_t key, const std::u16string& name, bool& e
 }
 
 bool RegistryStore::DeleteSubtreeLocked(int64_t key) {
+    // Keys and values below go too: what was known of them is read again.
+    Forget();
     std::vector<int64_t> children;
     {
         Statement st(db_, "SELECT id FROM keys WHERE parent = ? ORDER BY id");
@@ -385,7 +505,9 @@ bool RegistryStore::DeleteSubtreeLocked(int64_t key) {
 bool RegistryStore::DeleteKey(int64_t key) {
     std::lock_guard lock(mutex_);
     if (key <= kRootLocalMachine) return false;
-    return Change([&] { return KeyExists(key) && DeleteSubtreeLocked(key); });
+    bool done = Change([&] { return KeyExists(key) && DeleteSubtreeLocked(key); });
+    Forget();
+    return done;
 }
 
 std::vector<std::u16string> RegistryStore::SubKeys(int64_t key) {
@@ -426,6 +548,7 @@ std::vector<JournalRow> RegistryStore::JournalAfter(int64_t seq, int limit) {
 
 std::vector<JournalRow> RegistryStore::JournalAfter(int64_t seq, int limit, bool& lost) {
     std::lock_guard lock(mutex_);
+    WriteJournal();
     ReadScope reads(*this);  // the rows and the pruning mark of one moment
     lost = keeper_.LostAfter(seq);
     std::vector<JournalRow> rows;
@@ -452,6 +575,7 @@ std::vector<JournalRow> RegistryStore::JournalAfter(int64_t seq, int limit, bool
 
 int64_t RegistryStore::LastJournalSeq() {
     std::lock_guard lock(mutex_);
+    WriteJournal();
     Statement st(db_, "SELECT COALESCE(MAX(seq), 0) FROM journal");
     return st.Step() ? st.Int(0) : 0;
 }

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "db/journalkeeper.h"
+#include "db/sharedseq.h"
 #include "db/sqlitedb.h"
 
 namespace hostce {
@@ -110,8 +112,17 @@ private:
     int64_t CreateKeyLocked(int64_t parent, const std::u16string& path, bool& created);
     bool SetValueLocked(int64_t key, const std::u16string& name, const RegValue& value);
     bool DeleteValueLocked(int64_t key, const std::u16string& name, bool& existed);
+    // Keeps a journal row of the burst's for the commit; false when the key's path is unknown.
     bool Journal(const char* op, int64_t key, const std::u16string& name, const RegValue* value);
+    // Writes the rows kept so far, in their order; false when they could not be written.
+    bool WriteJournal();
     bool DeleteSubtreeLocked(int64_t key);
+    // True when the facts held may answer reads: inside a burst always (they were checked when it
+    // began and its writes keep them), outside one while the shared number is the one they were
+    // read at. Otherwise forgets them and starts again from the journal's last row.
+    bool Known();
+    void Forget();
+    int64_t LastSeq();
 
     Device& device_;
     std::recursive_mutex mutex_;
@@ -120,8 +131,29 @@ private:
     // A key's root and path never change while its id lives (ids are never reused).
     std::unordered_map<int64_t, std::pair<int64_t, std::u16string>> paths_;
 
+    // What this program read of the registry (and wrote in its burst), as of journal row knownSeq_
+    // (-1: nothing is known). Every committed burst of any program raises the shared number to its
+    // last row, so while the number equals knownSeq_ no other program changed anything. A failed
+    // change or commit forgets it all.
+    SharedSeq published_;
+    int64_t knownSeq_ = -1;
+    std::unordered_map<int64_t, bool> exists_;
+    std::map<std::pair<int64_t, std::string>, int64_t> children_;  // (parent, folded name): id, 0 for none
+    std::map<std::pair<int64_t, std::string>, std::optional<RegValue>> values_;  // (key, folded name)
+
     bool burst_ = false;
     bool burstChanged_ = false;  // a journal row was written: the bell rings at the commit
+    // The burst's journal rows not written yet: they go in together, a few statements for the
+    // whole burst instead of one per write, before the commit and before any read of the journal.
+    struct PendingRow {
+        const char* op;
+        int64_t root;
+        std::string path, name;
+        uint32_t type;
+        bool hasData;
+        std::string data;
+    };
+    std::vector<PendingRow> pending_;
     int burstWrites_ = 0;
     std::atomic<int64_t> burstStartNs_{0};  // on the steady clock; 0 while no burst is open
     std::thread settler_;

@@ -1,10 +1,13 @@
 // A second program on the test's device: it does what its arguments say and exits 0 on success.
 //   setdword ROOT KEY VALUE NUMBER    write a DWORD through the registry calls
+//   deletekey ROOT KEY                delete a key and its subtree through the registry calls
 //   increment KEY VALUE COUNT         COUNT atomic increments of an HKCU DWORD
 //   writefile PHONEPATH TEXT          write a file through the C stream calls
 //   addcontact FIRST LAST MOBILE      save a new contact through the contacts store
 //   leavereader KEY VALUE             watch an HKCU value, then end at once as a crashed program
 //                                     does, leaving its place among the journal's readers behind
+//   setcategories OID TEXT            change a contact's categories through the contacts store
+//   deletecontact OID                 delete a contact through the contacts store
 #include <hostce/file.h>
 #include <hostce/poom.h>
 #include <hostce/reg.h>
@@ -46,6 +49,31 @@ int AddContact(const char* first, const char* last, const char* mobile) {
     return ok ? 0 : 1;
 }
 
+// A change to one existing contact, saved or deleted through the object model.
+int ChangeContact(const char* oidText, const char* categories) {
+    IPOutlookApp2* app = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp2,
+                                reinterpret_cast<void**>(&app))))
+        return 1;
+    IDispatch* found = nullptr;
+    IContact* contact = nullptr;
+    bool ok = SUCCEEDED(app->Logon(0)) &&
+              SUCCEEDED(app->GetItemFromOid(LONG(std::strtol(oidText, nullptr, 0)), &found)) &&
+              SUCCEEDED(found->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact)));
+    if (ok && categories) {
+        std::u16string text = hostce::FromUtf8(categories);
+        BSTR value = SysAllocString(text.c_str());
+        ok = SUCCEEDED(contact->put_Categories(value)) && SUCCEEDED(contact->Save());
+        SysFreeString(value);
+    } else if (ok) {
+        ok = SUCCEEDED(contact->Delete());
+    }
+    if (contact) contact->Release();
+    if (found) found->Release();
+    app->Release();
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +87,10 @@ int main(int argc, char** argv) {
         LONG rc = RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4);
         RegCloseKey(key);
         return rc == ERROR_SUCCESS ? 0 : 1;
+    }
+    if (command == "deletekey" && argc == 4) {
+        std::u16string path = hostce::FromUtf8(argv[3]);
+        return RegDeleteKeyW(Root(argv[2]), path.c_str()) == ERROR_SUCCESS ? 0 : 1;
     }
     if (command == "increment" && argc == 5) {
         auto& store = hostce::Device::Current()->Service<hostce::RegistryStore>();
@@ -94,5 +126,7 @@ int main(int argc, char** argv) {
         if (!hostce::Device::Current()->Service<hostce::Broker>().Add(watch)) return 1;
         _exit(0);
     }
+    if (command == "setcategories" && argc == 4) return ChangeContact(argv[2], argv[3]);
+    if (command == "deletecontact" && argc == 3) return ChangeContact(argv[2], nullptr);
     return 2;
 }

@@ -37,10 +37,10 @@ std::map<std::string, std::set<unsigned>> FrameworkPictures() {
     loads["ringhost"] = {131, 132, 237, 246};
     AddRow(&loads["ringhost"], ringhost, 1, 244, 1);
     // The incoming-call and post-call screens: panels, caller picture, buttons, slider, arrows and
-    // the status strip, each a low- and a high-resolution picture.
+    // the status strip, each a low- and a high-resolution picture; the globe strip for both.
     for (unsigned low : {136u, 138u, 140u, 145u, 147u, 149u, 157u, 159u, 161u, 163u, 165u})
         loads["ringhost"].insert({low, low + 1});
-    loads["ringhost"].insert({151, 152, 153, 154, 155, 156});
+    loads["ringhost"].insert({144, 151, 152, 153, 154, 155, 156});
     // The call options program's two remap rows are the area-code program's.
     loads["ruleboard"] = {137, 138, 141};
     AddRow(&loads["ruleboard"], kCodeatlasThemeTable, 2, 144);
