@@ -245,6 +245,18 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
         }
         return 0;
     }
+    if (command == "screenshot") {
+        if (args.size() != 1) return 2;
+        if (!hostce::DeviceProcessRunning()) {
+            err << kNoDevice;
+            return 1;
+        }
+        if (!hostce::SaveDeviceScreenshot(args[0])) {
+            err << "vesk-device: cannot write " << args[0] << "\n";
+            return 1;
+        }
+        return 0;
+    }
     if (!args.empty()) return 2;
     if (command == "stop") {
         if (!hostce::DeviceProcessRunning()) {

@@ -23,7 +23,8 @@ void Usage() {
     std::cerr << "       vesk-device sound\n";
     std::cerr << "       vesk-device start [--screen WxH] [--headless] | serve | stop | status | windows\n";
     std::cerr << "       vesk-device tap X Y | press X Y MS | drag X1 Y1 X2 Y2 [MS] | key NAME [--down|--up] |"
-                 " text STRING | sync [--timeout S] | log [PROGRAM] |\n                 launch NAME [ARGS]\n";
+                 " text STRING | sync [--timeout S] | log [PROGRAM] |\n                 launch NAME [ARGS] | "
+                 "screenshot FILE.png\n";
     std::cerr << "       vesk-device call NUMBER [--name NAME] [--late-oid MS] | answer | reject |"
                  " hangup [--remote] | hold | dial NUMBER | calls\n";
     std::cerr << "       vesk-device sms FROM TEXT | battery PERCENT | signal LEVEL | operator NAME | calllog\n";
@@ -69,7 +70,7 @@ const Command kCommands[] = {
     {"press", Device},    {"drag", Device},       {"key", Device},       {"text", Device},     {"sync", Device},
     {"log", Device},      {"launch", Device},     {"call", Network},     {"answer", Network},  {"reject", Network},
     {"hangup", Network},  {"hold", Network},      {"dial", Network},     {"calls", Network},   {"sms", Network},
-    {"battery", Network}, {"signal", Network},    {"operator", Network}, {"calllog", Network},
+    {"battery", Network}, {"signal", Network},    {"operator", Network}, {"calllog", Network}, {"screenshot", Device},
 };
 
 }  // namespace

@@ -27,6 +27,7 @@
 
 #include "core/wire.h"
 #include "device/device.h"
+#include "deviceproc/screencomposer.h"
 #include "gdi/screenformat.h"
 
 extern char** environ;
@@ -97,7 +98,8 @@ void Log(const std::string& line);
 
 class DeviceServer {
 public:
-    explicit DeviceServer(int listenFd) : listen_(listenFd) {}
+    explicit DeviceServer(int listenFd)
+        : listen_(listenFd), screen_(CurrentScreenFormat().width, CurrentScreenFormat().height) {}
 
     void Run() {
         while (!stopping_) {
@@ -132,7 +134,12 @@ private:
 
     // Handles one frame; false when the connection is gone or spoke nonsense.
     bool Serve(int fd) {
-        if (!wire::ReceiveFrame(fd, buffer_)) return false;
+        int passed = -1;
+        if (!wire::ReceiveFrame(fd, buffer_, passed)) return false;
+        // A descriptor is taken only by the frame that carries a surface; any other is closed.
+        std::unique_ptr<int, void (*)(int*)> passedFd(&passed, [](int* p) {
+            if (*p >= 0) close(*p);
+        });
         Reader in(buffer_.data(), buffer_.size());
         Writer reply(Kind::Reply, in.seq());
         switch (in.kind()) {
@@ -382,11 +389,58 @@ private:
             case Kind::Stop:
                 stopping_ = true;
                 break;
+            case Kind::Surface: {
+                uint64_t hwnd = in.U64();
+                uint32_t width = in.U32(), height = in.U32(), stride = in.U32();
+                bool fresh = in.U32() != 0;
+                bool taken = in.ok() && Owns(fd, hwnd) &&
+                             screen_.Attach(hwnd, passed, int(width), int(height), int(stride), fresh);
+                reply.U32(taken ? 1 : 0);
+                break;
+            }
+            case Kind::Damage: {
+                uint64_t hwnd = in.U64();
+                RECT drawn;
+                drawn.left = LONG(int32_t(in.U32()));
+                drawn.top = LONG(int32_t(in.U32()));
+                drawn.right = LONG(int32_t(in.U32()));
+                drawn.bottom = LONG(int32_t(in.U32()));
+                if (in.ok() && Owns(fd, hwnd)) screen_.Damaged(hwnd, drawn);
+                return in.ok();
+            }
+            case Kind::ScreenPixels: {
+                if (!screen_.Ready()) break;
+                const Surface& pixels = screen_.Screen();
+                reply.U32(uint32_t(pixels.width)).U32(uint32_t(pixels.height)).U32(uint32_t(pixels.stride));
+                reply.U32(uint32_t(pixels.bpp));
+                return wire::SendFrame(fd, reply, screen_.ScreenFd());
+            }
             default:
                 return false;
         }
         if (!in.ok()) return false;
+        FollowScreen(in.kind());
         return wire::SendFrame(fd, reply);
+    }
+
+    // The screen follows every change of a window's place, visibility or place in the order.
+    void FollowScreen(Kind kind) {
+        switch (kind) {
+            case Kind::AddWindow:
+            case Kind::RemoveWindow:
+            case Kind::Placed:
+            case Kind::Raise:
+            case Kind::Lower:
+            case Kind::PlaceBelow:
+            case Kind::SetTopmost:
+                break;
+            default:
+                return;
+        }
+        std::vector<ScreenWindow> places;
+        for (const auto& w : windows_)
+            places.push_back(ScreenWindow{w.hwnd, RECT{w.rect[0], w.rect[1], w.rect[2], w.rect[3]}, w.visible});
+        screen_.Follow(places);
     }
 
     // A post or send to a window of another program. A window that no program holds any more
@@ -458,6 +512,7 @@ private:
         for (const auto& w : windows_)
             if (w.fd == fd) gone.push_back(w.hwnd);
         for (uint64_t hwnd : gone) Remove(hwnd);
+        if (!gone.empty()) FollowScreen(Kind::RemoveWindow);
         for (auto it = pending_.begin(); it != pending_.end();) {
             if (it->second.targetFd == fd) {
                 Writer reply(Kind::Reply, it->second.originSeq);
@@ -619,6 +674,7 @@ private:
     std::vector<HotKeyEntry> hotKeys_;
     std::map<uint32_t, SyncWait> syncs_;
     uint32_t nextSeq_ = 0;
+    ScreenComposer screen_;
 };
 
 // One line of the device's log (its output, log/device.log when started in the background).
