@@ -35,6 +35,8 @@ protected:
 };
 
 TEST_F(DeviceScreen, AFrameDrawnByAProgramAppearsInTheScreenshot) {
+    std::string path = Device::Current()->Root() + "/shot.png";
+    EXPECT_EQ(RunChild(kTool, {"screenshot", path}), 1);  // no device process
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
     ChildProcess painter(kProgram, {"paint", "RedClass", "20", "30", "100", "50", "F80000"});
@@ -48,6 +50,7 @@ TEST_F(DeviceScreen, AFrameDrawnByAProgramAppearsInTheScreenshot) {
     EXPECT_EQ(shot->Read(120, 79), kBlack);
     EXPECT_EQ(shot->Read(19, 30), kBlack);
     EXPECT_EQ(RunChild(kTool, {"screenshot"}), 2);
+    EXPECT_EQ(RunChild(kTool, {"screenshot", Device::Current()->Root() + "/no/such/folder/shot.png"}), 1);
 }
 
 TEST_F(DeviceScreen, AWindowShownOverAnotherProgramsWindowAndHiddenLeavesItsPixels) {
