@@ -112,6 +112,29 @@ TEST_F(DeviceScreen, GetDcOfTheScreenInOneProgramSeesAnotherProgramsPixels) {
     EXPECT_TRUE(running.WaitForWindow(u"PeekClass", &seen));
 }
 
+TEST_F(DeviceScreen, ADeviceProcessThatCameBackShowsTheProgramsPicturesAgain) {
+    // A landscape phone: the screen is the device's size.
+    ASSERT_TRUE(SetDeviceScreen(320, 240));
+    auto first = std::make_unique<RunningDevice>(kTool);
+    ASSERT_TRUE(first->Up());
+    ChildProcess painter(kProgram, {"paint", "GreenClass", "300", "200", "50", "50", "00FC00"});
+    ASSERT_TRUE(first->WaitForShownWindow(u"GreenClass"));
+    auto before = Screenshot();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->width, 320);
+    EXPECT_EQ(before->height, 240);
+    EXPECT_EQ(before->Read(319, 239), kGreen);
+    first->Kill();
+    RunningDevice second(kTool);
+    ASSERT_TRUE(second.Up());
+    ASSERT_TRUE(second.WaitForShownWindow(u"GreenClass"));
+    // The program does not paint again: its surface comes back with the picture it holds.
+    auto after = Screenshot();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->Read(300, 200), kGreen);
+    EXPECT_EQ(after->Read(299, 200), kBlack);
+}
+
 // A connection of its own, as any local program could make it, offers the device surfaces that
 // do not hold what they say.
 TEST_F(DeviceScreen, TheDeviceTakesOnlySurfacesThatHoldWhatTheySayForItsOwnWindows) {
