@@ -2,7 +2,13 @@
 #include <hostce/deviceadmin.h>
 #include <unistd.h>
 
+#ifdef VESK_WITH_VIEWER
+#include <hostce/viewer.h>
+#endif
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -95,6 +101,14 @@ int main(int argc, char** argv) {
                   << "\n";
         return 1;
     }
+#ifdef VESK_WITH_VIEWER
+    // The device served here shows its screen when a display is there, unless told not to.
+    bool headless = std::find(args.begin(), args.end(), "--headless") != args.end();
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    bool display = (x11 && *x11) || (wayland && *wayland);
+    if (args[0] == "serve" && !headless && display) hostce::InstallDeviceViewer();
+#endif
     int rc = command->run(args[0], {args.begin() + 1, args.end()});
     if (rc == 2) Usage();
     return rc;

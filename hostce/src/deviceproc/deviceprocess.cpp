@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +28,7 @@
 
 #include "core/wire.h"
 #include "device/device.h"
+#include "deviceproc/deviceviewer.h"
 #include "deviceproc/screencomposer.h"
 #include "gdi/screenformat.h"
 
@@ -42,6 +44,7 @@ using wire::Writer;
 
 constexpr uint32_t kWmClose = 0x0010;
 constexpr int kCloseGraceMs = 3000;
+constexpr int kViewerPollMs = 10;
 
 struct Program {
     int fd = -1;
@@ -99,16 +102,21 @@ void Log(const std::string& line);
 class DeviceServer {
 public:
     explicit DeviceServer(int listenFd)
-        : listen_(listenFd), screen_(CurrentScreenFormat().width, CurrentScreenFormat().height) {}
+        : listen_(listenFd), screen_(CurrentScreenFormat().width, CurrentScreenFormat().height) {
+        if (auto maker = CurrentDeviceViewerMaker(); maker && screen_.Ready())
+            viewer_ = maker(screen_.Screen().width, screen_.Screen().height);
+    }
 
     void Run() {
         while (!stopping_) {
             std::vector<pollfd> fds{pollfd{listen_, POLLIN, 0}};
             for (const auto& [fd, program] : programs_) fds.push_back(pollfd{fd, POLLIN, 0});
-            if (poll(fds.data(), fds.size(), -1) < 0) {
+            // With a viewer the loop also looks at the user's window every few milliseconds.
+            if (poll(fds.data(), fds.size(), viewer_ ? kViewerPollMs : -1) < 0) {
                 if (errno == EINTR) continue;
                 return;
             }
+            if (viewer_) ServeViewer();
             if (fds[0].revents & POLLIN) Accept();
             for (size_t i = 1; i < fds.size(); ++i) {
                 if (!fds[i].revents) continue;
@@ -423,6 +431,18 @@ private:
         return wire::SendFrame(fd, reply);
     }
 
+    // The user's keys and pen from the viewer enter as the command line's do; the viewer shows
+    // the screen again when it was composed since it last did.
+    void ServeViewer() {
+        bool open = viewer_->Pump([this](uint32_t vk, bool up) { RouteKey(-1, vk & 0xFF, up, false); },
+                                  [this](uint32_t message, int x, int y) { RoutePen(message, x, y); });
+        if (!open) stopping_ = true;
+        if (screen_.Generation() != presented_) {
+            presented_ = screen_.Generation();
+            viewer_->Present(screen_.Screen());
+        }
+    }
+
     // The screen follows every change of a window's place, visibility or place in the order.
     void FollowScreen(Kind kind) {
         switch (kind) {
@@ -675,6 +695,8 @@ private:
     std::map<uint32_t, SyncWait> syncs_;
     uint32_t nextSeq_ = 0;
     ScreenComposer screen_;
+    std::unique_ptr<DeviceViewer> viewer_;
+    uint64_t presented_ = ~uint64_t(0);
 };
 
 // One line of the device's log (its output, log/device.log when started in the background).
@@ -745,6 +767,13 @@ int RunDeviceProcess(bool& alreadyRunning, std::string& error) {
     close(lock);
     return 0;
 }
+
+namespace {
+std::atomic<DeviceViewerMaker> viewerMaker{nullptr};
+}
+
+void SetDeviceViewerMaker(DeviceViewerMaker maker) { viewerMaker.store(maker); }
+DeviceViewerMaker CurrentDeviceViewerMaker() { return viewerMaker.load(); }
 
 int StartDeviceProcess(const std::string& program, const std::vector<std::string>& args, bool& alreadyRunning,
                        std::string& error) {

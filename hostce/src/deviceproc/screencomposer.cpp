@@ -109,6 +109,7 @@ void ScreenComposer::Compose(const RECT& area) {
         if (e.place.visible && e.surface) layers.push_back(Layer{e.surface.get(), e.place.rect});
     }
     hostce::Compose(*screen_, POINT{0, 0}, area, layers, kBackground);
+    ++generation_;
 }
 
 }  // namespace hostce

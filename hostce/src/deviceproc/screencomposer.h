@@ -48,6 +48,8 @@ public:
     void Damaged(uint64_t hwnd, const RECT& onSurface);
     // Composes part of the screen from every visible window.
     void Compose(const RECT& area);
+    // Counts the compositions, so a viewer can tell the screen changed.
+    uint64_t Generation() const { return generation_; }
 
 private:
     struct Entry {
@@ -62,6 +64,7 @@ private:
     int screenFd_ = -1;
     std::map<uint64_t, Entry> entries_;
     std::vector<uint64_t> order_;  // topmost first
+    uint64_t generation_ = 0;
 };
 
 }  // namespace hostce
