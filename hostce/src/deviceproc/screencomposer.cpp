@@ -14,6 +14,13 @@ namespace hostce {
 namespace {
 
 constexpr COLORREF kBackground = RGB(0, 0, 0);
+// Places a program states are kept this far from the screen, so no sum of them overflows.
+constexpr LONG kFar = 1 << 24;
+
+RECT Near(const RECT& r) {
+    auto near = [](LONG v) { return std::clamp<LONG>(v, -kFar, kFar); };
+    return RECT{near(r.left), near(r.top), near(r.right), near(r.bottom)};
+}
 
 bool SamePlace(const ScreenWindow& a, const ScreenWindow& b) {
     return a.visible == b.visible && SameRect(a.rect, b.rect);
@@ -39,7 +46,7 @@ void ScreenComposer::Follow(const std::vector<ScreenWindow>& topFirst) {
     };
     std::vector<uint64_t> before = visibleOrder(order_, entries_);
     std::map<uint64_t, ScreenWindow> now;
-    for (const auto& w : topFirst) now[w.hwnd] = w;
+    for (const auto& w : topFirst) now[w.hwnd] = ScreenWindow{w.hwnd, Near(w.rect), w.visible};
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (!now.count(it->first)) {
             if (it->second.place.visible) damage.push_back(it->second.place.rect);
@@ -49,7 +56,8 @@ void ScreenComposer::Follow(const std::vector<ScreenWindow>& topFirst) {
         }
     }
     order_.clear();
-    for (const auto& w : topFirst) {
+    for (const auto& stated : topFirst) {
+        const ScreenWindow& w = now[stated.hwnd];
         order_.push_back(w.hwnd);
         auto& entry = entries_[w.hwnd];
         if (entry.place.hwnd && SamePlace(entry.place, w)) continue;
@@ -83,7 +91,9 @@ void ScreenComposer::Damaged(uint64_t hwnd, const RECT& onSurface) {
     auto it = entries_.find(hwnd);
     if (it == entries_.end() || !it->second.place.visible || !it->second.surface) return;
     const RECT& r = it->second.place.rect;
-    Compose(Intersect(Shifted(onSurface, r.left, r.top), r));
+    const Surface& surface = *it->second.surface;
+    RECT drawn = Intersect(onSurface, RECT{0, 0, surface.width, surface.height});
+    if (!IsEmpty(drawn)) Compose(Intersect(Shifted(drawn, r.left, r.top), r));
 }
 
 // A window shown for the first time, once its surface is here, takes what lies beneath it.

@@ -182,8 +182,19 @@ TEST_F(DeviceScreen, TheDeviceTakesOnlySurfacesThatHoldWhatTheySayForItsOwnWindo
                       c.memfd),
                   c.taken);
     }
-    // Damage past the surface is cut to it.
-    wire::SendFrame(fd, wire::Writer(wire::Kind::Damage, 4).U64(mine).U32(0).U32(0).U32(100000).U32(100000));
+    // A window placed at the end of the numbers and damage past its surface leave the device
+    // where nothing overflows.
+    ask(wire::Writer(wire::Kind::Placed, 4)
+            .U64(mine)
+            .U32(0x7FFFFFF0)
+            .U32(0x80000000)
+            .U32(0x7FFFFFFF)
+            .U32(0x7FFFFFFF)
+            .U32(1),
+        -1);
+    wire::SendFrame(fd, wire::Writer(wire::Kind::Damage, 5).U64(mine).U32(0).U32(0).U32(0x7FFFFFFF).U32(0x7FFFFFFF));
+    ask(wire::Writer(wire::Kind::Placed, 6).U64(mine).U32(0).U32(0).U32(10).U32(10).U32(1), -1);
+    wire::SendFrame(fd, wire::Writer(wire::Kind::Damage, 7).U64(mine).U32(0x80000000).U32(0).U32(0x7FFFFFFF).U32(10));
     close(sealed);
     close(unsealed);
     close(fd);
