@@ -27,7 +27,7 @@ std::optional<DeviceWindow> FirstOfClass(const std::u16string& className, const 
 
 }  // namespace
 
-RunningDevice::RunningDevice(const std::string& tool) : process_(tool, {"serve"}) {
+RunningDevice::RunningDevice(const std::string& tool) : process_(tool, {"serve", "--headless"}) {
     for (int waited = 0; process_.Started() && waited < 10000; waited += kPollMs) {
         if (DeviceProcessRunning()) {
             up_ = true;

@@ -14,7 +14,7 @@ namespace hostce::test {
 
 class RunningDevice {
 public:
-    // tool: the device CLI, run as "tool serve". Up() tells whether it answered within 10 s.
+    // tool: the device CLI, run as "tool serve --headless". Up() tells whether it answered within 10 s.
     explicit RunningDevice(const std::string& tool);
     ~RunningDevice();
     RunningDevice(const RunningDevice&) = delete;

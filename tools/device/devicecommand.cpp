@@ -94,10 +94,15 @@ const char kNoDevice[] = "vesk-device: no device process runs on this device\n";
 int RunDeviceCommand(const std::string& command, const std::vector<std::string>& args, const std::string& self,
                      std::ostream& out, std::ostream& err) {
     if (command == "start" || command == "serve") {
-        // The device runs headless until it has a viewer; --screen sets the phone's screen size.
+        // --screen sets the phone's screen size; --headless keeps the viewer away (the command
+        // line's main decides on the viewer of the device it serves).
         int width = 0, height = 0;
+        bool headless = false;
         for (size_t i = 0; i < args.size(); ++i) {
-            if (args[i] == "--headless") continue;
+            if (args[i] == "--headless") {
+                headless = true;
+                continue;
+            }
             if (args[i] != "--screen" || i + 1 == args.size() || !ScreenSize(args[i + 1], width, height)) return 2;
             ++i;
         }
@@ -107,7 +112,9 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
         }
         bool already = false;
         std::string error;
-        int rc = command == "start" ? hostce::StartDeviceProcess(self, {"serve"}, already, error)
+        std::vector<std::string> serve{"serve"};
+        if (headless) serve.push_back("--headless");
+        int rc = command == "start" ? hostce::StartDeviceProcess(self, serve, already, error)
                                     : hostce::RunDeviceProcess(already, error);
         if (rc != 0) {
             err << "vesk-device: " << error << "\n";
@@ -242,6 +249,18 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
                 err << "vesk-device: no window takes the key\n";
                 return 1;
             }
+        }
+        return 0;
+    }
+    if (command == "screenshot") {
+        if (args.size() != 1) return 2;
+        if (!hostce::DeviceProcessRunning()) {
+            err << kNoDevice;
+            return 1;
+        }
+        if (!hostce::SaveDeviceScreenshot(args[0])) {
+            err << "vesk-device: cannot write " << args[0] << "\n";
+            return 1;
         }
         return 0;
     }

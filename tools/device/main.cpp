@@ -2,7 +2,13 @@
 #include <hostce/deviceadmin.h>
 #include <unistd.h>
 
+#ifdef VESK_WITH_VIEWER
+#include <hostce/viewer.h>
+#endif
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -23,7 +29,8 @@ void Usage() {
     std::cerr << "       vesk-device sound\n";
     std::cerr << "       vesk-device start [--screen WxH] [--headless] | serve | stop | status | windows\n";
     std::cerr << "       vesk-device tap X Y | press X Y MS | drag X1 Y1 X2 Y2 [MS] | key NAME [--down|--up] |"
-                 " text STRING | sync [--timeout S] | log [PROGRAM] |\n                 launch NAME [ARGS]\n";
+                 " text STRING | sync [--timeout S] | log [PROGRAM] |\n                 launch NAME [ARGS] | "
+                 "screenshot FILE.png\n";
     std::cerr << "       vesk-device call NUMBER [--name NAME] [--late-oid MS] | answer | reject |"
                  " hangup [--remote] | hold | dial NUMBER | calls\n";
     std::cerr << "       vesk-device sms FROM TEXT | battery PERCENT | signal LEVEL | operator NAME | calllog\n";
@@ -69,7 +76,7 @@ const Command kCommands[] = {
     {"press", Device},    {"drag", Device},       {"key", Device},       {"text", Device},     {"sync", Device},
     {"log", Device},      {"launch", Device},     {"call", Network},     {"answer", Network},  {"reject", Network},
     {"hangup", Network},  {"hold", Network},      {"dial", Network},     {"calls", Network},   {"sms", Network},
-    {"battery", Network}, {"signal", Network},    {"operator", Network}, {"calllog", Network},
+    {"battery", Network}, {"signal", Network},    {"operator", Network}, {"calllog", Network}, {"screenshot", Device},
 };
 
 }  // namespace
@@ -94,6 +101,14 @@ int main(int argc, char** argv) {
                   << "\n";
         return 1;
     }
+#ifdef VESK_WITH_VIEWER
+    // The device served here shows its screen when a display is there, unless told not to.
+    bool headless = std::find(args.begin(), args.end(), "--headless") != args.end();
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    bool display = (x11 && *x11) || (wayland && *wayland);
+    if (args[0] == "serve" && !headless && display) hostce::InstallDeviceViewer();
+#endif
     int rc = command->run(args[0], {args.begin() + 1, args.end()});
     if (rc == 2) Usage();
     return rc;

@@ -53,6 +53,10 @@ bool SendDeviceKey(uint32_t virtualKey, bool up);
 // process runs or the programs were still busy when the time was up.
 bool SyncDevice(int timeoutMs);
 
+// Writes the phone's composed screen as a PNG file. False when no device process runs or the
+// file cannot be written.
+bool SaveDeviceScreenshot(const std::string& path);
+
 struct DeviceWindow {
     uint64_t handle = 0;
     int processId = 0;

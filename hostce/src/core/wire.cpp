@@ -58,6 +58,65 @@ bool ReceiveFrame(int fd, std::vector<uint8_t>& buffer) {
     }
 }
 
+bool SendFrame(int fd, const Writer& frame, int passFd) {
+    if (passFd < 0) return SendFrame(fd, frame);
+    const auto& data = frame.Data();
+    iovec part{const_cast<uint8_t*>(data.data()), data.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &passFd, sizeof(int));
+    for (;;) {
+        ssize_t n = sendmsg(fd, &message, MSG_NOSIGNAL);
+        if (n == ssize_t(data.size())) return true;
+        if (n < 0 && errno == EINTR) continue;
+        return false;
+    }
+}
+
+bool ReceiveFrame(int fd, std::vector<uint8_t>& buffer, int& passedFd) {
+    passedFd = -1;
+    buffer.resize(kMaxFrame);
+    iovec part{buffer.data(), buffer.size()};
+    // Room for a few descriptors, so a peer that sends more than one has them all closed here.
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 8)];
+    for (;;) {
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        ssize_t n = recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
+        if (n < 0 && errno == EINTR) continue;
+        for (cmsghdr* h = CMSG_FIRSTHDR(&message); n >= 0 && h; h = CMSG_NXTHDR(&message, h)) {
+            if (h->cmsg_level != SOL_SOCKET || h->cmsg_type != SCM_RIGHTS) continue;
+            size_t count = (h->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (size_t i = 0; i < count; ++i) {
+                int passed;
+                std::memcpy(&passed, CMSG_DATA(h) + i * sizeof(int), sizeof(int));
+                if (passedFd < 0)
+                    passedFd = passed;
+                else
+                    close(passed);
+            }
+        }
+        if (n > 0) {
+            buffer.resize(size_t(n));
+            return true;
+        }
+        if (passedFd >= 0) close(passedFd);
+        passedFd = -1;
+        return false;
+    }
+}
+
 socklen_t DeviceAddress(const std::string& deviceRoot, sockaddr_un& address) {
     address = sockaddr_un{};
     address.sun_family = AF_UNIX;

@@ -52,6 +52,9 @@ enum class Kind : uint32_t {
     Activate,           // hwnd, with its last active pop-up -> delivered (its program activates it)
     Phone,              // step (incoming, an action, dial), number, name, late-contact ms -> result
     ShowOther,          // hwnd of another program's window, show command -> was shown before
+    Surface,            // hwnd, width, height, stride, fresh, with the surface's memfd -> taken
+    Damage,             // hwnd, left, top, right, bottom on its surface: drawn there (no reply)
+    ScreenPixels,       // -> width, height, stride, bpp, with the composed screen's memfd
 
     // The device to a program.
     Reply = 100,         // sequence of the request, then the request's answer
@@ -170,6 +173,10 @@ std::string DeviceSocketName(const std::string& deviceRoot);
 bool SendFrame(int fd, const Writer& frame);
 // Receives one frame into buffer; false when the peer is gone or the read failed.
 bool ReceiveFrame(int fd, std::vector<uint8_t>& buffer);
+// The same with one descriptor passed beside the frame (SCM_RIGHTS): -1 for none. A frame that
+// carries more than one has the others closed; the receiver owns the one it gets (close-on-exec).
+bool SendFrame(int fd, const Writer& frame, int passFd);
+bool ReceiveFrame(int fd, std::vector<uint8_t>& buffer, int& passedFd);
 // The socket address of the device process of deviceRoot, and its length.
 socklen_t DeviceAddress(const std::string& deviceRoot, sockaddr_un& address);
 // A connected socket to the device process of deviceRoot, or -1 when none runs.

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,8 @@
 #include "core/wire.h"
 #include "device/device.h"
 #include "deviceproc/phoneapp.h"
+#include "deviceproc/deviceviewer.h"
+#include "deviceproc/screencomposer.h"
 #include "gdi/screenformat.h"
 
 extern char** environ;
@@ -44,6 +47,7 @@ constexpr uint32_t kWmClose = 0x0010;
 constexpr int kCloseGraceMs = 3000;
 // The "connection" of the windows the device process holds itself: the phone application's.
 constexpr int kPhoneFd = -2;
+constexpr int kViewerPollMs = 10;
 
 struct Program {
     int fd = -1;
@@ -100,17 +104,26 @@ void Log(const std::string& line);
 
 class DeviceServer {
 public:
-    explicit DeviceServer(int listenFd) : listen_(listenFd) { AddPhoneWindows(); }
+    explicit DeviceServer(int listenFd)
+        : listen_(listenFd), screen_(CurrentScreenFormat().width, CurrentScreenFormat().height) {
+        if (auto maker = CurrentDeviceViewerMaker(); maker && screen_.Ready())
+            viewer_ = maker(screen_.Screen().width, screen_.Screen().height);
+        AddPhoneWindows();
+    }
 
     void Run() {
         while (!stopping_) {
             std::vector<pollfd> fds{pollfd{listen_, POLLIN, 0}};
             for (const auto& [fd, program] : programs_) fds.push_back(pollfd{fd, POLLIN, 0});
-            int ready = poll(fds.data(), fds.size(), phone_.TimeoutMs());
+            // With a viewer the loop also looks at the user's window every few milliseconds.
+            int timeout = phone_.TimeoutMs();
+            if (viewer_ && (timeout < 0 || timeout > kViewerPollMs)) timeout = kViewerPollMs;
+            int ready = poll(fds.data(), fds.size(), timeout);
             if (ready < 0) {
                 if (errno == EINTR) continue;
                 return;
             }
+            if (viewer_) ServeViewer();
             if (ready == 0) {
                 phone_.Tick();
                 FollowPhone();
@@ -141,7 +154,12 @@ private:
 
     // Handles one frame; false when the connection is gone or spoke nonsense.
     bool Serve(int fd) {
-        if (!wire::ReceiveFrame(fd, buffer_)) return false;
+        int passed = -1;
+        if (!wire::ReceiveFrame(fd, buffer_, passed)) return false;
+        // A descriptor is taken only by the frame that carries a surface; any other is closed.
+        std::unique_ptr<int, void (*)(int*)> passedFd(&passed, [](int* p) {
+            if (*p >= 0) close(*p);
+        });
         Reader in(buffer_.data(), buffer_.size());
         Writer reply(Kind::Reply, in.seq());
         switch (in.kind()) {
@@ -416,11 +434,70 @@ private:
                 reply.U32(was ? 1 : 0);
                 break;
             }
+            case Kind::Surface: {
+                uint64_t hwnd = in.U64();
+                uint32_t width = in.U32(), height = in.U32(), stride = in.U32();
+                bool fresh = in.U32() != 0;
+                bool taken = in.ok() && Owns(fd, hwnd) &&
+                             screen_.Attach(hwnd, passed, int(width), int(height), int(stride), fresh);
+                reply.U32(taken ? 1 : 0);
+                break;
+            }
+            case Kind::Damage: {
+                uint64_t hwnd = in.U64();
+                RECT drawn;
+                drawn.left = LONG(int32_t(in.U32()));
+                drawn.top = LONG(int32_t(in.U32()));
+                drawn.right = LONG(int32_t(in.U32()));
+                drawn.bottom = LONG(int32_t(in.U32()));
+                if (in.ok() && Owns(fd, hwnd)) screen_.Damaged(hwnd, drawn);
+                return in.ok();
+            }
+            case Kind::ScreenPixels: {
+                if (!screen_.Ready()) break;
+                const Surface& pixels = screen_.Screen();
+                reply.U32(uint32_t(pixels.width)).U32(uint32_t(pixels.height)).U32(uint32_t(pixels.stride));
+                reply.U32(uint32_t(pixels.bpp));
+                return wire::SendFrame(fd, reply, screen_.ScreenFd());
+            }
             default:
                 return false;
         }
         if (!in.ok()) return false;
+        FollowScreen(in.kind());
         return wire::SendFrame(fd, reply);
+    }
+
+    // The user's keys and pen from the viewer enter as the command line's do; the viewer shows
+    // the screen again when it was composed since it last did.
+    void ServeViewer() {
+        bool open = viewer_->Pump([this](uint32_t vk, bool up) { RouteKey(-1, vk & 0xFF, up, false); },
+                                  [this](uint32_t message, int x, int y) { RoutePen(message, x, y); });
+        if (!open) stopping_ = true;
+        if (screen_.Generation() != presented_) {
+            presented_ = screen_.Generation();
+            viewer_->Present(screen_.Screen());
+        }
+    }
+
+    // The screen follows every change of a window's place, visibility or place in the order.
+    void FollowScreen(Kind kind) {
+        switch (kind) {
+            case Kind::AddWindow:
+            case Kind::RemoveWindow:
+            case Kind::Placed:
+            case Kind::Raise:
+            case Kind::Lower:
+            case Kind::PlaceBelow:
+            case Kind::SetTopmost:
+                break;
+            default:
+                return;
+        }
+        std::vector<ScreenWindow> places;
+        for (const auto& w : windows_)
+            places.push_back(ScreenWindow{w.hwnd, RECT{w.rect[0], w.rect[1], w.rect[2], w.rect[3]}, w.visible});
+        screen_.Follow(places);
     }
 
     // A post or send to a window of another program. A window that no program holds any more
@@ -492,6 +569,7 @@ private:
         for (const auto& w : windows_)
             if (w.fd == fd) gone.push_back(w.hwnd);
         for (uint64_t hwnd : gone) Remove(hwnd);
+        if (!gone.empty()) FollowScreen(Kind::RemoveWindow);
         for (auto it = pending_.begin(); it != pending_.end();) {
             if (it->second.targetFd == fd) {
                 Writer reply(Kind::Reply, it->second.originSeq);
@@ -728,6 +806,9 @@ private:
     std::vector<HotKeyEntry> hotKeys_;
     std::map<uint32_t, SyncWait> syncs_;
     uint32_t nextSeq_ = 0;
+    ScreenComposer screen_;
+    std::unique_ptr<DeviceViewer> viewer_;
+    uint64_t presented_ = ~uint64_t(0);
 };
 
 // One line of the device's log (its output, log/device.log when started in the background).
@@ -798,6 +879,13 @@ int RunDeviceProcess(bool& alreadyRunning, std::string& error) {
     close(lock);
     return 0;
 }
+
+namespace {
+std::atomic<DeviceViewerMaker> viewerMaker{nullptr};
+}
+
+void SetDeviceViewerMaker(DeviceViewerMaker maker) { viewerMaker.store(maker); }
+DeviceViewerMaker CurrentDeviceViewerMaker() { return viewerMaker.load(); }
 
 int StartDeviceProcess(const std::string& program, const std::vector<std::string>& args, bool& alreadyRunning,
                        std::string& error) {

@@ -9,6 +9,7 @@
 #include "device/device.h"
 #include "gdi/screenformat.h"
 #include "win/devicelink.h"
+#include "win/sharedscreen.h"
 #include "win/windowmanager.h"
 
 namespace hostce {
@@ -282,8 +283,10 @@ private:
 // while the device process is away the copy answers, and when it is back the copy is replayed.
 class RemoteDesktop final : public Desktop {
 public:
-    explicit RemoteDesktop(DeviceLink& link) : link_(link) {
+    explicit RemoteDesktop(DeviceLink& link) : link_(link), screen_(link) {
         link_.SetReplay([this] { Replay(); });
+        // The windows' surfaces go into shared memory, and the device composes the screen.
+        SetWindowSurfaces(&screen_);
     }
 
     void AddWindow(HWND window, const std::u16string& className, const std::u16string& title, bool topmost) override {
@@ -494,10 +497,12 @@ private:
         }
         for (const HotKey& k : local_.HotKeys()) link_.Notify(HotKeyRequest(k));
         if (HWND front = local_.Foreground()) link_.Notify(One(Kind::SetForeground, front));
+        screen_.Replay();
     }
 
     DeviceLink& link_;
     InProcessDesktop local_;
+    SharedScreen screen_;
 };
 
 // Which desktop this program has on a device: chosen once, when the program first asks.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <utility>
 
 #include <hostce/kernel.h>
 
@@ -112,26 +113,35 @@ uint32_t DeviceLink::NextSeq() {
     return ++nextSeq_;
 }
 
-bool DeviceLink::Start(const std::shared_ptr<Waiting>& waiting, uint32_t seq, const Writer& request) {
+bool DeviceLink::Start(const std::shared_ptr<Waiting>& waiting, uint32_t seq, const Writer& request, int passFd) {
     {
         std::lock_guard lock(mutex_);
         if (gone_) return false;
         waiting_[seq] = waiting;
     }
     std::lock_guard lock(sendMutex_);
-    if (fd_ >= 0 && wire::SendFrame(fd_, request)) return true;
+    if (fd_ >= 0 && wire::SendFrame(fd_, request, passFd)) return true;
     std::lock_guard waitLock(mutex_);
     waiting_.erase(seq);
     return false;
 }
 
 bool DeviceLink::Call(const Writer& request, std::vector<uint8_t>& reply) {
+    int received = -1;
+    bool ok = Call(request, reply, -1, received);
+    if (received >= 0) close(received);
+    return ok;
+}
+
+bool DeviceLink::Call(const Writer& request, std::vector<uint8_t>& reply, int passFd, int& receivedFd) {
+    receivedFd = -1;
     auto waiting = std::make_shared<Waiting>();
     Reader header(request.Data().data(), request.Data().size());
-    if (!Start(waiting, header.seq(), request)) return false;
+    if (!Start(waiting, header.seq(), request, passFd)) return false;
     // The device answers every request at once, so a plain wait cannot lock up.
     std::unique_lock lock(mutex_);
     replied_.wait(lock, [&] { return waiting->done; });
+    receivedFd = waiting->fd;
     if (waiting->failed) return false;
     reply = std::move(waiting->reply);
     return true;
@@ -289,16 +299,23 @@ void DeviceLink::DeliverFrames() {
 
 void DeviceLink::ReadFrames() {
     std::vector<uint8_t> buffer;
-    while (wire::ReceiveFrame(fd_, buffer)) {
+    int passed = -1;
+    while (wire::ReceiveFrame(fd_, buffer, passed)) {
         Reader in(buffer.data(), buffer.size());
+        // Only a reply brings a descriptor (the screen's pixels); any other is closed.
+        if (passed >= 0 && in.kind() != Kind::Reply) close(std::exchange(passed, -1));
         if (in.kind() == Kind::Reply) {
             std::shared_ptr<Waiting> waiting;
             {
                 std::lock_guard lock(mutex_);
                 auto it = waiting_.find(in.seq());
-                if (it == waiting_.end()) continue;
+                if (it == waiting_.end()) {
+                    if (passed >= 0) close(passed);
+                    continue;
+                }
                 waiting = it->second;
                 waiting_.erase(it);
+                waiting->fd = passed;
                 waiting->reply = buffer;
                 waiting->reply.erase(waiting->reply.begin(), waiting->reply.begin() + 8);
                 waiting->done = true;

@@ -45,6 +45,9 @@ public:
     void SetReplay(std::function<void()> replay);
     // Sends a request and waits for its reply; false when the device process is gone.
     bool Call(const wire::Writer& request, std::vector<uint8_t>& reply);
+    // The same with a descriptor passed beside the request (-1 for none) and the one that came
+    // with the reply (-1 for none; the caller closes it).
+    bool Call(const wire::Writer& request, std::vector<uint8_t>& reply, int passFd, int& receivedFd);
     uint32_t NextSeq();
 
     // A send to another program's window: the calling thread waits for the result and serves the
@@ -69,10 +72,11 @@ private:
         bool done = false;
         bool failed = false;
         std::vector<uint8_t> reply;
+        int fd = -1;                         // a descriptor that came with the reply
         std::shared_ptr<ThreadQueue> queue;  // woken when the reply comes, for a thread that serves sends
     };
 
-    bool Start(const std::shared_ptr<Waiting>& waiting, uint32_t seq, const wire::Writer& request);
+    bool Start(const std::shared_ptr<Waiting>& waiting, uint32_t seq, const wire::Writer& request, int passFd = -1);
     void Run();
     bool Reconnect();
     bool SendHello(int fd);

@@ -13,6 +13,7 @@
 #include "core/process.h"
 #include "device/device.h"
 #include "gdi/screen.h"
+#include "win/desktop.h"
 
 namespace hostce {
 
@@ -172,7 +173,11 @@ std::shared_ptr<WindowClass> WindowManager::DialogClass() {
 
 WindowManager& Wm() { return Device::Current()->Service<WindowManager>(); }
 
-WindowSurfaces& Surfaces() { return *CurrentWindowSurfaces(); }
+WindowSurfaces& Surfaces() {
+    // The desktop is chosen first: on the device process it brings the shared screen.
+    CurrentDesktop();
+    return *CurrentWindowSurfaces();
+}
 
 LRESULT CallProc(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC proc = window->proc;

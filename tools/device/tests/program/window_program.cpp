@@ -26,6 +26,11 @@
 //   busy CLASS                   a window that, once tapped, keeps posting itself work for ever
 //   pingpong MINE OTHER COUNT    sends COUNT messages to OTHER's window while OTHER sends to its
 //                                own window of class MINE
+//   paint CLASS X Y W H RRGGBB   a window at X, Y of W x H that paints itself in the colour, and
+//                                hides when tapped
+//   peek CLASS X Y               a 10 x 10 window at X, Y that, when tapped, reads the screen
+//                                (GetDC(NULL)) at (0, 0); its title then says "pixel RRGGBB"
+#include <hostce/gdi.h>
 #include <hostce/kernel.h>
 #include <hostce/time.h>
 #include <hostce/win.h>
@@ -74,6 +79,9 @@ bool busy = false;
 int hotKeys = 0;
 bool otherFinished = false;
 bool ownFinished = false;
+COLORREF paintColour = 0;
+bool painter = false;
+bool peeker = false;
 
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -108,7 +116,33 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_USER + 5:
             PostMessageW(window, WM_USER + 5, 0, 0);  // never done
             return 0;
+        case WM_PAINT: {
+            if (!painter) break;
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(window, &ps);
+            RECT client;
+            GetClientRect(window, &client);
+            HBRUSH brush = CreateSolidBrush(paintColour);
+            FillRect(dc, &client, brush);
+            DeleteObject(brush);
+            EndPaint(window, &ps);
+            return 0;
+        }
         case WM_LBUTTONDOWN: {
+            if (painter) {
+                ShowWindow(window, SW_HIDE);
+                return 0;
+            }
+            if (peeker) {
+                HDC screen = GetDC(nullptr);
+                COLORREF seen = GetPixel(screen, 0, 0);
+                ReleaseDC(nullptr, screen);
+                char text[32];
+                std::snprintf(text, sizeof text, "pixel %02X%02X%02X", GetRValue(seen), GetGValue(seen),
+                              GetBValue(seen));
+                SetWindowTextW(window, Wide(text).c_str());
+                return 0;
+            }
             if (busy) {
                 PostMessageW(window, WM_USER + 5, 0, 0);
                 return 0;
@@ -124,7 +158,7 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_LBUTTONUP: {
-            if (talker) break;
+            if (talker || peeker || painter) break;
             WCHAR before[64] = {};
             GetWindowTextW(window, before, 64);
             char text[32];
@@ -145,12 +179,13 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-HWND MakeWindow(const std::u16string& cls, const std::u16string& title, int x = 0) {
+HWND MakeWindow(const std::u16string& cls, const std::u16string& title, int x = 0, int y = 0, int width = 100,
+                int height = 100) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = Proc;
     wc.lpszClassName = cls.c_str();
     if (!RegisterClassW(&wc)) return nullptr;
-    return CreateWindowExW(0, cls.c_str(), title.c_str(), WS_POPUP | WS_VISIBLE, x, 0, 100, 100, nullptr, nullptr,
+    return CreateWindowExW(0, cls.c_str(), title.c_str(), WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr, nullptr,
                            nullptr, nullptr);
 }
 
@@ -256,6 +291,20 @@ int main(int argc, char** argv) {
         if (!window) return 1;
         bool held = RegisterHotKey(window, 1, 0, UINT(std::strtoul(argv[3], nullptr, 10)));
         SetWindowTextW(window, held ? u"held" : u"refused");
+        return Loop();
+    }
+    if (args.size() == 7 && args[0] == "paint") {
+        painter = true;
+        unsigned long rgb = std::strtoul(argv[7], nullptr, 16);
+        paintColour = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        if (!MakeWindow(Wide(argv[2]), u"painting", std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                        std::atoi(argv[6])))
+            return 1;
+        return Loop();
+    }
+    if (args.size() == 4 && args[0] == "peek") {
+        peeker = true;
+        if (!MakeWindow(Wide(argv[2]), u"peeking", std::atoi(argv[3]), std::atoi(argv[4]), 10, 10)) return 1;
         return Loop();
     }
     if (args.size() == 2 && args[0] == "activate") return Activate(Wide(argv[2]));

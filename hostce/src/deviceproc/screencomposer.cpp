@@ -1,0 +1,125 @@
+// The device's composed screen over the programs' shared window surfaces.
+#include "deviceproc/screencomposer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "core/rect.h"
+#include "gdi/composition.h"
+#include "gdi/sharedsurface.h"
+
+namespace hostce {
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(0, 0, 0);
+// Places a program states are kept this far from the screen, so no sum of them overflows.
+constexpr LONG kFar = 1 << 24;
+
+RECT Near(const RECT& r) {
+    auto near = [](LONG v) { return std::clamp<LONG>(v, -kFar, kFar); };
+    return RECT{near(r.left), near(r.top), near(r.right), near(r.bottom)};
+}
+
+bool SamePlace(const ScreenWindow& a, const ScreenWindow& b) {
+    return a.visible == b.visible && SameRect(a.rect, b.rect);
+}
+
+}  // namespace
+
+ScreenComposer::ScreenComposer(int width, int height) { screen_ = NewSharedSurface(width, height, 16, screenFd_); }
+
+ScreenComposer::~ScreenComposer() {
+    if (screenFd_ >= 0) close(screenFd_);
+}
+
+void ScreenComposer::Follow(const std::vector<ScreenWindow>& topFirst) {
+    std::vector<RECT> damage;
+    // The visible windows' order before and after: a window whose place among them changed
+    // recomposes its rect, as what overlaps it may now lie above or below it.
+    auto visibleOrder = [](const std::vector<uint64_t>& order, const std::map<uint64_t, Entry>& entries) {
+        std::vector<uint64_t> shown;
+        for (uint64_t h : order)
+            if (auto it = entries.find(h); it != entries.end() && it->second.place.visible) shown.push_back(h);
+        return shown;
+    };
+    std::vector<uint64_t> before = visibleOrder(order_, entries_);
+    std::map<uint64_t, ScreenWindow> now;
+    for (const auto& w : topFirst) now[w.hwnd] = ScreenWindow{w.hwnd, Near(w.rect), w.visible};
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (!now.count(it->first)) {
+            if (it->second.place.visible) damage.push_back(it->second.place.rect);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    order_.clear();
+    for (const auto& stated : topFirst) {
+        const ScreenWindow& w = now[stated.hwnd];
+        order_.push_back(w.hwnd);
+        auto& entry = entries_[w.hwnd];
+        if (entry.place.hwnd && SamePlace(entry.place, w)) continue;
+        if (entry.place.visible) damage.push_back(entry.place.rect);
+        if (w.visible) damage.push_back(w.rect);
+        entry.place = w;
+    }
+    std::vector<uint64_t> after = visibleOrder(order_, entries_);
+    for (size_t i = 0; i < after.size(); ++i) {
+        auto at = std::find(before.begin(), before.end(), after[i]);
+        if (at != before.end() && size_t(at - before.begin()) != i) damage.push_back(entries_[after[i]].place.rect);
+    }
+    // Bottom first, so a window shown here takes what the windows shown beneath it now show.
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) FillFromBeneath(entries_[*it]);
+    for (const RECT& area : damage) Compose(area);
+}
+
+bool ScreenComposer::Attach(uint64_t hwnd, int fd, int width, int height, int stride, bool fresh) {
+    auto it = entries_.find(hwnd);
+    if (it == entries_.end()) return false;
+    auto surface = MapSharedSurface(fd, width, height, 16, stride, true);
+    if (!surface) return false;
+    it->second.surface = std::move(surface);
+    if (!fresh) it->second.filled = true;
+    FillFromBeneath(it->second);
+    if (it->second.place.visible) Compose(it->second.place.rect);
+    return true;
+}
+
+void ScreenComposer::Damaged(uint64_t hwnd, const RECT& onSurface) {
+    auto it = entries_.find(hwnd);
+    if (it == entries_.end() || !it->second.place.visible || !it->second.surface) return;
+    const RECT& r = it->second.place.rect;
+    const Surface& surface = *it->second.surface;
+    RECT drawn = Intersect(onSurface, RECT{0, 0, surface.width, surface.height});
+    if (!IsEmpty(drawn)) Compose(Intersect(Shifted(drawn, r.left, r.top), r));
+}
+
+// A window shown for the first time, once its surface is here, takes what lies beneath it.
+void ScreenComposer::FillFromBeneath(Entry& entry) {
+    if (entry.filled || !entry.place.visible || !entry.surface) return;
+    std::vector<Layer> beneath;
+    auto own = std::find(order_.begin(), order_.end(), entry.place.hwnd);
+    for (auto it = order_.end(); own != order_.end() && it != own + 1;) {
+        const Entry& below = entries_[*--it];
+        if (below.place.visible && below.surface && below.filled)
+            beneath.push_back(Layer{below.surface.get(), below.place.rect});
+    }
+    const RECT& r = entry.place.rect;
+    hostce::Compose(*entry.surface, POINT{r.left, r.top}, r, beneath, kBackground);
+    entry.filled = true;
+}
+
+void ScreenComposer::Compose(const RECT& area) {
+    if (!screen_ || IsEmpty(area)) return;
+    std::vector<Layer> layers;
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+        const Entry& e = entries_[*it];
+        if (e.place.visible && e.surface) layers.push_back(Layer{e.surface.get(), e.place.rect});
+    }
+    hostce::Compose(*screen_, POINT{0, 0}, area, layers, kBackground);
+    ++generation_;
+}
+
+}  // namespace hostce

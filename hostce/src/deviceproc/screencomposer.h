@@ -1,0 +1,70 @@
+// The phone's composed screen in the device process: every program's top-level windows, their
+// surfaces mapped from the programs' shared memory, composed in the device's one z-order into a
+// screen that is itself shared memory, for screenshots and GetDC(NULL) in any program.
+//
+// Composition follows damage: a program's report of what it drew recomposes that rectangle, and a
+// window that moves, shows, hides, goes or changes its place in the order recomposes what it
+// covered and covers. A window shown for the first time starts with what lies beneath it.
+#pragma once
+
+#include <hostce/types.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "gdi/surface.h"
+
+namespace hostce {
+
+// A top-level window as the composer follows it.
+struct ScreenWindow {
+    uint64_t hwnd = 0;
+    RECT rect{};  // on the screen
+    bool visible = false;
+};
+
+class ScreenComposer {
+public:
+    // The screen of the device's format at 16 bits; Ready() is false when its memory cannot be had.
+    ScreenComposer(int width, int height);
+    ~ScreenComposer();
+    ScreenComposer(const ScreenComposer&) = delete;
+    ScreenComposer& operator=(const ScreenComposer&) = delete;
+
+    bool Ready() const { return screen_ != nullptr; }
+    const Surface& Screen() const { return *screen_; }
+    // The screen's memfd, handed to whoever reads the screen.
+    int ScreenFd() const { return screenFd_; }
+
+    // The windows now, topmost first: what changed since the last call is composed again.
+    void Follow(const std::vector<ScreenWindow>& topFirst);
+    // A window's surface from its program (fd stays the caller's); false when it does not map. A
+    // fresh surface takes what lies beneath its window when the window first shows; any other
+    // (a new size, a program telling a device that came back) keeps its picture.
+    bool Attach(uint64_t hwnd, int fd, int width, int height, int stride, bool fresh);
+    // The program drew in part of the window's surface.
+    void Damaged(uint64_t hwnd, const RECT& onSurface);
+    // Composes part of the screen from every visible window.
+    void Compose(const RECT& area);
+    // Counts the compositions, so a viewer can tell the screen changed.
+    uint64_t Generation() const { return generation_; }
+
+private:
+    struct Entry {
+        ScreenWindow place;
+        std::shared_ptr<Surface> surface;
+        bool filled = false;  // has taken what lay beneath it when first shown
+    };
+
+    void FillFromBeneath(Entry& entry);
+
+    std::shared_ptr<Surface> screen_;
+    int screenFd_ = -1;
+    std::map<uint64_t, Entry> entries_;
+    std::vector<uint64_t> order_;  // topmost first
+    uint64_t generation_ = 0;
+};
+
+}  // namespace hostce

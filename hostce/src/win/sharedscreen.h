@@ -1,0 +1,57 @@
+// The drawing service of a program on the device process: each top-level window's surface lives
+// in shared memory that the device maps, and the device composes every program's windows into
+// the phone's screen. A window DC draws into its window's surface; when it is released the
+// program tells the device what it could have drawn, and the device composes that part again.
+// GetDC(NULL) hands out a DC over a copy of the device's composed screen. Window places and the
+// z-order are the desktop's, which the device keeps; this service only makes the surfaces.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "core/windowsurfaces.h"
+#include "gdi/surface.h"
+
+namespace hostce {
+
+class DeviceLink;
+
+class SharedScreen final : public WindowSurfaces {
+public:
+    explicit SharedScreen(DeviceLink& link) : link_(link) {}
+    ~SharedScreen() override;
+
+    void TopLevelShown(HWND window, const RECT& rect) override;
+    void TopLevelHidden(HWND) override {}
+    void TopLevelMoved(HWND window, const RECT& rect) override;
+    void TopLevelDestroyed(HWND window) override;
+    void ZOrderChanged(const std::vector<TopLevelPlace>& topFirst) override;
+    HDC AcquireDc(HWND window, HWND topLevel, POINT origin, const RECT& clip) override;
+    void ReleaseDc(HDC dc) override;
+
+    // A device process that came back gets every surface again, with the picture it holds.
+    void Replay();
+
+private:
+    struct TopLevel {
+        std::shared_ptr<Surface> surface;
+        int fd = -1;  // the surface's memfd
+        RECT rect{};  // on the screen
+    };
+    struct HandedOut {
+        HWND topLevel = nullptr;  // null for a DC of the screen
+        RECT area{};              // what the DC may draw, in its surface's coordinates
+    };
+
+    void Fit(HWND window, TopLevel& entry);
+    void Tell(HWND window, const TopLevel& entry, bool fresh);
+    std::shared_ptr<Surface> ScreenCopy();
+
+    DeviceLink& link_;
+    std::mutex mutex_;
+    std::unordered_map<HWND, TopLevel> windows_;
+    std::unordered_map<HDC, HandedOut> dcs_;
+};
+
+}  // namespace hostce

@@ -1,0 +1,206 @@
+// The phone's screen end to end: window programs draw into shared surfaces, the device process
+// composes them in one z-order, and the screenshot and GetDC(NULL) read what it composed.
+#include <devicetest.h>
+#include <runningdevice.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "core/wire.h"
+#include "device/device.h"
+#include "gdi/png.h"
+#include "gdi/sharedsurface.h"
+
+namespace hostce::test {
+namespace {
+
+const std::string kTool = VESK_DEVICE_TOOL;
+const std::string kProgram = VESK_TEST_WINDOW;
+
+// Colours that 16 bits keep exactly.
+constexpr COLORREF kRed = RGB(0xF8, 0, 0), kBlue = RGB(0, 0, 0xF8), kGreen = RGB(0, 0xFC, 0), kBlack = RGB(0, 0, 0);
+
+class DeviceScreen : public DeviceTest {
+protected:
+    // The composed screen as the device's screenshot command writes it, once every program is idle.
+    std::shared_ptr<Surface> Screenshot() {
+        EXPECT_EQ(RunChild(kTool, {"sync"}), 0);
+        std::string path = Device::Current()->Root() + "/shot.png";
+        if (RunChild(kTool, {"screenshot", path}) != 0) return nullptr;
+        return LoadPng(path);
+    }
+};
+
+TEST_F(DeviceScreen, AFrameDrawnByAProgramAppearsInTheScreenshot) {
+    std::string path = Device::Current()->Root() + "/shot.png";
+    EXPECT_EQ(RunChild(kTool, {"screenshot", path}), 1);  // no device process
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess painter(kProgram, {"paint", "RedClass", "20", "30", "100", "50", "F80000"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"RedClass"));
+    auto shot = Screenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width, 480);
+    EXPECT_EQ(shot->height, 640);
+    EXPECT_EQ(shot->Read(20, 30), kRed);
+    EXPECT_EQ(shot->Read(119, 79), kRed);
+    EXPECT_EQ(shot->Read(120, 79), kBlack);
+    EXPECT_EQ(shot->Read(19, 30), kBlack);
+    EXPECT_EQ(RunChild(kTool, {"screenshot"}), 2);
+    EXPECT_EQ(RunChild(kTool, {"screenshot", Device::Current()->Root() + "/no/such/folder/shot.png"}), 1);
+}
+
+TEST_F(DeviceScreen, AWindowShownOverAnotherProgramsWindowAndHiddenLeavesItsPixels) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess below(kProgram, {"paint", "BelowClass", "0", "0", "200", "200", "F80000"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"BelowClass"));
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ChildProcess above(kProgram, {"paint", "AboveClass", "50", "50", "100", "100", "0000F8"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"AboveClass"));
+    auto covered = Screenshot();
+    ASSERT_TRUE(covered);
+    EXPECT_EQ(covered->Read(60, 60), kBlue);
+    EXPECT_EQ(covered->Read(10, 10), kRed);
+    EXPECT_EQ(covered->Read(160, 160), kRed);
+    // A tap hides the window above; the device composes what it covered from the one below.
+    ASSERT_EQ(RunChild(kTool, {"tap", "60", "60"}), 0);
+    auto uncovered = Screenshot();
+    ASSERT_TRUE(uncovered);
+    EXPECT_EQ(uncovered->Read(60, 60), kRed);
+    EXPECT_EQ(uncovered->Read(149, 149), kRed);
+}
+
+TEST_F(DeviceScreen, ANewWindowStartsWithWhatLiesBeneathIt) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess below(kProgram, {"paint", "BelowClass", "0", "0", "200", "200", "00FC00"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"BelowClass"));
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    // A window that never paints shows the old picture, here half over the painted window and
+    // half over the background.
+    ChildProcess blank(kProgram, {"serve", "BlankClass", "Blank"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"BlankClass"));
+    ChildProcess blankAside(kProgram, {"pen", "AsideClass", "150"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"AsideClass"));
+    auto shot = Screenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->Read(50, 50), kGreen);
+    EXPECT_EQ(shot->Read(160, 50), kGreen);
+    EXPECT_EQ(shot->Read(210, 50), kBlack);
+    // Its program's own windows are on the device: the window lies over the painted one.
+    std::vector<DeviceWindow> windows;
+    std::vector<DeviceProgram> programs;
+    ASSERT_TRUE(ListDeviceWindows(windows, programs));
+    ASSERT_FALSE(windows.empty());
+    EXPECT_NE(windows.front().className, u"BelowClass");
+}
+
+TEST_F(DeviceScreen, GetDcOfTheScreenInOneProgramSeesAnotherProgramsPixels) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess painter(kProgram, {"paint", "BlueClass", "0", "0", "50", "50", "0000F8"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"BlueClass"));
+    ChildProcess peeker(kProgram, {"peek", "PeekClass", "300", "300"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"PeekClass"));
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_EQ(RunChild(kTool, {"tap", "305", "305"}), 0);
+    const std::u16string seen = u"pixel 0000F8";
+    EXPECT_TRUE(running.WaitForWindow(u"PeekClass", &seen));
+}
+
+TEST_F(DeviceScreen, ADeviceProcessThatCameBackShowsTheProgramsPicturesAgain) {
+    // A landscape phone: the screen is the device's size.
+    ASSERT_TRUE(SetDeviceScreen(320, 240));
+    auto first = std::make_unique<RunningDevice>(kTool);
+    ASSERT_TRUE(first->Up());
+    ChildProcess painter(kProgram, {"paint", "GreenClass", "300", "200", "50", "50", "00FC00"});
+    ASSERT_TRUE(first->WaitForShownWindow(u"GreenClass"));
+    auto before = Screenshot();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->width, 320);
+    EXPECT_EQ(before->height, 240);
+    EXPECT_EQ(before->Read(319, 239), kGreen);
+    first->Kill();
+    RunningDevice second(kTool);
+    ASSERT_TRUE(second.Up());
+    ASSERT_TRUE(second.WaitForShownWindow(u"GreenClass"));
+    // The program does not paint again: its surface comes back with the picture it holds.
+    auto after = Screenshot();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->Read(300, 200), kGreen);
+    EXPECT_EQ(after->Read(299, 200), kBlack);
+}
+
+// A connection of its own, as any local program could make it, offers the device surfaces that
+// do not hold what they say.
+TEST_F(DeviceScreen, TheDeviceTakesOnlySurfacesThatHoldWhatTheySayForItsOwnWindows) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess owner(kProgram, {"serve", "OwnedClass", "Owned"});
+    auto other = running.WaitForShownWindow(u"OwnedClass");
+    ASSERT_TRUE(other);
+    int fd = wire::ConnectToDevice(Device::Current()->Root());
+    ASSERT_GE(fd, 0);
+    auto ask = [&](const wire::Writer& request, int memfd) {
+        std::vector<uint8_t> reply;
+        int none = -1;
+        if (!wire::SendFrame(fd, request, memfd) || !wire::ReceiveFrame(fd, reply, none)) return -1;
+        if (none >= 0) close(none);
+        wire::Reader in(reply.data(), reply.size());
+        return int(in.U32());
+    };
+    const uint64_t mine = 0x7F00000010;
+    ask(wire::Writer(wire::Kind::AddWindow, 1).U64(mine).U32(0).Text(u"MineClass").Text(u"").U32(0), -1);
+    ask(wire::Writer(wire::Kind::Placed, 2).U64(mine).U32(0).U32(0).U32(10).U32(10).U32(1), -1);
+    int sealed = -1;
+    ASSERT_TRUE(NewSharedSurface(10, 10, 16, sealed));
+    int unsealed = memfd_create("unsealed", MFD_CLOEXEC);
+    ASSERT_EQ(ftruncate(unsealed, 4096), 0);
+    struct Case {
+        const char* what;
+        uint64_t hwnd;
+        uint32_t width, height, stride;
+        int memfd;
+        int taken;
+    } cases[] = {
+        {"its own window", mine, 10, 10, 20, sealed, 1},
+        {"another program's window", other->handle, 10, 10, 20, sealed, 0},
+        {"more rows than the memory", mine, 10, 1000, 20, sealed, 0},
+        {"a stride short of a row", mine, 10, 10, 2, sealed, 0},
+        {"a side past the largest", mine, 70000, 1, 140000, sealed, 0},
+        {"a negative side", mine, 0xFFFFFFF6, 10, 20, sealed, 0},
+        {"no memory", mine, 10, 10, 20, -1, 0},
+        {"memory that could shrink", mine, 10, 10, 20, unsealed, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ask(wire::Writer(wire::Kind::Surface, 3).U64(c.hwnd).U32(c.width).U32(c.height).U32(c.stride).U32(1),
+                      c.memfd),
+                  c.taken);
+    }
+    // A window placed at the end of the numbers and damage past its surface leave the device
+    // where nothing overflows.
+    ask(wire::Writer(wire::Kind::Placed, 4)
+            .U64(mine)
+            .U32(0x7FFFFFF0)
+            .U32(0x80000000)
+            .U32(0x7FFFFFFF)
+            .U32(0x7FFFFFFF)
+            .U32(1),
+        -1);
+    wire::SendFrame(fd, wire::Writer(wire::Kind::Damage, 5).U64(mine).U32(0).U32(0).U32(0x7FFFFFFF).U32(0x7FFFFFFF));
+    ask(wire::Writer(wire::Kind::Placed, 6).U64(mine).U32(0).U32(0).U32(10).U32(10).U32(1), -1);
+    wire::SendFrame(fd, wire::Writer(wire::Kind::Damage, 7).U64(mine).U32(0x80000000).U32(0).U32(0x7FFFFFFF).U32(10));
+    close(sealed);
+    close(unsealed);
+    close(fd);
+    // The device is still there and composes the real window's picture.
+    EXPECT_TRUE(Screenshot());
+}
+
+}  // namespace
+}  // namespace hostce::test

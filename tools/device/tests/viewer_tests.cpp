@@ -1,0 +1,191 @@
+// The device's viewer without a display (SDL's dummy video driver): a frame that a program drew
+// reaches the viewer's window, and the viewer's keys, keyboard and screen reach the phone as keys
+// and the pen.
+#include <devicetest.h>
+#include <hostce/deviceprocess.h>
+#include <runningdevice.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/wire.h"
+#include "device/device.h"
+#include "deviceproc/deviceviewer.h"
+#include "gdi/sharedsurface.h"
+#include "viewer/sdlviewer.h"
+
+namespace hostce::test {
+namespace {
+
+const std::string kTool = VESK_DEVICE_TOOL;
+const std::string kProgram = VESK_TEST_WINDOW;
+
+class Viewer : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        viewer_ = SdlViewer::Open(240, 320);
+        ASSERT_TRUE(viewer_);
+    }
+    void TearDown() override {
+        viewer_.reset();
+        DeviceTest::TearDown();
+    }
+
+    // The composed screen of the running device, mapped as the device shares it.
+    static std::shared_ptr<Surface> DeviceScreenPixels() {
+        int fd = wire::ConnectToDevice(Device::Current()->Root());
+        if (fd < 0) return nullptr;
+        std::vector<uint8_t> reply;
+        int screenFd = -1;
+        bool asked =
+            wire::SendFrame(fd, wire::Writer(wire::Kind::ScreenPixels, 1)) && wire::ReceiveFrame(fd, reply, screenFd);
+        close(fd);
+        if (!asked || screenFd < 0) return nullptr;
+        wire::Reader in(reply.data(), reply.size());
+        int width = int(in.U32()), height = int(in.U32()), stride = int(in.U32()), bpp = int(in.U32());
+        auto screen = MapSharedSurface(screenFd, width, height, bpp, stride, false);
+        close(screenFd);
+        return screen;
+    }
+
+    struct Input {
+        std::vector<std::pair<uint32_t, bool>> keys;
+        std::vector<std::vector<int>> pen;
+    };
+    Input Pump() {
+        Input got;
+        viewer_->Pump([&](uint32_t vk, bool up) { got.keys.emplace_back(vk, up); },
+                      [&](uint32_t message, int x, int y) {
+                          got.pen.push_back({int(message), x, y});
+                      });
+        return got;
+    }
+    static void Click(int x, int y) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.x = x;
+            event.button.y = y;
+            SDL_PushEvent(&event);
+        }
+    }
+
+    std::unique_ptr<SdlViewer> viewer_;
+};
+
+TEST_F(Viewer, AFrameDrawnByAProgramReachesTheViewersWindow) {
+    ASSERT_TRUE(SetDeviceScreen(240, 320));
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess painter(kProgram, {"paint", "RedClass", "10", "20", "30", "40", "F80000"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"RedClass"));
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    auto screen = DeviceScreenPixels();
+    ASSERT_TRUE(screen);
+    viewer_->Present(*screen);
+    // The small screen shows at twice its size.
+    ASSERT_EQ(viewer_->Scale(), 2);
+    EXPECT_EQ(viewer_->PixelAt(20, 40) & 0xF8F8F8, 0xF80000u);
+    EXPECT_EQ(viewer_->PixelAt(79, 119) & 0xF8F8F8, 0xF80000u);
+    EXPECT_EQ(viewer_->PixelAt(80, 119), 0u);
+    EXPECT_EQ(viewer_->PixelAt(19, 40), 0u);
+    // The keys are drawn beside the screen: Talk in green.
+    RECT talk = viewer_->KeyRect(0x72);
+    EXPECT_GE(talk.left, 480);
+    EXPECT_EQ(viewer_->PixelAt((talk.left + talk.right) / 2, (talk.top + talk.bottom) / 2) & 0xF0F0F0, 0x20A020u);
+}
+
+TEST_F(Viewer, AClickOnTheDrawnTalkKeyReachesThePhoneAsTalk) {
+    RECT talk = viewer_->KeyRect(0x72);
+    ASSERT_LT(talk.left, talk.right);
+    Click((talk.left + talk.right) / 2, (talk.top + talk.bottom) / 2);
+    Input got = Pump();
+    EXPECT_EQ(got.keys, (std::vector<std::pair<uint32_t, bool>>{{0x72, false}, {0x72, true}}));
+    EXPECT_TRUE(got.pen.empty());
+    // A click on the screen is the pen, at the phone's own coordinates.
+    Click(101, 51);
+    got = Pump();
+    EXPECT_TRUE(got.keys.empty());
+    EXPECT_EQ(got.pen, (std::vector<std::vector<int>>{{0x0201, 50, 25}, {0x0202, 50, 25}}));
+}
+
+TEST_F(Viewer, TheKeyboardPlaysThePhonesKeys) {
+    struct Case {
+        SDL_Keycode sym;
+        uint32_t vk;
+    } cases[] = {{SDLK_F1, 0x70},   {SDLK_F2, 0x71},     {SDLK_F3, 0x72},     {SDLK_F4, 0x73}, {SDLK_UP, 0x26},
+                 {SDLK_DOWN, 0x28}, {SDLK_RETURN, 0x0D}, {SDLK_ESCAPE, 0x1B}, {SDLK_q, 'Q'},   {SDLK_7, '7'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vk);
+        SDL_Event down{};
+        down.type = SDL_KEYDOWN;
+        down.key.keysym.sym = c.sym;
+        SDL_Event repeat = down;
+        repeat.key.repeat = 1;  // a held key is one press
+        SDL_Event up = down;
+        up.type = SDL_KEYUP;
+        SDL_PushEvent(&down);
+        SDL_PushEvent(&repeat);
+        SDL_PushEvent(&up);
+        EXPECT_EQ(Pump().keys, (std::vector<std::pair<uint32_t, bool>>{{c.vk, false}, {c.vk, true}}));
+    }
+}
+
+// The device process run in this test's own process with the viewer, as the device command line
+// runs it when a display is there; stopped and waited for however the test ends.
+class DeviceWithViewer {
+public:
+    DeviceWithViewer() {
+        SetDeviceViewerMaker(
+            [](int width, int height) -> std::unique_ptr<DeviceViewer> { return SdlViewer::Open(width, height); });
+        thread_ = std::thread([this] {
+            bool already = false;
+            std::string error;
+            RunDeviceProcess(already, error);
+        });
+        for (int waited = 0; !DeviceProcessRunning() && waited < 10000; waited += 5) usleep(5000);
+    }
+    ~DeviceWithViewer() {
+        StopDeviceProcess(10000);
+        thread_.join();
+        SetDeviceViewerMaker(nullptr);
+    }
+
+private:
+    std::thread thread_;
+};
+
+TEST_F(Viewer, TheDeviceProcessHandsATalkClickInItsViewerToTheProgramHoldingTalk) {
+    ASSERT_TRUE(SetDeviceScreen(240, 320));
+    DeviceWithViewer device;
+    ASSERT_TRUE(DeviceProcessRunning());
+    ChildProcess talker(kProgram, {"talker", "TalkerClass"});
+    const std::u16string ready = u"ready", hotKey = u"hotkey 1";
+    std::vector<DeviceWindow> windows;
+    std::vector<DeviceProgram> programs;
+    auto titled = [&](const std::u16string& title) {
+        for (int waited = 0; waited < 10000; waited += 5) {
+            if (ListDeviceWindows(windows, programs))
+                for (const auto& w : windows)
+                    if (w.className == u"TalkerClass" && w.title == title) return true;
+            usleep(5000);
+        }
+        return false;
+    };
+    ASSERT_TRUE(titled(ready));
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);  // its hot key is registered
+    RECT talk = viewer_->KeyRect(0x72);       // the device's viewer has the same layout
+    Click((talk.left + talk.right) / 2, (talk.top + talk.bottom) / 2);
+    EXPECT_TRUE(titled(hotKey));
+}
+
+}  // namespace
+}  // namespace hostce::test
