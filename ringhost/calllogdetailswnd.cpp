@@ -61,6 +61,12 @@ void CCallLogDetailsWnd::SetCall(const WCHAR* name, const WCHAR* number, const W
     LoadContactPicture();
 }
 
+LRESULT CCallLogDetailsWnd::OnCreate(HWND w, WPARAM wParam, LPARAM lParam) {
+    // The post-call screen it opens over stays above every other window, so this page must too.
+    SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    return CContactListWnd::OnCreate(w, wParam, lParam);
+}
+
 LRESULT CCallLogDetailsWnd::OnKeyDown(HWND, WPARAM wParam, LPARAM lParam) {
     return listWindowList.OnKeyDown(UINT(wParam), int(LOWORD(lParam)));
 }

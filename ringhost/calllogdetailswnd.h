@@ -26,6 +26,7 @@ public:
     void SetCall(const WCHAR* name, const WCHAR* number, const WCHAR* numberType, const WCHAR* location, int missed,
                  int connected, int ended, int incoming, LONG seconds, const SYSTEMTIME& start, LONG contactOid);
 
+    LRESULT OnCreate(HWND window, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnKeyDown(HWND window, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnTimer(HWND window, WPARAM timerId, LPARAM lParam) override;
     void DrawTitle(CQorSurface& backBuffer, const RECT& client, const RECT& clip) override;

@@ -429,7 +429,7 @@ TEST_F(CallDetails, MoreInfoHoldsTheAutoHideUntilTheDetailsClose) {
     std::u16string name;
     details.script = [&](ScriptedDetails& d) {
         UpdateWindow(d.window);  // the slide in
-        detailsUp = IsWindowVisible(d.window);
+        detailsUp = IsWindowVisible(d.window) && WindowFromPoint(POINT{10, 100}) == d.window;
         name = d.m_displayName ? d.m_displayName : u"";
         clock.Advance(25000);
         hostce::test::PumpMessages();
