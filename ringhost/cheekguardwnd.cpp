@@ -55,6 +55,7 @@ CCheekGuardWnd::CCheekGuardWnd() {
 
 CCheekGuardWnd::~CCheekGuardWnd() {
     if (m_hotKeyRegistered && window) UnregisterHotKey(window, kTalkHotKey);
+    m_postCall.Destroy();
     for (HFONT* font : {&m_stateFont, &m_textFont, &m_smallFont, &m_buttonFont})
         QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(font));
     m_contact.Free();
@@ -63,6 +64,7 @@ CCheekGuardWnd::~CCheekGuardWnd() {
 void CCheekGuardWnd::SetSkin(CQorSurface* backBuffer, CQorSkinPainter* skinPainter) {
     m_backBuffer = backBuffer;
     m_skinPainter = skinPainter;
+    m_postCall.SetSkin(backBuffer, skinPainter, FALSE, TRUE);
 }
 
 int CCheekGuardWnd::LoadImages(HWND owner, HINSTANCE instance) {
@@ -86,6 +88,8 @@ LRESULT CCheekGuardWnd::OnCreate(HWND window, WPARAM, LPARAM) {
     this->window = window;
     ReadBattery();
     ReadSignal();
+    m_postCall.LoadImages(window, instance);
+    m_postCall.Create(instance);
     InvalidateRect(window, nullptr, FALSE);
     return 1;
 }
@@ -125,6 +129,7 @@ void CCheekGuardWnd::KillCallTimers() {
 
 void CCheekGuardWnd::ResetCall() {
     GetLocalTime(&m_call.start);
+    m_postCall.Hide();
     if (window) {
         // A timer of the last call must not bring this call forward or end it.
         KillTimer(window, kTimerPhoneDialog);
@@ -289,6 +294,8 @@ void CCheekGuardWnd::HandOverPostCall(const PostCallRequest& request) {
     copy.blockList = request.blockList;
     copy.kind = request.kind;
     ++m_postCallCount;
+    m_postCall.ShowCall(request);
+    m_postCall.BringToFront(1);
 }
 
 int CCheekGuardWnd::ShowPostCall() {

@@ -14,6 +14,7 @@
 #include "framework/qorwnd.h"
 #include "pimdata/contactrecord.h"
 #include "ringhost/postcallrequest.h"
+#include "ringhost/postcallwnd.h"
 
 class CQorSkinPainter;
 
@@ -171,6 +172,7 @@ public:
     // The post-call requests handed over since start, and the last one.
     int PostCallCount() const { return m_postCallCount; }
     const PostCallHandOver& LastPostCall() const { return m_lastPostCall; }
+    CPostCallWnd& PostCall() { return m_postCall; }
 
 private:
     // Every change of state goes through here, so that leaving the ringing state gives the Talk
@@ -223,4 +225,5 @@ private:
     int m_hotKeyRegistered = 0;
     int m_postCallCount = 0;
     PostCallHandOver m_lastPostCall{};
+    CPostCallWnd m_postCall;
 };

@@ -4,6 +4,7 @@
 #include <hostce/gdi.h>
 
 #include "framework/qorhelpers.h"
+#include "framework/qorpage.h"
 #include "framework/qortheme.h"
 #include "pimdata/poomsession.h"
 #include "ringhost/ringhoststate.h"
@@ -17,6 +18,8 @@ CRinghostWnd::~CRinghostWnd() {
 }
 
 int CRinghostWnd::Start(HINSTANCE instance) {
+    // Every page of the server runs from the program's one empty template.
+    CQorPage::SetTemplateId(kQorRinghostPageTemplate);
     if (!Create(u"Ringhost", nullptr, instance, kRinghostClass, 0, 0, GetSystemMetrics(SM_CXSCREEN),
                 GetSystemMetrics(SM_CYSCREEN), 0, WS_VISIBLE)) {
         return 0;
