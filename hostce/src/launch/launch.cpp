@@ -1,6 +1,7 @@
 // Starting the phone's programs: image names looked up in the programs folder, the command line
 // handed over whole, and each child reaped by a thread of its own so its exit code can be asked for.
 #include <dirent.h>
+#include <fcntl.h>
 #include <hostce/kernel.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 
 #include "core/handles.h"
 #include "core/utf.h"
+#include "device/device.h"
 #include "device/phonepath.h"
 #include "launch/launch.h"
 
@@ -113,7 +115,17 @@ BOOL CreateProcessW(LPCWSTR imageName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES
     std::vector<char*> argv{program.data(), nullptr};
     auto launched = std::make_shared<Launched>();
     pid_t pid = 0;
-    int error = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), env.data());
+    // A phone program has no console: it reads nothing and what it prints goes to the device's log
+    // folder, so a program started from a script never holds that script's output open.
+    std::string base = program.substr(program.find_last_of('/') + 1);
+    std::string logPath = Device::Current()->LogDir() + "/" + base + ".log";
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    int error = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&files);
     if (error != 0) {
         SetLastError(ErrorFromErrno(error));
         return FALSE;
