@@ -8,6 +8,7 @@
 
 #include "core/utf.h"
 #include "device/device.h"
+#include "device/devicelog.h"
 #include "device/phonepath.h"
 
 namespace {
@@ -15,21 +16,9 @@ namespace {
 constexpr char16_t kHelpFolder[] = u"\\windows\\";
 constexpr size_t kMaxName = 259;
 
-// One log line: control characters become spaces so an entry stays one line.
-std::string Clean(const std::u16string& text) {
-    std::string utf8 = hostce::ToUtf8(text);
-    for (char& c : utf8)
-        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-    return utf8;
-}
+std::string Clean(const std::u16string& text) { return hostce::LogLineText(text); }
 
-void Log(const std::string& line) {
-    std::string path = hostce::Device::Current()->LogDir() + "/peghelp.log";
-    if (FILE* file = std::fopen(path.c_str(), "ae")) {
-        std::fprintf(file, "%s\n", line.c_str());
-        std::fclose(file);
-    }
-}
+void Log(const std::string& line) { hostce::AppendDeviceLog("peghelp.log", line); }
 
 std::u16string Trim(const std::u16string& s) {
     size_t first = s.find_first_not_of(u" \t"), last = s.find_last_not_of(u" \t");

@@ -11,6 +11,7 @@
 
 #include "core/utf.h"
 #include "device/device.h"
+#include "device/devicelog.h"
 
 namespace {
 
@@ -42,22 +43,9 @@ std::optional<std::vector<std::u16string>> Words(const std::u16string& line) {
     return words;
 }
 
-// One log line: control characters become spaces so an entry stays one line.
-std::string Clean(const std::u16string& text) {
-    std::string utf8 = hostce::ToUtf8(text);
-    for (char& c : utf8) {
-        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-    }
-    return utf8;
-}
+std::string Clean(const std::u16string& text) { return hostce::LogLineText(text); }
 
-void Log(const std::string& line) {
-    std::string path = hostce::Device::Current()->LogDir() + "/tmail.log";
-    if (FILE* file = std::fopen(path.c_str(), "ae")) {
-        std::fprintf(file, "%s\n", line.c_str());
-        std::fclose(file);
-    }
-}
+void Log(const std::string& line) { hostce::AppendDeviceLog("tmail.log", line); }
 
 template <class T>
 void Release(T*& object) {

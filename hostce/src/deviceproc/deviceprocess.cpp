@@ -26,10 +26,11 @@
 #include <set>
 #include <thread>
 
+#include "core/hotkeytable.h"
 #include "core/wire.h"
 #include "device/device.h"
-#include "deviceproc/phoneapp.h"
 #include "deviceproc/deviceviewer.h"
+#include "deviceproc/phoneapp.h"
 #include "deviceproc/screencomposer.h"
 #include "gdi/screenformat.h"
 
@@ -680,18 +681,7 @@ private:
 
     // False when another window holds the key, or this window holds another key under the id.
     bool RegisterHotKey(const HotKeyEntry& hotKey) {
-        for (auto& k : hotKeys_) {
-            if (k.hwnd == hotKey.hwnd && k.id == hotKey.id) {
-                for (const auto& other : hotKeys_)
-                    if (&other != &k && other.virtualKey == hotKey.virtualKey) return false;
-                k = hotKey;
-                return true;
-            }
-        }
-        for (const auto& k : hotKeys_)
-            if (k.virtualKey == hotKey.virtualKey) return false;
-        hotKeys_.push_back(hotKey);
-        return true;
+        return RegisterInHotKeyTable(hotKeys_, hotKey, &HotKeyEntry::hwnd);
     }
 
     const Program& ProgramOf(int fd) {

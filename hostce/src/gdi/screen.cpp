@@ -113,11 +113,7 @@ HDC Screen::AcquireDc(HWND topLevel, POINT origin, const RECT& clip) {
         return nullptr;
     }
     // The DC draws in the part of the clip that lies on its surface.
-    RECT area = Shifted(clip, origin.x, origin.y);
-    area = RECT{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0), std::min<LONG>(area.right, surface->width),
-                std::min<LONG>(area.bottom, surface->height)};
-    if (area.right < area.left) area.right = area.left;
-    if (area.bottom < area.top) area.bottom = area.top;
+    RECT area = Intersect(Shifted(clip, origin.x, origin.y), RECT{0, 0, surface->width, surface->height});
     HDC dc = CreateSurfaceDC(surface, area, origin);
     if (!dc) return nullptr;
     dcs_[dc] = HandedOut{topLevel, area};

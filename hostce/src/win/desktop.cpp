@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "core/hotkeytable.h"
 #include "core/process.h"
 #include "device/device.h"
 #include "gdi/screenformat.h"
@@ -168,19 +169,7 @@ public:
 
     bool RegisterHotKey(const HotKey& hotKey) override {
         std::lock_guard lock(mutex_);
-        for (auto& k : hotKeys_) {
-            if (k.window == hotKey.window && k.id == hotKey.id) {
-                // The same id again replaces the registration, unless the key belongs to another.
-                for (const auto& other : hotKeys_)
-                    if (&other != &k && other.virtualKey == hotKey.virtualKey) return false;
-                k = hotKey;
-                return true;
-            }
-        }
-        for (const auto& k : hotKeys_)
-            if (k.virtualKey == hotKey.virtualKey) return false;
-        hotKeys_.push_back(hotKey);
-        return true;
+        return RegisterInHotKeyTable(hotKeys_, hotKey, &HotKey::window);
     }
 
     bool UnregisterHotKey(HWND window, int id) override {

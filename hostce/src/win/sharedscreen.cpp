@@ -80,11 +80,7 @@ HDC SharedScreen::AcquireDc(HWND, HWND topLevel, POINT origin, const RECT& clip)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    RECT area = Shifted(clip, origin.x, origin.y);
-    area = RECT{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0), std::min<LONG>(area.right, surface->width),
-                std::min<LONG>(area.bottom, surface->height)};
-    if (area.right < area.left) area.right = area.left;
-    if (area.bottom < area.top) area.bottom = area.top;
+    RECT area = Intersect(Shifted(clip, origin.x, origin.y), RECT{0, 0, surface->width, surface->height});
     HDC dc = CreateSurfaceDC(surface, area, origin);
     if (!dc) return nullptr;
     dcs_[dc] = HandedOut{topLevel, area};
