@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "core/hotkeytable.h"
+#include "core/utf.h"
 #include "core/wire.h"
 #include "device/device.h"
 #include "deviceproc/deviceviewer.h"
@@ -89,17 +90,6 @@ struct PendingSend {
     uint32_t originSeq = 0;
     int targetFd = -1;
 };
-
-bool SameText(const std::u16string& a, const std::u16string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
-        if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 void Log(const std::string& line);
 
@@ -252,7 +242,7 @@ private:
                 std::u16string title = in.Text();
                 uint64_t found = 0;
                 for (const auto& w : windows_) {
-                    if (hasClass && !SameText(cls, w.className)) continue;
+                    if (hasClass && !SameTextNoCase(cls, w.className)) continue;
                     if (hasTitle && title != w.title) continue;
                     found = w.hwnd;
                     break;

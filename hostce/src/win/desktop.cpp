@@ -7,6 +7,7 @@
 
 #include "core/hotkeytable.h"
 #include "core/process.h"
+#include "core/utf.h"
 #include "device/device.h"
 #include "gdi/screenformat.h"
 #include "win/devicelink.h"
@@ -27,17 +28,6 @@ struct TopLevel {
     std::u16string title;
     bool topmost;
 };
-
-bool SameText(const std::u16string& a, const std::u16string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
-        if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // The screen's profile follows its size: 240 x 320 has icons of 32 and 16, larger screens 64
 // and 32.
@@ -134,7 +124,7 @@ public:
     HWND Find(const std::u16string* className, const std::u16string* title) const override {
         std::lock_guard lock(mutex_);
         for (const auto& w : windows_) {
-            if (className && !SameText(*className, w.className)) continue;
+            if (className && !SameTextNoCase(*className, w.className)) continue;
             if (title && *title != w.title) continue;
             return w.window;
         }
