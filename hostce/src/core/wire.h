@@ -55,6 +55,11 @@ enum class Kind : uint32_t {
     Surface,            // hwnd, width, height, stride, fresh, with the surface's memfd -> taken
     Damage,             // hwnd, left, top, right, bottom on its surface: drawn there (no reply)
     ScreenPixels,       // -> width, height, stride, bpp, with the composed screen's memfd
+    AddHook,            // hook: a low-level keyboard hook the program set
+    RemoveHook,         // hook
+    HookDone,           // device sequence, the hooks' result (no reply)
+    PlaySound,          // category, sound (a phone path or a marker), script (no reply)
+    StopSound,          // category (no reply)
 
     // The device to a program.
     Reply = 100,         // sequence of the request, then the request's answer
@@ -66,6 +71,8 @@ enum class Kind : uint32_t {
     DeliverActivate,     // hwnd, with its last active pop-up: bring it to the front
     DeliverDeactivate,   // hwnd, the window that took the foreground from it
     DeliverSend,         // (device sequence) hwnd, message, wParam, lParam, block, dwData
+    DeliverHook,         // (device sequence) count, hooks newest first, virtual key, up, injected:
+                         //    answered with HookDone
 };
 
 // The largest frame: a WM_COPYDATA block of up to 64 KB and its header.

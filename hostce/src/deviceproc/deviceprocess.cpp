@@ -31,6 +31,7 @@
 #include "core/wire.h"
 #include "device/device.h"
 #include "deviceproc/deviceviewer.h"
+#include "deviceproc/keyboardhooks.h"
 #include "deviceproc/phoneapp.h"
 #include "deviceproc/screencomposer.h"
 #include "gdi/screenformat.h"
@@ -109,11 +110,13 @@ public:
             // With a viewer the loop also looks at the user's window every few milliseconds.
             int timeout = phone_.TimeoutMs();
             if (viewer_ && (timeout < 0 || timeout > kViewerPollMs)) timeout = kViewerPollMs;
+            if (int hook = hooks_.TimeoutMs(); hook >= 0 && (timeout < 0 || hook < timeout)) timeout = hook;
             int ready = poll(fds.data(), fds.size(), timeout);
             if (ready < 0) {
                 if (errno == EINTR) continue;
                 return;
             }
+            hooks_.Tick();
             if (viewer_) ServeViewer();
             if (ready == 0) {
                 phone_.Tick();
@@ -311,8 +314,26 @@ private:
                 uint32_t vk = in.U32() & 0xFF;
                 bool up = in.U32() != 0, synthesized = in.U32() != 0;
                 if (!in.ok()) return false;
-                reply.U64(RouteKey(fd, vk, up, synthesized) ? 1 : 0);
+                // Answered once the key has been through every program's hooks.
+                hooks_.Press(PhoneKey{fd, vk, up, synthesized, fd, in.seq()});
+                return true;
+            }
+            case Kind::AddHook:
+            case Kind::RemoveHook: {
+                uint64_t hook = in.U64();
+                if (!in.ok()) return false;
+                if (in.kind() == Kind::AddHook)
+                    hooks_.Add(fd, hook);
+                else
+                    hooks_.Remove(fd, hook);
                 break;
+            }
+            case Kind::HookDone: {
+                uint32_t deviceSeq = in.U32();
+                uint64_t result = in.U64();
+                if (!in.ok()) return false;
+                hooks_.Answered(fd, deviceSeq, result);
+                return true;
             }
             case Kind::Pen: {
                 uint32_t message = in.U32();
@@ -328,8 +349,8 @@ private:
                 for (const auto& w : windows_)
                     if (w.fd != kPhoneFd) wait.waiting.insert(w.fd);
                 for (int programFd : wait.waiting) wire::SendFrame(programFd, Writer(Kind::QueryIdle, syncId));
-                if (wait.waiting.empty()) {  // nothing on the phone: idle at once
-                    reply.U64(1);
+                if (wait.waiting.empty()) {  // nothing on the phone: idle at once, unless a key is on its way
+                    reply.U64(hooks_.Busy() ? 0 : 1);
                     break;
                 }
                 syncs_[syncId] = wait;
@@ -462,7 +483,7 @@ private:
     // The user's keys and pen from the viewer enter as the command line's do; the viewer shows
     // the screen again when it was composed since it last did.
     void ServeViewer() {
-        bool open = viewer_->Pump([this](uint32_t vk, bool up) { RouteKey(-1, vk & 0xFF, up, false); },
+        bool open = viewer_->Pump([this](uint32_t vk, bool up) { hooks_.Press(PhoneKey{-1, vk & 0xFF, up, false}); },
                                   [this](uint32_t message, int x, int y) { RoutePen(message, x, y); });
         if (!open) stopping_ = true;
         if (screen_.Generation() != presented_) {
@@ -535,8 +556,9 @@ private:
         if (it == syncs_.end() || !it->second.waiting.erase(fd)) return;
         it->second.idle = it->second.idle && idle;
         if (!it->second.waiting.empty()) return;
+        // A key still in the hooks is input not handled yet.
         Writer reply(Kind::Reply, it->second.askerSeq);
-        reply.U64(it->second.idle ? 1 : 0);
+        reply.U64(it->second.idle && !hooks_.Busy() ? 1 : 0);
         wire::SendFrame(it->second.askerFd, reply);
         syncs_.erase(it);
     }
@@ -573,6 +595,7 @@ private:
                 ++it;
             }
         }
+        hooks_.Drop(fd);
     }
 
     // At the end: WM_CLOSE to every window, then a program on the phone (one with windows) that
@@ -612,8 +635,8 @@ private:
         programs_.clear();
     }
 
-    // A key goes to the window that holds it as a hot key (its key-up only when it asked for it),
-    // else to the foreground window's program, which runs it through its hooks to its focus. A
+    // After the hooks, a key goes to the window that holds it as a hot key (its key-up only when it
+    // asked for it), else to the foreground window's focus in its program. A
     // key a program synthesized never reaches that program as a hot key, so a program that
     // answers with a synthesized Talk does not catch its own press.
     bool RouteKey(int fromFd, uint32_t vk, bool up, bool synthesized) {
@@ -787,6 +810,8 @@ private:
     std::map<uint32_t, SyncWait> syncs_;
     uint32_t nextSeq_ = 0;
     ScreenComposer screen_;
+    KeyboardHookChain hooks_{[](int fd, const Writer& frame) { return wire::SendFrame(fd, frame); },
+                             [this](const PhoneKey& k) { return RouteKey(k.fromFd, k.virtualKey, k.up, k.synthesized); }};
     std::unique_ptr<DeviceViewer> viewer_;
     uint64_t presented_ = ~uint64_t(0);
 };

@@ -179,10 +179,10 @@ public:
         return std::nullopt;
     }
 
-    HHOOK AddKeyboardHook(HOOKPROC proc) override {
+    HHOOK AddKeyboardHook(HOOKPROC proc, std::shared_ptr<ThreadQueue> thread) override {
         std::lock_guard lock(mutex_);
         HHOOK handle = reinterpret_cast<HHOOK>(uintptr_t(++hookSerial_) << 4);
-        hooks_.insert(hooks_.begin(), KeyboardHook{handle, proc});
+        hooks_.insert(hooks_.begin(), KeyboardHook{handle, proc, std::move(thread)});
         return handle;
     }
 
@@ -257,7 +257,7 @@ private:
 };
 
 // The device process's desktop: the window directory, z-order, foreground, capture and full-screen
-// state and the hot keys are the device's, asked over the link; the keyboard hooks and the screen's
+// state, the hot keys and the keyboard hooks are the device's, asked over the link; the screen's
 // metrics stay in the program for now. The program keeps its own copy of what it told the device:
 // while the device process is away the copy answers, and when it is back the copy is replayed.
 class RemoteDesktop final : public Desktop {
@@ -395,8 +395,18 @@ public:
         if (!in.ok()) return std::nullopt;
         return k;
     }
-    HHOOK AddKeyboardHook(HOOKPROC proc) override { return local_.AddKeyboardHook(proc); }
-    bool RemoveKeyboardHook(HHOOK hook) override { return local_.RemoveKeyboardHook(hook); }
+    // The device runs every key on the phone through every program's hooks; it asks this program
+    // for its own.
+    HHOOK AddKeyboardHook(HOOKPROC proc, std::shared_ptr<ThreadQueue> thread) override {
+        HHOOK hook = local_.AddKeyboardHook(proc, std::move(thread));
+        link_.Notify(HookRequest(Kind::AddHook, hook));
+        return hook;
+    }
+    bool RemoveKeyboardHook(HHOOK hook) override {
+        if (!local_.RemoveKeyboardHook(hook)) return false;
+        link_.Notify(HookRequest(Kind::RemoveHook, hook));
+        return true;
+    }
     std::vector<KeyboardHook> KeyboardHooks() const override { return local_.KeyboardHooks(); }
 
     void SetFullScreen(HWND window, DWORD state) override {
@@ -426,6 +436,11 @@ private:
         auto w = Wm().FindAny(window);
         Writer request(Kind::AddWindow, link_.NextSeq());
         request.U64(Value(window)).U32(w ? w->queue->threadId : 0).Text(className).Text(title).U32(topmost);
+        return request;
+    }
+    Writer HookRequest(Kind kind, HHOOK hook) const {
+        Writer request(kind, link_.NextSeq());
+        request.U64(reinterpret_cast<uint64_t>(hook));
         return request;
     }
     Writer HotKeyRequest(const HotKey& hotKey) const {
@@ -475,6 +490,8 @@ private:
             }
         }
         for (const HotKey& k : local_.HotKeys()) link_.Notify(HotKeyRequest(k));
+        std::vector<KeyboardHook> hooks = local_.KeyboardHooks();
+        for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) link_.Notify(HookRequest(Kind::AddHook, it->handle));
         if (HWND front = local_.Foreground()) link_.Notify(One(Kind::SetForeground, front));
         screen_.Replay();
     }

@@ -6,11 +6,14 @@
 
 #include <hostce/win.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace hostce {
+
+struct ThreadQueue;
 
 // The screen as windows see it: its size and depth (the device's screen format) and the icon sizes
 // of its profile.
@@ -42,6 +45,7 @@ struct DesktopWindow {
 struct KeyboardHook {
     HHOOK handle = nullptr;
     HOOKPROC proc = nullptr;
+    std::shared_ptr<ThreadQueue> thread;  // the thread that set it, which runs it
 };
 
 class Desktop {
@@ -80,8 +84,9 @@ public:
     virtual void UnregisterHotKeys(HWND window) = 0;
     virtual std::optional<HotKey> FindHotKey(UINT virtualKey) const = 0;
 
-    // Keyboard hooks, the newest first.
-    virtual HHOOK AddKeyboardHook(HOOKPROC proc) = 0;
+    // Keyboard hooks, the newest first. With the device process every program's hooks see every
+    // key on the phone, each run on the thread that set it.
+    virtual HHOOK AddKeyboardHook(HOOKPROC proc, std::shared_ptr<ThreadQueue> thread) = 0;
     virtual bool RemoveKeyboardHook(HHOOK hook) = 0;
     virtual std::vector<KeyboardHook> KeyboardHooks() const = 0;
 

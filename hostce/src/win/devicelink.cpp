@@ -11,6 +11,7 @@
 
 #include "core/process.h"
 #include "device/device.h"
+#include "win/desktop.h"
 #include "win/input.h"
 #include "win/windowmanager.h"
 
@@ -200,11 +201,11 @@ BOOL DeviceLink::PostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 bool DeviceLink::Key(UINT virtualKey, bool up, bool synthesized) {
+    // As keybd_event does, this does not wait for the key to be routed: the key goes through
+    // every program's hooks, this program's too, which its own thread serves.
     Writer request(Kind::Key, NextSeq());
     request.U32(virtualKey).U32(up).U32(synthesized);
-    std::vector<uint8_t> reply;
-    if (!Call(request, reply)) return false;
-    return Reader(reply.data(), reply.size(), false).U64() != 0;
+    return Notify(request);
 }
 
 bool DeviceLink::Activate(HWND window, bool popup) {
@@ -257,6 +258,8 @@ void DeviceLink::Handle(const std::vector<uint8_t>& frame) {
         UINT vk = in.U32();
         bool up = in.U32() != 0, synthesized = in.U32() != 0;
         if (in.ok()) RunOnWindowThread(window, [vk, up, synthesized] { InjectKeyHere(vk, up, synthesized, false); });
+    } else if (in.kind() == Kind::DeliverHook) {
+        RunHooks(in);
     } else if (in.kind() == Kind::DeliverPen) {
         HWND window = reinterpret_cast<HWND>(in.U64());
         UINT message = in.U32();
@@ -271,6 +274,41 @@ void DeviceLink::Handle(const std::vector<uint8_t>& frame) {
         HWND winner = reinterpret_cast<HWND>(in.U64());
         if (in.ok()) RunOnWindowThread(window, [window, winner] { Deactivated(window, winner); });
     }
+}
+
+// The device asks a run of this program's hooks about a key. They run on the thread that set the
+// first of them, inside its one wait, and the answer goes back; a hook that has gone passes.
+void DeviceLink::RunHooks(Reader& in) {
+    uint32_t deviceSeq = in.seq();
+    uint32_t count = in.U32();
+    std::vector<uint64_t> asked;
+    for (uint32_t i = 0; i < count && in.ok(); ++i) asked.push_back(in.U64());
+    UINT vk = in.U32();
+    bool up = in.U32() != 0, injected = in.U32() != 0;
+    auto answer = [this, deviceSeq](LRESULT result) {
+        Writer done(Kind::HookDone, 0);
+        done.U32(deviceSeq).U64(uint64_t(result));
+        Notify(done);
+    };
+    if (!in.ok()) return;
+    std::vector<KeyboardHook> own = CurrentDesktop().KeyboardHooks();
+    std::vector<KeyboardHook> run;
+    for (uint64_t handle : asked) {
+        for (const auto& hook : own)
+            if (reinterpret_cast<uint64_t>(hook.handle) == handle) run.push_back(hook);
+    }
+    if (run.empty() || !run.front().thread) {
+        answer(0);
+        return;
+    }
+    auto sent = std::make_shared<SentMessage>();
+    sent->run = [run, vk, up, injected, answer]() mutable { answer(CallKeyboardHooks(run, vk, up, injected)); };
+    auto target = run.front().thread;
+    {
+        std::lock_guard lock(target->mutex);
+        target->sent.push_back(sent);
+    }
+    target->Wake();
 }
 
 void DeviceLink::DeliverFrames() {

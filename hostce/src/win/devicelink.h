@@ -64,7 +64,7 @@ public:
     // The program's window manager, once it has windows: the reader then hands sends to their
     // windows itself, without asking the device's services (which another thread may hold).
     void KnowWindowManager(WindowManager& wm);
-    // A key pressed or released on the phone, routed by the device; false when it went nowhere.
+    // A key pressed or released on the phone, routed by the device; false when the device is gone.
     bool Key(UINT virtualKey, bool up, bool synthesized);
 
 private:
@@ -85,6 +85,7 @@ private:
     void DeliverFrames();
     void Handle(const std::vector<uint8_t>& frame);
     void Deliver(wire::Reader& in, bool send, WindowManager& wm);
+    void RunHooks(wire::Reader& in);
     // Runs a step on the thread of one of this program's windows, inside its one wait.
     void RunOnWindowThread(HWND window, std::function<void()> step);
 

@@ -106,24 +106,30 @@ void InjectKey(UINT virtualKey, bool up, bool injected) {
         link->Key(virtualKey & 0xFF, up, injected);
         return;
     }
+    // Alone, or while the device process is away: the program's own hooks and hot keys.
     InjectKeyHere(virtualKey, up, injected, true);
 }
 
-void InjectKeyHere(UINT virtualKey, bool up, bool injected, bool hotKeys) {
+LRESULT CallKeyboardHooks(std::vector<KeyboardHook>& hooks, UINT virtualKey, bool up, bool injected) {
+    if (hooks.empty()) return 0;
+    KBDLLHOOKSTRUCT event{virtualKey & 0xFF, 0, DWORD((up ? LLKHF_UP : 0) | (injected ? LLKHF_INJECTED : 0)),
+                          GetTickCount(), 0};
+    return CallHook(hooks, 0, HC_ACTION, up ? WM_KEYUP : WM_KEYDOWN, reinterpret_cast<LPARAM>(&event));
+}
+
+void InjectKeyHere(UINT virtualKey, bool up, bool injected, bool wholeWay) {
     auto& wm = Wm();
     auto& desktop = CurrentDesktop();
     virtualKey &= 0xFF;
     bool wasDown = wm.asyncKeyDown[virtualKey];
     wm.asyncKeyDown[virtualKey] = !up;
 
-    std::vector<KeyboardHook> hooks = desktop.KeyboardHooks();
-    if (!hooks.empty()) {
-        KBDLLHOOKSTRUCT event{virtualKey, 0, DWORD((up ? LLKHF_UP : 0) | (injected ? LLKHF_INJECTED : 0)),
-                              GetTickCount(), 0};
-        if (CallHook(hooks, 0, HC_ACTION, up ? WM_KEYUP : WM_KEYDOWN, reinterpret_cast<LPARAM>(&event))) return;
+    if (wholeWay) {
+        std::vector<KeyboardHook> hooks = desktop.KeyboardHooks();
+        if (CallKeyboardHooks(hooks, virtualKey, up, injected)) return;
     }
 
-    if (auto hotKey = hotKeys ? desktop.FindHotKey(virtualKey) : std::nullopt) {
+    if (auto hotKey = wholeWay ? desktop.FindHotKey(virtualKey) : std::nullopt) {
         // A hot key takes its key-down; its key-up only when it asked for it with MOD_KEYUP.
         if (!up || (hotKey->modifiers & MOD_KEYUP)) {
             UINT modifiers = up ? (hotKey->modifiers | MOD_KEYUP) : (hotKey->modifiers & ~UINT(MOD_KEYUP));
@@ -201,7 +207,7 @@ HHOOK SetHookImpl(int idHook, HOOKPROC proc) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return CurrentDesktop().AddKeyboardHook(proc);
+    return CurrentDesktop().AddKeyboardHook(proc, Wm().Queue());
 }
 
 }  // namespace

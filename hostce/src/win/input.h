@@ -4,6 +4,10 @@
 
 #include <hostce/win.h>
 
+#include <vector>
+
+#include "win/desktop.h"
+
 namespace hostce {
 
 // message is WM_LBUTTONDOWN, WM_MOUSEMOVE or WM_LBUTTONUP; the point is on the screen. Moves
@@ -12,8 +16,11 @@ void InjectPen(UINT message, POINT screenPoint);
 // With a device process the key goes to the device, which routes it across programs; alone, the
 // program routes it itself.
 void InjectKey(UINT virtualKey, bool up, bool injected);
-// The key in this program: its hooks, then (when hotKeys) the hot keys, then the focus of the
-// foreground window.
-void InjectKeyHere(UINT virtualKey, bool up, bool injected, bool hotKeys);
+// The key in this program: when wholeWay its hooks and the hot keys, then the focus of the
+// foreground window (without wholeWay the device process has run the rest of the way).
+void InjectKeyHere(UINT virtualKey, bool up, bool injected, bool wholeWay);
+// Runs the key through the hooks, the first of them first, on the calling thread; non-zero when a
+// hook took it.
+LRESULT CallKeyboardHooks(std::vector<KeyboardHook>& hooks, UINT virtualKey, bool up, bool injected);
 
 }  // namespace hostce

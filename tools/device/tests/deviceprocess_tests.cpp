@@ -247,6 +247,94 @@ TEST_F(DeviceProcess, ASynthesizedKeyIsNeverCaughtByTheSynthesizersOwnHotKey) {
     EXPECT_TRUE(running.WaitForWindow(u"TalkerClass", &last)) << "neither its hot key nor its focus heard it";
 }
 
+// Keys go through the low-level hooks of every program, newest first, before the hot keys and
+// the focus; the front window here is a talker, whose title tells the last key its focus heard.
+class KeyboardHooks : public DeviceTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(running.Up()); }
+    // The talker in front, once the programs before it are up.
+    void StartFront() {
+        front = std::make_unique<ChildProcess>(kProgram, std::vector<std::string>{"talker", "FrontClass"});
+        const std::u16string ready = u"ready";
+        ASSERT_TRUE(running.WaitForWindow(u"FrontClass", &ready));
+        // Not a sync: a hung program on the phone never gets idle.
+        bool inFront = false;
+        for (int waited = 0; !inFront && waited < 10000; waited += 5) {
+            auto window = running.WaitForWindow(u"FrontClass");
+            inFront = window && window->foreground;
+            if (!inFront) usleep(5000);
+        }
+        ASSERT_TRUE(inFront);
+    }
+    bool Titled(const std::u16string& className, const std::string& title) {
+        std::u16string wide = Wide(title);
+        return running.WaitForWindow(className, &wide).has_value();
+    }
+
+    RunningDevice running{kTool};
+    std::unique_ptr<ChildProcess> front;
+};
+
+TEST_F(KeyboardHooks, AKeyReachesTheHookOfAProgramBehindTheFrontOneWhichMayTakeIt) {
+    ChildProcess hook(kProgram, {"hook", "HookClass", "66"});
+    ASSERT_TRUE(Titled(u"HookClass", "hooked"));
+    StartFront();
+    EXPECT_EQ(RunChild(kTool, {"key", "a"}), 0);
+    EXPECT_TRUE(Titled(u"HookClass", "saw 65"));
+    EXPECT_TRUE(Titled(u"FrontClass", "key 65"));
+    // The hook takes B: the front window never hears it.
+    EXPECT_EQ(RunChild(kTool, {"key", "b"}), 0);
+    EXPECT_TRUE(Titled(u"HookClass", "saw 66 taken"));
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    EXPECT_EQ(TitleNow(u"FrontClass"), u"key 65");
+    // A key the front program synthesizes reaches the hook marked as injected.
+    EXPECT_EQ(RunChild(kTool, {"tap", "10", "10"}), 0);
+    EXPECT_TRUE(Titled(u"HookClass", "saw 114 injected"));
+    // Once its program ends, the hook takes nothing.
+    kill(hook.Pid(), SIGKILL);
+    hook.Wait();
+    ASSERT_TRUE(running.WaitForNoWindow(u"HookClass"));
+    EXPECT_EQ(RunChild(kTool, {"key", "b"}), 0);
+    EXPECT_TRUE(Titled(u"FrontClass", "key 66"));
+}
+
+TEST_F(KeyboardHooks, HooksInTwoProgramsSeeTheKeyNewestFirst) {
+    ChildProcess older(kProgram, {"hook", "OlderClass", "67"});  // takes C
+    ASSERT_TRUE(Titled(u"OlderClass", "hooked"));
+    ChildProcess newer(kProgram, {"hook", "NewerClass", "66"});  // takes B
+    ASSERT_TRUE(Titled(u"NewerClass", "hooked"));
+    StartFront();
+    // The newer hook takes B before the older one sees it.
+    EXPECT_EQ(RunChild(kTool, {"key", "b"}), 0);
+    EXPECT_TRUE(Titled(u"NewerClass", "saw 66 taken"));
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    EXPECT_EQ(TitleNow(u"OlderClass"), u"hooked");
+    // C passes the newer hook and the older one takes it.
+    EXPECT_EQ(RunChild(kTool, {"key", "c"}), 0);
+    EXPECT_TRUE(Titled(u"NewerClass", "saw 67"));
+    EXPECT_TRUE(Titled(u"OlderClass", "saw 67 taken"));
+    // A passes both and reaches the front window.
+    EXPECT_EQ(RunChild(kTool, {"key", "a"}), 0);
+    EXPECT_TRUE(Titled(u"OlderClass", "saw 65"));
+    EXPECT_TRUE(Titled(u"NewerClass", "saw 65"));
+    EXPECT_TRUE(Titled(u"FrontClass", "key 65"));
+}
+
+TEST_F(KeyboardHooks, AHungHookProgramHoldsNoKeyPastTheHookTimeout) {
+    ChildProcess hook(kProgram, {"hook", "HookClass", "0"});
+    ASSERT_TRUE(Titled(u"HookClass", "hooked"));
+    ChildProcess hung(kProgram, {"hang", "HungClass"});  // the newer hook: asked first
+    ASSERT_TRUE(Titled(u"HungClass", "hanging"));
+    StartFront();
+    // The hung program never answers: each key waits for it only as long as the hook timeout, then
+    // the older hook and the front window hear it, in order.
+    EXPECT_EQ(RunChild(kTool, {"text", "ab"}), 0);
+    EXPECT_TRUE(Titled(u"FrontClass", "key 66"));
+    EXPECT_TRUE(Titled(u"HookClass", "saw 66"));
+    EXPECT_EQ(RunChild(kTool, {"key", "c"}), 0);
+    EXPECT_TRUE(Titled(u"FrontClass", "key 67"));
+}
+
 // One request over a connection of its own, as any local program could make it.
 std::vector<uint8_t> Request(int fd, const wire::Writer& request) {
     std::vector<uint8_t> reply;

@@ -30,6 +30,15 @@
 //                                hides when tapped
 //   peek CLASS X Y               a 10 x 10 window at X, Y that, when tapped, reads the screen
 //                                (GetDC(NULL)) at (0, 0); its title then says "pixel RRGGBB"
+//   hook CLASS VK                a window whose low-level keyboard hook takes the key (decimal
+//                                virtual key) and passes the others; its title says "hooked", then
+//                                of each key pressed "saw N" with " injected" when a program
+//                                synthesized it and " taken" when the hook took it
+//   hang CLASS                   a window with a keyboard hook that passes every key, whose title
+//                                says "hanging" before the program stops serving anything
+//   grow CLASS X Y W H RRGGBB    a window at X, Y of W x H that paints that much of itself in the
+//                                colour and, when tapped, grows to twice its size without painting
+//                                more
 #include <hostce/gdi.h>
 #include <hostce/kernel.h>
 #include <hostce/time.h>
@@ -82,6 +91,23 @@ bool ownFinished = false;
 COLORREF paintColour = 0;
 bool painter = false;
 bool peeker = false;
+bool grower = false;
+int paintWidth = 0, paintHeight = 0;
+HWND hookWindow = nullptr;
+UINT hookTakes = 0;
+
+LRESULT CALLBACK KeyHook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* event = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    if (code != HC_ACTION || !event) return CallNextHookEx(nullptr, code, wParam, lParam);
+    bool take = event->vkCode == hookTakes;
+    if (wParam == WM_KEYDOWN) {
+        std::string text = "saw " + std::to_string(event->vkCode);
+        if (event->flags & LLKHF_INJECTED) text += " injected";
+        if (take) text += " taken";
+        SetWindowTextW(hookWindow, Wide(text.c_str()).c_str());
+    }
+    return take ? 1 : CallNextHookEx(nullptr, code, wParam, lParam);
+}
 
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -122,6 +148,7 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             HDC dc = BeginPaint(window, &ps);
             RECT client;
             GetClientRect(window, &client);
+            if (grower) client = RECT{0, 0, paintWidth, paintHeight};
             HBRUSH brush = CreateSolidBrush(paintColour);
             FillRect(dc, &client, brush);
             DeleteObject(brush);
@@ -129,6 +156,10 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_LBUTTONDOWN: {
+            if (grower) {
+                SetWindowPos(window, nullptr, 0, 0, paintWidth * 2, paintHeight * 2, SWP_NOMOVE | SWP_NOZORDER);
+                return 0;
+            }
             if (painter) {
                 ShowWindow(window, SW_HIDE);
                 return 0;
@@ -306,6 +337,27 @@ int main(int argc, char** argv) {
         peeker = true;
         if (!MakeWindow(Wide(argv[2]), u"peeking", std::atoi(argv[3]), std::atoi(argv[4]), 10, 10)) return 1;
         return Loop();
+    }
+    if (args.size() == 7 && args[0] == "grow") {
+        painter = grower = true;
+        unsigned long rgb = std::strtoul(argv[7], nullptr, 16);
+        paintColour = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        paintWidth = std::atoi(argv[5]);
+        paintHeight = std::atoi(argv[6]);
+        if (!MakeWindow(Wide(argv[2]), u"growing", std::atoi(argv[3]), std::atoi(argv[4]), paintWidth, paintHeight))
+            return 1;
+        return Loop();
+    }
+    if ((args.size() == 3 && args[0] == "hook") || (args.size() == 2 && args[0] == "hang")) {
+        hookWindow = MakeWindow(Wide(argv[2]), u"starting");
+        hookTakes = args[0] == "hook" ? UINT(std::strtoul(argv[3], nullptr, 10)) : 0;
+        if (!hookWindow || !SetWindowsHookExW(WH_KEYBOARD_LL, KeyHook, nullptr, 0)) return 1;
+        if (args[0] == "hook") {
+            SetWindowTextW(hookWindow, u"hooked");
+            return Loop();
+        }
+        SetWindowTextW(hookWindow, u"hanging");
+        for (;;) pause();
     }
     if (args.size() == 2 && args[0] == "activate") return Activate(Wide(argv[2]));
     if (args.size() == 4 && args[0] == "pingpong") return PingPong(Wide(argv[2]), Wide(argv[3]), std::atoi(argv[4]));
