@@ -7,6 +7,10 @@
 
 namespace hostce::test {
 
+// A fault the test kit finds in a child process fails the test that started it.
+inline void FailTheTest(const std::string& what) { ADD_FAILURE() << what; }
+inline const bool kChildFaultsFailTheTest = (SetTestFailureSink(&FailTheTest), true);
+
 class DeviceTest : public ::testing::Test {
 protected:
     TempDevice device;

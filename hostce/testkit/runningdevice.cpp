@@ -48,9 +48,10 @@ void RunningDevice::Kill() {
 RunningDevice::~RunningDevice() {
     if (up_) StopDeviceProcess(5000);
     int exitCode = 0;
-    if (!process_.WaitFor(5000, exitCode)) {
-        // ChildProcess's destructor ends it and waits.
-    }
+    // Stopped, the device process ends with 0; anything else (a crash, a sanitizer's exit) is a
+    // fault of the test's phone. One that does not end is ended by ChildProcess's destructor.
+    if (process_.WaitFor(5000, exitCode) && up_ && exitCode != 0)
+        ReportTestFailure("the device process " + process_.Ending());
 }
 
 std::optional<DeviceWindow> RunningDevice::WaitForWindow(const std::u16string& className, const std::u16string* title,

@@ -1,12 +1,15 @@
 // Temporary devices and child processes for tests.
 #include "tempdevice.h"
 
+#include <fcntl.h>
 #include <ftw.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +27,46 @@ namespace {
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
+TestFailureSink failureSink = nullptr;
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+        ssize_t n = pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, size_t(n));
+        at += n;
+    }
+    return text;
+}
+
+// The first lines of a sanitizer's report in a child's standard error; empty when there is none.
+std::string SanitizerReport(const std::string& text) {
+    static const char* const kMarks[] = {"runtime error", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer"};
+    size_t at = std::string::npos;
+    for (const char* mark : kMarks) at = std::min(at, text.find(mark));
+    if (at == std::string::npos) return {};
+    size_t start = text.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    size_t end = start;
+    for (int lines = 0; lines < 12 && end != std::string::npos && end < text.size(); ++lines)
+        end = text.find('\n', end + 1);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 }  // namespace
+
+void SetTestFailureSink(TestFailureSink sink) { failureSink = sink; }
+
+void ReportTestFailure(const std::string& what) {
+    if (failureSink) {
+        failureSink(what);
+    } else {
+        std::fprintf(stderr, "test failure: %s\n", what.c_str());
+    }
+}
 
 TempDevice::TempDevice() {
     const char* base = std::getenv("TMPDIR");
@@ -55,7 +97,7 @@ void TempDevice::FailWrites(const char16_t* phonePrefix, long bytesAllowed) {
 
 void TempDevice::ClearFileFaults() { Device::Current()->Service<FileFaults>().Clear(); }
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args) {
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args) : program_(program) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -70,8 +112,19 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     env.push_back(nullptr);
     // The child sees every registry write the test made before it.
     SettleRegistryWrites();
+    // Its standard error goes to a file of its own, read when it has ended.
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vesk-stderr-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    errFd_ = mkostemp(name.data(), O_CLOEXEC);
+    if (errFd_ >= 0) unlink(name.data());
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    if (errFd_ >= 0) posix_spawn_file_actions_adddup2(&files, errFd_, 2);
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), env.data()) == 0) pid_ = pid;
+    if (posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), env.data()) == 0) pid_ = pid;
+    posix_spawn_file_actions_destroy(&files);
 }
 
 ChildProcess::~ChildProcess() {
@@ -79,6 +132,7 @@ ChildProcess::~ChildProcess() {
         kill(pid_, SIGKILL);
         Wait();
     }
+    if (errFd_ >= 0) close(errFd_);
 }
 
 int ChildProcess::Wait() {
@@ -86,9 +140,25 @@ int ChildProcess::Wait() {
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    Ended(status);
+    return status_;
+}
+
+void ChildProcess::Ended(int status) {
     pid_ = -1;
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return status_;
+    ending_ = WIFEXITED(status) ? "exited with " + std::to_string(WEXITSTATUS(status))
+                                : "ended by signal " + std::to_string(WTERMSIG(status));
+    if (errFd_ < 0) return;
+    std::string text = ReadAll(errFd_);
+    close(errFd_);
+    errFd_ = -1;
+    if (!text.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    }
+    std::string report = SanitizerReport(text);
+    if (!report.empty()) ReportTestFailure(program_ + " (" + ending_ + ") reported:\n" + report);
 }
 
 bool ChildProcess::WaitFor(int timeoutMs, int& exitCode) {
@@ -100,8 +170,7 @@ bool ChildProcess::WaitFor(int timeoutMs, int& exitCode) {
         int status = 0;
         pid_t done = waitpid(pid_, &status, WNOHANG);
         if (done == pid_) {
-            pid_ = -1;
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            Ended(status);
             exitCode = status_;
             return true;
         }

@@ -26,8 +26,16 @@ private:
     std::string root_;
 };
 
+// Where the test kit reports a fault it finds in a child (a sanitizer's report): the test's
+// failure when the test includes devicetest.h, else the standard error.
+using TestFailureSink = void (*)(const std::string& what);
+void SetTestFailureSink(TestFailureSink sink);
+void ReportTestFailure(const std::string& what);
+
 // A program started on the current device (VESK_DEVICE set to it) with posix_spawn. The destructor
-// ends a child that still runs and waits for it.
+// ends a child that still runs and waits for it. The child's standard error is kept aside and,
+// once the child has ended, copied to the test's; a sanitizer's report in it (undefined behaviour,
+// an address error, a leak) fails the test, quoting its first lines.
 class ChildProcess {
 public:
     ChildProcess(const std::string& program, const std::vector<std::string>& args);
@@ -41,10 +49,17 @@ public:
     int Wait();
     // Waits at most timeoutMs of real time; false when it still runs.
     bool WaitFor(int timeoutMs, int& exitCode);
+    // How it ended ("exited with 3", "ended by signal 6"), once it has.
+    const std::string& Ending() const { return ending_; }
 
 private:
+    void Ended(int status);
+
+    std::string program_;
     int pid_ = -1;
     int status_ = -1;
+    int errFd_ = -1;  // the child's standard error, an unlinked file
+    std::string ending_;
 };
 
 // Runs a program on the current device to its end and returns its exit code.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/rect.h"
 #include "gdi/composition.h"
@@ -80,7 +81,10 @@ bool ScreenComposer::Attach(uint64_t hwnd, int fd, int width, int height, int st
     if (it == entries_.end()) return false;
     auto surface = MapSharedSurface(fd, width, height, 16, stride, true);
     if (!surface) return false;
-    it->second.surface = std::move(surface);
+    std::shared_ptr<Surface> old = std::exchange(it->second.surface, std::move(surface));
+    // A window that grew starts its new part with what lies beneath it, as a first show does; the
+    // program copied the part the old size shared, and paints over both once it has the reply.
+    if (!fresh && old && it->second.filled) FillGrownPart(it->second, old->width, old->height);
     if (!fresh) it->second.filled = true;
     FillFromBeneath(it->second);
     if (it->second.place.visible) Compose(it->second.place.rect);
@@ -96,19 +100,36 @@ void ScreenComposer::Damaged(uint64_t hwnd, const RECT& onSurface) {
     if (!IsEmpty(drawn)) Compose(Intersect(Shifted(drawn, r.left, r.top), r));
 }
 
-// A window shown for the first time, once its surface is here, takes what lies beneath it.
-void ScreenComposer::FillFromBeneath(Entry& entry) {
-    if (entry.filled || !entry.place.visible || !entry.surface) return;
+// The shown windows below the window, bottom first.
+std::vector<Layer> ScreenComposer::LayersBeneath(uint64_t hwnd) {
     std::vector<Layer> beneath;
-    auto own = std::find(order_.begin(), order_.end(), entry.place.hwnd);
+    auto own = std::find(order_.begin(), order_.end(), hwnd);
     for (auto it = order_.end(); own != order_.end() && it != own + 1;) {
         const Entry& below = entries_[*--it];
         if (below.place.visible && below.surface && below.filled)
             beneath.push_back(Layer{below.surface.get(), below.place.rect});
     }
+    return beneath;
+}
+
+// A window shown for the first time, once its surface is here, takes what lies beneath it.
+void ScreenComposer::FillFromBeneath(Entry& entry) {
+    if (entry.filled || !entry.place.visible || !entry.surface) return;
     const RECT& r = entry.place.rect;
-    hostce::Compose(*entry.surface, POINT{r.left, r.top}, r, beneath, kBackground);
+    hostce::Compose(*entry.surface, POINT{r.left, r.top}, r, LayersBeneath(entry.place.hwnd), kBackground);
     entry.filled = true;
+}
+
+// The part of a new, larger surface beyond the old one's width and height: the strip to the right
+// and the one below, on the screen at the window's place.
+void ScreenComposer::FillGrownPart(Entry& entry, int oldWidth, int oldHeight) {
+    const Surface& s = *entry.surface;
+    LONG left = entry.place.rect.left, top = entry.place.rect.top;
+    RECT right{left + std::min(oldWidth, s.width), top, left + s.width, top + s.height};
+    RECT below{left, top + std::min(oldHeight, s.height), left + std::min(oldWidth, s.width), top + s.height};
+    std::vector<Layer> beneath = LayersBeneath(entry.place.hwnd);
+    for (const RECT& part : {right, below})
+        if (!IsEmpty(part)) hostce::Compose(*entry.surface, POINT{left, top}, part, beneath, kBackground);
 }
 
 void ScreenComposer::Compose(const RECT& area) {

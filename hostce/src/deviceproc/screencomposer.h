@@ -4,7 +4,8 @@
 //
 // Composition follows damage: a program's report of what it drew recomposes that rectangle, and a
 // window that moves, shows, hides, goes or changes its place in the order recomposes what it
-// covered and covers. A window shown for the first time starts with what lies beneath it.
+// covered and covers. A window shown for the first time starts with what lies beneath it, and so
+// does the new part of a window that grew.
 #pragma once
 
 #include <hostce/types.h>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "gdi/composition.h"
 #include "gdi/surface.h"
 
 namespace hostce {
@@ -58,7 +60,9 @@ private:
         bool filled = false;  // has taken what lay beneath it when first shown
     };
 
+    std::vector<Layer> LayersBeneath(uint64_t hwnd);
     void FillFromBeneath(Entry& entry);
+    void FillGrownPart(Entry& entry, int oldWidth, int oldHeight);
 
     std::shared_ptr<Surface> screen_;
     int screenFd_ = -1;

@@ -1,6 +1,7 @@
 // The device process end to end: the device CLI's process and small window programs on a
 // temporary device, each test tearing every process down however it ends.
 #include <devicetest.h>
+#include <gtest/gtest-spi.h>
 #include <runningdevice.h>
 
 #include <signal.h>
@@ -37,6 +38,20 @@ std::string HandleText(uint64_t handle) {
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 class DeviceProcess : public DeviceTest {};
+
+// A sanitizer's report in the standard error of a program a test started fails that test.
+class TestKit : public DeviceTest {};
+
+TEST_F(TestKit, ASanitizerReportInAChildsErrorOutputFailsTheTest) {
+    EXPECT_NONFATAL_FAILURE(RunChild("/bin/sh", {"-c", "echo 'a.cpp:3:5: runtime error: signed integer overflow' >&2"}),
+                            "runtime error: signed integer overflow");
+    EXPECT_NONFATAL_FAILURE(RunChild("/bin/sh", {"-c", "echo '==1==ERROR: AddressSanitizer: heap-use-after-free' >&2"}),
+                            "heap-use-after-free");
+    EXPECT_NONFATAL_FAILURE(RunChild("/bin/sh", {"-c", "echo '==1==ERROR: LeakSanitizer: detected memory leaks' >&2"}),
+                            "detected memory leaks");
+    // Other complaints on the standard error are the program's own business.
+    EXPECT_EQ(RunChild("/bin/sh", {"-c", "echo 'vesk-device: no window takes the key' >&2; exit 1"}), 1);
+}
 
 TEST_F(DeviceProcess, ASecondStartFindsTheRunningOneAndStopEndsIt) {
     RunningDevice running(kTool);

@@ -99,6 +99,31 @@ TEST_F(DeviceScreen, ANewWindowStartsWithWhatLiesBeneathIt) {
     EXPECT_NE(windows.front().className, u"BelowClass");
 }
 
+TEST_F(DeviceScreen, AWindowThatGrowsStartsItsNewPartWithWhatLiesBeneathIt) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess below(kProgram, {"paint", "BelowClass", "0", "0", "300", "300", "0000F8"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"BelowClass"));
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    // Red over 50,50 to 150,150; a tap makes it 200 x 200, and it paints only its first 100 x 100.
+    ChildProcess grower(kProgram, {"grow", "GrowClass", "50", "50", "100", "100", "F80000"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"GrowClass"));
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_EQ(RunChild(kTool, {"tap", "60", "60"}), 0);
+    ASSERT_TRUE(running.WaitForWindow(u"GrowClass").value().right == 250);
+    auto shot = Screenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->Read(60, 60), kRed);
+    EXPECT_EQ(shot->Read(149, 149), kRed);
+    // The new strips to the right and below show the window beneath, not black.
+    for (POINT p : {POINT{150, 60}, POINT{249, 249}, POINT{60, 249}, POINT{249, 50}}) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(shot->Read(p.x, p.y), kBlue);
+    }
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+    EXPECT_TRUE(SavePng(*shot, std::string(VESK_SCREENSHOT_DIR) + "/device_grown_window.png"));
+}
+
 TEST_F(DeviceScreen, GetDcOfTheScreenInOneProgramSeesAnotherProgramsPixels) {
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
