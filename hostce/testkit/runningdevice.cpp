@@ -27,7 +27,10 @@ std::optional<DeviceWindow> FirstOfClass(const std::u16string& className, const 
 
 }  // namespace
 
-RunningDevice::RunningDevice(const std::string& tool) : process_(tool, {"serve", "--headless"}) {
+RunningDevice::RunningDevice(const std::string& tool) : RunningDevice(tool, {"serve", "--headless"}) {}
+
+RunningDevice::RunningDevice(const std::string& program, const std::vector<std::string>& args)
+    : process_(program, args) {
     for (int waited = 0; process_.Started() && waited < 10000; waited += kPollMs) {
         if (DeviceProcessRunning()) {
             up_ = true;

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tempdevice.h"
 
@@ -18,6 +19,8 @@ class RunningDevice {
 public:
     // tool: the device CLI, run as "tool serve --headless". Up() tells whether it answered within 10 s.
     explicit RunningDevice(const std::string& tool);
+    // The device process as program runs it with args (a device with its viewer, its output kept).
+    RunningDevice(const std::string& program, const std::vector<std::string>& args);
     ~RunningDevice();
     RunningDevice(const RunningDevice&) = delete;
     RunningDevice& operator=(const RunningDevice&) = delete;

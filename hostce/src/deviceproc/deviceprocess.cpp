@@ -33,6 +33,7 @@
 #include "deviceproc/deviceviewer.h"
 #include "deviceproc/keyboardhooks.h"
 #include "deviceproc/phoneapp.h"
+#include "deviceproc/phonesound.h"
 #include "deviceproc/screencomposer.h"
 #include "gdi/screenformat.h"
 
@@ -100,6 +101,13 @@ public:
         : listen_(listenFd), screen_(CurrentScreenFormat().width, CurrentScreenFormat().height) {
         if (auto maker = CurrentDeviceViewerMaker(); maker && screen_.Ready())
             viewer_ = maker(screen_.Screen().width, screen_.Screen().height);
+        // With the viewer the phone's sounds play on the audio device, when there is one.
+        if (auto maker = CurrentDeviceSoundMaker(); maker && viewer_) {
+            std::string why;
+            auto audio = maker(why);
+            if (!audio) Log("sound: no audio device (" + why + "); sounds are recorded only");
+            sound_ = std::make_unique<PhoneSound>(std::move(audio), Log);
+        }
         AddPhoneWindows();
     }
 
@@ -465,6 +473,18 @@ private:
                 if (in.ok() && Owns(fd, hwnd)) screen_.Damaged(hwnd, drawn);
                 return in.ok();
             }
+            case Kind::PlaySound: {
+                std::u16string category = in.Text(), sound = in.Text(), script = in.Text();
+                if (!in.ok()) return false;
+                if (sound_) sound_->Play(category, sound, script);
+                return true;
+            }
+            case Kind::StopSound: {
+                std::u16string category = in.Text();
+                if (!in.ok()) return false;
+                if (sound_) sound_->Stop(category);
+                return true;
+            }
             case Kind::ScreenPixels: {
                 if (!screen_.Ready()) break;
                 const Surface& pixels = screen_.Screen();
@@ -813,6 +833,7 @@ private:
     KeyboardHookChain hooks_{[](int fd, const Writer& frame) { return wire::SendFrame(fd, frame); },
                              [this](const PhoneKey& k) { return RouteKey(k.fromFd, k.virtualKey, k.up, k.synthesized); }};
     std::unique_ptr<DeviceViewer> viewer_;
+    std::unique_ptr<PhoneSound> sound_;  // with the viewer only
     uint64_t presented_ = ~uint64_t(0);
 };
 

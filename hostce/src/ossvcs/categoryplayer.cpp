@@ -12,6 +12,7 @@
 #include "device/device.h"
 #include "device/phonepath.h"
 #include "registry/registrystore.h"
+#include "win/devicelink.h"
 
 namespace hostce {
 
@@ -127,12 +128,24 @@ bool CategoryPlayer::Play(const std::u16string& category) {
                        "\nsound=" + Field(playing.sound) + "\nscript=" + Field(playing.script) + "\n";
     if (!Rewrite(text, nullptr)) return false;
     device_.RingBell();
+    // A device process with an audio device plays it too.
+    if (DeviceLink* link = DeviceLink::Current()) {
+        wire::Writer request(wire::Kind::PlaySound, link->NextSeq());
+        request.Text(playing.category).Text(playing.sound).Text(playing.script);
+        link->Notify(request);
+    }
     return true;
 }
 
 bool CategoryPlayer::Stop(const std::u16string& category) {
     // A record without a category is silence; one line keeps the file's block, which the next ring reuses.
-    if (!Rewrite("\n", &category)) return false;
+    bool stopped = Rewrite("\n", &category);
+    if (DeviceLink* link = DeviceLink::Current()) {
+        wire::Writer request(wire::Kind::StopSound, link->NextSeq());
+        request.Text(category);
+        link->Notify(request);
+    }
+    if (!stopped) return false;
     device_.RingBell();
     return true;
 }

@@ -1,7 +1,7 @@
 // What the sound service sounds: a sound category read from "ControlPanel\Sounds\<name>" at the
 // moment it is sounded, recorded in the file "sound-playing" of the device directory (rewritten in
 // place under a lock; without a category for silence) so that tests and the device CLI can tell what the phone
-// plays.
+// plays. A device process that runs is told too, and plays it where it has an audio device.
 #pragma once
 
 #include <mutex>

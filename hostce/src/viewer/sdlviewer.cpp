@@ -1,5 +1,6 @@
 // The SDL viewer of the device process.
 #include "viewer/sdlviewer.h"
+#include "viewer/sdlsound.h"
 
 #include <SDL.h>
 #include <hostce/viewer.h>
@@ -78,6 +79,8 @@ SdlViewer::SdlViewer(SDL_Window* window, int width, int height, int scale)
 SdlViewer::~SdlViewer() {
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last part of SDL to go ends SDL itself, which alone lets go of its bus connection.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     // SDL keeps data per thread (its last error) that only this frees on a thread SDL did not make.
     SDL_TLSCleanup();
 }
@@ -189,6 +192,18 @@ bool SdlViewer::Pump(const std::function<void(uint32_t, bool)>& key,
     return true;
 }
 
-void InstallDeviceViewer() { SetDeviceViewerMaker(MakeViewer); }
+}  // namespace hostce
+
+// SDL opens the session bus when its video starts and, by design, never shuts the bus library
+// down, which keeps a buffer of its own to the end: the leak checker of the test build is told
+// that this one is the bus library's, not the program's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace hostce {
+
+void InstallDeviceViewer() {
+    SetDeviceViewerMaker(MakeViewer);
+    SetDeviceSoundMaker(OpenSdlSound);
+}
 
 }  // namespace hostce

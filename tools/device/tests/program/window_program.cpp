@@ -36,11 +36,16 @@
 //                                synthesized it and " taken" when the hook took it
 //   hang CLASS                   a window with a keyboard hook that passes every key, whose title
 //                                says "hanging" before the program stops serving anything
+//   ring CLASS CATEGORY          a window that sounds the category through the sound service; its
+//                                title says "playing" (or "not played"), and a tap stops the
+//                                category and makes it say "stopped"
 //   grow CLASS X Y W H RRGGBB    a window at X, Y of W x H that paints that much of itself in the
 //                                colour and, when tapped, grows to twice its size without painting
 //                                more
 #include <hostce/gdi.h>
 #include <hostce/kernel.h>
+#include <hostce/module.h>
+#include <hostce/resource.h>
 #include <hostce/time.h>
 #include <hostce/win.h>
 #include <unistd.h>
@@ -94,6 +99,9 @@ bool peeker = false;
 bool grower = false;
 int paintWidth = 0, paintHeight = 0;
 HWND hookWindow = nullptr;
+std::u16string ringCategory;
+using StopCategoryFn = DWORD(WINAPI*)(LPCWSTR);
+StopCategoryFn stopCategory = nullptr;
 UINT hookTakes = 0;
 
 LRESULT CALLBACK KeyHook(int code, WPARAM wParam, LPARAM lParam) {
@@ -156,6 +164,11 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_LBUTTONDOWN: {
+            if (stopCategory) {
+                stopCategory(ringCategory.c_str());
+                SetWindowTextW(window, u"stopped");
+                return 0;
+            }
             if (grower) {
                 SetWindowPos(window, nullptr, 0, 0, paintWidth * 2, paintHeight * 2, SWP_NOMOVE | SWP_NOZORDER);
                 return 0;
@@ -189,7 +202,7 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_LBUTTONUP: {
-            if (talker || peeker || painter) break;
+            if (talker || peeker || painter || stopCategory) break;
             WCHAR before[64] = {};
             GetWindowTextW(window, before, 64);
             char text[32];
@@ -336,6 +349,17 @@ int main(int argc, char** argv) {
     if (args.size() == 4 && args[0] == "peek") {
         peeker = true;
         if (!MakeWindow(Wide(argv[2]), u"peeking", std::atoi(argv[3]), std::atoi(argv[4]), 10, 10)) return 1;
+        return Loop();
+    }
+    if (args.size() == 3 && args[0] == "ring") {
+        HWND window = MakeWindow(Wide(argv[2]), u"starting");
+        HMODULE service = LoadLibraryW(u"\\windows\\ossvcs.dll");
+        using PlayCategoryFn = DWORD(WINAPI*)(LPCWSTR, DWORD);
+        auto play = reinterpret_cast<PlayCategoryFn>(GetProcAddressW(service, MAKEINTRESOURCEW(84)));
+        stopCategory = reinterpret_cast<StopCategoryFn>(GetProcAddressW(service, MAKEINTRESOURCEW(86)));
+        if (!window || !play || !stopCategory) return 1;
+        ringCategory = Wide(argv[3]);
+        SetWindowTextW(window, play(ringCategory.c_str(), 0) == 0 ? u"playing" : u"not played");
         return Loop();
     }
     if (args.size() == 7 && args[0] == "grow") {
