@@ -1,10 +1,16 @@
 // The device process: a SendMessageW round trip from this program to another program's window
-// through the device process (goal: a median under 100 us), and a tap from the command line's
-// side until the program has handled it (goal: under 2 ms on an idle phone).
+// through the device process (goal: a median under 100 us), a tap from the command line's side
+// until the program has handled it (goal: under 2 ms on an idle phone), and the device process's
+// resident memory with four idle programs on the phone (goal: under 20 MB).
 #include <benchmark/benchmark.h>
 #include <runningdevice.h>
 
 #include <hostce/win.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +49,41 @@ void TapUntilHandled(benchmark::State& state) {
     }
 }
 BENCHMARK(TapUntilHandled)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The resident set of a process in kB, from /proc/<pid>/status; -1 when it cannot be read.
+long ResidentKb(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// Four small programs with a window each, idle on the phone; the counter is the device process's
+// resident memory once they all are.
+void DeviceMemoryWithFourIdlePrograms(benchmark::State& state) {
+    TempDevice device;
+    RunningDevice running(VESK_DEVICE_TOOL);
+    std::vector<std::unique_ptr<ChildProcess>> programs;
+    for (int i = 0; i < 4; ++i) {
+        std::string cls = "IdleClass" + std::to_string(i);
+        programs.push_back(std::make_unique<ChildProcess>(VESK_TEST_WINDOW, std::vector<std::string>{"serve", cls, cls}));
+    }
+    bool up = running.Up();
+    for (int i = 0; up && i < 4; ++i) {
+        std::string cls = "IdleClass" + std::to_string(i);
+        up = running.WaitForShownWindow(std::u16string(cls.begin(), cls.end())).has_value();
+    }
+    if (!up || !hostce::SyncDevice(10000)) {
+        state.SkipWithError("the device process or its programs did not start");
+        return;
+    }
+    long kb = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(kb = ResidentKb(running.Pid()));
+    state.counters["device_rss_MB"] = double(kb) / 1024.0;
+    state.counters["goal_MB"] = 20;
+}
+BENCHMARK(DeviceMemoryWithFourIdlePrograms)->Unit(benchmark::kMicrosecond)->Iterations(10);
 
 }  // namespace
 
