@@ -4,6 +4,12 @@
 #include <signal.h>
 #include <time.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "device/device.h"
+
 namespace hostce::test {
 
 namespace {
@@ -55,6 +61,16 @@ RunningDevice::~RunningDevice() {
     // fault of the test's phone. One that does not end is ended by ChildProcess's destructor.
     if (process_.WaitFor(5000, exitCode) && up_ && exitCode != 0)
         ReportTestFailure("the device process " + process_.Ending());
+    // Programs the device started print to its log folder; so does a device started in the
+    // background.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(Device::Current()->LogDir(), error)) {
+        if (entry.path().extension() != ".log") continue;
+        std::ifstream in(entry.path());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string report = SanitizerReport(text);
+        if (!report.empty()) ReportTestFailure(entry.path().filename().string() + " reported:\n" + report);
+    }
 }
 
 std::optional<DeviceWindow> RunningDevice::WaitForWindow(const std::u16string& className, const std::u16string* title,

@@ -1,7 +1,7 @@
 // The device process on the test's (temporary) device, for end-to-end tests: started as a child of
 // the test and, when the object goes, stopped and waited for, however the test ended. A device
-// process that did not end with 0 when stopped, or whose standard error holds a sanitizer's
-// report, fails the test. Declare it
+// process that did not end with 0 when stopped, or whose standard error or log folder (where the
+// programs it launched print) holds a sanitizer's report, fails the test. Declare it
 // before the programs the test starts, so they are ended first.
 #pragma once
 

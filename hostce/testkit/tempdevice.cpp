@@ -42,7 +42,8 @@ std::string ReadAll(int fd) {
     return text;
 }
 
-// The first lines of a sanitizer's report in a child's standard error; empty when there is none.
+}  // namespace
+
 std::string SanitizerReport(const std::string& text) {
     static const char* const kMarks[] = {"runtime error", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer"};
     size_t at = std::string::npos;
@@ -55,8 +56,6 @@ std::string SanitizerReport(const std::string& text) {
         end = text.find('\n', end + 1);
     return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
-
-}  // namespace
 
 void SetTestFailureSink(TestFailureSink sink) { failureSink = sink; }
 

@@ -31,6 +31,8 @@ private:
 using TestFailureSink = void (*)(const std::string& what);
 void SetTestFailureSink(TestFailureSink sink);
 void ReportTestFailure(const std::string& what);
+// The first lines of a sanitizer's report in a program's output; empty when there is none.
+std::string SanitizerReport(const std::string& text);
 
 // A program started on the current device (VESK_DEVICE set to it) with posix_spawn. The destructor
 // ends a child that still runs and waits for it. The child's standard error is kept aside and,
