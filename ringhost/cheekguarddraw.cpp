@@ -12,6 +12,7 @@
 #include "pimdata/poomsession.h"
 #include "ringhost/cheekguardwnd.h"
 #include "ringhost/location/callerlocation.h"
+#include "ringhost/statusstrip.h"
 
 namespace {
 
@@ -237,25 +238,8 @@ LRESULT CCheekGuardWnd::OnDraw(HDC dc, RECT* clientRect) {
 }
 
 void CCheekGuardWnd::DrawTitle(CQorSurface& back, const RECT&, const RECT&) {
-    RECT strip = m_rects.title;
-    int h = Height(strip);
-    // A black strip over a one-pixel grey line.
-    back.FillRect(RECT{strip.left, strip.top, strip.right, strip.bottom + 1}, 0x818181);
-    back.FillRect(strip, 0x000000);
-    QorDrawText(back.dc, m_call.operatorName, strip, DT_CENTER | DT_VCENTER | DT_SINGLELINE | kQorEndEllipsis,
-                m_smallFont, 0xFFFFFF, TRANSPARENT);
-    if (m_statusIcons.dc) {
-        int iconW = m_statusIcons.Width() / 2, iconH = m_statusIcons.Height();
-        back.Blit((h - iconW) / 2, (h - iconH) / 2, iconW, iconH, m_statusIcons, 0, 0, 1, 255);
-        back.Blit(strip.right - h + (h - iconW) / 2, (h - iconH) / 2, iconW, iconH, m_statusIcons, iconW, 0, 1, 255);
-    }
-    auto level = [&](const CQorSurface& cells, int cell, int x) {
-        if (!cells.dc) return;
-        int cw = cells.Width() / 10, ch = cells.Height();
-        back.Blit(x, (h - ch) / 2, cw, ch, cells, cell * cw, 0, 1, 255);
-    };
-    level(m_signalLevels, m_signalLevel, h);
-    if (m_batteryLevels.dc) level(m_batteryLevels, 9 - m_batteryLevel, strip.right - h - m_batteryLevels.Width() / 10);
+    DrawStatusStrip(back, m_rects.title, StatusStripPictures{m_statusIcons, m_batteryLevels, m_signalLevels},
+                    m_signalLevel, m_batteryLevel, m_call.operatorName, m_smallFont);
 }
 
 int CCheekGuardWnd::DrawContent(CQorSurface& back, const RECT&, const RECT& clip) {
