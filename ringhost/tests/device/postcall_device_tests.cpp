@@ -4,6 +4,7 @@
 #include <calllogstore.h>
 #include <devicetest.h>
 #include <phonefiles.h>
+#include <phoneline.h>
 #include <runningdevice.h>
 
 #include <hostce/deviceprocess.h>
@@ -142,6 +143,7 @@ TEST_F(PostCallOnTheDevice, AMissedStrangerIsBlockedFromTheScreenAndTurnedAwayWh
     EXPECT_EQ(log[0].number, u"+14255550100");
     EXPECT_FALSE(log[0].connected);
     EXPECT_EQ(MissedCallCount(), 1u) << "turned away, the second call is not one the caller gave up";
+    EXPECT_FALSE(SoundPlaying()) << "nothing rang";
     EXPECT_FALSE(Visible(u"ClassCheekGuard"));
     EXPECT_FALSE(Visible(u"ClassPostCall")) << "the last screen was put away and none came";
 }
