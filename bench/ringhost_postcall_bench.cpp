@@ -74,8 +74,7 @@ void BM_PostCallFirstFrameAfterTheCallEnds(benchmark::State& state) {
         // A call rings, is answered and talks behind the cheek guard; the screen settles.
         if (hostce::PhoneNetworkIncoming(kCaller, u"", -1) != hostce::PhoneResult::Ok ||
             !WaitUntil([] { return Shown(u"ClassCheekGuard"); }) ||
-            hostce::PhoneNetworkAction(hostce::PhoneAction::Answer) != hostce::PhoneResult::Ok ||
-            !WaitUntil([] {
+            hostce::PhoneNetworkAction(hostce::PhoneAction::Answer) != hostce::PhoneResult::Ok || !WaitUntil([] {
                 auto calls = hostce::PhoneNetworkCalls();
                 return calls.size() == 1 && calls[0].state == hostce::CallState::Connected;
             }) ||

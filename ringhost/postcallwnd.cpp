@@ -401,14 +401,17 @@ void CPostCallWnd::DrawStatusStrip(CQorSurface& back) {
 void CPostCallWnd::DrawCallTexts(CQorSurface& back) {
     QorDrawTextShadow(back.dc, m_header, m_rects.header, kTextLeft, m_headerFont, 0xFFFFFF, 0, TRANSPARENT);
     if (m_kind == CallKindIncomingConnected || m_kind == CallKindOutgoingConnected)
-        QorDrawTextShadow(back.dc, m_durationText, m_rects.header, kTextRight, m_durationFont, 0xFFFFFF, 0, TRANSPARENT);
-    QorDrawTextShadow(back.dc, m_name, m_rects.name, kTextLeft | kQorEndEllipsis, m_headerFont, 0xFFFFFF, 0, TRANSPARENT);
+        QorDrawTextShadow(back.dc, m_durationText, m_rects.header, kTextRight, m_durationFont, 0xFFFFFF, 0,
+                          TRANSPARENT);
+    QorDrawTextShadow(back.dc, m_name, m_rects.name, kTextLeft | kQorEndEllipsis, m_headerFont, 0xFFFFFF, 0,
+                      TRANSPARENT);
     WCHAR line[80];
     if (m_numberType[0])
         Strings::Format(line, u"%s %s", m_number, m_numberType);
     else
         Strings::Copy(line, m_number);
-    QorDrawTextShadow(back.dc, line, m_rects.number, kTextLeft | kQorEndEllipsis, m_headerFont, 0xFFFFFF, 0, TRANSPARENT);
+    QorDrawTextShadow(back.dc, line, m_rects.number, kTextLeft | kQorEndEllipsis, m_headerFont, 0xFFFFFF, 0,
+                      TRANSPARENT);
 }
 
 void CPostCallWnd::DrawSlider(CQorSurface& back) {

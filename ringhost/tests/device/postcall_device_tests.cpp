@@ -117,8 +117,8 @@ TEST_F(PostCallOnTheDevice, AMissedStrangerIsBlockedFromTheScreenAndTurnedAwayWh
     const RECT& t = layout.track;
     int knob = 2 * (t.bottom - t.top), y = (t.top + t.bottom) / 2;
     int from = t.left + knob / 2, to = t.right - knob / 2;
-    ASSERT_EQ(RunChild(kTool, {"drag", std::to_string(from), std::to_string(y), std::to_string(to), std::to_string(y),
-                               "300"}),
+    ASSERT_EQ(RunChild(kTool,
+                       {"drag", std::to_string(from), std::to_string(y), std::to_string(to), std::to_string(y), "300"}),
               0);
     // The file is written first, then its counter moves on.
     auto counterMoved = [&] {
