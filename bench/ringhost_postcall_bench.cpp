@@ -17,7 +17,7 @@
 
 #include "ringhost/postcallwnd.h"
 #include "ringhost/ringhostwnd.h"
-#include "ringhost/tests/device/postcallheaderprobe.h"
+#include "ringhost/tests/device/postcalltextprobe.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ bool Shown(const std::u16string& className) {
 }
 
 // Whether the composed screen shows the probe's header now.
-bool HeaderOnScreen(const ringhosttest::PostCallHeaderProbe& probe) {
+bool HeaderOnScreen(const ringhosttest::PostCallTextProbe& probe) {
     HDC screen = GetDC(nullptr);
     if (!screen) return false;
     bool shown = probe.Mismatch([&](int x, int y) { return GetPixel(screen, x, y); }) < 0.1;
@@ -68,7 +68,7 @@ void BM_PostCallFirstFrameAfterTheCallEnds(benchmark::State& state) {
     }
     int width = 0, height = 0;
     hostce::DeviceScreen(width, height);
-    const ringhosttest::PostCallHeaderProbe ended(CPostCallWnd::Layout(width, height).header, u"Call Ended");
+    const ringhosttest::PostCallTextProbe ended(CPostCallWnd::Layout(width, height).header, u"Call Ended");
     std::vector<double> samples;
     for (auto _ : state) {
         // A call rings, is answered and talks behind the cheek guard; the screen settles.

@@ -403,7 +403,9 @@ void CPostCallWnd::DrawCallTexts(CQorSurface& back) {
     if (m_kind == CallKindIncomingConnected || m_kind == CallKindOutgoingConnected)
         QorDrawTextShadow(back.dc, m_durationText, m_rects.header, kTextRight, m_durationFont, 0xFFFFFF, 0,
                           TRANSPARENT);
-    QorDrawTextShadow(back.dc, m_name, m_rects.name, kTextLeft | kQorEndEllipsis, m_headerFont, 0xFFFFFF, 0,
+    // A caller the phone gives an empty name shows as unknown, as on the in-call screen.
+    const WCHAR* name = m_name[0] ? m_name : u"Unknown";
+    QorDrawTextShadow(back.dc, name, m_rects.name, kTextLeft | kQorEndEllipsis, m_headerFont, 0xFFFFFF, 0,
                       TRANSPARENT);
     WCHAR line[80];
     if (m_numberType[0])

@@ -21,7 +21,7 @@
 #include "callrules/blocklist.h"
 #include "framework/qorregistry.h"
 #include "gdi/png.h"
-#include "postcallheaderprobe.h"
+#include "postcalltextprobe.h"
 #include "ringhost/postcallwnd.h"
 #include "ringhost/ringhostwnd.h"
 
@@ -105,11 +105,14 @@ TEST_F(PostCallOnTheDevice, AMissedStrangerIsBlockedFromTheScreenAndTurnedAwayWh
     auto shot = Screenshot("missed");
     ASSERT_TRUE(shot);
     auto pixel = [&](int x, int y) { return shot->Read(x, y); };
-    double missed = ringhosttest::PostCallHeaderProbe(layout.header, u"Missed Call").Mismatch(pixel);
+    double missed = ringhosttest::PostCallTextProbe(layout.header, u"Missed Call").Mismatch(pixel);
     EXPECT_LT(missed, 0.1) << "the header reads Missed Call";
     for (const WCHAR* other : {u"Call Ended", u"Call Incomplete"})
-        EXPECT_GT(ringhosttest::PostCallHeaderProbe(layout.header, other).Mismatch(pixel), 3 * missed + 0.2)
+        EXPECT_GT(ringhosttest::PostCallTextProbe(layout.header, other).Mismatch(pixel), 3 * missed + 0.2)
             << "the probe tells headers apart";
+    EXPECT_LT(ringhosttest::PostCallTextProbe(layout.name, u"Unknown").Mismatch(pixel), 0.1)
+        << "a caller without a name shows as Unknown";
+    EXPECT_LT(ringhosttest::PostCallTextProbe(layout.number, u"+14255550100").Mismatch(pixel), 0.1);
 
     // The knob dragged from its rest place at the left to the right end of the track.
     DWORD counter = 0;

@@ -1,6 +1,7 @@
-// Reads the post-call screen's header back from the phone's screen: the header text is drawn here
-// as the screen draws it (its font, white over a black shadow), and the light pixels of the two
-// are compared over the text's own width, so a duration at the header's right end does not count.
+// Reads a line of the post-call screen back from the phone's screen (the header, the name or the
+// number, which share one font): the text is drawn here as the screen draws it (that font, white
+// over a black shadow, left-aligned), and the light pixels of the two are compared over the text's
+// own width, so a duration at the header's right end does not count.
 #pragma once
 
 #include <hostce/gdi.h>
@@ -17,12 +18,12 @@ namespace ringhosttest {
 
 inline bool LightPixel(COLORREF c) { return GetRValue(c) >= 0xC0 && GetGValue(c) >= 0xC0 && GetBValue(c) >= 0xC0; }
 
-// The header text drawn once; Mismatch compares a screen with it: the pixels light in one and not
+// The text drawn once; Mismatch compares a screen with it: the pixels light in one and not
 // in the other, as a share of the light pixels of the drawn text (1 when it could not be drawn).
-class PostCallHeaderProbe {
+class PostCallTextProbe {
 public:
-    PostCallHeaderProbe(const RECT& header, const WCHAR* text) : header_(header) {
-        int w = header.right - header.left, h = header.bottom - header.top;
+    PostCallTextProbe(const RECT& line, const WCHAR* text) : line_(line) {
+        int w = line.right - line.left, h = line.bottom - line.top;
         HDC screen = GetDC(nullptr);
         CQorSurface drawn;
         HRESULT made = drawn.CreateSize(screen, w, h, FALSE, TRUE, FALSE, -1);
@@ -54,12 +55,12 @@ public:
         int differing = 0;
         for (int y = 0; y < height_; y++)
             for (int x = 0; x < width_; x++)
-                differing += light_[size_t(y) * width_ + x] != LightPixel(pixel(header_.left + x, header_.top + y));
+                differing += light_[size_t(y) * width_ + x] != LightPixel(pixel(line_.left + x, line_.top + y));
         return double(differing) / ink_;
     }
 
 private:
-    RECT header_;
+    RECT line_;
     int width_ = 0, height_ = 0, ink_ = 0;
     std::vector<bool> light_;
 };
