@@ -61,6 +61,12 @@ bool TaskBarShown() {
     return bar && bar->visible;
 }
 
+// A key that ends its window: the press is taken; its release may find no window left.
+void PressClosingKey(const std::string& name) {
+    EXPECT_EQ(RunChild(kTool, {"key", name, "--down"}), 0);
+    RunChild(kTool, {"key", name, "--up"});
+}
+
 bool Tap(int x, int y) { return SendDevicePen(WM_LBUTTONDOWN, x, y) && SendDevicePen(WM_LBUTTONUP, x, y); }
 
 // The screen once every program is idle, also kept under the build's screenshots for a person.
@@ -122,7 +128,7 @@ TEST_P(PhoneShell, TheHomeScreenListsCodeatlasAndATapOnItsRowStartsIt) {
     ASSERT_TRUE(running.WaitForShownWindow(u"ClassMenu"));
     ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
     ASSERT_EQ(RunChild(kTool, {"key", "up"}), 0);
-    ASSERT_EQ(RunChild(kTool, {"key", "enter"}), 0);
+    PressClosingKey("enter");
     EXPECT_TRUE(WaitUntil([&] {
         auto windows = Windows();
         return std::none_of(windows.begin(), windows.end(), [](auto& w) { return w.program == "Codeatlas"; });
@@ -197,7 +203,7 @@ TEST_F(TaskBarStrip, HidesUnderAFullScreenWindowAndComesBackWhenItGoes) {
     EXPECT_TRUE(WaitUntil(TaskBarShown));
     ASSERT_EQ(RunChild(kTool, {"key", "enter"}), 0);
     EXPECT_TRUE(WaitUntil([] { return !TaskBarShown(); }));
-    ASSERT_EQ(RunChild(kTool, {"key", "escape"}), 0);
+    PressClosingKey("escape");
     EXPECT_TRUE(running.WaitForNoWindow(u"FullClass"));
     EXPECT_TRUE(WaitUntil(TaskBarShown));
     int exitCode = -1;
