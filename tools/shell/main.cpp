@@ -14,8 +14,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     // One shell on the phone.
     if (FindWindowW(hostce::kTaskBarClass, nullptr)) return 0;
-    if (!HomeScreen::Create(instance, TaskBar::Height()) || !TaskBar::Create(instance)) return 1;
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-    return 0;
+    HWND home = HomeScreen::Create(instance, TaskBar::Height());
+    HWND bar = home ? TaskBar::Create(instance) : nullptr;
+    MSG msg{};
+    while (bar && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    if (bar) DestroyWindow(bar);
+    if (home) DestroyWindow(home);
+    return bar ? 0 : 1;
 }
