@@ -228,7 +228,8 @@ int RunDrawnMessageBox(HWND owner, const std::u16string& text, const std::u16str
     box.type = type;
     box.buttons = ButtonsOf(type);
     box.scale = MessageBoxScale();
-    HWND ownerTop = owner && IsWindow(owner) && owner != GetDesktopWindow() ? TopLevelOf(owner) : nullptr;
+    // Only a window of this program owns the box (and is disabled while it waits).
+    HWND ownerTop = owner && Wm().Find(owner) ? TopLevelOf(owner) : nullptr;
     bool topmost = (type & MB_TOPMOST) || (ownerTop && (GetWindowLongW(ownerTop, GWL_EXSTYLE) & WS_EX_TOPMOST));
     RECT place = Place(box);
     HWND window = CreateWindowExW(topmost ? WS_EX_TOPMOST : 0, kMessageBoxClass, caption.c_str(), WS_POPUP, place.left,
