@@ -116,8 +116,10 @@ void TaskBar::Paint(HWND window) {
     Fill(dc, left + s, top + s, right - s, bottom - s, kBand);
     Fill(dc, right, top + 3 * s, right + 2 * s, bottom - 3 * s, kLit);
     COLORREF charge = percent <= 5 ? RGB(0xE0, 0x40, 0x40) : percent < 34 ? RGB(0xF0, 0xB0, 0x30) : RGB(0x6B, 0xD4, 0x6B);
+    // A battery that is nearly empty still shows a sliver of its colour.
     int inner = (right - left) - 4 * s;
-    Fill(dc, left + 2 * s, top + 2 * s, left + 2 * s + inner * percent / 100, bottom - 2 * s, charge);
+    int fill = percent > 0 ? std::max(2 * s, inner * percent / 100) : 0;
+    Fill(dc, left + 2 * s, top + 2 * s, left + 2 * s + fill, bottom - 2 * s, charge);
     EndPaint(window, &ps);
 }
 

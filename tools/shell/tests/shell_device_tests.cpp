@@ -211,5 +211,35 @@ TEST_F(TaskBarStrip, HidesUnderAFullScreenWindowAndComesBackWhenItGoes) {
     EXPECT_EQ(exitCode, 0);
 }
 
+// Whether any pixel of the screen's row between x0 and x1 has the colour.
+bool RowHas(const Surface& shot, int y, int x0, int x1, COLORREF colour) {
+    for (int x = x0; x < x1; ++x)
+        if (shot.Read(x, y) == OnScreen(colour)) return true;
+    return false;
+}
+
+TEST_F(TaskBarStrip, ShowsTheSignalAndTheBatteryAsThePhoneReportsThem) {
+    ASSERT_TRUE(SetDeviceScreen(240, 320));
+    RunningDevice running(kTool, RunningDevice::WithShell);
+    ASSERT_TRUE(running.Up());
+    ASSERT_TRUE(running.WaitForShownWindow(kTaskBarClass));
+    const COLORREF lit = RGB(0xFF, 0xFF, 0xFF), unlit = RGB(0x4A, 0x58, 0x68);
+    const COLORREF full = RGB(0x6B, 0xD4, 0x6B), empty = RGB(0xE0, 0x40, 0x40);
+    // A fresh phone: good signal (four bars of five) and a full battery.
+    auto shot = Screenshot("taskbar_240x320");
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->Read(7, 18), OnScreen(lit)) << "the first bar";
+    EXPECT_EQ(shot->Read(27, 10), OnScreen(unlit)) << "the fifth bar";
+    EXPECT_TRUE(RowHas(*shot, 12, 120, 240, full));
+    // The network's word changes what the strip shows.
+    ASSERT_EQ(RunChild(kTool, {"signal", "0"}), 0);
+    ASSERT_EQ(RunChild(kTool, {"battery", "4"}), 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        shot = Screenshot("taskbar_low_240x320");
+        return shot && shot->Read(7, 18) == OnScreen(unlit) && RowHas(*shot, 12, 120, 240, empty) &&
+               !RowHas(*shot, 12, 120, 240, full);
+    }));
+}
+
 }  // namespace
 }  // namespace hostce::test
