@@ -742,7 +742,9 @@ private:
     void FrontAfterPhone() {
         foreground_ = 0;
         for (const auto& w : windows_) {
-            if (!w.visible || w.fd == kPhoneFd) continue;
+            // The shell's home screen and task bar never take the front.
+            bool shell = SameTextNoCase(w.className, kTaskBarClass) || SameTextNoCase(w.className, kDesktopWindowClass);
+            if (!w.visible || w.fd == kPhoneFd || shell) continue;
             Writer deliver(Kind::DeliverActivate, 0);
             deliver.U64(w.hwnd).U32(0);
             wire::SendFrame(w.fd, deliver);
