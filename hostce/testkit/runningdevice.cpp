@@ -33,7 +33,9 @@ std::optional<DeviceWindow> FirstOfClass(const std::u16string& className, const 
 
 }  // namespace
 
-RunningDevice::RunningDevice(const std::string& tool) : RunningDevice(tool, {"serve", "--headless"}) {}
+RunningDevice::RunningDevice(const std::string& tool, Shell shell)
+    : RunningDevice(tool, shell == WithShell ? std::vector<std::string>{"serve", "--headless"}
+                                             : std::vector<std::string>{"serve", "--headless", "--no-shell"}) {}
 
 RunningDevice::RunningDevice(const std::string& program, const std::vector<std::string>& args)
     : process_(program, args) {

@@ -17,8 +17,12 @@ namespace hostce::test {
 
 class RunningDevice {
 public:
+    // The phone's shell (home screen and task bar) only where a test asks for it, so the others
+    // see a bare screen.
+    enum Shell { WithoutShell, WithShell };
+
     // tool: the device CLI, run as "tool serve --headless". Up() tells whether it answered within 10 s.
-    explicit RunningDevice(const std::string& tool);
+    explicit RunningDevice(const std::string& tool, Shell shell = WithoutShell);
     // The device process as program runs it with args (a device with its viewer, its output kept).
     RunningDevice(const std::string& program, const std::vector<std::string>& args);
     ~RunningDevice();

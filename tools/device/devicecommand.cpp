@@ -95,12 +95,17 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
                      std::ostream& out, std::ostream& err) {
     if (command == "start" || command == "serve") {
         // --screen sets the phone's screen size; --headless keeps the viewer away (the command
-        // line's main decides on the viewer of the device it serves).
+        // line's main decides on the viewer of the device it serves); --no-shell leaves the phone
+        // without its home screen and task bar.
         int width = 0, height = 0;
-        bool headless = false;
+        bool headless = false, shell = true;
         for (size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "--headless") {
                 headless = true;
+                continue;
+            }
+            if (args[i] == "--no-shell") {
+                shell = false;
                 continue;
             }
             if (args[i] != "--screen" || i + 1 == args.size() || !ScreenSize(args[i + 1], width, height)) return 2;
@@ -114,6 +119,8 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
         std::string error;
         std::vector<std::string> serve{"serve"};
         if (headless) serve.push_back("--headless");
+        if (!shell) serve.push_back("--no-shell");
+        hostce::SetDeviceStartsShell(shell);
         int rc = command == "start" ? hostce::StartDeviceProcess(self, serve, already, error)
                                     : hostce::RunDeviceProcess(already, error);
         if (rc != 0) {

@@ -33,6 +33,7 @@
 #include "deviceproc/deviceviewer.h"
 #include "deviceproc/keyboardhooks.h"
 #include "deviceproc/phoneapp.h"
+#include "deviceproc/phoneshell.h"
 #include "deviceproc/phonesound.h"
 #include "deviceproc/screencomposer.h"
 #include "gdi/screenformat.h"
@@ -129,6 +130,7 @@ public:
             if (ready == 0) {
                 phone_.Tick();
                 FollowPhone();
+                FollowTaskBar();
                 continue;
             }
             if (fds[0].revents & POLLIN) Accept();
@@ -136,6 +138,7 @@ public:
                 if (!fds[i].revents) continue;
                 if (!Serve(fds[i].fd)) Drop(fds[i].fd);
             }
+            FollowTaskBar();
         }
         CloseEveryProgram();
     }
@@ -512,6 +515,26 @@ private:
         }
     }
 
+    // The shell's task bar hears when it is to show or hide, each time that changes (and again when
+    // a new task bar comes).
+    void FollowTaskBar() {
+        std::vector<TaskBarWindow> order;
+        const TopLevel* bar = nullptr;
+        for (const auto& w : windows_) {
+            auto state = fullScreen_.find(w.hwnd);
+            order.push_back(TaskBarWindow{w.hwnd, w.fd, w.visible, state == fullScreen_.end() ? 0 : state->second});
+            if (!bar && w.fd != kPhoneFd && SameTextNoCase(w.className, kTaskBarClass)) bar = &w;
+        }
+        if (!bar) return;
+        bool shows = TaskBarShows(order, foreground_);
+        if (bar->hwnd == taskBar_ && shows == taskBarShows_) return;
+        taskBar_ = bar->hwnd;
+        taskBarShows_ = shows;
+        Writer deliver(Kind::DeliverPost, 0);
+        deliver.U64(bar->hwnd).U32(kTaskBarShowMessage).U64(shows ? 1 : 0).U64(0).Bytes(nullptr, 0).U64(0);
+        wire::SendFrame(bar->fd, deliver);
+    }
+
     // The screen follows every change of a window's place, visibility or place in the order.
     void FollowScreen(Kind kind) {
         switch (kind) {
@@ -762,7 +785,9 @@ private:
     void FrontAfterPhone() {
         foreground_ = 0;
         for (const auto& w : windows_) {
-            if (!w.visible || w.fd == kPhoneFd) continue;
+            // The shell's home screen and task bar never take the front.
+            bool shell = SameTextNoCase(w.className, kTaskBarClass) || SameTextNoCase(w.className, kDesktopWindowClass);
+            if (!w.visible || w.fd == kPhoneFd || shell) continue;
             Writer deliver(Kind::DeliverActivate, 0);
             deliver.U64(w.hwnd).U32(0);
             wire::SendFrame(w.fd, deliver);
@@ -835,6 +860,8 @@ private:
     std::unique_ptr<DeviceViewer> viewer_;
     std::unique_ptr<PhoneSound> sound_;  // with the viewer only
     uint64_t presented_ = ~uint64_t(0);
+    uint64_t taskBar_ = 0;
+    bool taskBarShows_ = true;
 };
 
 // One line of the device's log (its output, log/device.log when started in the background).
@@ -869,6 +896,10 @@ bool Ask(const Writer& request, std::vector<uint8_t>& reply) {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> startsShell{true};
+}
+
 int RunDeviceProcess(bool& alreadyRunning, std::string& error) {
     alreadyRunning = false;
     auto device = Device::Current();
@@ -899,7 +930,10 @@ int RunDeviceProcess(bool& alreadyRunning, std::string& error) {
     }
     signal(SIGPIPE, SIG_IGN);
     Log("device process started on " + device->Root());
-    DeviceServer(listenFd).Run();
+    DeviceServer server(listenFd);
+    // The shell connects as soon as the loop runs: its home screen and task bar are the phone's own.
+    if (startsShell && !StartPhoneShell()) Log("the phone's shell is not built; no home screen");
+    server.Run();
     Log("device process ended");
     close(listenFd);
     close(lock);
@@ -909,6 +943,8 @@ int RunDeviceProcess(bool& alreadyRunning, std::string& error) {
 namespace {
 std::atomic<DeviceViewerMaker> viewerMaker{nullptr};
 }
+
+void SetDeviceStartsShell(bool starts) { startsShell = starts; }
 
 void SetDeviceViewerMaker(DeviceViewerMaker maker) { viewerMaker.store(maker); }
 DeviceViewerMaker CurrentDeviceViewerMaker() { return viewerMaker.load(); }

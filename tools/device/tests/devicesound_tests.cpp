@@ -134,7 +134,7 @@ protected:
     std::unique_ptr<RunningDevice> StartDevice(const char* audioDriver) {
         setenv("SDL_AUDIODRIVER", audioDriver, 1);
         return std::make_unique<RunningDevice>("/bin/sh",
-                                               std::vector<std::string>{"-c", "exec \"$0\" serve >> \"$1\"", kTool, log_});
+                                               std::vector<std::string>{"-c", "exec \"$0\" serve --no-shell >> \"$1\"", kTool, log_});
     }
 
     // A category "ControlPanel\Sounds\<name>" with its sound and script, and the sound's file.
