@@ -640,7 +640,7 @@ private:
         TopLevel* front = Find(foreground_);
         if (!front) return false;
         if (front->fd == kPhoneFd) {  // the phone's keypad takes it
-            if (!up) phone_.Typed(front->hwnd, vk);
+            phone_.Typed(front->hwnd, vk, up);
             FollowPhone();
             return true;
         }

@@ -77,22 +77,22 @@ void PhoneApp::Key(uint32_t virtualKey, uint64_t foreground) {
         if (!noCall) {
             phone_.EndKey();
         } else if (typing) {
-            Typed(main_.hwnd, kEscape);
+            Typed(main_.hwnd, kEscape, true);
         }
     }
 }
 
-void PhoneApp::Typed(uint64_t hwnd, uint32_t virtualKey) {
+void PhoneApp::Typed(uint64_t hwnd, uint32_t virtualKey, bool up) {
     if (hwnd == dialog_.hwnd && dialog_.visible) {
-        if (virtualKey == kLeftSoftKey) phone_.Answer();
-        if (virtualKey == kRightSoftKey) phone_.Reject();
+        if (up && virtualKey == kLeftSoftKey) phone_.Answer();
+        if (up && virtualKey == kRightSoftKey) phone_.Reject();
         return;
     }
     // While a call is up the keypad's keys are the call's; only a phone without calls collects.
     if (hwnd != main_.hwnd || !calls_.empty()) return;
     if (char16_t digit = DigitOf(virtualKey)) {
-        if (typed_.size() < kMostDigits) typed_ += digit;
-    } else if (virtualKey == kEscape) {
+        if (!up && typed_.size() < kMostDigits) typed_ += digit;
+    } else if (up && virtualKey == kEscape) {
         if (typed_.empty()) main_.visible = false;
         typed_.clear();
     }
@@ -106,7 +106,7 @@ void PhoneApp::Pen(uint64_t hwnd, uint32_t message, int x, int y) {
     // A key works as a button: the pen goes down and comes up on it.
     if (message == kPenDown) penKey_ = key;
     if (message == kPenUp) {
-        if (key && key == penKey_) Typed(hwnd, key);
+        if (key && key == penKey_) Typed(hwnd, key, true);
         penKey_ = 0;
     }
 }

@@ -44,9 +44,10 @@ public:
     // The Talk or End key pressed on the phone (its key-up does nothing); foreground is the
     // window in front, which decides whether Talk dials what "Veduv" holds.
     void Key(uint32_t virtualKey, uint64_t foreground);
-    // A key pressed while one of the phone's windows is in front: the keypad of "Veduv", the soft
-    // keys of the dialog.
-    void Typed(uint64_t hwnd, uint32_t virtualKey);
+    // A key pressed or let go while one of the phone's windows is in front: the keypad of "Veduv"
+    // (a digit when it goes down, Escape when it comes up), the soft keys of the dialog (when
+    // they come up, as a page acts on them).
+    void Typed(uint64_t hwnd, uint32_t virtualKey, bool up);
     // The pen on one of the phone's windows, in the window's coordinates: a tap on the dialog's
     // Answer or Ignore.
     void Pen(uint64_t hwnd, uint32_t message, int x, int y);
