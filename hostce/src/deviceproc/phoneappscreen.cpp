@@ -68,34 +68,24 @@ std::vector<Part> IncomingParts(int width, int height, const IncomingPicture& pi
 }
 
 std::vector<Part> CallParts(int width, int height, const CallPicture& picture) {
-    int s = ScaleOf(std::min(width, height));
-    RECT band = Band(width, s);
+    CallLayout at = LayoutCall(width, height);
     std::vector<Part> parts;
-    parts.push_back(Fill(RECT{0, band.bottom, width, height}, kPhonePaper));
-    parts.push_back(Fill(band, kBand));
-    RECT title = band;
-    title.left += 8 * s;
-    parts.push_back(Text(title, u"Veduv", 13 * s, true, kBandInk, kBand, kLeftFormat));
-    // The lines of the call stand a little below the title strip, lower on an upright screen.
-    int top = band.bottom + (height > width ? 40 : 16) * s;
-    auto line = [&](int lineHeight) {
-        RECT r{4 * s, top, width - 4 * s, top + lineHeight * s};
-        top = r.bottom;
-        return r;
-    };
-    RECT state = line(22), number = line(36), name = line(24), duration = line(24);
+    parts.push_back(Fill(RECT{0, at.title.bottom, width, height}, kPhonePaper));
+    parts.push_back(Fill(at.title, kBand));
+    RECT title = at.title;
+    title.left += 8 * ScaleOf(std::min(width, height));
+    parts.push_back(Text(title, u"Veduv", at.titleHeight, true, kBandInk, kBand, kLeftFormat));
     if (picture.state.empty() && picture.number.empty()) {
-        parts.push_back(Text(number, u"Enter a number", 15 * s, false, kHint, kPhonePaper));
+        parts.push_back(Text(at.number, u"Enter a number", at.nameHeight, false, kHint, kPhonePaper));
     } else {
-        parts.push_back(Text(state, picture.state, 14 * s, true, kState, kPhonePaper));
-        Part digits = Text(number, picture.number, 26 * s, true, kPhoneInk, kPhonePaper);
+        parts.push_back(Text(at.state, picture.state, at.stateHeight, true, kState, kPhonePaper));
+        Part digits = Text(at.number, picture.number, at.numberHeight, true, kPhoneInk, kPhonePaper);
         digits.fit = true;
         parts.push_back(digits);
-        parts.push_back(Text(name, picture.name, 16 * s, false, kQuiet, kPhonePaper));
-        parts.push_back(Text(duration, picture.duration, 16 * s, false, kPhoneInk, kPhonePaper));
+        parts.push_back(Text(at.name, picture.name, at.nameHeight, false, kQuiet, kPhonePaper));
+        parts.push_back(Text(at.duration, picture.duration, at.durationHeight, false, kPhoneInk, kPhonePaper));
     }
-    parts.push_back(
-        Text(RECT{4 * s, height - 34 * s, width - 4 * s, height - 12 * s}, picture.other, 13 * s, false, kQuiet, kPhonePaper));
+    parts.push_back(Text(at.other, picture.other, at.otherHeight, false, kQuiet, kPhonePaper));
     return parts;
 }
 
@@ -129,7 +119,7 @@ void DrawPart(HDC dc, const Part& part) {
 bool SameRects(const std::vector<Part>& a, const std::vector<Part>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (!SameRect(a[i].rect, b[i].rect) || a[i].text.empty() != b[i].text.empty()) return false;
+        if (!SameRect(a[i].rect, b[i].rect)) return false;
     return true;
 }
 
@@ -151,6 +141,31 @@ IncomingLayout LayoutIncoming(int width, int height, bool withName) {
     int top = int(at.header.bottom) + (keysTop - int(at.header.bottom) - block) / 2;
     at.number = RECT{6 * s, top, width - 6 * s, top + 32 * s};
     at.name = withName ? RECT{6 * s, top + 32 * s, width - 6 * s, top + 54 * s} : RECT{};
+    return at;
+}
+
+CallLayout LayoutCall(int width, int height) {
+    int s = ScaleOf(std::min(width, height));
+    CallLayout at{};
+    at.titleHeight = 13 * s;
+    at.stateHeight = 14 * s;
+    at.numberHeight = 26 * s;
+    at.nameHeight = 16 * s;
+    at.durationHeight = 16 * s;
+    at.otherHeight = 13 * s;
+    at.title = Band(width, s);
+    // The lines of the call stand a little below the title strip, lower on an upright screen.
+    int top = int(at.title.bottom) + (height > width ? 40 : 16) * s;
+    auto line = [&](int lineHeight) {
+        RECT r{4 * s, top, width - 4 * s, top + lineHeight * s};
+        top = int(r.bottom);
+        return r;
+    };
+    at.state = line(22);
+    at.number = line(36);
+    at.name = line(24);
+    at.duration = line(24);
+    at.other = RECT{4 * s, height - 34 * s, width - 4 * s, height - 12 * s};
     return at;
 }
 

@@ -38,6 +38,12 @@ struct IncomingLayout {
     int headerHeight, numberHeight, nameHeight, keyHeight;
 };
 IncomingLayout LayoutIncoming(int width, int height, bool withName);
+// The same for the main window.
+struct CallLayout {
+    RECT title, state, number, name, duration, other;
+    int titleHeight, stateHeight, numberHeight, nameHeight, durationHeight, otherHeight;
+};
+CallLayout LayoutCall(int width, int height);
 
 // The windows' text: its logical font at a height in pixels, the format it is drawn with and the
 // colours of the caller's number on the dialog.

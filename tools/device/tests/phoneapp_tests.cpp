@@ -218,6 +218,16 @@ TEST_F(PhoneApp, TheLateContactIsWrittenByTheDevicesTimerWhileTheCommandReturnsA
         return oid && *oid != 0xFFFFFFFFu && *oid != 0;
     }));
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kPhoneKey, u"Incoming Caller Name"), u"Lee, Ann");
+    // The dialog now shows the contact's name beneath the number, which moved up for it.
+    auto dialog = PhoneWindow(kDialogTitle);
+    ASSERT_TRUE(dialog);
+    POINT at{dialog->left, dialog->top};
+    IncomingLayout named = LayoutIncoming(dialog->right - dialog->left, dialog->bottom - dialog->top, true);
+    EXPECT_TRUE(WaitUntil([&] {
+        auto shot = Screenshot("phone_incoming_late_name");
+        return shot && DifferingFromText(*shot, at, named.number, u"5550100", named.numberHeight, true) == 0 &&
+               Ink(*shot, at, named.name) > 20;
+    }));
     // A wait the device refuses, and steps it does not know.
     EXPECT_EQ(RunChild(kTool, {"call", "5550101", "--late-oid", "60001"}), 2);
     int fd = wire::ConnectToDevice(Device::Current()->Root());
@@ -275,6 +285,8 @@ TEST_F(PhoneApp, TheRingingCallsDialogShowsTheCallerAndGoesWhenAnswerIsTapped) {
         auto answered = Screenshot("phone_call_" + size);
         ASSERT_TRUE(answered);
         EXPECT_GT(DifferingFromText(*answered, at, layout.number, u"5550100", layout.numberHeight, true), 0);
+        CallLayout call = LayoutCall(screen.width, screen.height);
+        EXPECT_EQ(DifferingFromText(*answered, POINT{0, 0}, call.number, u"5550100", call.numberHeight, true), 0);
         ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
     }
 }
@@ -337,6 +349,13 @@ TEST_F(PhoneApp, DigitsTypedOnThePhonesWindowAreDialledByTalkAndClearedByEnd) {
     EXPECT_EQ(calls[0].number, u"5550*12#");
     EXPECT_TRUE(InFront(u"Veduv"));
     ASSERT_TRUE(Screenshot("phone_calling_240x320"));
+    // Once the far end answers, the duration on the window counts the seconds.
+    ASSERT_EQ(RunChild(kTool, {"answer"}), 0);
+    CallLayout layout = LayoutCall(240, 320);
+    EXPECT_TRUE(WaitUntil([&] {
+        auto shot = Screenshot("phone_connected_240x320");
+        return shot && DifferingFromText(*shot, POINT{0, 0}, layout.duration, u"0:01", layout.durationHeight, false) == 0;
+    }));
     ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
     EXPECT_FALSE(Shown(u"Veduv"));
 
