@@ -57,8 +57,9 @@ public:
     void Tick();
 
     // What the windows should be after the calls changed. A ring shows the dialog once: hidden by
-    // a program it stays hidden until the next call rings. The main window shows while a call is
-    // up. front is set to the window that takes the foreground now (0 for none).
+    // a program it stays hidden until the next call rings. The main window comes up with a call
+    // (or with Talk when there is none) and goes when the last call ends. front is set to the
+    // window that takes the foreground now (0 for none).
     void Follow(uint64_t& front);
     // A program shows or hides one of the windows; false for a window that is not the phone's.
     bool Show(uint64_t hwnd, bool show, bool& wasVisible);
@@ -67,8 +68,6 @@ public:
     Window& Dialog() { return dialog_; }
     // The caller's number on the dialog.
     const std::u16string& RingingNumber() const { return ringingNumber_; }
-    // The number typed on "Veduv" so far.
-    const std::u16string& TypedNumber() const { return typed_; }
     // What the two windows show now.
     IncomingPicture Incoming() const;
     CallPicture Call() const;

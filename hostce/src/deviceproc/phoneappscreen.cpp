@@ -204,18 +204,21 @@ void PhoneWindowSurface::Draw(uint64_t hwnd, int width, int height, bool visible
     // A window shown for the first time took what lay beneath it: it is drawn whole over that.
     bool whole = !SameRects(parts, parts_) || (visible && !drawnShown_);
     if (visible) drawnShown_ = true;
-    RECT damage{};
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (whole || !(parts[i] == parts_[i])) changed.push_back(i);
+    if (changed.empty()) return;
     HDC dc = CreateSurfaceDC(surface_, RECT{0, 0, width, height}, POINT{0, 0});
     if (!dc) return;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (!whole && parts[i] == parts_[i]) continue;
+    RECT damage = parts[changed[0]].rect;
+    for (size_t i : changed) {
         DrawPart(dc, parts[i]);
-        damage = IsEmpty(damage) ? parts[i].rect : Union(damage, parts[i].rect);
+        damage = Union(damage, parts[i].rect);
     }
     DeleteDC(dc);
     parts_ = parts;
     if (whole) damage = RECT{0, 0, width, height};
-    if (!IsEmpty(damage)) screen.Damaged(hwnd, damage);
+    screen.Damaged(hwnd, damage);
 }
 
 }  // namespace hostce
