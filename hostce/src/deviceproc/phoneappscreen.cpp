@@ -61,6 +61,7 @@ std::vector<Part> IncomingParts(int width, int height, const IncomingPicture& pi
     number.fit = true;
     parts.push_back(number);
     if (!picture.name.empty()) parts.push_back(Text(at.name, picture.name, at.nameHeight, false, kQuiet, kPhonePaper));
+    parts.push_back(Fill(RECT{0, at.answer.top, width, height}, kKeyBar));
     parts.push_back(Text(at.answer, u"Answer", at.keyHeight, true, kBandInk, kKeyBar));
     parts.push_back(Text(at.ignore, u"Ignore", at.keyHeight, true, kBandInk, kKeyBar));
     parts.push_back(Fill(RECT{at.answer.right, at.answer.top + 5 * s, at.ignore.left, at.answer.bottom - 5 * s}, kKeyGap));

@@ -324,6 +324,39 @@ TEST_F(PhoneApp, TheDialogsSoftKeysAnswerAndIgnoreTheCall) {
     }
 }
 
+TEST_F(PhoneApp, ThePhonesWindowsLieOverAProgramsWindowAndLeaveItsPixelsWhenTheyGo) {
+    ASSERT_TRUE(SetDeviceScreen(240, 320));
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    constexpr COLORREF kRed = RGB(0xF8, 0, 0);
+    // The red pixels of the screen from the row down: what of the program shows through.
+    auto redFrom = [&](const Surface& shot, int top) {
+        int red = 0;
+        for (int y = top; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) red += shot.Read(x, y) == kRed;
+        return red;
+    };
+    ChildProcess painter(kProgram, {"paint", "RedClass", "0", "0", "240", "320", "F80000"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"RedClass"));
+    // The dialog covers the lower half only; the main window, once the call is up, all of it.
+    ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
+    auto ringing = Screenshot("phone_incoming_over_program");
+    ASSERT_TRUE(ringing);
+    EXPECT_EQ(ringing->Read(120, 100), kRed);
+    EXPECT_TRUE(SameColour(ringing->Read(120, 200), kPhonePaper));
+    EXPECT_EQ(redFrom(*ringing, 160), 0) << "the dialog is drawn whole over what it took from beneath";
+    ASSERT_EQ(RunChild(kTool, {"answer"}), 0);
+    auto connected = Screenshot("phone_call_over_program");
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(SameColour(connected->Read(5, 40), kPhonePaper));
+    EXPECT_TRUE(SameColour(connected->Read(120, 250), kPhonePaper));
+    EXPECT_EQ(redFrom(*connected, 0), 0);
+    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    auto after = Screenshot("phone_after_call_over_program");
+    ASSERT_TRUE(after);
+    for (POINT p : {POINT{120, 100}, POINT{120, 200}, POINT{2, 2}, POINT{239, 319}}) EXPECT_EQ(after->Read(p.x, p.y), kRed);
+}
+
 TEST_F(PhoneApp, DigitsTypedOnThePhonesWindowAreDialledByTalkAndClearedByEnd) {
     ASSERT_TRUE(SetDeviceScreen(240, 320));
     RunningDevice running(kTool);
