@@ -5,6 +5,7 @@
 #include <devicetest.h>
 #include <messagestore.h>
 #include <runningdevice.h>
+#include <waituntil.h>
 #include <statevalues.h>
 #include <unistd.h>
 
@@ -48,15 +49,6 @@ bool Shown(const std::u16string& title) {
 bool InFront(const std::u16string& title) {
     auto w = PhoneWindow(title);
     return w && w->visible && w->foreground;
-}
-
-bool WaitUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 // The composed screen as the screenshot command writes it once every program is idle, kept under
