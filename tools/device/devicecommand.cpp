@@ -70,11 +70,12 @@ bool ScreenSize(const std::string& text, int& width, int& height) {
 }
 
 // The phone's keys by name: the soft keys (left, right), Talk, End, the arrows up and down, Enter,
-// Escape, and a letter or a digit.
+// Escape, a letter or a digit, and the keypad's '*' and '#'.
 bool KeyOfName(const std::string& name, uint32_t& vk) {
     static const std::map<std::string, uint32_t> keys{{"left", 0x70},  {"right", 0x71}, {"talk", 0x72},
                                                       {"end", 0x73},   {"up", 0x26},    {"down", 0x28},
-                                                      {"enter", 0x0D}, {"escape", 0x1B}};
+                                                      {"enter", 0x0D}, {"escape", 0x1B}, {"*", 0x77},
+                                                      {"#", 0x78}};
     if (auto it = keys.find(name); it != keys.end()) {
         vk = it->second;
         return true;
@@ -242,7 +243,7 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
         for (char c : args[0]) {
             uint32_t vk = 0;
             if (!KeyOfName(std::string(1, c), vk)) {
-                err << "vesk-device: text is letters and digits\n";
+                err << "vesk-device: text is letters, digits, '*' and '#'\n";
                 return 2;
             }
             keys.push_back(vk);

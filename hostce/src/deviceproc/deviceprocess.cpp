@@ -33,6 +33,7 @@
 #include "deviceproc/deviceviewer.h"
 #include "deviceproc/keyboardhooks.h"
 #include "deviceproc/phoneapp.h"
+#include "deviceproc/phoneappscreen.h"
 #include "deviceproc/phoneshell.h"
 #include "deviceproc/phonesound.h"
 #include "deviceproc/screencomposer.h"
@@ -380,6 +381,7 @@ private:
                 if (target && target->fd == kPhoneFd) {
                     delivered = target->visible;
                     if (delivered) PhoneToFront(hwnd);
+                    DrawPhone();
                 } else if (target) {
                     Writer deliver(Kind::DeliverActivate, 0);
                     deliver.U64(hwnd).U32(popup);
@@ -453,6 +455,7 @@ private:
                 if (in.ok() && phone_.Show(hwnd, command != kSwHide, was)) {
                     ShowPhoneWindows();
                     if (command == kSwHide && foreground_ == hwnd) FrontAfterPhone();
+                    DrawPhone();
                 }
                 reply.U32(was ? 1 : 0);
                 break;
@@ -696,13 +699,17 @@ private:
         }
         // Talk and End that no program holds are the phone's own keys.
         if (vk == PhoneApp::kTalkKey || vk == PhoneApp::kEndKey) {
-            if (!up) phone_.Key(vk);
+            if (!up) phone_.Key(vk, foreground_);
             FollowPhone();
             return true;
         }
         TopLevel* front = Find(foreground_);
         if (!front) return false;
-        if (front->fd == kPhoneFd) return true;  // the phone's keypad takes it
+        if (front->fd == kPhoneFd) {  // the phone's keypad takes it
+            phone_.Typed(front->hwnd, vk, up);
+            FollowPhone();
+            return true;
+        }
         Writer deliver(Kind::DeliverKey, 0);
         deliver.U64(front->hwnd).U32(vk).U32(up).U32(synthesized);
         return wire::SendFrame(front->fd, deliver);
@@ -730,6 +737,11 @@ private:
         }
         TopLevel* target = holder ? holder : under;
         if (!target) return false;
+        if (target->fd == kPhoneFd) {
+            phone_.Pen(target->hwnd, message, x - target->rect[0], y - target->rect[1]);
+            FollowPhone();
+            return true;
+        }
         Writer deliver(Kind::DeliverPen, 0);
         deliver.U64(target->hwnd).U32(message).U32(uint32_t(x)).U32(uint32_t(y));
         return wire::SendFrame(target->fd, deliver);
@@ -746,21 +758,21 @@ private:
         return programs_[fd];
     }
 
-    // The phone application's windows join the directory at the start, hidden, over the screen.
+    // The phone application's windows join the directory at the start, hidden.
     void AddPhoneWindows() {
-        ScreenFormat screen = CurrentScreenFormat();
         for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
             TopLevel t;
             t.hwnd = w->hwnd;
             t.fd = kPhoneFd;
             t.className = w->className;
             t.title = w->title;
-            t.rect[2] = screen.width;
-            t.rect[3] = screen.height;
+            t.rect[0] = w->rect.left;
+            t.rect[1] = w->rect.top;
+            t.rect[2] = w->rect.right;
+            t.rect[3] = w->rect.bottom;
             windows_.push_back(t);
         }
-        // The dialog covers the lower half of the screen.
-        Find(phone_.Dialog().hwnd)->rect[1] = screen.height / 2;
+        DrawPhone();
     }
 
     void ShowPhoneWindows() {
@@ -778,6 +790,19 @@ private:
         for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
             if (!w->visible && foreground_ == w->hwnd) FrontAfterPhone();
         }
+        DrawPhone();
+    }
+
+    // The phone's windows take their places on the screen like any window, then are drawn where
+    // their pictures changed.
+    void DrawPhone() {
+        FollowScreen(Kind::Placed);
+        auto draw = [&](PhoneWindowSurface& surface, const PhoneApp::Window& w, const auto& picture) {
+            surface.Show(w.hwnd, int(w.rect.right - w.rect.left), int(w.rect.bottom - w.rect.top), w.visible, picture,
+                         screen_);
+        };
+        draw(mainSurface_, phone_.MainWindow(), phone_.Call());
+        draw(dialogSurface_, phone_.Dialog(), phone_.Incoming());
     }
 
     // A phone window that held the foreground went away: the topmost shown window of a program
@@ -855,6 +880,7 @@ private:
     std::map<uint32_t, SyncWait> syncs_;
     uint32_t nextSeq_ = 0;
     ScreenComposer screen_;
+    PhoneWindowSurface mainSurface_, dialogSurface_;
     KeyboardHookChain hooks_{[](int fd, const Writer& frame) { return wire::SendFrame(fd, frame); },
                              [this](const PhoneKey& k) { return RouteKey(k.fromFd, k.virtualKey, k.up, k.synthesized); }};
     std::unique_ptr<DeviceViewer> viewer_;

@@ -81,14 +81,25 @@ bool ScreenComposer::Attach(uint64_t hwnd, int fd, int width, int height, int st
     if (it == entries_.end()) return false;
     auto surface = MapSharedSurface(fd, width, height, 16, stride, true);
     if (!surface) return false;
-    std::shared_ptr<Surface> old = std::exchange(it->second.surface, std::move(surface));
+    Take(it->second, std::move(surface), fresh);
+    return true;
+}
+
+bool ScreenComposer::Adopt(uint64_t hwnd, std::shared_ptr<Surface> surface) {
+    auto it = entries_.find(hwnd);
+    if (it == entries_.end() || !surface || surface->bpp != 16) return false;
+    Take(it->second, std::move(surface), true);
+    return true;
+}
+
+void ScreenComposer::Take(Entry& entry, std::shared_ptr<Surface> surface, bool fresh) {
+    std::shared_ptr<Surface> old = std::exchange(entry.surface, std::move(surface));
     // A window that grew starts its new part with what lies beneath it, as a first show does; the
     // program copied the part the old size shared, and paints over both once it has the reply.
-    if (!fresh && old && it->second.filled) FillGrownPart(it->second, old->width, old->height);
-    if (!fresh) it->second.filled = true;
-    FillFromBeneath(it->second);
-    if (it->second.place.visible) Compose(it->second.place.rect);
-    return true;
+    if (!fresh && old && entry.filled) FillGrownPart(entry, old->width, old->height);
+    if (!fresh) entry.filled = true;
+    FillFromBeneath(entry);
+    if (entry.place.visible) Compose(entry.place.rect);
 }
 
 void ScreenComposer::Damaged(uint64_t hwnd, const RECT& onSurface) {

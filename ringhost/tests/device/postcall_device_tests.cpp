@@ -6,6 +6,7 @@
 #include <phonefiles.h>
 #include <phoneline.h>
 #include <runningdevice.h>
+#include <waituntil.h>
 
 #include <hostce/deviceprocess.h>
 #include <hostce/phonenetwork.h>
@@ -32,15 +33,6 @@ const std::string kTool = VESK_DEVICE_TOOL;
 const std::string kRinghost = VESK_RINGHOST;
 constexpr char kStranger[] = "+14255550100";
 constexpr WCHAR kBlockFile[] = u"\\windows\\vesk_blocklist.dat";
-
-bool WaitUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 std::optional<DeviceWindow> Window(const std::u16string& className) {
     std::vector<DeviceWindow> windows;

@@ -7,6 +7,7 @@
 #include <phonefiles.h>
 #include <phoneline.h>
 #include <runningdevice.h>
+#include <waituntil.h>
 
 #include <hostce/deviceadmin.h>
 #include <hostce/phonenetwork.h>
@@ -26,15 +27,6 @@ const std::string kTool = VESK_DEVICE_TOOL;
 const std::string kRinghost = VESK_RINGHOST;
 const std::u16string kDialogTitle = u"Veduv - Incoming";
 constexpr int kProgramTimeoutMs = 30000;
-
-bool WaitUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 bool NoCalls() { return PhoneNetworkCalls().empty(); }
 

@@ -9,6 +9,7 @@
 #include <phonefiles.h>
 #include <phoneline.h>
 #include <runningdevice.h>
+#include <waituntil.h>
 #include <testcontacts.h>
 #include <testpictures.h>
 
@@ -42,15 +43,6 @@ const std::string kRinghost = VESK_RINGHOST;
 constexpr WCHAR kSeattle[] = u"+12065550100";
 constexpr WCHAR kPhoneKey[] = u"System\\State\\Veduv";
 constexpr COLORREF kPictureColour = RGB(40, 120, 220);
-
-bool WaitUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 bool NoCalls() { return PhoneNetworkCalls().empty(); }
 bool CallIs(CallState state) {

@@ -4,6 +4,7 @@
 #include <devicetest.h>
 #include <drawnmessagebox.h>
 #include <runningdevice.h>
+#include <waituntil.h>
 
 #include <signal.h>
 
@@ -33,15 +34,6 @@ struct ScreenSize {
 
 std::string Name(const ScreenSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 int Scale(const ScreenSize& s) { return std::min(s.width, s.height) >= 480 ? 2 : 1; }
-
-bool WaitUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 std::vector<DeviceWindow> Windows() {
     std::vector<DeviceWindow> windows;
