@@ -302,15 +302,10 @@ TEST_F(KeyboardHooks, AKeyReachesTheHookOfAProgramBehindTheFrontOneWhichMayTakeI
     EXPECT_TRUE(Titled(u"HookClass", "saw 66 taken"));
     ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
     EXPECT_EQ(TitleNow(u"FrontClass"), u"key 65");
-    // A key the front program synthesizes reaches the hook marked as injected.
+    // A key the front program synthesizes (a Talk, which then goes on to the phone) reaches the
+    // hook marked as injected.
     EXPECT_EQ(RunChild(kTool, {"tap", "10", "10"}), 0);
     EXPECT_TRUE(Titled(u"HookClass", "saw 114 injected"));
-    // Once its program ends, the hook takes nothing.
-    kill(hook.Pid(), SIGKILL);
-    hook.Wait();
-    ASSERT_TRUE(running.WaitForNoWindow(u"HookClass"));
-    EXPECT_EQ(RunChild(kTool, {"key", "b"}), 0);
-    EXPECT_TRUE(Titled(u"FrontClass", "key 66"));
 }
 
 TEST_F(KeyboardHooks, HooksInTwoProgramsSeeTheKeyNewestFirst) {
@@ -333,6 +328,13 @@ TEST_F(KeyboardHooks, HooksInTwoProgramsSeeTheKeyNewestFirst) {
     EXPECT_TRUE(Titled(u"OlderClass", "saw 65"));
     EXPECT_TRUE(Titled(u"NewerClass", "saw 65"));
     EXPECT_TRUE(Titled(u"FrontClass", "key 65"));
+    // Once its program ends, the newer hook takes nothing: B reaches the older one and the front.
+    kill(newer.Pid(), SIGKILL);
+    newer.Wait();
+    ASSERT_TRUE(running.WaitForNoWindow(u"NewerClass"));
+    EXPECT_EQ(RunChild(kTool, {"key", "b"}), 0);
+    EXPECT_TRUE(Titled(u"OlderClass", "saw 66"));
+    EXPECT_TRUE(Titled(u"FrontClass", "key 66"));
 }
 
 TEST_F(KeyboardHooks, AHungHookProgramHoldsNoKeyPastTheHookTimeout) {
