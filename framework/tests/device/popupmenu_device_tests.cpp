@@ -120,6 +120,28 @@ TEST_F(PopupMenuOnTheDevice, AnotherProgramsOpenMenuMakesShowFailAndNothingComes
     EXPECT_EQ(after.size(), before.size() + 1) << "only the rival's hidden opener joined";
 }
 
+TEST_F(PopupMenuOnTheDevice, AMenuWindowLeftBehindByAnotherProgramMakesShowFailAndStaysBehind) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess stale(kFramework, {"stalemenu"});
+    ASSERT_TRUE(running.WaitForShownWindow(kMenuClass));
+    ChildProcess opener(kFramework, kOpener);  // over it, and in front
+    ASSERT_TRUE(running.WaitForShownWindow(u"OpenerClass"));
+    ASSERT_TRUE(SyncDevice(kSyncMs));
+    ASSERT_EQ(ForegroundNow(), "OpenerClass");
+    Tap(120, 315);
+    EXPECT_TRUE(WaitForTitle(running, u"OpenerClass", "refused 0x80004005")) << TitleNow(u"OpenerClass");
+    ASSERT_TRUE(SyncDevice(kSyncMs));
+    EXPECT_EQ(ForegroundNow(), "OpenerClass") << "the other menu was not brought forward";
+    auto order = WindowsNow();
+    int openerAt = -1, menuAt = -1;
+    for (int i = 0; i < int(order.size()); ++i) {
+        if (order[i].className == u"OpenerClass") openerAt = i;
+        if (order[i].className == kMenuClass) menuAt = i;
+    }
+    EXPECT_LT(openerAt, menuAt) << "the left-behind menu stays below the opener";
+}
+
 TEST_F(PopupMenuOnTheDevice, AMenuClosedByAnotherProgramComingForwardLeavesThatProgramInFront) {
     struct Case {
         const char* who;
