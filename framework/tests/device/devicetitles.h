@@ -30,7 +30,7 @@ inline std::string TitleNow(const std::u16string& className) {
     return w ? std::string(w->title.begin(), w->title.end()) : "(none)";
 }
 
-// The window in front, as "class title".
+// The class of the window in front.
 inline std::string ForegroundNow() {
     for (const auto& w : WindowsNow())
         if (w.foreground) return std::string(w.className.begin(), w.className.end());
