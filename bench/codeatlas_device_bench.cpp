@@ -49,7 +49,7 @@ size_t ScreenBytes(const hostce::Surface& screen) { return size_t(screen.stride)
 bool WaitForScreen(const hostce::Surface& screen, const std::vector<uint8_t>& picture, bool differ) {
     auto deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline)
-        if ((std::memcmp(screen.pixels, picture.data(), picture.size()) != 0) == differ) return true;
+        if ((std::memcmp(screen.bits, picture.data(), picture.size()) != 0) == differ) return true;
     return false;
 }
 
@@ -81,7 +81,7 @@ void StartToFirstFrameOnTheDevice(benchmark::State& state) {
     std::vector<uint8_t> idle;
     for (auto _ : state) {
         // The screen as it is before the program starts.
-        const auto* pixels = static_cast<const uint8_t*>(screen->pixels);
+        const auto* pixels = static_cast<const uint8_t*>(screen->bits);
         idle.assign(pixels, pixels + ScreenBytes(*screen));
         int pid = 0;
         {
