@@ -39,11 +39,15 @@ LRESULT CQorPage::OnSize(HWND, WPARAM, LPARAM lParam) {
     if (m_backBuffer && m_backBuffer->dc && m_backBuffer->Width() != GetSystemMetrics(SM_CXSCREEN))
         m_backBuffer->Destroy();
     if (!m_skinPainter) return 1;
-    int icon = IconWidth(), band = CQorSkinPainter::BandHeight();
-    m_titleRect = RECT{0, 0, w, icon / 2 + band};
-    m_softKeyRect = RECT{0, h - icon * 3 / 4, w, h};
-    m_contentRect = RECT{band, m_titleRect.bottom + 1, w - band, m_softKeyRect.top - 1};
+    PageRects(w, h, m_titleRect, m_softKeyRect, m_contentRect);
     return 1;
+}
+
+void CQorPage::PageRects(int w, int h, RECT& title, RECT& softKeys, RECT& content) {
+    int icon = IconWidth(), band = CQorSkinPainter::BandHeight();
+    title = RECT{0, 0, w, icon / 2 + band};
+    softKeys = RECT{0, h - icon * 3 / 4, w, h};
+    content = RECT{band, title.bottom + 1, w - band, softKeys.top - 1};
 }
 
 LRESULT CQorPage::OnDraw(HDC dc, RECT* clientRect) {

@@ -24,6 +24,8 @@ public:
     // The template every page of the program runs from; the contacts program's until set.
     static void SetTemplateId(int id);
     static int TemplateId();
+    // The title band, the soft-key bar and the content between them on a client area of w x h.
+    static void PageRects(int w, int h, RECT& title, RECT& softKeys, RECT& content);
 
     // 1, or 0 without a back buffer or painter (nothing is stored then).
     int SetSkin(CQorSurface* backBuffer, CQorSkinPainter* skinPainter, BOOL hasTitle, BOOL hasSoftKeys);

@@ -311,14 +311,15 @@ int CQorTouchList::FindSelectable(int index, BOOL backward) {
     int count = GetCount();
     if (count <= 0) return -1;
     bool wrap = (m_flags & WrapAround) != 0;
-    // A start outside the list enters it from the end the search comes from, or not at all.
+    // A start outside the list enters it at the end the search comes from: forward from before
+    // the first item at the first, backward from past the last at the last. A start beyond the
+    // end the search goes to wraps to the other end, or ends the search without wrap-around.
     if (index < 0 || index >= count) {
-        if (wrap)
-            index = ((index % count) + count) % count;
-        else if (index < 0 && !backward)
-            index = 0;
-        else if (index >= count && backward)
-            index = count - 1;
+        bool before = index < 0;
+        if (before != (backward != 0))
+            index = before ? 0 : count - 1;
+        else if (wrap)
+            index = before ? count - 1 : 0;
         else
             return -1;
     }

@@ -3,6 +3,8 @@
 // buttons and the cheek guard's slider into the shared back buffer.
 #include <hostce/gdi.h>
 
+#include <algorithm>
+
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/qorpicture.h"
@@ -12,6 +14,7 @@
 #include "pimdata/poomsession.h"
 #include "ringhost/cheekguardwnd.h"
 #include "ringhost/location/callerlocation.h"
+#include "ringhost/statusstrip.h"
 
 namespace {
 
@@ -82,8 +85,14 @@ CheekGuardLayout CCheekGuardWnd::Layout(int W, int H) {
         r.globe = {left, r.namePanel.bottom + m, left + 3 * I, r.namePanel.bottom + m + 3 * I};
         r.locationPanel = {r.picture.right + m, r.globe.bottom + m, W - m, r.globe.bottom + m + 2 * s};
     } else {
-        r.globe = {W - m - 3 * I, r.namePanel.bottom + m / 2, W - m, r.namePanel.bottom + m / 2 + 3 * I};
-        r.locationPanel = {m, r.picture.bottom + m, r.globe.left - m, r.picture.bottom + m + 2 * s};
+        // Landscape leaves less height under the name panel than a globe of 3I and the location
+        // panel need: both end half a margin above the buttons rather than run under them. The
+        // globe is drawn smaller where it would reach them, the location panel moves up.
+        int lowest = H - m - 2 * s - m / 2;
+        int top = r.namePanel.bottom + m / 2, side = std::min(3 * I, lowest - top);
+        r.globe = {W - m - side, top, W - m, top + side};
+        int locationTop = std::min(r.picture.bottom + m, lowest - 2 * s);
+        r.locationPanel = {m, locationTop, r.globe.left - m, locationTop + 2 * s};
     }
     r.locationLine = {r.locationPanel.left, r.locationPanel.top, r.locationPanel.right, r.locationPanel.top + s};
     r.localTimeLine = {r.locationPanel.left, r.locationPanel.bottom - s, r.locationPanel.right, r.locationPanel.bottom};
@@ -103,6 +112,7 @@ LRESULT CCheekGuardWnd::OnSize(HWND, WPARAM, LPARAM lParam) {
     m_locationPanel.EnsureSize(Width(m_rects.locationPanel), Height(m_rects.locationPanel));
     for (CQorNineSlice* skin : {&m_button, &m_buttonAnswer, &m_buttonIgnore})
         skin->EnsureSize(Width(m_rects.answer), Height(m_rects.answer));
+    LoadGlobe(Height(m_rects.globe));
     // A rotation gives the back buffer a new size at the next paint.
     if (m_backBuffer && m_backBuffer->dc && (m_backBuffer->Width() != w || m_backBuffer->Height() != h))
         m_backBuffer->Destroy();
@@ -136,14 +146,19 @@ void CCheekGuardWnd::LoadScreenPictures(HWND owner, HINSTANCE instance) {
     if (!m_signalLevels.dc &&
         SUCCEEDED(QorLoadGif(&m_signalLevels, QorIsHiRes() ? kLevels[1] : kLevels[0], owner, instance, TRUE)))
         m_signalLevels.MirrorHorizontal();
-    // One globe strip for both resolutions: frames of three icon widths.
-    if (!m_globe.dc && SUCCEEDED(QorLoadGif(&m_globe, kGlobeStrip, owner, instance, TRUE))) {
-        int side = 3 * Icon();
-        if (m_globe.Height() != side &&
-            FAILED(QorScaleSurface(&m_globe, &m_globe, kGlobeFrames * side, side, FALSE, kQorKeyColor)))
-            m_globe.Destroy();
-    }
+    CheekGuardLayout screen = Layout(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    LoadGlobe(Height(screen.globe));
     BuildDefaultPicture();
+}
+
+// One globe strip for both resolutions, its frames scaled to the globe box: three icon widths,
+// less where a landscape screen has no room for them.
+void CCheekGuardWnd::LoadGlobe(int side) {
+    if (side <= 0 || (m_globe.dc && m_globe.Height() == side) || !m_pictureModule) return;
+    m_globe.Destroy();
+    if (SUCCEEDED(QorLoadGif(&m_globe, kGlobeStrip, m_owner, m_pictureModule, TRUE)) && m_globe.Height() != side &&
+        FAILED(QorScaleSurface(&m_globe, &m_globe, kGlobeFrames * side, side, FALSE, kQorKeyColor)))
+        m_globe.Destroy();
 }
 
 // The default caller picture at 6s x 6s, masked and framed like a contact's own.
@@ -237,25 +252,8 @@ LRESULT CCheekGuardWnd::OnDraw(HDC dc, RECT* clientRect) {
 }
 
 void CCheekGuardWnd::DrawTitle(CQorSurface& back, const RECT&, const RECT&) {
-    RECT strip = m_rects.title;
-    int h = Height(strip);
-    // A black strip over a one-pixel grey line.
-    back.FillRect(RECT{strip.left, strip.top, strip.right, strip.bottom + 1}, 0x818181);
-    back.FillRect(strip, 0x000000);
-    QorDrawText(back.dc, m_call.operatorName, strip, DT_CENTER | DT_VCENTER | DT_SINGLELINE | kQorEndEllipsis,
-                m_smallFont, 0xFFFFFF, TRANSPARENT);
-    if (m_statusIcons.dc) {
-        int iconW = m_statusIcons.Width() / 2, iconH = m_statusIcons.Height();
-        back.Blit((h - iconW) / 2, (h - iconH) / 2, iconW, iconH, m_statusIcons, 0, 0, 1, 255);
-        back.Blit(strip.right - h + (h - iconW) / 2, (h - iconH) / 2, iconW, iconH, m_statusIcons, iconW, 0, 1, 255);
-    }
-    auto level = [&](const CQorSurface& cells, int cell, int x) {
-        if (!cells.dc) return;
-        int cw = cells.Width() / 10, ch = cells.Height();
-        back.Blit(x, (h - ch) / 2, cw, ch, cells, cell * cw, 0, 1, 255);
-    };
-    level(m_signalLevels, m_signalLevel, h);
-    if (m_batteryLevels.dc) level(m_batteryLevels, 9 - m_batteryLevel, strip.right - h - m_batteryLevels.Width() / 10);
+    DrawStatusStrip(back, m_rects.title, StatusStripPictures{m_statusIcons, m_batteryLevels, m_signalLevels},
+                    m_signalLevel, m_batteryLevel, m_call.operatorName, m_smallFont);
 }
 
 int CCheekGuardWnd::DrawContent(CQorSurface& back, const RECT&, const RECT& clip) {

@@ -190,6 +190,8 @@ private:
     void LoadSkin(CQorNineSlice& skin, UINT low, UINT high);
     void LoadPicture(CQorSurface& picture, UINT low, UINT high);
     void LoadSliderSkins();
+    // The globe strip with frames of the globe box's side; loaded again when the side changes.
+    void LoadGlobe(int side);
     void BuildDefaultPicture();
     void RepaintNow(const RECT& rect);
     void DrawButton(CQorSurface& back, const RECT& rect, int answer);

@@ -19,6 +19,7 @@
 #include "pimdata/poomsession.h"
 #include "ringhost/ringhoststate.h"
 #include "ringhost/ringhostwnd.h"
+#include "ringhost/statusstrip.h"
 
 namespace {
 
@@ -138,6 +139,7 @@ int CPostCallWnd::LoadImages(HWND owner, HINSTANCE instance) {
     QorLoadGif(&m_levels, hi ? 164 : 163, owner, instance, TRUE);
     QorLoadGif(&m_levelsMirrored, hi ? 164 : 163, owner, instance, TRUE);
     m_levelsMirrored.MirrorHorizontal();
+    QorLoadGif(&m_statusIcons, hi ? 166 : 165, owner, instance, TRUE);
     int side = PictureSide();
     CQorSurface loaded;
     m_defaultPicture.Destroy();
@@ -335,42 +337,50 @@ void CPostCallWnd::ShowActionList() {
 
 // ---- Layout and drawing ----
 
+PostCallLayout CPostCallWnd::Layout(int W, int H) {
+    int s = SmallIconWidth(), i = IconWidth(), q = s / 4, m = 2 * q;
+    int tb = QorIsHiRes() ? 26 : 13;
+    RECT title{}, softKeys{}, content{};
+    CQorPage::PageRects(W, H, title, softKeys, content);
+    PostCallLayout r{};
+    r.status = RECT{0, 0, W, tb};
+    r.header = RECT{m, tb + q, W - m, tb + q + s};
+    int panelTop = r.header.bottom + q / 2;
+    r.panel = RECT{q, panelTop, W - q, panelTop + 9 * s / 2};
+    r.picture = RECT{r.panel.left + m, r.panel.top + m, r.panel.left + m + 7 * s / 2, r.panel.top + m + 7 * s / 2};
+    r.name = RECT{r.picture.right + q, r.picture.top, W - m, r.picture.top + s};
+    r.number = RECT{r.picture.right + q, r.name.bottom, W - m, r.name.bottom + s};
+    int buttonRight = r.panel.right - q, buttonBottom = r.panel.bottom - q;
+    r.moreInfo = RECT{buttonRight - 5 * s, buttonBottom - 7 * i / 8, buttonRight, buttonBottom};
+    int trackBottom = content.bottom - m;
+    r.track = RECT{m, trackBottom - 2 * s, W - m, trackBottom};
+    r.actions = RECT{m, r.panel.bottom, m + W - 4 * q, r.track.top - m};
+    return r;
+}
+
 LRESULT CPostCallWnd::OnSize(HWND w, WPARAM wParam, LPARAM lParam) {
     CQorPage::OnSize(w, wParam, lParam);
     int W = LOWORD(lParam), H = HIWORD(lParam);
     if (W != GetSystemMetrics(SM_CXSCREEN) || H != GetSystemMetrics(SM_CYSCREEN)) return 0;
-    int s = SmallIconWidth(), i = IconWidth(), q = s / 4, m = 2 * q;
-    int tb = QorIsHiRes() ? 26 : 13;
-    m_statusRect = RECT{0, 0, W, tb};
-    m_headerRect = RECT{m, tb + q, W - m, tb + q + s};
-    int panelTop = m_headerRect.bottom + q / 2;
-    m_panelRect = RECT{q, panelTop, W - q, panelTop + 9 * s / 2};
-    m_pictureRect = RECT{m_panelRect.left + m, m_panelRect.top + m, m_panelRect.left + m + 7 * s / 2,
-                         m_panelRect.top + m + 7 * s / 2};
-    m_nameRect = RECT{m_pictureRect.right + q, m_pictureRect.top, W - m, m_pictureRect.top + s};
-    m_numberRect = RECT{m_pictureRect.right + q, m_nameRect.bottom, W - m, m_nameRect.bottom + s};
-    int buttonRight = m_panelRect.right - q, buttonBottom = m_panelRect.bottom - q;
-    m_moreInfoRect = RECT{buttonRight - 5 * s, buttonBottom - 7 * i / 8, buttonRight, buttonBottom};
-    int trackBottom = m_contentRect.bottom - m;
-    m_trackRect = RECT{m, trackBottom - 2 * s, W - m, trackBottom};
-    m_actionRect = RECT{m, m_panelRect.bottom, m + W - 4 * q, m_trackRect.top - m};
-    m_actions.SetRect(m_actionRect.left, m_actionRect.top, Width(m_actionRect), Height(m_actionRect));
+    m_rects = Layout(W, H);
+    const RECT& a = m_rects.actions;
+    m_actions.SetRect(a.left, a.top, Width(a), Height(a));
     // The skins are composed again at their sizes.
-    m_panelSkin.EnsureSize(Width(m_panelRect), Height(m_panelRect));
-    m_buttonSkin.EnsureSize(Width(m_moreInfoRect), Height(m_moreInfoRect));
+    m_panelSkin.EnsureSize(Width(m_rects.panel), Height(m_rects.panel));
+    m_buttonSkin.EnsureSize(Width(m_rects.moreInfo), Height(m_rects.moreInfo));
     return 1;
 }
 
-int CPostCallWnd::KnobWidth() const { return 2 * Height(m_trackRect); }
+int CPostCallWnd::KnobWidth() const { return 2 * Height(m_rects.track); }
 
-int CPostCallWnd::RestOffset() const { return m_blocked ? Width(m_trackRect) - KnobWidth() : 0; }
+int CPostCallWnd::RestOffset() const { return m_blocked ? Width(m_rects.track) - KnobWidth() : 0; }
 
 int CPostCallWnd::DrawContent(CQorSurface& back, const RECT& client, const RECT& clip) {
     const CQorSurface& picture = m_callerPicture.dc ? m_callerPicture : m_defaultPicture;
-    DrawSkin(m_panelSkin, back, m_panelRect);
+    DrawSkin(m_panelSkin, back, m_rects.panel);
     if (picture.dc) {
-        int x = m_pictureRect.left + (Width(m_pictureRect) - picture.Width()) / 2;
-        int y = m_pictureRect.top + (Height(m_pictureRect) - picture.Height()) / 2;
+        int x = m_rects.picture.left + (Width(m_rects.picture) - picture.Width()) / 2;
+        int y = m_rects.picture.top + (Height(m_rects.picture) - picture.Height()) / 2;
         back.AlphaBlend(x, y, picture.Width(), picture.Height(), picture, 0, 0, 255);
     }
     DrawStatusStrip(back);
@@ -383,31 +393,26 @@ int CPostCallWnd::DrawContent(CQorSurface& back, const RECT& client, const RECT&
 }
 
 void CPostCallWnd::DrawStatusStrip(CQorSurface& back) {
-    const RECT& r = m_statusRect;
-    back.FillRect(r, 0x000000);
-    int cell = m_levels.dc ? m_levels.Height() : 0;
-    int s = SmallIconWidth();
-    if (cell > 0) {
-        int y = r.top + (Height(r) - cell) / 2;
-        // The signal meter fills from the left, the battery's from the right.
-        DrawCell(back, m_levelsMirrored, 9 - m_signalLevel, r.left + s / 4, y);
-        DrawCell(back, m_levels, m_batteryLevel, r.right - s / 4 - cell, y);
-    }
-    RECT name{r.left + s / 4 + cell + s / 4, r.top, r.right - s / 2 - cell, r.bottom};
-    QorDrawText(back.dc, m_operatorName, name, kTextLeft | kQorEndEllipsis, m_smallFont, 0xFFFFFF, TRANSPARENT);
+    // The in-call screen's strip, with the levels and operator read when this window was made.
+    ::DrawStatusStrip(back, m_rects.status, StatusStripPictures{m_statusIcons, m_levels, m_levelsMirrored},
+                      m_signalLevel, m_batteryLevel, m_operatorName, m_smallFont);
 }
 
 void CPostCallWnd::DrawCallTexts(CQorSurface& back) {
-    QorDrawTextShadow(back.dc, m_header, m_headerRect, kTextLeft, m_headerFont, 0xFFFFFF, 0, TRANSPARENT);
+    QorDrawTextShadow(back.dc, m_header, m_rects.header, kTextLeft, m_headerFont, 0xFFFFFF, 0, TRANSPARENT);
     if (m_kind == CallKindIncomingConnected || m_kind == CallKindOutgoingConnected)
-        QorDrawTextShadow(back.dc, m_durationText, m_headerRect, kTextRight, m_durationFont, 0xFFFFFF, 0, TRANSPARENT);
-    QorDrawTextShadow(back.dc, m_name, m_nameRect, kTextLeft | kQorEndEllipsis, m_headerFont, 0xFFFFFF, 0, TRANSPARENT);
+        QorDrawTextShadow(back.dc, m_durationText, m_rects.header, kTextRight, m_durationFont, 0xFFFFFF, 0,
+                          TRANSPARENT);
+    // A caller the phone gives an empty name shows as unknown, as on the in-call screen.
+    const WCHAR* name = m_name[0] ? m_name : u"Unknown";
+    QorDrawTextShadow(back.dc, name, m_rects.name, kTextLeft | kQorEndEllipsis, m_headerFont, 0xFFFFFF, 0, TRANSPARENT);
     WCHAR line[80];
     if (m_numberType[0])
         Strings::Format(line, u"%s %s", m_number, m_numberType);
     else
         Strings::Copy(line, m_number);
-    QorDrawTextShadow(back.dc, line, m_numberRect, kTextLeft | kQorEndEllipsis, m_headerFont, 0xFFFFFF, 0, TRANSPARENT);
+    QorDrawTextShadow(back.dc, line, m_rects.number, kTextLeft | kQorEndEllipsis, m_headerFont, 0xFFFFFF, 0,
+                      TRANSPARENT);
 }
 
 void CPostCallWnd::DrawSlider(CQorSurface& back) {
@@ -416,7 +421,7 @@ void CPostCallWnd::DrawSlider(CQorSurface& back) {
         m_trackSkin.Load(window, instance, hi ? 160 : 159, FALSE);
         m_knobSkin.Load(window, instance, hi ? 158 : 157, FALSE);
     }
-    const RECT& t = m_trackRect;
+    const RECT& t = m_rects.track;
     DrawSkin(m_trackSkin, back, t);
     int q = SmallIconWidth() / 4;
     RECT label{t.left + 4 * q, t.top + q, t.right - 4 * q, t.bottom + q};
@@ -433,8 +438,8 @@ void CPostCallWnd::DrawSlider(CQorSurface& back) {
 }
 
 void CPostCallWnd::DrawMoreInfo(CQorSurface& back) {
-    DrawSkin(m_buttonSkin, back, m_moreInfoRect);
-    QorDrawTextShadow(back.dc, u"More Info", m_moreInfoRect, kTextCentre, m_buttonFont, 0xFFFFFF, 0, TRANSPARENT);
+    DrawSkin(m_buttonSkin, back, m_rects.moreInfo);
+    QorDrawTextShadow(back.dc, u"More Info", m_rects.moreInfo, kTextCentre, m_buttonFont, 0xFFFFFF, 0, TRANSPARENT);
 }
 
 void CPostCallWnd::DrawSoftKeys(CQorSurface& back, const RECT& client, const RECT&) {
@@ -474,7 +479,7 @@ void CPostCallWnd::DrawActionRow(CQorSurface* surface, const RECT* rect, QorList
 
 void CPostCallWnd::RepaintTrack() {
     if (!window) return;
-    InvalidateRect(window, &m_trackRect, FALSE);
+    InvalidateRect(window, &m_rects.track, FALSE);
     UpdateWindow(window);
 }
 
@@ -512,8 +517,8 @@ LRESULT CPostCallWnd::OnLButtonDown(HWND, POINT point) {
     RestartHideTimer();
     if (!CanCallBack()) return 1;
     if (m_actions.OnLButtonDown(point)) return 1;
-    RECT knob{m_trackRect.left + RestOffset(), m_trackRect.top, m_trackRect.left + RestOffset() + KnobWidth(),
-              m_trackRect.bottom};
+    RECT knob{m_rects.track.left + RestOffset(), m_rects.track.top, m_rects.track.left + RestOffset() + KnobWidth(),
+              m_rects.track.bottom};
     if (Inside(knob, point)) {
         m_dragging = 1;
         m_knobOffset = RestOffset();
@@ -528,7 +533,7 @@ LRESULT CPostCallWnd::OnMouseMove(HWND, POINT point) {
     if (!CanCallBack()) return 1;
     if (m_actions.OnMouseMove(point) || !m_dragging) return 1;
     int offset = point.x - m_grabX + RestOffset();
-    int most = Width(m_trackRect) - KnobWidth();
+    int most = Width(m_rects.track) - KnobWidth();
     m_knobOffset = offset < 0 ? 0 : offset > most ? most : offset;
     RepaintTrack();
     return 1;
@@ -544,12 +549,12 @@ LRESULT CPostCallWnd::OnLButtonUp(HWND w, POINT point) {
         ReleaseCapture();
         int q = SmallIconWidth() / 4;
         if (!m_blocked) {
-            if (m_trackRect.left + m_knobOffset + KnobWidth() > m_trackRect.right - q && BlockCaller())
+            if (m_rects.track.left + m_knobOffset + KnobWidth() > m_rects.track.right - q && BlockCaller())
                 m_knobOffset = RestOffset();
             else
                 SpringBack(0);
         } else {
-            if (m_trackRect.left + m_knobOffset < m_trackRect.left + q && UnblockCaller())
+            if (m_rects.track.left + m_knobOffset < m_rects.track.left + q && UnblockCaller())
                 m_knobOffset = 0;
             else
                 SpringBack(RestOffset());
@@ -557,7 +562,7 @@ LRESULT CPostCallWnd::OnLButtonUp(HWND w, POINT point) {
         RepaintTrack();
         return 1;
     }
-    if (Inside(m_moreInfoRect, point)) {
+    if (Inside(m_rects.moreInfo, point)) {
         ShowMoreInfo();
         return 1;
     }
@@ -568,7 +573,7 @@ LRESULT CPostCallWnd::OnLButtonUp(HWND w, POINT point) {
 // The knob glides back to its rest place, faster for a short way.
 void CPostCallWnd::SpringBack(int target) {
     int from = m_knobOffset, distance = from > target ? from - target : target - from;
-    int half = Width(m_trackRect) / 2;
+    int half = Width(m_rects.track) / 2;
     DWORD duration = DWORD(100 + (half > 0 ? 400 * distance / half : 0));
     DWORD start = GetTickCount();
     for (;;) {

@@ -32,6 +32,11 @@ inline constexpr int kPostCallAddContactCommand = 1126;
 inline constexpr int kPostCallFirstReplyCommand = 1224;
 inline constexpr int kPostCallCustomReplyCommand = 1228;
 
+// Where the screen's parts stand on a full screen, in client (and screen) coordinates.
+struct PostCallLayout {
+    RECT status, header, panel, picture, name, number, moreInfo, actions, track;
+};
+
 class CPostCallWnd : public CQorPage {
 public:
     static constexpr UINT_PTR kTimerHide = 1;        // 20 s without input
@@ -57,6 +62,9 @@ public:
     // Shows the window over everything; with repeat the task bar is put away again a few times.
     BOOL BringToFront(int repeat);
     void Hide();
+
+    // The layout on a full screen of W x H.
+    static PostCallLayout Layout(int W, int H);
 
     LRESULT OnSize(HWND window, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnChar(HWND window, WPARAM wParam, LPARAM lParam) override;
@@ -102,8 +110,8 @@ public:
     CCallLogDetailsWnd& Details() { return *m_detailsPage; }
     // The page "More Info" runs; the window's own unless another is set (null puts it back).
     void SetDetailsPage(CCallLogDetailsWnd* page) { m_detailsPage = page ? page : &m_details; }
-    const RECT& TrackRect() const { return m_trackRect; }
-    const RECT& MoreInfoRect() const { return m_moreInfoRect; }
+    const RECT& TrackRect() const { return m_rects.track; }
+    const RECT& MoreInfoRect() const { return m_rects.moreInfo; }
     int KnobOffset() const { return m_knobOffset; }
     int KnobWidth() const;
 
@@ -139,6 +147,7 @@ private:
     CQorSurface m_arrows;
     CQorSurface m_levels;
     CQorSurface m_levelsMirrored;
+    CQorSurface m_statusIcons;
     CQorSurface m_defaultPicture;
     CQorSurface m_callerPicture;
     HFONT m_headerFont = nullptr;
@@ -169,13 +178,5 @@ private:
     WCHAR m_operatorName[64] = {};
     int m_fullScreenRepeats = 0;
 
-    RECT m_statusRect{};
-    RECT m_headerRect{};
-    RECT m_panelRect{};
-    RECT m_pictureRect{};
-    RECT m_nameRect{};
-    RECT m_numberRect{};
-    RECT m_moreInfoRect{};
-    RECT m_actionRect{};
-    RECT m_trackRect{};
+    PostCallLayout m_rects{};
 };

@@ -397,6 +397,10 @@ TEST_F(TouchListMotion, FindSelectableAlwaysEndsAndFindsTheNearestSelectableRow)
         {"shd-s", -1, true, false, -1},
         {"shd-s", -1, true, true, 4},
         {"shd-s", -1, false, false, 0},
+        // Forward from before the first row finds the first selectable row with wrap-around too,
+        // backward from past the last the last one.
+        {"hss", -1, false, true, 1},
+        {"ssh", 3, true, true, 1},
         // Nothing selectable, from inside and from outside, with and without wrap-around.
         {"hd-h", 1, false, true, -1},
         {"hd-h", 1, true, true, -1},

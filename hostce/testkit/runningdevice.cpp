@@ -27,7 +27,9 @@ std::optional<DeviceWindow> FirstOfClass(const std::u16string& className, const 
 
 }  // namespace
 
-RunningDevice::RunningDevice(const std::string& tool) : process_(tool, {"serve", "--headless"}) {
+RunningDevice::RunningDevice(const std::string& tool, Shell shell)
+    : process_(tool, shell == WithShell ? std::vector<std::string>{"serve", "--headless"}
+                                        : std::vector<std::string>{"serve", "--headless", "--no-shell"}) {
     for (int waited = 0; process_.Started() && waited < 10000; waited += kPollMs) {
         if (DeviceProcessRunning()) {
             up_ = true;

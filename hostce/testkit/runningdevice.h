@@ -14,8 +14,12 @@ namespace hostce::test {
 
 class RunningDevice {
 public:
+    // The phone's shell (home screen and task bar) only where a test asks for it, so the others
+    // see a bare screen.
+    enum Shell { WithoutShell, WithShell };
+
     // tool: the device CLI, run as "tool serve --headless". Up() tells whether it answered within 10 s.
-    explicit RunningDevice(const std::string& tool);
+    explicit RunningDevice(const std::string& tool, Shell shell = WithoutShell);
     ~RunningDevice();
     RunningDevice(const RunningDevice&) = delete;
     RunningDevice& operator=(const RunningDevice&) = delete;

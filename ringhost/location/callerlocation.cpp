@@ -122,7 +122,7 @@ bool TurnGlobe(const CCodeTable& table, int& frame) {
 bool GlobeMarker(const CCodeTable& table, int frameShown, bool turning, const RECT& box, int iconWidth, RECT& marker) {
     const CodeEntry* entry = table.GetSelected();
     if (turning || !entry || frameShown != entry->globeFrame || entry->globeX <= 0 || entry->globeY <= 0) return false;
-    int side = 3 * iconWidth;
+    int side = box.right - box.left;
     int x = box.left + side * entry->globeX / 100;
     int y = box.top + side * entry->globeY / 100;
     int half = (iconWidth / 4) / 2;

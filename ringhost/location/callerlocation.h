@@ -33,7 +33,8 @@ int GlobeTargetFrame(const CCodeTable& table);
 // nothing is selected (frame unchanged), or the frame now faces the selected place.
 bool TurnGlobe(const CCodeTable& table, int& frame);
 
-// The marker of the selected place on a globe frame of side e (3 x the icon width) drawn at box:
-// a square centred at the place's position, half-side (icon width / 4) / 2. False, with no marker,
+// The marker of the selected place on a globe frame drawn at box (a square of the frame's side e,
+// 3 x the icon width unless the screen has less room): a square centred at the place's position,
+// half-side (icon width / 4) / 2. False, with no marker,
 // while the globe turns, when the frame shown is not the place's, or the place has no position.
 bool GlobeMarker(const CCodeTable& table, int frameShown, bool turning, const RECT& box, int iconWidth, RECT& marker);

@@ -6,10 +6,15 @@
 #include <phonefiles.h>
 #include <pixels.h>
 
-#include <filesystem>
+#include <hostce/shell.h>
 
+#include <filesystem>
+#include <set>
+
+#include "framework/qorhelpers.h"
 #include "framework/qorregistry.h"
 #include "ringhostfixture.h"
+#include "win/desktop.h"
 
 using namespace ringhosttest;
 
@@ -145,9 +150,49 @@ TEST_F(PostCall, AMissedCallFromAStrangerComesUpOnItsOwn) {
     EXPECT_EQ(GetForegroundWindow(), Post().window);
     EXPECT_EQ(std::u16string(Post().HeaderText()), u"Missed Call");
     EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"[Options]", u"Add to Contacts", u"Call Back"}));
+    // The first action is lit, not the last one the wrap-around list would reach going back.
+    EXPECT_EQ(Post().Actions().m_selected, 1);
+    EXPECT_TRUE(Post().Actions().m_showSelection);
     // The next call puts the screen away.
     Ring(u"+14255550111");
     EXPECT_FALSE(Up());
+}
+
+// The status strip's pixels on the screen, its grey line below included.
+std::vector<COLORREF> Strip(HWND window) {
+    UpdateWindow(window);
+    int height = (QorIsHiRes() ? 26 : 13) + 1;
+    std::vector<COLORREF> pixels;
+    HDC screen = GetDC(nullptr);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < GetSystemMetrics(SM_CXSCREEN); x++) pixels.push_back(GetPixel(screen, x, y));
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+TEST_F(PostCall, TheStatusStripIsTheInCallScreensWithWhatWasReadWhenTheWindowWasMade) {
+    ASSERT_TRUE(Phone().SetBattery(45));
+    ASSERT_TRUE(Phone().SetSignal(72));
+    ASSERT_TRUE(Phone().SetOperator(u"Vesk Net"));
+    // A new server reads the levels and the operator as both its windows are made.
+    server.reset();
+    server = std::make_unique<CRinghostWnd>();
+    ASSERT_EQ(server->Start(GetModuleHandleW(nullptr)), 1);
+    Run();
+    Ring(kStranger);
+    ASSERT_TRUE(Shown());
+    const std::vector<COLORREF> inCall = Strip(InCall().window);
+    ASSERT_GT(std::set<COLORREF>(inCall.begin(), inCall.end()).size(), 3u) << "icons, meters and a name";
+    Phone().Hangup(true);
+    Run(1000);
+    ASSERT_TRUE(Up());
+    EXPECT_TRUE(Strip(Post().window) == inCall) << "the same strip from the same values";
+    // What changes later is not read again by the post-call screen.
+    ASSERT_TRUE(Phone().SetBattery(15));
+    ASSERT_TRUE(Phone().SetSignal(20));
+    ASSERT_TRUE(Phone().SetOperator(u"Other Net"));
+    Show(CallKindIncoming, kStranger);
+    EXPECT_TRUE(Strip(Post().window) == inCall);
 }
 
 TEST_F(PostCall, TheActionsAreWhatTheCallerAllows) {
@@ -186,6 +231,7 @@ TEST_F(PostCall, InLandscapeNoOptionsHeaderIsShown) {
     hostce::test::UseScreen(640, 480);
     Show(CallKindIncoming, kStranger);
     EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Add to Contacts", u"Call Back"}));
+    EXPECT_EQ(Post().Actions().m_selected, 0);
 }
 
 TEST_F(PostCall, CallBackDialsTheNumberWithItsPlus) {
@@ -330,6 +376,32 @@ TEST_F(PostCall, TwentySecondsWithoutInputHideTheScreen) {
     EXPECT_TRUE(Up());
     Run(1100);
     EXPECT_FALSE(Up());
+}
+
+TEST_F(PostCall, BroughtUpWithRepeatItPutsTheTaskBarAwayAgainFourTimes) {
+    auto fullScreen = [&] { return hostce::CurrentDesktop().FullScreenState(Post().window); };
+    constexpr DWORD kShown = SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON, kHidden = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON;
+    Show(CallKindIncoming, kStranger);
+    EXPECT_EQ(fullScreen(), kHidden);
+    // Another program brings the task bar and the input button back each time; every 350 ms the
+    // screen puts them away again, four times, then leaves them.
+    for (int tick = 1; tick <= 4; tick++) {
+        SCOPED_TRACE(tick);
+        SHFullScreen(Post().window, kShown);
+        Run(340);
+        EXPECT_EQ(fullScreen(), kShown) << "not before its time";
+        Run(10);
+        EXPECT_EQ(fullScreen(), kHidden);
+    }
+    SHFullScreen(Post().window, kShown);
+    Run(2000);
+    EXPECT_EQ(fullScreen(), kShown);
+    // Brought up without repeat (the letter s) it does not start again.
+    input.Key('S');
+    Run();
+    SHFullScreen(Post().window, kShown);
+    Run(2000);
+    EXPECT_EQ(fullScreen(), kShown);
 }
 
 TEST_F(PostCall, QuitHidesTheScreenAndTheServerKeepsRunning) {

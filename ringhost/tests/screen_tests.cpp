@@ -88,6 +88,10 @@ bool Same(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+bool Overlap(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 ::testing::AssertionResult Is(const RECT& r, RECT want) {
     if (Same(r, want)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom
@@ -117,21 +121,23 @@ TEST_F(Screen, TheLayoutFollowsEachProfileInPortraitAndLandscape) {
          {256, 560, 464, 624},
          {16, 560, 464, 624}},
         // Landscape: the globe at the right under the name panel, the location panel left of it
-        // under the picture, and the track below the location panel.
+        // under the picture. Both end half a margin above the buttons: the globe is drawn smaller
+        // than 3I and the location panel sits higher than a margin under the picture, so the
+        // track has the buttons' full height.
         {{8, 17, 104, 161},
          {112, 61, 312, 109},
-         {216, 113, 312, 209},
-         {8, 169, 208, 201},
+         {229, 113, 312, 196},
+         {8, 164, 221, 196},
          {8, 200, 152, 232},
          {168, 200, 312, 232},
-         {8, 205, 312, 232}},
+         {8, 200, 312, 232}},
         {{16, 34, 208, 322},
          {224, 122, 624, 218},
-         {432, 226, 624, 418},
-         {16, 338, 416, 402},
+         {458, 226, 624, 392},
+         {16, 328, 442, 392},
          {16, 400, 304, 464},
          {336, 400, 624, 464},
-         {16, 410, 624, 464}},
+         {16, 400, 624, 464}},
     };
     for (size_t i = 0; i < std::size(kProfiles); ++i) {
         const Profile& p = kProfiles[i];
@@ -147,6 +153,16 @@ TEST_F(Screen, TheLayoutFollowsEachProfileInPortraitAndLandscape) {
         EXPECT_TRUE(Is(r.answer, want[i].answer));
         EXPECT_TRUE(Is(r.ignore, want[i].ignore));
         EXPECT_TRUE(Is(r.track, want[i].track));
+        // Nothing drawn runs into anything else: the slider stands where the buttons do.
+        const RECT parts[] = {r.picture, r.namePanel, r.globe, r.locationPanel, r.answer, r.ignore};
+        for (size_t a = 0; a < std::size(parts); ++a) {
+            for (size_t b = a + 1; b < std::size(parts); ++b)
+                EXPECT_FALSE(Overlap(parts[a], parts[b])) << "parts " << a << " and " << b;
+            if (a < 4) EXPECT_FALSE(Overlap(parts[a], r.track)) << "part " << a << " and the track";
+        }
+        // The globe is square, at most 3I, in the screen; the drawn strip has its side.
+        EXPECT_EQ(r.globe.right - r.globe.left, r.globe.bottom - r.globe.top);
+        EXPECT_LE(r.globe.right - r.globe.left, 3 * p.icon);
         // The name panel's halves, and the location panel's two lines of a small icon each.
         EXPECT_EQ(r.nameLine.bottom, r.numberLine.top);
         EXPECT_EQ(r.locationLine.bottom - r.locationLine.top, p.smallIcon);
@@ -306,7 +322,7 @@ TEST_F(Screen, AfterARotationBetweenDragsTheKnobStillReachesTheEnd) {
     Drag(40);
     ASSERT_EQ(InCall().Locked(), 1);
     Rotate(kProfiles[2]);
-    ASSERT_TRUE(Same(InCall().Rects().track, RECT{8, 205, 312, 232}));
+    ASSERT_TRUE(Same(InCall().Rects().track, RECT{8, 200, 312, 232}));
     Shot("ringhost_rotated_320x240");
     Drag(600);
     EXPECT_EQ(InCall().Locked(), 0);
@@ -367,6 +383,14 @@ TEST_F(Screen, EachScreenIsDrawnAtEveryProfile) {
         Ring(kSeattle);
         Run(1200);
         Shot(std::string("ringhost_ringing_") + p.name);
+        // The globe settled with the place marked, also where landscape draws it smaller.
+        const RECT& g = InCall().Rects().globe;
+        const CodeEntry* place = InCall().CodeTable().GetSelected();
+        ASSERT_TRUE(place);
+        int e = g.right - g.left;
+        COLORREF marker =
+            InCall().BackBuffer()->GetPixel(g.left + e * place->globeX / 100, g.top + e * place->globeY / 100);
+        EXPECT_EQ(marker & 0xF8FCF8, 0x00FCF8u) << std::hex << marker;
         Connect();
         Run(3000);
         Shot(std::string("ringhost_locked_") + p.name);

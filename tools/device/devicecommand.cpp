@@ -70,11 +70,12 @@ bool ScreenSize(const std::string& text, int& width, int& height) {
 }
 
 // The phone's keys by name: the soft keys (left, right), Talk, End, the arrows up and down, Enter,
-// Escape, and a letter or a digit.
+// Escape, a letter or a digit, and the keypad's '*' and '#'.
 bool KeyOfName(const std::string& name, uint32_t& vk) {
     static const std::map<std::string, uint32_t> keys{{"left", 0x70},  {"right", 0x71}, {"talk", 0x72},
                                                       {"end", 0x73},   {"up", 0x26},    {"down", 0x28},
-                                                      {"enter", 0x0D}, {"escape", 0x1B}};
+                                                      {"enter", 0x0D}, {"escape", 0x1B}, {"*", 0x77},
+                                                      {"#", 0x78}};
     if (auto it = keys.find(name); it != keys.end()) {
         vk = it->second;
         return true;
@@ -95,12 +96,17 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
                      std::ostream& out, std::ostream& err) {
     if (command == "start" || command == "serve") {
         // --screen sets the phone's screen size; --headless keeps the viewer away (the command
-        // line's main decides on the viewer of the device it serves).
+        // line's main decides on the viewer of the device it serves); --no-shell leaves the phone
+        // without its home screen and task bar.
         int width = 0, height = 0;
-        bool headless = false;
+        bool headless = false, shell = true;
         for (size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "--headless") {
                 headless = true;
+                continue;
+            }
+            if (args[i] == "--no-shell") {
+                shell = false;
                 continue;
             }
             if (args[i] != "--screen" || i + 1 == args.size() || !ScreenSize(args[i + 1], width, height)) return 2;
@@ -114,6 +120,8 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
         std::string error;
         std::vector<std::string> serve{"serve"};
         if (headless) serve.push_back("--headless");
+        if (!shell) serve.push_back("--no-shell");
+        hostce::SetDeviceStartsShell(shell);
         int rc = command == "start" ? hostce::StartDeviceProcess(self, serve, already, error)
                                     : hostce::RunDeviceProcess(already, error);
         if (rc != 0) {
@@ -235,7 +243,7 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
         for (char c : args[0]) {
             uint32_t vk = 0;
             if (!KeyOfName(std::string(1, c), vk)) {
-                err << "vesk-device: text is letters and digits\n";
+                err << "vesk-device: text is letters, digits, '*' and '#'\n";
                 return 2;
             }
             keys.push_back(vk);

@@ -9,13 +9,13 @@
 //   tap X Y              the pen down and up at a point on the screen
 //   press X Y MS         the pen held down for MS milliseconds
 //   drag X1 Y1 X2 Y2 [MS]  the pen down at one point, moved to the other over MS (200) and up
-//   text STRING          each letter or digit pressed and released
+//   text STRING          each letter, digit, '*' or '#' pressed and released
 //   launch NAME [ARGS]   start a phone program by name, its arguments joined into its command line
 //   log [PROGRAM]        the device process's log, or its lines about one program
 //   sync [--timeout S]   wait (10 s at most) until every program has handled its input and posted
 //                        messages and painted; timers still running do not count
 //   key NAME [--down|--up]  a key pressed and released (or one half): left, right (the soft
-//                        keys), talk, end, up, down, enter, escape, a letter or a digit
+//                        keys), talk, end, up, down, enter, escape, a letter, a digit, * or #
 #pragma once
 
 #include <ostream>

@@ -27,7 +27,7 @@ void Usage() {
                  " picture OID FILE|--clear\n";
     std::cerr << "       vesk-device phone [number NUMBER | radio on|off]\n";
     std::cerr << "       vesk-device sound\n";
-    std::cerr << "       vesk-device start [--screen WxH] [--headless] | serve | stop | status | windows\n";
+    std::cerr << "       vesk-device start [--screen WxH] [--headless] [--no-shell] | serve | stop | status | windows\n";
     std::cerr << "       vesk-device tap X Y | press X Y MS | drag X1 Y1 X2 Y2 [MS] | key NAME [--down|--up] |"
                  " text STRING | sync [--timeout S] | log [PROGRAM] |\n                 launch NAME [ARGS] | "
                  "screenshot FILE.png\n";

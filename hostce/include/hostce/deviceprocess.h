@@ -15,6 +15,9 @@ namespace hostce {
 // normally, 0 with alreadyRunning set when another one holds the device, and 1 when it cannot run
 // (the device directory cannot be used, the socket cannot be made).
 int RunDeviceProcess(bool& alreadyRunning, std::string& error);
+// Whether RunDeviceProcess starts the phone's shell (the home screen and the task bar); it does
+// unless told otherwise.
+void SetDeviceStartsShell(bool starts);
 
 // Starts the device process in the background: program (an executable that runs
 // RunDeviceProcess for its args) on its own session, its output in the device's log/device.log.

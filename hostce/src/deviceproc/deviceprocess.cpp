@@ -32,6 +32,8 @@
 #include "device/device.h"
 #include "deviceproc/deviceviewer.h"
 #include "deviceproc/phoneapp.h"
+#include "deviceproc/phoneappscreen.h"
+#include "deviceproc/phoneshell.h"
 #include "deviceproc/screencomposer.h"
 #include "gdi/screenformat.h"
 
@@ -118,6 +120,7 @@ public:
             if (ready == 0) {
                 phone_.Tick();
                 FollowPhone();
+                FollowTaskBar();
                 continue;
             }
             if (fds[0].revents & POLLIN) Accept();
@@ -125,6 +128,7 @@ public:
                 if (!fds[i].revents) continue;
                 if (!Serve(fds[i].fd)) Drop(fds[i].fd);
             }
+            FollowTaskBar();
         }
         CloseEveryProgram();
     }
@@ -357,6 +361,7 @@ private:
                 if (target && target->fd == kPhoneFd) {
                     delivered = target->visible;
                     if (delivered) PhoneToFront(hwnd);
+                    DrawPhone();
                 } else if (target) {
                     Writer deliver(Kind::DeliverActivate, 0);
                     deliver.U64(hwnd).U32(popup);
@@ -430,6 +435,7 @@ private:
                 if (in.ok() && phone_.Show(hwnd, command != kSwHide, was)) {
                     ShowPhoneWindows();
                     if (command == kSwHide && foreground_ == hwnd) FrontAfterPhone();
+                    DrawPhone();
                 }
                 reply.U32(was ? 1 : 0);
                 break;
@@ -478,6 +484,26 @@ private:
             presented_ = screen_.Generation();
             viewer_->Present(screen_.Screen());
         }
+    }
+
+    // The shell's task bar hears when it is to show or hide, each time that changes (and again when
+    // a new task bar comes).
+    void FollowTaskBar() {
+        std::vector<TaskBarWindow> order;
+        const TopLevel* bar = nullptr;
+        for (const auto& w : windows_) {
+            auto state = fullScreen_.find(w.hwnd);
+            order.push_back(TaskBarWindow{w.hwnd, w.fd, w.visible, state == fullScreen_.end() ? 0 : state->second});
+            if (!bar && w.fd != kPhoneFd && SameTextNoCase(w.className, kTaskBarClass)) bar = &w;
+        }
+        if (!bar) return;
+        bool shows = TaskBarShows(order, foreground_);
+        if (bar->hwnd == taskBar_ && shows == taskBarShows_) return;
+        taskBar_ = bar->hwnd;
+        taskBarShows_ = shows;
+        Writer deliver(Kind::DeliverPost, 0);
+        deliver.U64(bar->hwnd).U32(kTaskBarShowMessage).U64(shows ? 1 : 0).U64(0).Bytes(nullptr, 0).U64(0);
+        wire::SendFrame(bar->fd, deliver);
     }
 
     // The screen follows every change of a window's place, visibility or place in the order.
@@ -639,13 +665,17 @@ private:
         }
         // Talk and End that no program holds are the phone's own keys.
         if (vk == PhoneApp::kTalkKey || vk == PhoneApp::kEndKey) {
-            if (!up) phone_.Key(vk);
+            if (!up) phone_.Key(vk, foreground_);
             FollowPhone();
             return true;
         }
         TopLevel* front = Find(foreground_);
         if (!front) return false;
-        if (front->fd == kPhoneFd) return true;  // the phone's keypad takes it
+        if (front->fd == kPhoneFd) {  // the phone's keypad takes it
+            phone_.Typed(front->hwnd, vk, up);
+            FollowPhone();
+            return true;
+        }
         Writer deliver(Kind::DeliverKey, 0);
         deliver.U64(front->hwnd).U32(vk).U32(up).U32(synthesized);
         return wire::SendFrame(front->fd, deliver);
@@ -673,6 +703,11 @@ private:
         }
         TopLevel* target = holder ? holder : under;
         if (!target) return false;
+        if (target->fd == kPhoneFd) {
+            phone_.Pen(target->hwnd, message, x - target->rect[0], y - target->rect[1]);
+            FollowPhone();
+            return true;
+        }
         Writer deliver(Kind::DeliverPen, 0);
         deliver.U64(target->hwnd).U32(message).U32(uint32_t(x)).U32(uint32_t(y));
         return wire::SendFrame(target->fd, deliver);
@@ -689,21 +724,21 @@ private:
         return programs_[fd];
     }
 
-    // The phone application's windows join the directory at the start, hidden, over the screen.
+    // The phone application's windows join the directory at the start, hidden.
     void AddPhoneWindows() {
-        ScreenFormat screen = CurrentScreenFormat();
         for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
             TopLevel t;
             t.hwnd = w->hwnd;
             t.fd = kPhoneFd;
             t.className = w->className;
             t.title = w->title;
-            t.rect[2] = screen.width;
-            t.rect[3] = screen.height;
+            t.rect[0] = w->rect.left;
+            t.rect[1] = w->rect.top;
+            t.rect[2] = w->rect.right;
+            t.rect[3] = w->rect.bottom;
             windows_.push_back(t);
         }
-        // The dialog covers the lower half of the screen.
-        Find(phone_.Dialog().hwnd)->rect[1] = screen.height / 2;
+        DrawPhone();
     }
 
     void ShowPhoneWindows() {
@@ -721,6 +756,19 @@ private:
         for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
             if (!w->visible && foreground_ == w->hwnd) FrontAfterPhone();
         }
+        DrawPhone();
+    }
+
+    // The phone's windows take their places on the screen like any window, then are drawn where
+    // their pictures changed.
+    void DrawPhone() {
+        FollowScreen(Kind::Placed);
+        auto draw = [&](PhoneWindowSurface& surface, const PhoneApp::Window& w, const auto& picture) {
+            surface.Show(w.hwnd, int(w.rect.right - w.rect.left), int(w.rect.bottom - w.rect.top), w.visible, picture,
+                         screen_);
+        };
+        draw(mainSurface_, phone_.MainWindow(), phone_.Call());
+        draw(dialogSurface_, phone_.Dialog(), phone_.Incoming());
     }
 
     // A phone window that held the foreground went away: the topmost shown window of a program
@@ -728,7 +776,9 @@ private:
     void FrontAfterPhone() {
         foreground_ = 0;
         for (const auto& w : windows_) {
-            if (!w.visible || w.fd == kPhoneFd) continue;
+            // The shell's home screen and task bar never take the front.
+            bool shell = SameTextNoCase(w.className, kTaskBarClass) || SameTextNoCase(w.className, kDesktopWindowClass);
+            if (!w.visible || w.fd == kPhoneFd || shell) continue;
             Writer deliver(Kind::DeliverActivate, 0);
             deliver.U64(w.hwnd).U32(0);
             wire::SendFrame(w.fd, deliver);
@@ -796,8 +846,11 @@ private:
     std::map<uint32_t, SyncWait> syncs_;
     uint32_t nextSeq_ = 0;
     ScreenComposer screen_;
+    PhoneWindowSurface mainSurface_, dialogSurface_;
     std::unique_ptr<DeviceViewer> viewer_;
     uint64_t presented_ = ~uint64_t(0);
+    uint64_t taskBar_ = 0;
+    bool taskBarShows_ = true;
 };
 
 // One line of the device's log (its output, log/device.log when started in the background).
@@ -832,6 +885,10 @@ bool Ask(const Writer& request, std::vector<uint8_t>& reply) {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> startsShell{true};
+}
+
 int RunDeviceProcess(bool& alreadyRunning, std::string& error) {
     alreadyRunning = false;
     auto device = Device::Current();
@@ -862,7 +919,10 @@ int RunDeviceProcess(bool& alreadyRunning, std::string& error) {
     }
     signal(SIGPIPE, SIG_IGN);
     Log("device process started on " + device->Root());
-    DeviceServer(listenFd).Run();
+    DeviceServer server(listenFd);
+    // The shell connects as soon as the loop runs: its home screen and task bar are the phone's own.
+    if (startsShell && !StartPhoneShell()) Log("the phone's shell is not built; no home screen");
+    server.Run();
     Log("device process ended");
     close(listenFd);
     close(lock);
@@ -872,6 +932,8 @@ int RunDeviceProcess(bool& alreadyRunning, std::string& error) {
 namespace {
 std::atomic<DeviceViewerMaker> viewerMaker{nullptr};
 }
+
+void SetDeviceStartsShell(bool starts) { startsShell = starts; }
 
 void SetDeviceViewerMaker(DeviceViewerMaker maker) { viewerMaker.store(maker); }
 DeviceViewerMaker CurrentDeviceViewerMaker() { return viewerMaker.load(); }

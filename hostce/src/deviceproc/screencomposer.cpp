@@ -80,11 +80,22 @@ bool ScreenComposer::Attach(uint64_t hwnd, int fd, int width, int height, int st
     if (it == entries_.end()) return false;
     auto surface = MapSharedSurface(fd, width, height, 16, stride, true);
     if (!surface) return false;
-    it->second.surface = std::move(surface);
-    if (!fresh) it->second.filled = true;
-    FillFromBeneath(it->second);
-    if (it->second.place.visible) Compose(it->second.place.rect);
+    Take(it->second, std::move(surface), fresh);
     return true;
+}
+
+bool ScreenComposer::Adopt(uint64_t hwnd, std::shared_ptr<Surface> surface) {
+    auto it = entries_.find(hwnd);
+    if (it == entries_.end() || !surface || surface->bpp != 16) return false;
+    Take(it->second, std::move(surface), true);
+    return true;
+}
+
+void ScreenComposer::Take(Entry& entry, std::shared_ptr<Surface> surface, bool fresh) {
+    entry.surface = std::move(surface);
+    if (!fresh) entry.filled = true;
+    FillFromBeneath(entry);
+    if (entry.place.visible) Compose(entry.place.rect);
 }
 
 void ScreenComposer::Damaged(uint64_t hwnd, const RECT& onSurface) {

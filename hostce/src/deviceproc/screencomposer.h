@@ -44,6 +44,8 @@ public:
     // fresh surface takes what lies beneath its window when the window first shows; any other
     // (a new size, a program telling a device that came back) keeps its picture.
     bool Attach(uint64_t hwnd, int fd, int width, int height, int stride, bool fresh);
+    // A fresh 16-bit surface the device process draws itself, for one of its own windows.
+    bool Adopt(uint64_t hwnd, std::shared_ptr<Surface> surface);
     // The program drew in part of the window's surface.
     void Damaged(uint64_t hwnd, const RECT& onSurface);
     // Composes part of the screen from every visible window.
@@ -59,6 +61,7 @@ private:
     };
 
     void FillFromBeneath(Entry& entry);
+    void Take(Entry& entry, std::shared_ptr<Surface> surface, bool fresh);
 
     std::shared_ptr<Surface> screen_;
     int screenFd_ = -1;

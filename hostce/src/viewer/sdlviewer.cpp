@@ -2,11 +2,14 @@
 #include "viewer/sdlviewer.h"
 
 #include <SDL.h>
+#include <hostce/gdi.h>
 #include <hostce/viewer.h>
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
+
+#include "gdi/surface.h"
 
 namespace hostce {
 
@@ -18,15 +21,50 @@ constexpr uint32_t kPenDown = 0x0201, kPenMove = 0x0200, kPenUp = 0x0202;
 struct DrawnKey {
     uint32_t virtualKey;
     uint8_t r, g, b;
+    const char16_t* label;
 };
 // Top to bottom: the soft keys, Talk, End, the arrows and Enter.
 constexpr DrawnKey kKeys[] = {
-    {0x70, 0x60, 0x60, 0x70}, {0x71, 0x60, 0x60, 0x70}, {0x72, 0x20, 0xA0, 0x20},
-    {0x73, 0xC0, 0x20, 0x20}, {0x26, 0x80, 0x80, 0x80}, {0x28, 0x80, 0x80, 0x80},
-    {0x25, 0x80, 0x80, 0x80}, {0x27, 0x80, 0x80, 0x80}, {0x0D, 0xA0, 0xA0, 0x40},
+    {0x70, 0x60, 0x60, 0x70, u"Soft left"}, {0x71, 0x60, 0x60, 0x70, u"Soft right"},
+    {0x72, 0x20, 0xA0, 0x20, u"Talk"},      {0x73, 0xC0, 0x20, 0x20, u"End"},
+    {0x26, 0x50, 0x58, 0x68, u"Up"},        {0x28, 0x50, 0x58, 0x68, u"Down"},
+    {0x25, 0x50, 0x58, 0x68, u"Left"},      {0x27, 0x50, 0x58, 0x68, u"Right"},
+    {0x0D, 0x80, 0x80, 0x20, u"OK"},
 };
+constexpr int kLabelHeight = 15;
 
-uint32_t KeyOf(SDL_Keycode sym) {
+// A key's face with its label, drawn once by the phone's own text drawing (24 bits, top-down).
+std::shared_ptr<Surface> KeyFace(const DrawnKey& key, int width, int height) {
+    auto face = Surface::Allocate(width, height, 24, false);
+    if (!face) return nullptr;
+    HDC dc = CreateSurfaceDC(face, RECT{0, 0, width, height}, POINT{0, 0});
+    if (!dc) return nullptr;
+    RECT all{0, 0, width, height};
+    HBRUSH paper = CreateSolidBrush(RGB(key.r, key.g, key.b));
+    FillRect(dc, &all, paper);
+    DeleteObject(paper);
+    LOGFONTW logical{};
+    logical.lfHeight = -kLabelHeight;
+    logical.lfWeight = FW_BOLD;
+    std::memcpy(logical.lfFaceName, u"Tahoma", sizeof u"Tahoma");
+    HFONT font = CreateFontIndirectW(&logical);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+    DrawTextW(dc, key.label, -1, &all, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return face;
+}
+
+// The phone's key of a key on the keyboard; '*' and '#' also as shifted 8 and 3.
+uint32_t KeyOf(const SDL_Keysym& key) {
+    constexpr uint32_t kStar = 0x77, kPound = 0x78;
+    SDL_Keycode sym = key.sym;
+    bool shifted = (key.mod & KMOD_SHIFT) != 0;
+    if (sym == SDLK_ASTERISK || sym == SDLK_KP_MULTIPLY || (shifted && sym == SDLK_8)) return kStar;
+    if (sym == SDLK_HASH || (shifted && sym == SDLK_3)) return kPound;
     switch (sym) {
         case SDLK_F1:
             return 0x70;
@@ -68,6 +106,10 @@ std::unique_ptr<SdlViewer> SdlViewer::Open(int width, int height) {
         return nullptr;
     }
     auto viewer = std::unique_ptr<SdlViewer>(new SdlViewer(window, width, height, scale));
+    for (const auto& k : kKeys) {
+        RECT r = viewer->KeyRect(k.virtualKey);
+        viewer->faces_.push_back(KeyFace(k, int(r.right - r.left), int(r.bottom - r.top)));
+    }
     viewer->Draw();
     return viewer;
 }
@@ -110,10 +152,19 @@ void SdlViewer::Draw() {
             SDL_FreeSurface(source);
         }
     }
-    for (const auto& k : kKeys) {
+    for (size_t i = 0; i < std::size(kKeys); ++i) {
+        const DrawnKey& k = kKeys[i];
         RECT r = KeyRect(k.virtualKey);
         SDL_Rect key{int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
         SDL_FillRect(target, &key, SDL_MapRGB(target->format, k.r, k.g, k.b));
+        const Surface* face = i < faces_.size() ? faces_[i].get() : nullptr;
+        SDL_Surface* label = face ? SDL_CreateRGBSurfaceWithFormatFrom(face->bits, face->width, face->height, 24,
+                                                                       face->stride, SDL_PIXELFORMAT_BGR24)
+                                  : nullptr;
+        if (label) {
+            SDL_BlitSurface(label, nullptr, target, &key);
+            SDL_FreeSurface(label);
+        }
     }
     SDL_UpdateWindowSurface(window_);
 }
@@ -149,10 +200,20 @@ bool SdlViewer::Pump(const std::function<void(uint32_t, bool)>& key,
                 if (event.window.event == SDL_WINDOWEVENT_EXPOSED) Draw();
                 break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP:
                 if (event.key.repeat) break;
-                if (uint32_t vk = KeyOf(event.key.keysym.sym)) key(vk, event.type == SDL_KEYUP);
+                if (uint32_t vk = KeyOf(event.key.keysym)) {
+                    keysDown_[event.key.keysym.scancode] = vk;
+                    key(vk, false);
+                }
                 break;
+            case SDL_KEYUP: {
+                // The key comes up as the phone's key it went down as, whatever shift did since.
+                auto down = keysDown_.find(event.key.keysym.scancode);
+                uint32_t vk = down != keysDown_.end() ? down->second : KeyOf(event.key.keysym);
+                if (down != keysDown_.end()) keysDown_.erase(down);
+                if (vk) key(vk, true);
+                break;
+            }
             case SDL_MOUSEBUTTONDOWN: {
                 if (event.button.button != SDL_BUTTON_LEFT) break;
                 int x = event.button.x, y = event.button.y;

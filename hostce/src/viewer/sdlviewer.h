@@ -1,13 +1,15 @@
 // The SDL viewer: the composed screen at 2x for the small screens (240 x 320 and lying down) and
 // 1x for the others, and beside it a column of the phone's keys (the soft keys, Talk, End, the
-// arrows and Enter), each clickable. The keyboard plays the keys: F1 and F2 the soft keys, F3
-// Talk, F4 End, the arrows, Enter, Escape, letters and digits.
+// arrows and Enter), each labelled and clickable. The keyboard plays the keys: F1 and F2 the soft
+// keys, F3 Talk, F4 End, the arrows, Enter, Escape, letters, digits, '*' and '#'.
 #pragma once
 
 #include <hostce/types.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "deviceproc/deviceviewer.h"
 
@@ -38,8 +40,10 @@ private:
     SDL_Window* window_;
     int width_, height_, scale_;
     const Surface* last_ = nullptr;
+    std::vector<std::shared_ptr<Surface>> faces_;  // each key with its label, in the column's order
     bool penDown_ = false;
     uint32_t pressedKey_ = 0;
+    std::map<int, uint32_t> keysDown_;  // the phone's key of each keyboard key held, by scan code
 };
 
 }  // namespace hostce

@@ -7,29 +7,15 @@
 
 #include "device/device.h"
 #include "win/desktop.h"
+#include "win/devicelink.h"
+#include "win/messageboxlayout.h"
+#include "win/messageboxwindow.h"
 #include "win/systemdialogs.h"
 #include "win/windowmanager.h"
 
 namespace hostce {
 
 SystemDialogs& CurrentSystemDialogs() { return Device::Current()->Service<SystemDialogs>(); }
-
-namespace {
-
-// The answer of a message box nobody answers: its default button.
-int DefaultAnswer(UINT type) {
-    static const int buttons[][3] = {
-        {IDOK, 0, 0},     {IDOK, IDCANCEL, 0},    {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
-        {IDYES, IDNO, 0}, {IDRETRY, IDCANCEL, 0},
-    };
-    UINT kind = type & MB_TYPEMASK;
-    if (kind > 5) kind = 0;
-    UINT index = (type & MB_DEFMASK) >> 8;
-    if (index > 2 || buttons[kind][index] == 0) index = 0;
-    return buttons[kind][index];
-}
-
-}  // namespace
 
 }  // namespace hostce
 
@@ -74,14 +60,23 @@ int GetSystemMetrics(int index) {
 
 namespace {
 
+// A scripted answer first (a test's); else, on the phone's screen, the user's answer on the drawn
+// box; a program that runs alone takes the default button.
 int MessageBoxImpl(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     auto& dialogs = CurrentSystemDialogs();
-    std::lock_guard lock(dialogs.mutex);
-    MessageBoxCall call{owner, text ? text : u"", caption ? caption : u"", type, DefaultAnswer(type)};
-    if (!dialogs.answers.empty()) {
-        call.answer = dialogs.answers.front();
-        dialogs.answers.pop_front();
+    MessageBoxCall call{owner, text ? text : u"", caption ? caption : u"", type, DefaultAnswerOf(type)};
+    bool scripted = false;
+    {
+        std::lock_guard lock(dialogs.mutex);
+        if (!dialogs.answers.empty()) {
+            call.answer = dialogs.answers.front();
+            dialogs.answers.pop_front();
+            scripted = true;
+        }
     }
+    // The box's loop may run code that asks again, so nothing is held while it waits.
+    if (!scripted && DeviceLink::Current()) call.answer = RunDrawnMessageBox(owner, call.text, call.caption, type);
+    std::lock_guard lock(dialogs.mutex);
     dialogs.asked.push_back(call);
     return call.answer;
 }

@@ -3,6 +3,7 @@
 // settings program would change it.
 #include <calllogstore.h>
 #include <devicetest.h>
+#include <drawnmessagebox.h>
 #include <phonefiles.h>
 #include <phoneline.h>
 #include <runningdevice.h>
@@ -110,8 +111,12 @@ TEST_F(RinghostOnTheDevice, ASecondStartAnsweredYesStopsTheFirst) {
     ASSERT_TRUE(running.Up());
     ChildProcess first(kRinghost, {});
     ASSERT_TRUE(running.WaitForWindow(kRinghostClass));
-    // The question's default button is Yes, and nobody is there to press another in its process.
+    // The second start asks on the phone's screen; the user taps Yes.
     ChildProcess second(kRinghost, {});
+    auto question = WaitForMessageBox(u"Call Zelkin");
+    ASSERT_TRUE(question);
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_TRUE(TapMessageBoxButton(*question, MB_YESNO, IDYES));
     int exitCode = -1;
     ASSERT_TRUE(second.WaitFor(kProgramTimeoutMs, exitCode));
     EXPECT_EQ(exitCode, 0);

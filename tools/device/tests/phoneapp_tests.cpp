@@ -1,7 +1,9 @@
-// The phone application hosted by the device process: its windows follow the calls, and its Talk
-// and End keys and the command line's call steps act on the phone it holds.
+// The phone application hosted by the device process: its windows follow the calls and are drawn
+// on the phone's screen, its keypad dials, and its Talk and End keys and the command line's call
+// steps act on the phone it holds.
 #include <calllogstore.h>
 #include <devicetest.h>
+#include <messagestore.h>
 #include <runningdevice.h>
 #include <statevalues.h>
 #include <unistd.h>
@@ -10,16 +12,21 @@
 #include <hostce/phonenetwork.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
 #include "core/wire.h"
 #include "device/device.h"
+#include "deviceproc/phoneappscreen.h"
+#include "gdi/png.h"
+#include "gdi/surface.h"
 
 namespace hostce::test {
 namespace {
 
 const std::string kTool = VESK_DEVICE_TOOL;
+const std::string kProgram = VESK_TEST_WINDOW;
 const std::u16string kDialogTitle = u"Veduv - Incoming";
 constexpr char16_t kPhoneKey[] = u"System\\State\\Veduv";
 
@@ -51,6 +58,59 @@ bool WaitUntil(const std::function<bool()>& done) {
     }
     return true;
 }
+
+// The composed screen as the screenshot command writes it once every program is idle, kept under
+// the build's screenshots by its name.
+std::shared_ptr<Surface> Screenshot(const std::string& name) {
+    EXPECT_EQ(RunChild(kTool, {"sync"}), 0);
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+    std::string path = std::string(VESK_SCREENSHOT_DIR) + "/" + name + ".png";
+    if (RunChild(kTool, {"screenshot", path}) != 0) return nullptr;
+    return LoadPng(path);
+}
+
+bool SameColour(COLORREF a, COLORREF b) { return (a & 0xF8FCF8) == (b & 0xF8FCF8); }
+
+// The pixels of the screen's rectangle (at its place on the screen) that differ from the text as
+// the phone's GDI draws it there on the windows' paper; -1 when that drawing has no ink at all.
+int DifferingFromText(const Surface& shot, POINT at, const RECT& rect, const std::u16string& text, int height,
+                      bool bold) {
+    int width = int(rect.right - rect.left), tall = int(rect.bottom - rect.top);
+    auto expected = Surface::Allocate(width, tall, 16);
+    HDC dc = CreateSurfaceDC(expected, RECT{0, 0, width, tall}, POINT{0, 0});
+    RECT all{0, 0, width, tall};
+    HBRUSH paper = CreateSolidBrush(kPhonePaper);
+    FillRect(dc, &all, paper);
+    DeleteObject(paper);
+    LOGFONTW logical = PhoneFont(height, bold);
+    HFONT font = CreateFontIndirectW(&logical);
+    SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kPhoneInk);
+    DrawTextW(dc, text.c_str(), int(text.size()), &all, kPhoneTextFormat);
+    DeleteDC(dc);
+    DeleteObject(font);
+    int ink = 0, differing = 0;
+    for (int y = 0; y < tall; ++y) {
+        for (int x = 0; x < width; ++x) {
+            COLORREF want = expected->Read(x, y);
+            ink += !SameColour(want, kPhonePaper);
+            differing += !SameColour(want, shot.Read(at.x + rect.left + x, at.y + rect.top + y));
+        }
+    }
+    return ink ? differing : -1;
+}
+
+// Pixels of the rectangle of another colour than the one at its top left corner: a label's ink.
+int Ink(const Surface& shot, POINT at, const RECT& rect) {
+    COLORREF ground = shot.Read(at.x + rect.left, at.y + rect.top);
+    int ink = 0;
+    for (LONG y = rect.top; y < rect.bottom; ++y)
+        for (LONG x = rect.left; x < rect.right; ++x) ink += !SameColour(shot.Read(at.x + x, at.y + y), ground);
+    return ink;
+}
+
+std::string Number(LONG value) { return std::to_string(value); }
 
 class PhoneApp : public DeviceTest {};
 
@@ -158,6 +218,16 @@ TEST_F(PhoneApp, TheLateContactIsWrittenByTheDevicesTimerWhileTheCommandReturnsA
         return oid && *oid != 0xFFFFFFFFu && *oid != 0;
     }));
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kPhoneKey, u"Incoming Caller Name"), u"Lee, Ann");
+    // The dialog now shows the contact's name beneath the number, which moved up for it.
+    auto dialog = PhoneWindow(kDialogTitle);
+    ASSERT_TRUE(dialog);
+    POINT at{dialog->left, dialog->top};
+    IncomingLayout named = LayoutIncoming(dialog->right - dialog->left, dialog->bottom - dialog->top, true);
+    EXPECT_TRUE(WaitUntil([&] {
+        auto shot = Screenshot("phone_incoming_late_name");
+        return shot && DifferingFromText(*shot, at, named.number, u"5550100", named.numberHeight, true) == 0 &&
+               Ink(*shot, at, named.name) > 20;
+    }));
     // A wait the device refuses, and steps it does not know.
     EXPECT_EQ(RunChild(kTool, {"call", "5550101", "--late-oid", "60001"}), 2);
     int fd = wire::ConnectToDevice(Device::Current()->Root());
@@ -179,6 +249,191 @@ TEST_F(PhoneApp, TheLateContactIsWrittenByTheDevicesTimerWhileTheCommandReturnsA
     EXPECT_FALSE(wire::ReceiveFrame(fd, reply));
     close(fd);
     EXPECT_EQ(PhoneNetworkCalls().size(), 1u) << "only the one ringing call";
+}
+
+TEST_F(PhoneApp, TheRingingCallsDialogShowsTheCallerAndGoesWhenAnswerIsTapped) {
+    struct Screen {
+        int width, height;
+    } screens[] = {{240, 320}, {480, 640}, {320, 240}};
+    for (const auto& screen : screens) {
+        std::string size = Number(screen.width) + "x" + Number(screen.height);
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(SetDeviceScreen(screen.width, screen.height));
+        RunningDevice running(kTool);
+        ASSERT_TRUE(running.Up());
+        ASSERT_EQ(RunChild(kTool, {"call", "5550100", "--name", "Ann Lee"}), 0);
+        auto ringing = Screenshot("phone_incoming_" + size);
+        ASSERT_TRUE(ringing);
+        // The dialog covers the lower half: the number where it lies out, drawn as the GDI draws it,
+        // the name beneath it and the two soft keys' labels.
+        auto dialog = PhoneWindow(kDialogTitle);
+        ASSERT_TRUE(dialog);
+        POINT at{dialog->left, dialog->top};
+        IncomingLayout layout = LayoutIncoming(dialog->right - dialog->left, dialog->bottom - dialog->top, true);
+        EXPECT_EQ(DifferingFromText(*ringing, at, layout.number, u"5550100", layout.numberHeight, true), 0);
+        EXPECT_GT(Ink(*ringing, at, layout.name), 20);
+        EXPECT_GT(Ink(*ringing, at, layout.answer), 20);
+        EXPECT_GT(Ink(*ringing, at, layout.ignore), 20);
+        // A tap on Answer answers; the dialog goes and the phone's window shows the call.
+        int x = int(at.x + (layout.answer.left + layout.answer.right) / 2);
+        int y = int(at.y + (layout.answer.top + layout.answer.bottom) / 2);
+        ASSERT_EQ(RunChild(kTool, {"tap", Number(x), Number(y)}), 0);
+        auto calls = PhoneNetworkCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].state, CallState::Connected);
+        EXPECT_TRUE(InFront(u"Veduv"));
+        auto answered = Screenshot("phone_call_" + size);
+        ASSERT_TRUE(answered);
+        EXPECT_GT(DifferingFromText(*answered, at, layout.number, u"5550100", layout.numberHeight, true), 0);
+        CallLayout call = LayoutCall(screen.width, screen.height);
+        EXPECT_EQ(DifferingFromText(*answered, POINT{0, 0}, call.number, u"5550100", call.numberHeight, true), 0);
+        ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    }
+}
+
+TEST_F(PhoneApp, TheDialogsSoftKeysAnswerAndIgnoreTheCall) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    auto dialog = PhoneWindow(kDialogTitle);
+    ASSERT_TRUE(dialog);
+    IncomingLayout layout = LayoutIncoming(dialog->right - dialog->left, dialog->bottom - dialog->top, false);
+    auto middle = [&](const RECT& r) {
+        return std::vector<std::string>{"tap", Number((r.left + r.right) / 2),
+                                        Number(dialog->top + (r.top + r.bottom) / 2)};
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> step;
+        bool answered;
+    } cases[] = {
+        {"a tap on Ignore", middle(layout.ignore), false},
+        {"the right soft key", {"key", "right"}, false},
+        {"the left soft key", {"key", "left"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
+        // A tap on the dialog away from its keys changes nothing.
+        ASSERT_EQ(RunChild(kTool, middle(layout.number)), 0);
+        ASSERT_TRUE(InFront(kDialogTitle));
+        ASSERT_EQ(RunChild(kTool, c.step), 0);
+        EXPECT_FALSE(Shown(kDialogTitle));
+        auto calls = PhoneNetworkCalls();
+        EXPECT_EQ(calls.size(), c.answered ? 1u : 0u);
+        if (!calls.empty()) ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    }
+}
+
+TEST_F(PhoneApp, ThePhonesWindowsLieOverAProgramsWindowAndLeaveItsPixelsWhenTheyGo) {
+    ASSERT_TRUE(SetDeviceScreen(240, 320));
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    constexpr COLORREF kRed = RGB(0xF8, 0, 0);
+    // The red pixels of the screen from the row down: what of the program shows through.
+    auto redFrom = [&](const Surface& shot, int top) {
+        int red = 0;
+        for (int y = top; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) red += shot.Read(x, y) == kRed;
+        return red;
+    };
+    ChildProcess painter(kProgram, {"paint", "RedClass", "0", "0", "240", "320", "F80000"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"RedClass"));
+    // The dialog covers the lower half only; the main window, once the call is up, all of it.
+    ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
+    auto ringing = Screenshot("phone_incoming_over_program");
+    ASSERT_TRUE(ringing);
+    EXPECT_EQ(ringing->Read(120, 100), kRed);
+    EXPECT_TRUE(SameColour(ringing->Read(120, 200), kPhonePaper));
+    EXPECT_EQ(redFrom(*ringing, 160), 0) << "the dialog is drawn whole over what it took from beneath";
+    ASSERT_EQ(RunChild(kTool, {"answer"}), 0);
+    auto connected = Screenshot("phone_call_over_program");
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(SameColour(connected->Read(5, 40), kPhonePaper));
+    EXPECT_TRUE(SameColour(connected->Read(120, 250), kPhonePaper));
+    EXPECT_EQ(redFrom(*connected, 0), 0);
+    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    auto after = Screenshot("phone_after_call_over_program");
+    ASSERT_TRUE(after);
+    for (POINT p : {POINT{120, 100}, POINT{120, 200}, POINT{2, 2}, POINT{239, 319}}) EXPECT_EQ(after->Read(p.x, p.y), kRed);
+}
+
+TEST_F(PhoneApp, DigitsTypedOnThePhonesWindowAreDialledByTalkAndClearedByEnd) {
+    ASSERT_TRUE(SetDeviceScreen(240, 320));
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    // Talk with no call brings the phone's window up to type on; Talk with nothing typed does
+    // nothing more.
+    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    EXPECT_TRUE(InFront(u"Veduv"));
+    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    EXPECT_TRUE(PhoneNetworkCalls().empty());
+    ASSERT_TRUE(Screenshot("phone_keypad_240x320"));
+    // End clears what was typed and leaves the window up.
+    ASSERT_EQ(RunChild(kTool, {"text", "999"}), 0);
+    ASSERT_EQ(RunChild(kTool, {"key", "end"}), 0);
+    EXPECT_TRUE(InFront(u"Veduv"));
+    ASSERT_EQ(RunChild(kTool, {"text", "5550*12#"}), 0);
+    ASSERT_TRUE(Screenshot("phone_typed_240x320"));
+    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    auto calls = PhoneNetworkCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_FALSE(calls[0].incoming);
+    EXPECT_EQ(calls[0].state, CallState::Dialing);
+    EXPECT_EQ(calls[0].number, u"5550*12#");
+    EXPECT_TRUE(InFront(u"Veduv"));
+    ASSERT_TRUE(Screenshot("phone_calling_240x320"));
+    // Once the far end answers, the duration on the window counts the seconds.
+    ASSERT_EQ(RunChild(kTool, {"answer"}), 0);
+    CallLayout layout = LayoutCall(240, 320);
+    EXPECT_TRUE(WaitUntil([&] {
+        auto shot = Screenshot("phone_connected_240x320");
+        return shot && DifferingFromText(*shot, POINT{0, 0}, layout.duration, u"0:01", layout.durationHeight, false) == 0;
+    }));
+    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    EXPECT_FALSE(Shown(u"Veduv"));
+
+    // A program's synthesized keys type as the user's do.
+    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    ASSERT_EQ(RunChild(kProgram, {"keys", "5550199"}), 0);
+    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    calls = PhoneNetworkCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].number, u"5550199");
+    ASSERT_EQ(RunChild(kTool, {"key", "end"}), 0);
+    EXPECT_TRUE(PhoneNetworkCalls().empty());
+    EXPECT_FALSE(Shown(u"Veduv"));
+
+    // With nothing typed, End or Escape puts the window away.
+    for (const char* away : {"end", "escape"}) {
+        SCOPED_TRACE(away);
+        ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+        ASSERT_TRUE(InFront(u"Veduv"));
+        ASSERT_EQ(RunChild(kTool, {"key", away}), 0);
+        EXPECT_FALSE(Shown(u"Veduv"));
+    }
+    EXPECT_TRUE(PhoneNetworkCalls().empty());
+    EXPECT_EQ(ReadCallLog().size(), 2u);
+}
+
+TEST_F(PhoneApp, AnArrivingSmsRaisesTheUnreadCountAProgramOnThePhoneWatches) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess watcher(kProgram, {"unread", "UnreadClass"});
+    const std::u16string watching = u"watching";
+    ASSERT_TRUE(running.WaitForWindow(u"UnreadClass", &watching));
+    ASSERT_EQ(RunChild(kTool, {"sms", "+14255550123", "Call me back"}), 0);
+    const std::u16string one = u"unread 1";
+    EXPECT_TRUE(running.WaitForWindow(u"UnreadClass", &one));
+    ASSERT_EQ(RunChild(kTool, {"sms", "5550100", "On my way"}), 0);
+    const std::u16string two = u"unread 2";
+    EXPECT_TRUE(running.WaitForWindow(u"UnreadClass", &two));
+    auto inbox = SmsInFolder(kInbox);
+    ASSERT_EQ(inbox.size(), 2u);
+    EXPECT_EQ(inbox[0].sender, u"5550100");
+    EXPECT_EQ(inbox[0].text, u"On my way");
+    EXPECT_EQ(inbox[1].sender, u"+14255550123");
+    EXPECT_EQ(inbox[1].text, u"Call me back");
+    EXPECT_FALSE(inbox[0].read || inbox[1].read);
 }
 
 }  // namespace

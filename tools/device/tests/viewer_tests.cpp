@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "core/wire.h"
 #include "device/device.h"
 #include "deviceproc/deviceviewer.h"
+#include "gdi/png.h"
 #include "gdi/sharedsurface.h"
 #include "viewer/sdlviewer.h"
 
@@ -100,7 +102,43 @@ TEST_F(Viewer, AFrameDrawnByAProgramReachesTheViewersWindow) {
     // The keys are drawn beside the screen: Talk in green.
     RECT talk = viewer_->KeyRect(0x72);
     EXPECT_GE(talk.left, 480);
-    EXPECT_EQ(viewer_->PixelAt((talk.left + talk.right) / 2, (talk.top + talk.bottom) / 2) & 0xF0F0F0, 0x20A020u);
+    EXPECT_EQ(viewer_->PixelAt(talk.left + 2, talk.top + 2) & 0xF0F0F0, 0x20A020u);
+}
+
+TEST_F(Viewer, EveryKeyCarriesItsLabelInWhiteOnItsColour) {
+    // The column of keys as the window shows it, kept with the build's screenshots.
+    RECT top = viewer_->KeyRect(0x70), bottom = viewer_->KeyRect(0x0D);
+    auto column = Surface::Allocate(int(top.right - top.left) + 12, int(bottom.bottom) + 6, 24);
+    ASSERT_TRUE(column);
+    for (int y = 0; y < column->height; ++y)
+        for (int x = 0; x < column->width; ++x) {
+            uint32_t p = viewer_->PixelAt(int(top.left) - 6 + x, y);
+            column->Write(x, y, RGB(p >> 16, (p >> 8) & 0xFF, p & 0xFF));
+        }
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+    EXPECT_TRUE(SavePng(*column, std::string(VESK_SCREENSHOT_DIR) + "/viewer_keys.png"));
+    // The soft keys, Talk, End, the arrows and OK.
+    for (uint32_t vk : {0x70u, 0x71u, 0x72u, 0x73u, 0x26u, 0x28u, 0x25u, 0x27u, 0x0Du}) {
+        SCOPED_TRACE(vk);
+        RECT key = viewer_->KeyRect(vk);
+        ASSERT_LT(key.left, key.right);
+        uint32_t ground = viewer_->PixelAt(key.left, key.top);
+        // The label's white ink stands in the key's middle and keeps off its edges.
+        int ink = 0, inkAtEdges = 0;
+        for (LONG y = key.top; y < key.bottom; ++y) {
+            for (LONG x = key.left; x < key.right; ++x) {
+                uint32_t p = viewer_->PixelAt(x, y);
+                bool white = (p >> 16) >= 0xE0 && ((p >> 8) & 0xFF) >= 0xE0 && (p & 0xFF) >= 0xE0;
+                bool edge = x < key.left + 3 || x >= key.right - 3 || y < key.top + 3 || y >= key.bottom - 3;
+                ink += white;
+                inkAtEdges += white && edge;
+            }
+        }
+        EXPECT_GT(ink, 15);
+        EXPECT_EQ(inkAtEdges, 0);
+        EXPECT_NE(ground, 0xFFFFFFu);
+        EXPECT_EQ(viewer_->PixelAt(key.right - 1, key.bottom - 1), ground);
+    }
 }
 
 TEST_F(Viewer, AClickOnTheDrawnTalkKeyReachesThePhoneAsTalk) {
@@ -121,17 +159,22 @@ TEST_F(Viewer, TheKeyboardPlaysThePhonesKeys) {
     struct Case {
         SDL_Keycode sym;
         uint32_t vk;
-    } cases[] = {{SDLK_F1, 0x70},   {SDLK_F2, 0x71},     {SDLK_F3, 0x72},     {SDLK_F4, 0x73}, {SDLK_UP, 0x26},
-                 {SDLK_DOWN, 0x28}, {SDLK_RETURN, 0x0D}, {SDLK_ESCAPE, 0x1B}, {SDLK_q, 'Q'},   {SDLK_7, '7'}};
+        Uint16 mod = KMOD_NONE;
+    } cases[] = {{SDLK_F1, 0x70},   {SDLK_F2, 0x71},     {SDLK_F3, 0x72},       {SDLK_F4, 0x73},
+                 {SDLK_UP, 0x26},   {SDLK_DOWN, 0x28},   {SDLK_RETURN, 0x0D},   {SDLK_ESCAPE, 0x1B},
+                 {SDLK_q, 'Q'},     {SDLK_7, '7'},       {SDLK_ASTERISK, 0x77}, {SDLK_8, 0x77, KMOD_LSHIFT},
+                 {SDLK_HASH, 0x78}, {SDLK_3, 0x78, KMOD_LSHIFT}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.vk);
         SDL_Event down{};
         down.type = SDL_KEYDOWN;
         down.key.keysym.sym = c.sym;
+        down.key.keysym.mod = c.mod;
         SDL_Event repeat = down;
         repeat.key.repeat = 1;  // a held key is one press
         SDL_Event up = down;
         up.type = SDL_KEYUP;
+        up.key.keysym.mod = KMOD_NONE;  // shift may come up first: the key is still the one pressed
         SDL_PushEvent(&down);
         SDL_PushEvent(&repeat);
         SDL_PushEvent(&up);

@@ -30,8 +30,13 @@
 //                                hides when tapped
 //   peek CLASS X Y               a 10 x 10 window at X, Y that, when tapped, reads the screen
 //                                (GetDC(NULL)) at (0, 0); its title then says "pixel RRGGBB"
+//   keys TEXT                    synthesizes a press of each digit, '*' (the star key) or '#'
+//                                (the pound key) of TEXT with keybd_event, without a window
+//   unread CLASS                 a window watching the unread SMS count, titled "watching" once
+//                                it watches and "unread N" after each change
 #include <hostce/gdi.h>
 #include <hostce/kernel.h>
+#include <hostce/snapi.h>
 #include <hostce/time.h>
 #include <hostce/win.h>
 #include <unistd.h>
@@ -82,6 +87,8 @@ bool ownFinished = false;
 COLORREF paintColour = 0;
 bool painter = false;
 bool peeker = false;
+constexpr UINT kUnreadChanged = WM_USER + 20;
+constexpr char16_t kUnreadKey[] = u"System\\State\\Messages\\SMS\\Unread";
 
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -102,6 +109,12 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             if (!watchActivation) break;
             std::u16string title = LOWORD(wParam) == WA_INACTIVE ? u"deactivated by " : u"active after ";
             SetWindowTextW(window, (title + HandleText(reinterpret_cast<HWND>(lParam))).c_str());
+            return 0;
+        }
+        case kUnreadChanged: {
+            DWORD count = 0;
+            RegistryGetDWORD(HKEY_CURRENT_USER, kUnreadKey, u"Count", &count);
+            SetWindowTextW(window, (u"unread " + Wide(std::to_string(count).c_str())).c_str());
             return 0;
         }
         case WM_HOTKEY:
@@ -308,6 +321,25 @@ int main(int argc, char** argv) {
         return Loop();
     }
     if (args.size() == 2 && args[0] == "activate") return Activate(Wide(argv[2]));
+    if (args.size() == 2 && args[0] == "keys") {
+        for (char c : args[1]) {
+            BYTE key = c == '*' ? BYTE(0x77) : c == '#' ? BYTE(0x78) : BYTE(c);
+            keybd_event(key, 0, 0, 0);
+            keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+        }
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == "unread") {
+        HWND window = MakeWindow(Wide(argv[2]), u"starting");
+        HREGNOTIFY watch = nullptr;
+        if (!window || RegistryNotifyWindow(HKEY_CURRENT_USER, kUnreadKey, u"Count", window, kUnreadChanged, 0,
+                                            nullptr, &watch) != S_OK)
+            return 1;
+        SetWindowTextW(window, u"watching");
+        int result = Loop();
+        RegistryCloseNotification(watch);
+        return result;
+    }
     if (args.size() == 4 && args[0] == "pingpong") return PingPong(Wide(argv[2]), Wide(argv[3]), std::atoi(argv[4]));
     return 2;
 }

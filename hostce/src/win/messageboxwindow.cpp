@@ -1,0 +1,265 @@
+// The drawn message box: its layout from the text, its painting, its input and its modal loop.
+#include "win/messageboxwindow.h"
+
+#include <hostce/gdi.h>
+#include <hostce/kernel.h>
+
+#include <algorithm>
+
+#include "win/messageboxlayout.h"
+#include "win/windowmanager.h"
+
+namespace hostce {
+
+namespace {
+
+constexpr COLORREF kFace = RGB(0xFF, 0xFF, 0xFF);
+constexpr COLORREF kCaptionBand = RGB(0x24, 0x3B, 0x55);
+constexpr COLORREF kText = RGB(0x1A, 0x1A, 0x1A);
+constexpr COLORREF kButtonFace = RGB(0xE6, 0xE9, 0xEE);
+constexpr COLORREF kButtonEdge = RGB(0x9A, 0xA4, 0xB0);
+constexpr COLORREF kDefaultFace = RGB(0xD6, 0xE8, 0xFA);
+constexpr COLORREF kDefaultEdge = RGB(0x2F, 0x7D, 0xD0);
+constexpr COLORREF kPressedFace = RGB(0xA9, 0xCB, 0xEE);
+
+constexpr int kCaptionHeight = 24;
+constexpr int kPadding = 10;
+constexpr int kIconSide = 24;
+constexpr int kButtonArea = 36;  // the buttons and the margin below them
+constexpr int kScreenMargin = 8;
+constexpr int kMaxWidth = 280;
+
+struct Box {
+    std::u16string text;
+    std::u16string caption;
+    UINT type = 0;
+    MessageBoxButtons buttons;
+    int scale = 1;
+    RECT textRect{};
+    int pressed = -1;
+    int answer = 0;
+};
+
+HFONT MakeFont(int height, bool bold) {
+    LOGFONTW font{};
+    font.lfHeight = -height;
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    std::u16string(u"Tahoma").copy(font.lfFaceName, LF_FACESIZE - 1);
+    return CreateFontIndirectW(&font);
+}
+
+void Fill(HDC dc, const RECT& rect, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+void Shape(HDC dc, const RECT& r, int round, COLORREF face, COLORREF edge, int edgeWidth) {
+    HBRUSH brush = CreateSolidBrush(face);
+    HPEN pen = CreatePen(PS_SOLID, edgeWidth, edge);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    RoundRect(dc, r.left, r.top, r.right, r.bottom, round, round);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
+// The icon by MB_ICON...: a disc with its sign; none for a box without one.
+bool IconOf(UINT type, COLORREF& colour, const char16_t*& sign) {
+    switch (type & 0xF0) {
+        case MB_ICONHAND:
+            colour = RGB(0xD3, 0x2F, 0x2F);
+            sign = u"\u00D7";
+            return true;
+        case MB_ICONQUESTION:
+            colour = RGB(0x2F, 0x7D, 0xD0);
+            sign = u"?";
+            return true;
+        case MB_ICONEXCLAMATION:
+            colour = RGB(0xE8, 0xA0, 0x20);
+            sign = u"!";
+            return true;
+        case MB_ICONASTERISK:
+            colour = RGB(0x2F, 0x7D, 0xD0);
+            sign = u"i";
+            return true;
+        default:
+            return false;
+    }
+}
+
+int ButtonAt(const Box& box, HWND window, LPARAM point) {
+    RECT client;
+    GetClientRect(window, &client);
+    int x = short(LOWORD(point)), y = short(HIWORD(point));
+    for (int i = 0; i < box.buttons.count; ++i) {
+        RECT r = MessageBoxButtonRect(i, box.buttons.count, client.right, client.bottom, box.scale);
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return i;
+    }
+    return -1;
+}
+
+void Paint(const Box& box, HWND window) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT client;
+    GetClientRect(window, &client);
+    int s = box.scale;
+    Fill(dc, client, kCaptionBand);  // the frame
+    Fill(dc, RECT{s, kCaptionHeight * s, client.right - s, client.bottom - s}, kFace);
+    SetBkMode(dc, TRANSPARENT);
+
+    HFONT bold = MakeFont(13 * s, true);
+    HFONT plain = MakeFont(13 * s, false);
+    HGDIOBJ oldFont = SelectObject(dc, bold);
+    SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+    RECT caption{kPadding * s, 0, client.right - kPadding * s, kCaptionHeight * s};
+    DrawTextW(dc, box.caption.c_str(), -1, &caption, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+
+    COLORREF iconColour = 0;
+    const char16_t* sign = nullptr;
+    if (IconOf(box.type, iconColour, sign)) {
+        int top = (kCaptionHeight + kPadding) * s;
+        RECT disc{kPadding * s, top, (kPadding + kIconSide) * s, top + kIconSide * s};
+        Shape(dc, disc, kIconSide * s, iconColour, iconColour, 1);
+        SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+        DrawTextW(dc, sign, -1, &disc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+
+    SelectObject(dc, plain);
+    SetTextColor(dc, kText);
+    RECT text = box.textRect;
+    DrawTextW(dc, box.text.c_str(), -1, &text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+
+    for (int i = 0; i < box.buttons.count; ++i) {
+        RECT r = MessageBoxButtonRect(i, box.buttons.count, client.right, client.bottom, s);
+        bool isDefault = i == box.buttons.defaultIndex;
+        COLORREF face = i == box.pressed ? kPressedFace : isDefault ? kDefaultFace : kButtonFace;
+        Shape(dc, r, 6 * s, face, isDefault ? kDefaultEdge : kButtonEdge, isDefault ? 2 * s : s);
+        SelectObject(dc, isDefault ? bold : plain);
+        DrawTextW(dc, ButtonLabel(box.buttons.answers[i]), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    SelectObject(dc, oldFont);
+    DeleteObject(bold);
+    DeleteObject(plain);
+    EndPaint(window, &ps);
+}
+
+LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* box = reinterpret_cast<Box*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!box) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+        case WM_PAINT:
+            Paint(*box, window);
+            return 0;
+        case WM_LBUTTONDOWN:
+            box->pressed = ButtonAt(*box, window, lParam);
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        case WM_LBUTTONUP: {
+            // A button answers when the pen goes down and up on it.
+            int at = ButtonAt(*box, window, lParam);
+            if (at >= 0 && at == box->pressed) box->answer = box->buttons.answers[at];
+            box->pressed = -1;
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        }
+        case WM_KEYDOWN:
+            if (wParam == VK_RETURN) box->answer = box->buttons.answers[box->buttons.defaultIndex];
+            if (wParam == VK_ESCAPE) box->answer = EscapeAnswerOf(box->type);
+            return 0;
+        case WM_CLOSE: {
+            // Closed from outside (the phone stopping): as Escape, else the default button.
+            int escape = EscapeAnswerOf(box->type);
+            box->answer = escape ? escape : DefaultAnswerOf(box->type);
+            return 0;
+        }
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool RegisterBoxClass() {
+    if (Wm().FindClass(kMessageBoxClass)) return true;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = BoxProc;
+    wc.lpszClassName = kMessageBoxClass;
+    return RegisterClassW(&wc) != 0;
+}
+
+// Sizes the box to its text: as wide as the screen allows, as tall as the wrapped text needs.
+RECT Place(Box& box) {
+    int s = box.scale;
+    int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    int top = GetSystemMetrics(SM_CYCAPTION);  // below the task bar
+    int width = std::min(screenWidth - 2 * kScreenMargin * s, kMaxWidth * s);
+    COLORREF unused = 0;
+    const char16_t* sign = nullptr;
+    bool icon = IconOf(box.type, unused, sign);
+    int textLeft = (kPadding + (icon ? kIconSide + kPadding : 0)) * s;
+    RECT text{textLeft, (kCaptionHeight + kPadding) * s, width - kPadding * s, 0};
+    text.bottom = text.top + 1;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = MakeFont(13 * s, false);
+    HGDIOBJ old = SelectObject(dc, font);
+    DrawTextW(dc, box.text.c_str(), -1, &text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    text.right = width - kPadding * s;
+    int body = std::max(int(text.bottom - text.top), icon ? kIconSide * s : 0);
+    int height = (kCaptionHeight + 2 * kPadding + kButtonArea) * s + body;
+    height = std::min(height, screenHeight - top);
+    text.bottom = std::min<LONG>(text.top + body, height - kButtonArea * s);
+    box.textRect = text;
+    int x = (screenWidth - width) / 2;
+    int y = top + (screenHeight - top - height) / 2;
+    return RECT{x, y, x + width, y + height};
+}
+
+}  // namespace
+
+int RunDrawnMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
+    if (!RegisterBoxClass()) return DefaultAnswerOf(type);
+    Box box;
+    box.text = text;
+    box.caption = caption;
+    box.type = type;
+    box.buttons = ButtonsOf(type);
+    box.scale = MessageBoxScale();
+    // Only a window of this program owns the box (and is disabled while it waits).
+    HWND ownerTop = owner && Wm().Find(owner) ? TopLevelOf(owner) : nullptr;
+    bool topmost = (type & MB_TOPMOST) || (ownerTop && (GetWindowLongW(ownerTop, GWL_EXSTYLE) & WS_EX_TOPMOST));
+    RECT place = Place(box);
+    HWND window = CreateWindowExW(topmost ? WS_EX_TOPMOST : 0, kMessageBoxClass, caption.c_str(), WS_POPUP, place.left,
+                                  place.top, place.right - place.left, place.bottom - place.top, ownerTop, nullptr,
+                                  nullptr, nullptr);
+    if (!window) return DefaultAnswerOf(type);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&box));
+    bool ownerWasDisabled = ownerTop && EnableWindow(ownerTop, FALSE);
+    ShowWindow(window, SW_SHOW);
+    SetFocus(window);
+
+    // The thread's other windows are served while the box waits, as in any modal loop.
+    auto& wm = Wm();
+    auto queue = wm.Queue();
+    while (!box.answer && !queue->quit && wm.Find(window)) {
+        MSG msg;
+        if (!FetchMessage(*queue, msg, nullptr, 0, 0, true)) {
+            WaitForWork(*queue, NextTimerDue(*queue, nullptr));
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    int answer = box.answer ? box.answer : DefaultAnswerOf(type);
+    if (ownerTop && !ownerWasDisabled) EnableWindow(ownerTop, TRUE);
+    if (IsWindow(window)) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+    }
+    return answer;
+}
+
+}  // namespace hostce

@@ -1,0 +1,193 @@
+// The home screen's window: its layout, its painting and the start of a program on a tap.
+#include "homescreen.h"
+
+#include <hostce/gdi.h>
+#include <hostce/kernel.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "deviceproc/phoneshell.h"
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(0xF2, 0xF4, 0xF7);
+constexpr COLORREF kTitleBand = RGB(0x24, 0x3B, 0x55);
+constexpr COLORREF kAccent = RGB(0x4F, 0x9D, 0xE0);
+constexpr COLORREF kPressed = RGB(0xCF, 0xE3, 0xF7);
+constexpr COLORREF kText = RGB(0x1A, 0x1A, 0x1A);
+constexpr COLORREF kQuiet = RGB(0x70, 0x78, 0x80);
+constexpr COLORREF kRule = RGB(0xD5, 0xDA, 0xE0);
+
+constexpr int kTitleHeight = 34;
+constexpr int kAccentHeight = 2;
+constexpr int kRowTop = 40;
+constexpr int kRowHeight = 44;
+constexpr int kIconSide = 30;
+constexpr int kMargin = 10;
+
+int Scale() { return std::max(1, GetSystemMetrics(SM_CXICON) / 32); }
+
+HFONT MakeFont(int height, bool bold) {
+    LOGFONTW font{};
+    font.lfHeight = -height;
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    std::u16string(u"Tahoma").copy(font.lfFaceName, LF_FACESIZE - 1);
+    return CreateFontIndirectW(&font);
+}
+
+void Fill(HDC dc, const RECT& rect, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+// A program's icon: a rounded tile in its colour with its initial.
+void DrawIcon(HDC dc, const RECT& tile, COLORREF colour, char16_t initial, HFONT font, int scale) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    RoundRect(dc, tile.left, tile.top, tile.right, tile.bottom, 10 * scale, 10 * scale);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+    RECT box = tile;
+    char16_t text[2] = {initial >= u'a' && initial <= u'z' ? char16_t(initial - u'a' + u'A') : initial, 0};
+    DrawTextW(dc, text, 1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, oldFont);
+}
+
+}  // namespace
+
+RECT HomeScreen::TitleRect(int width, int scale) { return RECT{0, 0, width, kTitleHeight * scale}; }
+
+RECT HomeScreen::RowRect(int index, int width, int scale) {
+    int top = (kRowTop + index * kRowHeight) * scale;
+    return RECT{0, top, width, top + kRowHeight * scale};
+}
+
+HWND HomeScreen::Create(HINSTANCE instance, int taskBarHeight) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = instance;
+    wc.lpszClassName = hostce::kDesktopWindowClass;
+    if (!RegisterClassW(&wc)) return nullptr;
+    auto* screen = new HomeScreen;
+    screen->programs_ = BuiltShellPrograms();
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    // Never activated by a tap, so it stays at the bottom under every program's windows.
+    HWND window = CreateWindowExW(WS_EX_NOACTIVATE, hostce::kDesktopWindowClass, u"Desktop", WS_POPUP, 0,
+                                  taskBarHeight, width, height - taskBarHeight, nullptr, nullptr, instance, nullptr);
+    if (!window) {
+        delete screen;
+        return nullptr;
+    }
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(screen));
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(window, SW_SHOWNA);
+    return window;
+}
+
+int HomeScreen::RowAt(HWND window, LPARAM point) const {
+    RECT client;
+    GetClientRect(window, &client);
+    POINT p{short(LOWORD(point)), short(HIWORD(point))};
+    for (int i = 0; i < int(programs_.size()); ++i) {
+        RECT row = RowRect(i, client.right, Scale());
+        if (p.x >= row.left && p.x < row.right && p.y >= row.top && p.y < row.bottom) return i;
+    }
+    return -1;
+}
+
+void HomeScreen::Paint(HWND window) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT client;
+    GetClientRect(window, &client);
+    int s = Scale();
+    Fill(dc, client, kBackground);
+    SetBkMode(dc, TRANSPARENT);
+
+    RECT title = TitleRect(client.right, s);
+    Fill(dc, title, kTitleBand);
+    Fill(dc, RECT{0, title.bottom, client.right, title.bottom + kAccentHeight * s}, kAccent);
+    HFONT titleFont = MakeFont(15 * s, true);
+    HFONT nameFont = MakeFont(14 * s, false);
+    HFONT initialFont = MakeFont(18 * s, true);
+    HGDIOBJ oldFont = SelectObject(dc, titleFont);
+    SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+    RECT titleText{kMargin * s, title.top, title.right - kMargin * s, title.bottom};
+    DrawTextW(dc, u"Programs", -1, &titleText, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+
+    if (programs_.empty()) {
+        SelectObject(dc, nameFont);
+        SetTextColor(dc, kQuiet);
+        RECT note = RowRect(0, client.right, s);
+        DrawTextW(dc, u"No programs are built yet.", -1, &note, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    for (int i = 0; i < int(programs_.size()); ++i) {
+        const ShellProgram& p = programs_[i];
+        RECT row = RowRect(i, client.right, s);
+        if (i == pressed_) Fill(dc, row, kPressed);
+        int iconTop = row.top + (kRowHeight - kIconSide) * s / 2;
+        RECT tile{kMargin * s, iconTop, (kMargin + kIconSide) * s, iconTop + kIconSide * s};
+        DrawIcon(dc, tile, p.colour, p.label.empty() ? u'?' : p.label[0], initialFont, s);
+        SelectObject(dc, nameFont);
+        SetTextColor(dc, kText);
+        RECT name{tile.right + kMargin * s, row.top, row.right - kMargin * s, row.bottom};
+        DrawTextW(dc, p.label.c_str(), -1, &name, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        Fill(dc, RECT{name.left, row.bottom - 1, row.right, row.bottom}, kRule);
+    }
+    SelectObject(dc, oldFont);
+    DeleteObject(titleFont);
+    DeleteObject(nameFont);
+    DeleteObject(initialFont);
+    EndPaint(window, &ps);
+}
+
+LRESULT CALLBACK HomeScreen::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<HomeScreen*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    switch (message) {
+        case WM_PAINT:
+            if (!self) break;
+            self->Paint(window);
+            return 0;
+        case WM_LBUTTONDOWN:
+            if (!self) break;
+            self->pressed_ = self->RowAt(window, lParam);
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        case WM_LBUTTONUP: {
+            if (!self) break;
+            int row = self->RowAt(window, lParam);
+            bool start = row >= 0 && row == self->pressed_;
+            self->pressed_ = -1;
+            InvalidateRect(window, nullptr, FALSE);
+            if (start) {
+                // A program's own second start is that program's business.
+                PROCESS_INFORMATION info{};
+                const std::u16string& image = self->programs_[row].image;
+                if (CreateProcessW(image.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                                   &info)) {
+                    CloseHandle(info.hThread);
+                    CloseHandle(info.hProcess);
+                } else {
+                    MessageBeep(MB_ICONHAND);
+                }
+            }
+            return 0;
+        }
+        case WM_CLOSE:
+            PostQuitMessage(0);
+            return 0;
+        case WM_DESTROY:
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            delete self;
+            return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
