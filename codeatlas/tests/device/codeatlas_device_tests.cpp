@@ -177,7 +177,9 @@ class CodeatlasOnTheDevice : public DeviceTest {};
 TEST_F(CodeatlasOnTheDevice, TypesACodeByTapsShowsItsLocationAndQuitsFromItsMenu) {
     std::filesystem::create_directories(kShots);
     Reference ref;
-    MakeReference(ref, kShots + "/codeatlas_device_reference_480x640.png");
+    // Pictures are read from the test's own device and left under build/ for a person to see.
+    const std::string reference = device.Root() + "/reference.png", path = device.Root() + "/location.png";
+    MakeReference(ref, reference);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(ref.rowText[0], "Area Code: 425");
     EXPECT_EQ(ref.rowText[1], "United States");
@@ -201,7 +203,6 @@ TEST_F(CodeatlasOnTheDevice, TypesACodeByTapsShowsItsLocationAndQuitsFromItsMenu
     for (int k : {4, 2, 5}) Tap(Centre(ref.keys[k]));
     Tap(Centre(ref.locate));
     // The globe turns on the program's own timer: the Location page shows once it has arrived.
-    std::string path = kShots + "/codeatlas_device_location_480x640.png";
     std::shared_ptr<Surface> shot;
     auto locationShown = [&] {
         if (!SyncDevice(kSyncMs) || !SaveDeviceScreenshot(path)) return false;
@@ -221,6 +222,10 @@ TEST_F(CodeatlasOnTheDevice, TypesACodeByTapsShowsItsLocationAndQuitsFromItsMenu
     }
     EXPECT_EQ(DifferentPixels(*shot, *ref.location, ref.rightKey), 0) << "Back";
     EXPECT_GT(Ink(*shot, ref.rows[8]), 50);
+    std::filesystem::copy_file(reference, kShots + "/codeatlas_device_reference_480x640.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(path, kShots + "/codeatlas_device_location_480x640.png",
+                               std::filesystem::copy_options::overwrite_existing);
 
     // Back, then the Menu's Quit ends the program.
     Tap(Centre(ref.rightKey));
