@@ -6,6 +6,7 @@
 #include <inputinjector.h>
 #include <pixels.h>
 #include <runningdevice.h>
+#include <waituntil.h>
 
 #include <signal.h>
 
@@ -126,15 +127,6 @@ std::optional<DeviceWindow> ProgramWindow(const std::string& program, const std:
     for (const auto& w : windows)
         if (w.program == program && w.visible && (className.empty() || w.className == className)) return w;
     return std::nullopt;
-}
-
-bool WaitUntil(const std::function<bool()>& done, int seconds = 20) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 // The process has ended (gone, or a zombie waiting for whoever reaps it).
