@@ -6,6 +6,7 @@
 //     the device's composed screen, goal a median under 50 ms.
 #include <benchmark/benchmark.h>
 #include <runningdevice.h>
+#include <waituntil.h>
 #include <tempdevice.h>
 
 #include <hostce/deviceprocess.h>
@@ -31,19 +32,15 @@ using hostce::test::ChildProcess;
 using hostce::test::RunningDevice;
 using hostce::test::TempDevice;
 
+// The answer is timed, so the wait asks often.
+bool WaitUntil(const std::function<bool()>& done, int seconds = 20) {
+    return hostce::test::WaitUntil(done, seconds * 1000, std::chrono::microseconds(200));
+}
+
 constexpr WCHAR kPhoneKey[] = u"System\\State\\Veduv";
 constexpr WCHAR kSuiteKey[] = u"SOFTWARE\\Tovrani\\VeduvZelkin";
 constexpr DWORD kIncomingBit = 0x10000;
 constexpr UINT kStatusMessage = WM_USER + 1;
-
-bool WaitUntil(const std::function<bool()>& done, int seconds = 20) {
-    auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
 
 // Each call's time, and their median and worst in milliseconds as the benchmark's counters.
 struct Samples {

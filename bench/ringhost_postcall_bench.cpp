@@ -3,6 +3,7 @@
 // "Call Ended", stands on the device's composed screen. Median of the calls, against 50 ms.
 #include <benchmark/benchmark.h>
 #include <runningdevice.h>
+#include <waituntil.h>
 #include <tempdevice.h>
 
 #include <hostce/deviceprocess.h>
@@ -23,18 +24,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The answer is timed, so the wait asks often.
+bool WaitUntil(const std::function<bool()>& done, int seconds = 20) {
+    return hostce::test::WaitUntil(done, seconds * 1000, std::chrono::milliseconds(2));
+}
+
 constexpr char16_t kCaller[] = u"+14255550100";
 constexpr double kGoalMs = 50;
 double medianMs = -1;
-
-bool WaitUntil(const std::function<bool()>& done, int seconds = 20) {
-    auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 bool Shown(const std::u16string& className) {
     std::vector<hostce::DeviceWindow> windows;

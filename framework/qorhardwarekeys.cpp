@@ -95,9 +95,13 @@ void CQorHardwareKeys::Uninstall() {
 }
 
 int CQorHardwareKeys::Retake() {
-    if (m_capturing) return 1;
     if (!m_target) return 0;
-    return Install(m_target, m_instance, m_keyMask, m_mode);
+    if (!m_capturing) return Install(m_target, m_instance, m_keyMask, m_mode);
+    // A key another window held at the install may be free now.
+    if (m_mode == ModeHotKeys)
+        for (int i = 0; i < int(std::size(kKeys)); i++)
+            if ((m_keyMask & kKeys[i].maskBit) && !(m_registered & kKeys[i].maskBit)) RegisterKey(m_target, i);
+    return 1;
 }
 
 LRESULT CALLBACK QorKeyboardHookProc(int code, WPARAM message, LPARAM event) {

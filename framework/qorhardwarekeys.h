@@ -29,10 +29,14 @@ public:
     // The target, mask and mode are kept for Retake.
     void Uninstall();
     // Takes the keys again as the last Install asked, after an Uninstall (the owner holds them
-    // only while its window is in front). 1, or what Install returns.
+    // only while its window is in front); while capturing, takes the hot keys of the mask it does
+    // not hold yet (another window held them). 1, or what Install returns.
     int Retake();
     // True while keys are captured (between an Install or Retake and an Uninstall).
     bool IsCapturing() const { return m_capturing; }
+    // The mask bits of the hot keys this capture holds now: a key another window held when it
+    // was asked for is not among them.
+    DWORD HeldKeys() const { return m_registered; }
 
 private:
     CQorHardwareKeys() = default;

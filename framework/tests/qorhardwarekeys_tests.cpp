@@ -130,11 +130,22 @@ TEST_F(HardwareKeys, AKeyAnotherWindowHoldsStaysWithIt) {
     HWND phone = Make();
     ASSERT_TRUE(RegisterHotKey(phone, 99, 0, VK_F3));
     SetForegroundWindow(front);
+    auto* keys = CQorHardwareKeys::Instance();
     ASSERT_EQ(Install(kQorKeyTalk | kQorKeyEnd, CQorHardwareKeys::ModeHotKeys), 1);
+    EXPECT_EQ(keys->HeldKeys(), kQorKeyEnd);
     // The phone keeps Talk; End is the capture's, and giving it back leaves Talk with the phone.
     EXPECT_EQ(Press({VK_F3, VK_F4}), (Seen{"O:hot 99", "F:up F3", "T:hot 8", "F:up F4"}));
-    CQorHardwareKeys::Instance()->Uninstall();
+    keys->Uninstall();
+    EXPECT_EQ(keys->HeldKeys(), 0u);
     EXPECT_EQ(Press({VK_F3, VK_F4}), (Seen{"O:hot 99", "F:up F3", "F:down F4", "F:up F4"}));
+    // Taken again while the phone still holds Talk: End only; once the phone lets Talk go, a
+    // retake while capturing picks it up.
+    EXPECT_EQ(keys->Retake(), 1);
+    EXPECT_EQ(keys->HeldKeys(), kQorKeyEnd);
+    ASSERT_TRUE(UnregisterHotKey(phone, 99));
+    EXPECT_EQ(keys->Retake(), 1);
+    EXPECT_EQ(keys->HeldKeys(), kQorKeyTalk | kQorKeyEnd);
+    EXPECT_EQ(Press({VK_F3}), (Seen{"T:hot 7", "F:up F3"}));
     DestroyWindow(phone);
 }
 

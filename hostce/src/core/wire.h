@@ -55,6 +55,7 @@ enum class Kind : uint32_t {
     Surface,            // hwnd, width, height, stride, fresh, with the surface's memfd -> taken
     Damage,             // hwnd, left, top, right, bottom on its surface: drawn there (no reply)
     ScreenPixels,       // -> width, height, stride, bpp, with the composed screen's memfd
+    PassForeground,     // hwnd leaving the front, hwnd of the same program -> passed (only from it)
     AddHook,            // hook: a low-level keyboard hook the program set
     RemoveHook,         // hook
     HookDone,           // device sequence, the hooks' result (no reply)

@@ -295,6 +295,15 @@ private:
                 }
                 break;
             }
+            // The front passes between one program's windows only while it is still theirs: a
+            // window the user tapped in another program meanwhile keeps it.
+            case Kind::PassForeground: {
+                uint64_t from = in.U64(), to = in.U64();
+                bool passed = in.ok() && from && foreground_ == from && Owns(fd, from) && Owns(fd, to);
+                if (passed) foreground_ = to;
+                reply.U32(passed ? 1 : 0);
+                break;
+            }
             // One registration per key on the phone, whichever program holds it.
             case Kind::RegisterHotKey: {
                 HotKeyEntry k{in.U64(), fd, in.U32(), in.U32(), in.U32()};

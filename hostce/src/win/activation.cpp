@@ -7,7 +7,10 @@
 
 namespace hostce {
 
-void ActivateWindow(HWND window, int how) {
+namespace {
+
+// frontTaken: the window holds the foreground already (passed to it by the window that left).
+void Activate(HWND window, int how, bool frontTaken) {
     auto& wm = Wm();
     auto w = wm.Find(TopLevelOf(window));
     if (!w || w->destroying) return;
@@ -15,7 +18,7 @@ void ActivateWindow(HWND window, int how) {
     auto& desktop = CurrentDesktop();
     HWND old = queue.active;
     desktop.Raise(w->handle);
-    HWND previous = desktop.SetForeground(w->handle);
+    HWND previous = frontTaken ? old : desktop.SetForeground(w->handle);
     ReportZOrder();
     // Another program's window was in front: this program had no active window to tell.
     if (!old && previous != w->handle) old = previous;
@@ -30,6 +33,10 @@ void ActivateWindow(HWND window, int how) {
         CallProc(loser, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(w->handle));
     if (queue.active == w->handle) CallProc(w, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(old));
 }
+
+}  // namespace
+
+void ActivateWindow(HWND window, int how) { Activate(window, how, false); }
 
 void Deactivated(HWND window, HWND winner) {
     auto w = Wm().Find(window);
@@ -64,8 +71,10 @@ void ActivateNextAfter(HWND leaving) {
             }
         }
     }
-    if (next) {
-        ActivateWindow(next, WA_ACTIVE);
+    // The next window takes the front only from the leaving one: a window of another program that
+    // the user tapped meanwhile (its program asks for the front on its own) keeps it.
+    if (next && CurrentDesktop().PassForeground(leaving, next)) {
+        Activate(next, WA_ACTIVE, true);
         return;
     }
     auto& queue = *w->queue;

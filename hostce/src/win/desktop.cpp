@@ -148,6 +148,12 @@ public:
         std::lock_guard lock(mutex_);
         return std::exchange(foreground_, window);
     }
+    bool PassForeground(HWND from, HWND to) override {
+        std::lock_guard lock(mutex_);
+        if (foreground_ != from) return false;
+        foreground_ = to;
+        return true;
+    }
     HWND Capture() const override {
         std::lock_guard lock(mutex_);
         return capture_;
@@ -352,6 +358,14 @@ public:
         HWND previous = local_.SetForeground(window);
         if (!link_.Up()) return previous;
         return Handle(Ask(One(Kind::SetForeground, window)).U64());
+    }
+    bool PassForeground(HWND from, HWND to) override {
+        if (!link_.Up()) return local_.PassForeground(from, to);
+        Writer request(Kind::PassForeground, link_.NextSeq());
+        request.U64(Value(from)).U64(Value(to));
+        if (Ask(request).U32() == 0) return false;
+        local_.SetForeground(to);
+        return true;
     }
     HWND Capture() const override {
         if (!link_.Up()) return local_.Capture();

@@ -73,6 +73,9 @@ public:
     virtual HWND Foreground() const = 0;
     // Returns the window that was in front before.
     virtual HWND SetForeground(HWND window) = 0;
+    // A window leaving the front hands it to another window of its program only while it still
+    // holds it: false, with nothing changed, when another program's window took it meanwhile.
+    virtual bool PassForeground(HWND from, HWND to) = 0;
     virtual HWND Capture() const = 0;
     virtual void SetCapture(HWND window) = 0;
     // The device took the capture away: only this program's own copy of it changes.

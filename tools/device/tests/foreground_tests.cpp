@@ -1,0 +1,99 @@
+// The front passed between one program's windows: the device hands it on only while the window
+// that leaves still holds it, so a window another program put in front meanwhile keeps it.
+#include <devicetest.h>
+#include <runningdevice.h>
+
+#include <unistd.h>
+
+#include "core/wire.h"
+#include "device/device.h"
+
+namespace hostce::test {
+namespace {
+
+const std::string kTool = VESK_DEVICE_TOOL;
+const std::string kProgram = VESK_TEST_WINDOW;
+
+// A program of the test's own over the wire: its requests, and the reply to each (frames the
+// device delivers to its windows meanwhile are skipped).
+class WireProgram {
+public:
+    WireProgram() : fd_(wire::ConnectToDevice(Device::Current()->Root())) {
+        Ask(wire::Writer(wire::Kind::Hello, ++seq_).U32(uint32_t(getpid())).Utf8("wireprogram"));
+    }
+    ~WireProgram() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool Connected() const { return fd_ >= 0; }
+    void AddWindow(uint64_t hwnd, const std::u16string& className) {
+        Ask(wire::Writer(wire::Kind::AddWindow, ++seq_).U64(hwnd).U32(1).Text(className).Text(className).U32(0));
+    }
+    void SetForeground(uint64_t hwnd) { Ask(wire::Writer(wire::Kind::SetForeground, ++seq_).U64(hwnd)); }
+    bool PassForeground(uint64_t from, uint64_t to) {
+        std::vector<uint8_t> reply = Ask(wire::Writer(wire::Kind::PassForeground, ++seq_).U64(from).U64(to));
+        wire::Reader in(reply.data(), reply.size());
+        return in.U32() == 1 && in.ok();
+    }
+
+private:
+    std::vector<uint8_t> Ask(const wire::Writer& request) {
+        std::vector<uint8_t> frame;
+        if (!wire::SendFrame(fd_, request)) return {};
+        while (wire::ReceiveFrame(fd_, frame)) {
+            wire::Reader header(frame.data(), frame.size());
+            if (header.kind() == wire::Kind::Reply && header.seq() == seq_) return frame;
+        }
+        return {};
+    }
+    int fd_;
+    uint32_t seq_ = 0;
+};
+
+std::u16string ForegroundClass() {
+    std::vector<DeviceWindow> windows;
+    std::vector<DeviceProgram> programs;
+    ListDeviceWindows(windows, programs);
+    for (const auto& w : windows)
+        if (w.foreground) return w.className;
+    return u"(none)";
+}
+
+class DeviceForeground : public DeviceTest {};
+
+TEST_F(DeviceForeground, PassesBetweenAProgramsWindowsOnlyWhileTheLeavingOneHoldsIt) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    WireProgram mine;
+    ASSERT_TRUE(mine.Connected());
+    constexpr uint64_t kMenu = 0x7001, kOpener = 0x7002;
+    mine.AddWindow(kMenu, u"MenuClass");
+    mine.AddWindow(kOpener, u"OpenerClass");
+    mine.SetForeground(kMenu);
+    ASSERT_EQ(ForegroundClass(), u"MenuClass");
+    EXPECT_TRUE(mine.PassForeground(kMenu, kOpener));
+    EXPECT_EQ(ForegroundClass(), u"OpenerClass");
+    EXPECT_FALSE(mine.PassForeground(kMenu, kOpener)) << "the menu no longer holds it";
+
+    // Another program's window comes forward: the front is no longer this program's to pass.
+    ChildProcess other(kProgram, {"serve", "OtherClass", "Other"});
+    // (No sync here: this program answers no idle query.)
+    bool inFront = false;
+    for (int waited = 0; !inFront && waited < 10000; waited += 5) {
+        inFront = ForegroundClass() == u"OtherClass";
+        if (!inFront) usleep(5 * 1000);
+    }
+    ASSERT_TRUE(inFront);
+    EXPECT_FALSE(mine.PassForeground(kOpener, kMenu));
+    EXPECT_EQ(ForegroundClass(), u"OtherClass");
+    // Nor can it be passed to, or from, another program's window.
+    auto otherWindow = running.WaitForWindow(u"OtherClass");
+    ASSERT_TRUE(otherWindow);
+    EXPECT_FALSE(mine.PassForeground(otherWindow->handle, kMenu));
+    mine.SetForeground(kMenu);
+    ASSERT_EQ(ForegroundClass(), u"MenuClass");
+    EXPECT_FALSE(mine.PassForeground(kMenu, otherWindow->handle));
+    EXPECT_EQ(ForegroundClass(), u"MenuClass");
+}
+
+}  // namespace
+}  // namespace hostce::test
