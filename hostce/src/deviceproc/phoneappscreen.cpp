@@ -82,6 +82,8 @@ std::vector<Part> CallParts(int width, int height, const CallPicture& picture) {
         parts.push_back(Text(at.state, picture.state, at.stateHeight, true, kState, kPhonePaper));
         Part digits = Text(at.number, picture.number, at.numberHeight, true, kPhoneInk, kPhonePaper);
         digits.fit = true;
+        // While digits are typed, the last one typed stays in sight.
+        digits.keepEnd = picture.state.empty();
         parts.push_back(digits);
         parts.push_back(Text(at.name, picture.name, at.nameHeight, false, kQuiet, kPhonePaper));
         parts.push_back(Text(at.duration, picture.duration, at.durationHeight, false, kPhoneInk, kPhonePaper));
@@ -112,7 +114,8 @@ void DrawPart(HDC dc, const Part& part) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, part.ink);
     RECT r = part.rect;
-    DrawTextW(dc, part.text.c_str(), int(part.text.size()), &r, part.format);
+    std::u16string text = part.keepEnd ? FitFromTheEnd(dc, part.text, room) : part.text;
+    DrawTextW(dc, text.c_str(), int(text.size()), &r, part.format);
     SelectObject(dc, old);
     DeleteObject(font);
 }
@@ -170,6 +173,16 @@ CallLayout LayoutCall(int width, int height) {
     return at;
 }
 
+std::u16string FitFromTheEnd(HDC dc, const std::u16string& text, int room) {
+    SIZE size{};
+    if (!GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size) || size.cx <= room) return text;
+    for (size_t drop = 1; drop < text.size(); ++drop) {
+        std::u16string tail = u"..." + text.substr(drop);
+        if (GetTextExtentPoint32W(dc, tail.c_str(), int(tail.size()), &size) && size.cx <= room) return tail;
+    }
+    return u"..." + text.substr(text.size() - 1);
+}
+
 LOGFONTW PhoneFont(int height, bool bold) {
     LOGFONTW font{};
     font.lfHeight = -height;
@@ -180,7 +193,8 @@ LOGFONTW PhoneFont(int height, bool bold) {
 
 bool PhoneWindowSurface::Part::operator==(const Part& other) const {
     return SameRect(rect, other.rect) && text == other.text && height == other.height && bold == other.bold &&
-           ink == other.ink && paper == other.paper && format == other.format && fit == other.fit;
+           ink == other.ink && paper == other.paper && format == other.format && fit == other.fit &&
+           keepEnd == other.keepEnd;
 }
 
 void PhoneWindowSurface::Show(uint64_t hwnd, int width, int height, bool visible, const IncomingPicture& picture,

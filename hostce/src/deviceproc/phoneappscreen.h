@@ -48,6 +48,8 @@ CallLayout LayoutCall(int width, int height);
 // The windows' text: its logical font at a height in pixels, the format it is drawn with and the
 // colours of the caller's number on the dialog.
 LOGFONTW PhoneFont(int height, bool bold);
+// The end of the text that fits the room in the DC's font, after "...", or the text when it fits.
+std::u16string FitFromTheEnd(HDC dc, const std::u16string& text, int room);
 inline constexpr UINT kPhoneTextFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 inline constexpr COLORREF kPhonePaper = RGB(0xF8, 0xF8, 0xF8);
 inline constexpr COLORREF kPhoneInk = RGB(0x10, 0x10, 0x10);
@@ -64,6 +66,7 @@ public:
         COLORREF ink = 0, paper = 0;
         UINT format = kPhoneTextFormat;
         bool fit = false;  // a smaller font (down to two thirds) where the text is too wide
+        bool keepEnd = false;  // still too wide: its end is shown, after "...", rather than its start
         bool operator==(const Part&) const;
     };
 

@@ -407,6 +407,39 @@ TEST_F(PhoneApp, DigitsTypedOnThePhonesWindowAreDialledByTalkAndClearedByEnd) {
     EXPECT_EQ(ReadCallLog().size(), 2u);
 }
 
+// A number too long for its line keeps its end in sight: the digit just typed is always shown.
+TEST_F(PhoneApp, ANumberTooLongForItsLineShowsItsLastDigits) {
+    ASSERT_TRUE(SetDeviceScreen(240, 320));
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    const std::u16string typed = u"00442071234567890123456789";
+    ASSERT_EQ(RunChild(kTool, {"text", "00442071234567890123456789"}), 0);
+    auto shot = Screenshot("phone_long_number_240x320");
+    ASSERT_TRUE(shot);
+    // What the line holds at its smallest font: "..." and the end of the number.
+    CallLayout layout = LayoutCall(240, 320);
+    int smallest = layout.numberHeight * 2 / 3;
+    auto measure = Surface::Allocate(8, 8, 16);
+    HDC dc = CreateSurfaceDC(measure, RECT{0, 0, 8, 8}, POINT{0, 0});
+    LOGFONTW logical = PhoneFont(smallest, true);
+    HFONT font = CreateFontIndirectW(&logical);
+    SelectObject(dc, font);
+    std::u16string shown = FitFromTheEnd(dc, typed, int(layout.number.right - layout.number.left));
+    DeleteDC(dc);
+    DeleteObject(font);
+    ASSERT_GT(shown.size(), 7u);
+    EXPECT_EQ(shown.substr(0, 3), u"...");
+    EXPECT_EQ(shown.substr(3), typed.substr(typed.size() - (shown.size() - 3)));
+    EXPECT_EQ(DifferingFromText(*shot, POINT{0, 0}, layout.number, shown, smallest, true), 0);
+    // Talk dials the whole number.
+    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    auto calls = PhoneNetworkCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].number, typed);
+    ASSERT_EQ(RunChild(kTool, {"key", "end"}), 0);
+}
+
 TEST_F(PhoneApp, AnArrivingSmsRaisesTheUnreadCountAProgramOnThePhoneWatches) {
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
