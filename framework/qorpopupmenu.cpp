@@ -52,8 +52,10 @@ HRESULT CQorPopupMenu::Show(HWND parent, HINSTANCE instance, int listFlags, int 
     m_laidOut = 0;
     m_openSize = SIZE{r.right - r.left, r.bottom - r.top};
     SetLastError(0);
-    if (!Create(kMenuTitle, parent, instance, kMenuClass, r.left, r.top, r.right - r.left, r.bottom - r.top, 0,
-                kMenuStyle))
+    // Topmost from its creation: a menu made below a topmost opener would first show, and then
+    // copy as the screen beneath it, the windows under that opener.
+    if (!Create(kMenuTitle, parent, instance, kMenuClass, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                WS_EX_TOPMOST, kMenuStyle))
         return QorLastErrorResult();
     if (!window || !IsWindow(window)) {
         window = nullptr;

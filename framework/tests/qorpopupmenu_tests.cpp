@@ -327,6 +327,27 @@ TEST_F(PopupMenu, TheListIsDrawnOverTheFrozenScreenWithTheFrameBlendedOver) {
     ReleaseDC(nullptr, screen);
 }
 
+// A topmost page (the phone server's post-call screen) opens its menu over itself: the menu's
+// screen copy is that page, not the windows that lie below the topmost ones.
+TEST_F(PopupMenu, AMenuOverATopmostPageShowsThatPageBeneathIt) {
+    Opener page;
+    page.ink = 'q';
+    ASSERT_EQ(page.Create(u"Page", nullptr, Instance(), u"ClassTopPage", 0, 0, 240, 320, WS_EX_TOPMOST,
+                          WS_POPUP | WS_VISIBLE),
+              1);
+    PumpMessages();
+    Fill(3);
+    ASSERT_EQ(m_menu.Show(page.window, Instance(), 0, 60, 20, 160, 260, 0), S_OK);
+    PumpMessages();
+    UpdateWindow(m_menu.window);
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(InkOf(GetPixel(screen, 60, 20)), 'q') << "the menu's corner shows the page it opened over";
+    EXPECT_EQ(InkOf(GetPixel(screen, 215, 60)), 'q') << "to the right of the rows' text";
+    ReleaseDC(nullptr, screen);
+    m_menu.Close();
+    page.Destroy();
+}
+
 namespace {
 
 // Registers the contacts program's pictures as the build drew them.
