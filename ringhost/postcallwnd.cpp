@@ -405,7 +405,9 @@ void CPostCallWnd::DrawCallTexts(CQorSurface& back) {
                           TRANSPARENT);
     // A caller the phone gives an empty name shows as unknown, as on the in-call screen.
     const WCHAR* name = m_name[0] ? m_name : u"Unknown";
-    QorDrawTextShadow(back.dc, name, m_rects.name, kTextLeft | kQorEndEllipsis, m_headerFont, 0xFFFFFF, 0, TRANSPARENT);
+    // The header font is taller than the name's line: the tails of its letters may reach below it.
+    QorDrawTextShadow(back.dc, name, m_rects.name, kTextLeft | DT_NOCLIP | kQorEndEllipsis, m_headerFont, 0xFFFFFF, 0,
+                      TRANSPARENT);
     WCHAR line[80];
     if (m_numberType[0])
         Strings::Format(line, u"%s %s", m_number, m_numberType);

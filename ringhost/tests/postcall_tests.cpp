@@ -158,6 +158,32 @@ TEST_F(PostCall, AMissedCallFromAStrangerComesUpOnItsOwn) {
     EXPECT_FALSE(Up());
 }
 
+// The caller's name stands in a line a little lower than its font: the tails of g, j, p, q and y
+// reach below the line and are drawn whole.
+TEST_F(PostCall, TheTailsOfTheCallersNameAreDrawnWhole) {
+    RECT line = CPostCallWnd::Layout(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)).name;
+    // The rows below the line and below where its shadow, a pixel lower, would be cut.
+    auto belowTheLine = [&](const WCHAR* name) {
+        SYSTEMTIME start{2026, 12, 3, 16, 14, 5, 0, 0};
+        PostCallRequest request{name, kStranger, u"", u"Washington", -1, start, 0, InCall().Engine().BlockList(),
+                                CallKindIncoming};
+        Post().ShowCall(request);
+        Post().BringToFront(1);
+        Run();
+        UpdateWindow(Post().window);
+        std::vector<COLORREF> pixels;
+        HDC screen = GetDC(nullptr);
+        for (int y = line.bottom + 1; y < line.bottom + 4; y++)
+            for (int x = line.left; x < line.right; x++) pixels.push_back(GetPixel(screen, x, y));
+        ReleaseDC(nullptr, screen);
+        return pixels;
+    };
+    std::vector<COLORREF> plain = belowTheLine(u"Memo Oates"), tails = belowTheLine(u"Memo Oatesgjpqy");
+    int differing = 0;
+    for (size_t i = 0; i < plain.size(); i++) differing += plain[i] != tails[i];
+    EXPECT_GT(differing, 0) << "the tails show below the line";
+}
+
 // The status strip's pixels on the screen, its grey line below included.
 std::vector<COLORREF> Strip(HWND window) {
     UpdateWindow(window);
