@@ -304,7 +304,9 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
     out << "screen: " << width << "x" << height << "\n";
     for (const auto& p : programs) {
         if (p.program.empty()) continue;
-        out << "program: " << p.program << " (" << p.processId << "), " << windowsOf[p.processId] << " windows\n";
+        int count = windowsOf[p.processId];
+        out << "program: " << p.program << " (" << p.processId << "), " << count
+            << (count == 1 ? " window\n" : " windows\n");
     }
     for (const auto& w : windows) PrintWindow(w, out);
     return 0;

@@ -65,7 +65,7 @@ public:
         bool bold = false;
         COLORREF ink = 0, paper = 0;
         UINT format = kPhoneTextFormat;
-        bool fit = false;  // a smaller font (down to two thirds) where the text is too wide
+        bool fit = false;      // a smaller font (down to two thirds) where the text is too wide
         bool keepEnd = false;  // still too wide: its end is shown, after "...", rather than its start
         bool operator==(const Part&) const;
     };
