@@ -165,8 +165,8 @@ TEST_F(PostCall, TheTailsOfTheCallersNameAreDrawnWhole) {
     // The rows below the line and below where its shadow, a pixel lower, would be cut.
     auto belowTheLine = [&](const WCHAR* name) {
         SYSTEMTIME start{2026, 12, 3, 16, 14, 5, 0, 0};
-        PostCallRequest request{name, kStranger, u"", u"Washington", -1, start, 0, InCall().Engine().BlockList(),
-                                CallKindIncoming};
+        PostCallRequest request{
+            name, kStranger, u"", u"Washington", -1, start, 0, InCall().Engine().BlockList(), CallKindIncoming};
         Post().ShowCall(request);
         Post().BringToFront(1);
         Run();
