@@ -88,7 +88,10 @@ std::vector<Part> CallParts(int width, int height, const CallPicture& picture) {
         parts.push_back(Text(at.name, picture.name, at.nameHeight, false, kQuiet, kPhonePaper));
         parts.push_back(Text(at.duration, picture.duration, at.durationHeight, false, kPhoneInk, kPhonePaper));
     }
-    parts.push_back(Text(at.other, picture.other, at.otherHeight, false, kQuiet, kPhonePaper));
+    if (picture.state.empty())
+        parts.push_back(Text(at.other, u"Talk to call, End to clear", at.otherHeight, false, kHint, kPhonePaper));
+    else
+        parts.push_back(Text(at.other, picture.other, at.otherHeight, false, kQuiet, kPhonePaper));
     return parts;
 }
 

@@ -407,7 +407,8 @@ TEST_F(PhoneApp, DigitsTypedOnThePhonesWindowAreDialledByTalkAndClearedByEnd) {
     EXPECT_EQ(ReadCallLog().size(), 2u);
 }
 
-// A number too long for its line keeps its end in sight: the digit just typed is always shown.
+// A number too long for its line keeps its end in sight: the digit just typed is always shown;
+// below it the keypad says how to dial.
 TEST_F(PhoneApp, ANumberTooLongForItsLineShowsItsLastDigits) {
     ASSERT_TRUE(SetDeviceScreen(240, 320));
     RunningDevice running(kTool);
@@ -432,6 +433,7 @@ TEST_F(PhoneApp, ANumberTooLongForItsLineShowsItsLastDigits) {
     EXPECT_EQ(shown.substr(0, 3), u"...");
     EXPECT_EQ(shown.substr(3), typed.substr(typed.size() - (shown.size() - 3)));
     EXPECT_EQ(DifferingFromText(*shot, POINT{0, 0}, layout.number, shown, smallest, true), 0);
+    EXPECT_GT(Ink(*shot, POINT{0, 0}, layout.other), 0) << "below, how to dial";
     // Talk dials the whole number.
     ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
     auto calls = PhoneNetworkCalls();
