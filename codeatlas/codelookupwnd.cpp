@@ -641,9 +641,12 @@ void CCodeLookupWnd::PaintResultTexts(CQorSurface& back, const RECT& clip) {
     for (int n = 0; n < 9; ++n) {
         if (!QorRectsIntersect(clip, m_rowBoxes[n])) continue;
         ResultRowText(n, text, 300);
+        // A row beside the globe ends where the globe begins: a long name is cut short, not written over it.
+        RECT row = m_rowBoxes[n];
+        if (row.top < m_globeBox.bottom && row.right > m_globeBox.left) row.right = m_globeBox.left;
         if (text[0])
-            QorDrawText(back.dc, text, m_rowBoxes[n], left | kQorEndEllipsis, n < 2 ? m_titleFont : m_titleSmallFont,
-                        kWhite, TRANSPARENT);
+            QorDrawText(back.dc, text, row, left | kQorEndEllipsis, n < 2 ? m_titleFont : m_titleSmallFont, kWhite,
+                        TRANSPARENT);
     }
 }
 

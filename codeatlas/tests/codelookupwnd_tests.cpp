@@ -362,6 +362,48 @@ TEST_F(Lookup, TheLocationRowsReadAsTheFactsOfThePlace) {
     EXPECT_EQ(row(8), "Exit Code: 00  Trunk Code: 0");
 }
 
+// The rows beside the globe end where it begins: a long name is cut short with "...", and the globe
+// shows the same whatever the name.
+TEST_F(Lookup, ALongNameBesideTheGlobeEndsWhereTheGlobeBegins) {
+    for (auto [width, height] : {std::pair{240, 320}, {480, 640}}) {
+        SCOPED_TRACE(width);
+        Open(width, height);
+        m_wnd->m_mode = CountryList;
+        ASSERT_TRUE(m_wnd->m_table.Find(1784, CountryList));
+        CodeEntry* e = m_wnd->m_table.GetSelected();
+        ASSERT_NE(e, nullptr);
+        HDC measure = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(measure, m_wnd->m_titleFont);
+        SIZE size{};
+        GetTextExtentPoint32W(measure, e->country, int(CQorStringHelper::Length(e->country)), &size);
+        SelectObject(measure, old);
+        ReleaseDC(nullptr, measure);
+        ASSERT_GT(size.cx, m_wnd->m_globeBox.left - m_wnd->m_rowBoxes[1].left) << "the name reaches the globe";
+        m_wnd->m_globeFrame = e->globeFrame;
+        m_wnd->m_page = kResultPage;
+        const RECT& globe = m_wnd->m_globeBox;
+        auto globePixels = [&] {
+            InvalidateRect(m_wnd->window, nullptr, FALSE);
+            UpdateWindow(m_wnd->window);
+            HDC screen = GetDC(nullptr);
+            std::vector<COLORREF> pixels;
+            for (int y = globe.top; y < globe.bottom; ++y)
+                for (int x = globe.left; x < globe.right; ++x) pixels.push_back(GetPixel(screen, x, y));
+            ReleaseDC(nullptr, screen);
+            return pixels;
+        };
+        std::vector<COLORREF> withTheName = globePixels();
+        WCHAR* name = e->country;
+        WCHAR shortName[] = u"S";
+        e->country = shortName;
+        std::vector<COLORREF> withAShortName = globePixels();
+        e->country = name;
+        EXPECT_TRUE(withTheName == withAShortName) << "nothing of the name is written over the globe";
+        m_wnd->CQorWnd::Destroy();
+        m_wnd.reset();
+    }
+}
+
 TEST_F(Lookup, AListRowThatSharesItsCodeShowsThatRowItself) {
     Open(240, 320);
     // Two rows of one code, facing different frames of the globe.
