@@ -4,6 +4,8 @@
 
 #include <hostce/kernel.h>
 
+#include <algorithm>
+
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/qorpicture.h"
@@ -633,6 +635,20 @@ void CCodeLookupWnd::ResultRowText(int row, WCHAR* text, size_t capacity) const 
     }
 }
 
+// The leftmost x where the globe is at least half opaque between the two heights, or the right of
+// the screen when the globe is not there.
+LONG CCodeLookupWnd::GlobeLeftEdge(LONG top, LONG bottom) const {
+    LONG edge = GetSystemMetrics(SM_CXSCREEN);
+    int G = m_globeBox.right - m_globeBox.left;
+    if (!m_globeStrip.dc || G <= 0) return edge;
+    int first = std::max<LONG>(top, m_globeBox.top) - m_globeBox.top;
+    int last = std::min<LONG>(bottom, m_globeBox.bottom) - m_globeBox.top;
+    for (int y = first; y < last && y < m_globeStrip.Height(); ++y)
+        for (int x = 0; x < G && m_globeBox.left + x < edge; ++x)
+            if (m_globeStrip.GetAlpha(m_globeFrame * G + x, y) >= 128) edge = m_globeBox.left + x;
+    return edge;
+}
+
 void CCodeLookupWnd::PaintResultTexts(CQorSurface& back, const RECT& clip) {
     const UINT left = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
     if (QorRectsIntersect(clip, m_titleBox)) ShadowText(back.dc, u"Location", m_titleTextBox, left, m_titleFont, 1, 2);
@@ -641,9 +657,10 @@ void CCodeLookupWnd::PaintResultTexts(CQorSurface& back, const RECT& clip) {
     for (int n = 0; n < 9; ++n) {
         if (!QorRectsIntersect(clip, m_rowBoxes[n])) continue;
         ResultRowText(n, text, 300);
-        // A row beside the globe ends where the globe begins: a long name is cut short, not written over it.
+        // A row beside the globe ends where the globe begins (give or take the last letter's spacing):
+        // a long name is cut short, not written over it.
         RECT row = m_rowBoxes[n];
-        if (row.top < m_globeBox.bottom && row.right > m_globeBox.left) row.right = m_globeBox.left;
+        row.right = std::min<LONG>(row.right, GlobeLeftEdge(row.top, row.bottom) + GetSystemMetrics(SM_CXSMICON) / 4);
         if (text[0])
             QorDrawText(back.dc, text, row, left | kQorEndEllipsis, n < 2 ? m_titleFont : m_titleSmallFont, kWhite,
                         TRANSPARENT);

@@ -118,6 +118,7 @@ private:
     void PaintTexts(CQorSurface& back, const RECT& client, const RECT& clip);
     void PaintSearchTexts(CQorSurface& back, const RECT& clip);
     void PaintResultTexts(CQorSurface& back, const RECT& clip);
+    LONG GlobeLeftEdge(LONG top, LONG bottom) const;
     void PaintAbout(CQorSurface& back, const RECT& client, const RECT& clip);
     int GlobeSize() const;
 

@@ -362,8 +362,8 @@ TEST_F(Lookup, TheLocationRowsReadAsTheFactsOfThePlace) {
     EXPECT_EQ(row(8), "Exit Code: 00  Trunk Code: 0");
 }
 
-// The rows beside the globe end where it begins: a long name is cut short with "...", and the globe
-// shows the same whatever the name.
+// The rows beside the globe end where its picture begins: a long name is cut short with "...", and
+// the globe shows the same whatever the name.
 TEST_F(Lookup, ALongNameBesideTheGlobeEndsWhereTheGlobeBegins) {
     for (auto [width, height] : {std::pair{240, 320}, {480, 640}}) {
         SCOPED_TRACE(width);
@@ -387,8 +387,11 @@ TEST_F(Lookup, ALongNameBesideTheGlobeEndsWhereTheGlobeBegins) {
             UpdateWindow(m_wnd->window);
             HDC screen = GetDC(nullptr);
             std::vector<COLORREF> pixels;
+            int G = globe.right - globe.left;
             for (int y = globe.top; y < globe.bottom; ++y)
-                for (int x = globe.left; x < globe.right; ++x) pixels.push_back(GetPixel(screen, x, y));
+                for (int x = globe.left; x < globe.right; ++x)
+                    if (m_wnd->m_globeStrip.GetAlpha(e->globeFrame * G + x - globe.left, y - globe.top) >= 128)
+                        pixels.push_back(GetPixel(screen, x, y));
             ReleaseDC(nullptr, screen);
             return pixels;
         };
