@@ -53,7 +53,9 @@ TEST_F(DeviceScreen, AFrameDrawnByAProgramAppearsInTheScreenshot) {
     EXPECT_EQ(RunChild(kTool, {"screenshot", Device::Current()->Root() + "/no/such/folder/shot.png"}), 1);
 }
 
-TEST_F(DeviceScreen, AWindowShownOverAnotherProgramsWindowAndHiddenLeavesItsPixels) {
+// Hidden, a window leaves the pixels of the one below; shown again, it does not bring back the
+// picture it had: until it paints, the screen shows what lies beneath it as it shows.
+TEST_F(DeviceScreen, AWindowHiddenLeavesThePixelsBelowAndShownAgainStartsWithWhatLiesBeneathIt) {
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
     ChildProcess below(kProgram, {"paint", "BelowClass", "0", "0", "200", "200", "F80000"});
@@ -72,6 +74,20 @@ TEST_F(DeviceScreen, AWindowShownOverAnotherProgramsWindowAndHiddenLeavesItsPixe
     ASSERT_TRUE(uncovered);
     EXPECT_EQ(uncovered->Read(60, 60), kRed);
     EXPECT_EQ(uncovered->Read(149, 149), kRed);
+    // The window below turns green; the one above shows again and paints nothing.
+    ASSERT_EQ(RunChild(kProgram, {"send", "BelowClass", "colour", std::to_string(kGreen), "1"}), 0);
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_EQ(RunChild(kProgram, {"send", "AboveClass", "show", "0", "1"}), 0);
+    ASSERT_TRUE(running.WaitForShownWindow(u"AboveClass"));
+    auto shownAgain = Screenshot();
+    ASSERT_TRUE(shownAgain);
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+    EXPECT_TRUE(SavePng(*shownAgain, std::string(VESK_SCREENSHOT_DIR) + "/device_window_shown_again.png"));
+    for (POINT p : {POINT{50, 50}, POINT{60, 60}, POINT{149, 149}, POINT{10, 10}, POINT{199, 199}}) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(shownAgain->Read(p.x, p.y), kGreen);
+    }
+    EXPECT_EQ(shownAgain->Read(200, 200), kBlack);
 }
 
 TEST_F(DeviceScreen, ANewWindowStartsWithWhatLiesBeneathIt) {
@@ -97,36 +113,6 @@ TEST_F(DeviceScreen, ANewWindowStartsWithWhatLiesBeneathIt) {
     ASSERT_TRUE(ListDeviceWindows(windows, programs));
     ASSERT_FALSE(windows.empty());
     EXPECT_NE(windows.front().className, u"BelowClass");
-}
-
-// A window hidden and shown again does not bring back the picture it had: until it paints, the
-// screen shows what lies beneath it as it shows.
-TEST_F(DeviceScreen, AWindowShownAgainStartsWithWhatLiesBeneathItThen) {
-    RunningDevice running(kTool);
-    ASSERT_TRUE(running.Up());
-    ChildProcess below(kProgram, {"paint", "BelowClass", "0", "0", "200", "200", "00FC00"});
-    ASSERT_TRUE(running.WaitForShownWindow(u"BelowClass"));
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
-    ChildProcess above(kProgram, {"paint", "AboveClass", "50", "50", "100", "100", "F80000"});
-    ASSERT_TRUE(running.WaitForShownWindow(u"AboveClass"));
-    auto painted = Screenshot();
-    ASSERT_TRUE(painted);
-    EXPECT_EQ(painted->Read(60, 60), kRed);
-    // Hidden by a tap; the window beneath turns blue; shown again, the window paints nothing.
-    ASSERT_EQ(RunChild(kTool, {"tap", "60", "60"}), 0);
-    ASSERT_EQ(RunChild(kProgram, {"send", "BelowClass", "colour", std::to_string(kBlue), "1"}), 0);
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
-    ASSERT_EQ(RunChild(kProgram, {"send", "AboveClass", "show", "0", "1"}), 0);
-    ASSERT_TRUE(running.WaitForShownWindow(u"AboveClass"));
-    auto shot = Screenshot();
-    ASSERT_TRUE(shot);
-    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
-    EXPECT_TRUE(SavePng(*shot, std::string(VESK_SCREENSHOT_DIR) + "/device_window_shown_again.png"));
-    for (POINT p : {POINT{50, 50}, POINT{60, 60}, POINT{149, 149}, POINT{10, 10}, POINT{199, 199}}) {
-        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
-        EXPECT_EQ(shot->Read(p.x, p.y), kBlue);
-    }
-    EXPECT_EQ(shot->Read(200, 200), kBlack);
 }
 
 TEST_F(DeviceScreen, AWindowThatGrowsStartsItsNewPartWithWhatLiesBeneathIt) {
