@@ -99,6 +99,8 @@ void ScreenComposer::Take(Entry& entry, std::shared_ptr<Surface> surface, bool f
     // A window that grew starts its new part with what lies beneath it, as a first show does; the
     // program copied the part the old size shared, and paints over both once it has the reply.
     if (!fresh && old && entry.filled) FillGrownPart(entry, old->width, old->height);
+    // A surface that comes with its picture keeps it while the window shows; a hidden window's
+    // takes what lies beneath it when the window shows.
     if (!fresh && entry.place.visible) entry.filled = true;
     FillFromBeneath(entry);
     if (entry.place.visible) Compose(entry.place.rect);
