@@ -169,6 +169,21 @@ TEST_F(HardwareKeysOnTheDevice, AKeyTheHookProgramSynthesizesGoesThroughItsOwnHo
     ExpectKeys("keys d113 u113", "hooks u112");
 }
 
+// A soft key the hook takes is the hook program's alone, however long its window takes over it
+// (the right soft key runs a modal loop there, as a page asking a question does).
+TEST_F(HardwareKeysOnTheDevice, AKeyTheHookTookStaysTakenWhileItsWindowTakesLongOverIt) {
+    StartFrontAndHook("8");
+    HookLetsTimePass();
+    Press(VK_F2);
+    EXPECT_TRUE(WaitForTitle(running, kHook, "hooks u113")) << TitleNow(kHook);
+    EXPECT_EQ(TitleNow(kFront), "keys");
+    // The modal loop ends with a tap; the right soft key still is the hook's.
+    Tap(250, 50);
+    Press(VK_F2);
+    Tap(250, 50);
+    ExpectKeys("keys", "hooks u113 u113");
+}
+
 // Keys ask the hooks before the hot keys: the hook takes a key another program holds as a hot key,
 // and once the hook is given back the key reaches that program's hot key again.
 TEST_F(HardwareKeysOnTheDevice, AHookTakesAKeyBeforeTheHotKeyAnotherProgramHolds) {

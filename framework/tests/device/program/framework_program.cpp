@@ -24,7 +24,8 @@
 //                          stands still unless told: the hook's first seconds last until a tap moves
 //                          it on. A tap on its bands, from the top, 20 pixels each: gives the keys
 //                          back; takes them again; lets 3 s pass; synthesizes a press of the left
-//                          and then the right soft key; closes the window, ending the program. Its
+//                          and then the right soft key; closes the window, ending the program. The
+//                          right soft key's release runs a modal loop that the next tap ends. Its
 //                          title: "hooks" or "free", then the key messages it got (" d114 u114")
 //   front CLASS X          a 100 x 100 window at X, 0 whose title lists the key messages its focus
 //                          got: "keys d113 u113"
@@ -134,7 +135,24 @@ std::unique_ptr<hostce::test::VirtualClock> hookClock;
 
 void ShowHook() { ShowTitle((keys && keys->IsCapturing() ? "hooks" : "free") + keyLog); }
 
+// While the hook window acts on the right soft key, as a page that asks a question does: a modal
+// loop that the next tap on the window ends.
+bool inModal = false;
+
+void RunModal() {
+    inModal = true;
+    MSG msg;
+    while (inModal && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
 void TapHook(int y) {
+    if (inModal) {
+        inModal = false;
+        return;
+    }
     switch (y / 20) {
         case 0:
             keys->Uninstall();
@@ -161,6 +179,7 @@ void TapHook(int y) {
 void NoteKey(UINT message, WPARAM vk) {
     keyLog += (message == WM_KEYDOWN ? " d" : " u") + std::to_string(int(vk));
     if (mode == Mode::Hook) ShowHook();
+    if (mode == Mode::Hook && message == WM_KEYUP && vk == VK_F2 && !inModal) RunModal();
     if (mode == Mode::Front) ShowTitle("keys" + keyLog);
 }
 
