@@ -2,6 +2,7 @@
 // composes them in one z-order, and the screenshot and GetDC(NULL) read what it composed.
 #include <devicetest.h>
 #include <runningdevice.h>
+#include <waituntil.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -126,7 +127,11 @@ TEST_F(DeviceScreen, AWindowThatGrowsStartsItsNewPartWithWhatLiesBeneathIt) {
     ASSERT_TRUE(running.WaitForShownWindow(u"GrowClass"));
     ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
     ASSERT_EQ(RunChild(kTool, {"tap", "60", "60"}), 0);
-    ASSERT_TRUE(running.WaitForWindow(u"GrowClass").value().right == 250);
+    // The tap is routed at once; the program grows its window when it handles it.
+    ASSERT_TRUE(WaitUntil([&] {
+        auto grown = running.WaitForWindow(u"GrowClass");
+        return grown && grown->right == 250;
+    }));
     auto shot = Screenshot();
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->Read(60, 60), kRed);
