@@ -113,12 +113,14 @@ LRESULT CALLBACK QorKeyboardHookProc(int code, WPARAM message, LPARAM event) {
     int index = take ? KeyIndex(key->vkCode) : -1;
     if (index < 0 || !(keys->m_keyMask & kKeys[index].maskBit)) return CallNextHookEx(nullptr, code, message, event);
     HWND target = keys->m_target;
+    // Posted, not sent: the hook answers at once, so a window that takes long over its key (a page
+    // asking a question) never outlasts the hook timeout and lets the key on to another program too.
     if (key->vkCode == VK_F3) {
-        SendMessageW(target, UINT(message), VK_F3, 0);
+        PostMessageW(target, UINT(message), VK_F3, 0);
     } else if (message == WM_KEYUP) {
         // The soft keys and End act on their release: one WM_KEYUP per press, the press itself
         // swallowed, so a page acts once.
-        SendMessageW(target, WM_KEYUP, key->vkCode, 0);
+        PostMessageW(target, WM_KEYUP, key->vkCode, 0);
     }
     return 1;
 }

@@ -53,5 +53,5 @@ private:
     bool m_capturing = false;
 };
 
-// The low-level keyboard hook of hook mode.
+// The low-level keyboard hook of hook mode; a key it takes is posted to the target window.
 LRESULT CALLBACK QorKeyboardHookProc(int code, WPARAM message, LPARAM event);

@@ -159,18 +159,44 @@ TEST_F(WindowScreen, AWindowThatHasNotPaintedShowsTheOldPicture) {
     // The idle window's own surface holds the copy of what lay beneath it.
     for (POINT p : {POINT{0, 0}, POINT{199, 279}, POINT{40, 10}, POINT{120, 170}})
         EXPECT_EQ(At(idle, p.x, p.y), At(first, p.x + 100, p.y + 120)) << p.x << ", " << p.y;
+}
 
-    // Shown again after the window below changed, it keeps its own pixels: the copy is taken once.
-    HDC dc = GetDC(idle);
-    Fill(dc, RECT{0, 0, 200, 280}, kGreen);
-    ReleaseDC(idle, dc);
-    ShowWindow(idle, SW_HIDE);
-    dc = GetDC(first);
-    Fill(dc, RECT{0, 0, 480, 640}, kBlue);
-    ReleaseDC(first, dc);
-    ShowWindow(idle, SW_SHOWNOACTIVATE);
-    EXPECT_EQ(At(nullptr, 150, 200), kGreen);
-    EXPECT_EQ(At(nullptr, 50, 50), kBlue);
+// A window shown again starts, like a new one, with what lies beneath it as it shows, never with
+// the picture it had when it was hidden; until it paints, the screen shows what lies beneath.
+TEST_F(WindowScreen, AWindowShownAgainStartsWithWhatLiesBeneathItThen) {
+    const std::pair<const char*, std::function<void(HWND)>> showings[] = {
+        {"shown in place", [](HWND h) { ShowWindow(h, SW_SHOWNOACTIVATE); }},
+        {"moved while hidden and shown",
+         [](HWND h) {
+             SetWindowPos(h, nullptr, 260, 340, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+             SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+         }},
+    };
+    for (const auto& [how, show] : showings) {
+        SCOPED_TRACE(how);
+        HWND below = Filled(RECT{0, 0, 480, 640}, kBlue);
+        HWND window = Filled(RECT{100, 120, 300, 400}, kRed);
+        EXPECT_EQ(At(nullptr, 150, 200), kRed);
+        ShowWindow(window, SW_HIDE);
+        painters.clear();  // nothing paints from here on
+        HDC dc = GetDC(below);
+        Fill(dc, RECT{0, 0, 480, 640}, kGreen);
+        Fill(dc, RECT{240, 300, 480, 640}, kYellow);
+        ReleaseDC(below, dc);
+
+        show(window);
+        Pump();
+        RECT r{};
+        GetWindowRect(window, &r);
+        COLORREF beneath = r.left == 260 ? kYellow : kGreen;
+        for (POINT p : {POINT{0, 0}, POINT{60, 100}, POINT{130, 170}}) {
+            EXPECT_EQ(At(nullptr, r.left + p.x, r.top + p.y), beneath) << p.x << ", " << p.y;
+            EXPECT_EQ(At(window, p.x, p.y), beneath) << p.x << ", " << p.y;
+        }
+        DestroyWindow(window);
+        DestroyWindow(below);
+    }
 }
 
 TEST_F(WindowScreen, TheScreenShowsTheVisibleWindowsInZOrder) {

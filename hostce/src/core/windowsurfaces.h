@@ -18,7 +18,7 @@ struct TopLevelPlace {
 class WindowSurfaces {
 public:
     virtual ~WindowSurfaces() = default;
-    // A top-level window was shown (it gets a surface with what lies beneath it when first shown),
+    // A top-level window was shown (its surface takes what lies beneath it each time it shows),
     // hidden, moved or sized, or destroyed.
     virtual void TopLevelShown(HWND window, const RECT& screenRect) = 0;
     virtual void TopLevelHidden(HWND window) = 0;

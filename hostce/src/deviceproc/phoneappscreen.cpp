@@ -219,9 +219,9 @@ void PhoneWindowSurface::Draw(uint64_t hwnd, int width, int height, bool visible
         parts_.clear();
     }
     if (!adopted_) adopted_ = screen.Adopt(hwnd, surface_);
-    // A window shown for the first time took what lay beneath it: it is drawn whole over that.
+    // A window that shows took what lay beneath it: it is drawn whole over that.
     bool whole = !SameRects(parts, parts_) || (visible && !drawnShown_);
-    if (visible) drawnShown_ = true;
+    drawnShown_ = visible;
     std::vector<size_t> changed;
     for (size_t i = 0; i < parts.size(); ++i)
         if (whole || !(parts[i] == parts_[i])) changed.push_back(i);

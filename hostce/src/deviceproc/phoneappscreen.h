@@ -71,8 +71,8 @@ public:
     };
 
     // Draws the picture on a window of the size and tells the composer what changed. The surface
-    // goes to the composer the first time; the first time the window shows, it is drawn whole
-    // over what it took from beneath.
+    // goes to the composer the first time; each time the window shows, it is drawn whole over
+    // what it took from beneath.
     void Show(uint64_t hwnd, int width, int height, bool visible, const IncomingPicture& picture,
               ScreenComposer& screen);
     void Show(uint64_t hwnd, int width, int height, bool visible, const CallPicture& picture, ScreenComposer& screen);
@@ -83,7 +83,7 @@ private:
 
     std::shared_ptr<Surface> surface_;
     bool adopted_ = false;
-    bool drawnShown_ = false;  // drawn whole since the window first showed
+    bool drawnShown_ = false;  // drawn whole since the window last showed
     std::vector<Part> parts_;
 };
 

@@ -64,6 +64,8 @@ void ScreenComposer::Follow(const std::vector<ScreenWindow>& topFirst) {
         if (entry.place.hwnd && SamePlace(entry.place, w)) continue;
         if (entry.place.visible) damage.push_back(entry.place.rect);
         if (w.visible) damage.push_back(w.rect);
+        // A window that hides gives up its picture: shown again, it starts with what lies beneath.
+        if (!w.visible) entry.filled = false;
         entry.place = w;
     }
     std::vector<uint64_t> after = visibleOrder(order_, entries_);
@@ -97,7 +99,9 @@ void ScreenComposer::Take(Entry& entry, std::shared_ptr<Surface> surface, bool f
     // A window that grew starts its new part with what lies beneath it, as a first show does; the
     // program copied the part the old size shared, and paints over both once it has the reply.
     if (!fresh && old && entry.filled) FillGrownPart(entry, old->width, old->height);
-    if (!fresh) entry.filled = true;
+    // A surface that comes with its picture keeps it while the window shows; a hidden window's
+    // takes what lies beneath it when the window shows.
+    if (!fresh && entry.place.visible) entry.filled = true;
     FillFromBeneath(entry);
     if (entry.place.visible) Compose(entry.place.rect);
 }
@@ -123,7 +127,7 @@ std::vector<Layer> ScreenComposer::LayersBeneath(uint64_t hwnd) {
     return beneath;
 }
 
-// A window shown for the first time, once its surface is here, takes what lies beneath it.
+// A window that shows, once its surface is here, takes what lies beneath it.
 void ScreenComposer::FillFromBeneath(Entry& entry) {
     if (entry.filled || !entry.place.visible || !entry.surface) return;
     const RECT& r = entry.place.rect;

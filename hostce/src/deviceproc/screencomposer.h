@@ -4,8 +4,8 @@
 //
 // Composition follows damage: a program's report of what it drew recomposes that rectangle, and a
 // window that moves, shows, hides, goes or changes its place in the order recomposes what it
-// covered and covers. A window shown for the first time starts with what lies beneath it, and so
-// does the new part of a window that grew.
+// covered and covers. A window starts with what lies beneath it each time it shows, never with what
+// it held when it was hidden, and so does the new part of a window that grew.
 #pragma once
 
 #include <hostce/types.h>
@@ -43,8 +43,8 @@ public:
     // The windows now, topmost first: what changed since the last call is composed again.
     void Follow(const std::vector<ScreenWindow>& topFirst);
     // A window's surface from its program (fd stays the caller's); false when it does not map. A
-    // fresh surface takes what lies beneath its window when the window first shows; any other
-    // (a new size, a program telling a device that came back) keeps its picture.
+    // fresh surface takes what lies beneath its window when the window shows; any other (a new
+    // size, a program telling a device that came back) keeps its picture while the window shows.
     bool Attach(uint64_t hwnd, int fd, int width, int height, int stride, bool fresh);
     // A fresh 16-bit surface the device process draws itself, for one of its own windows.
     bool Adopt(uint64_t hwnd, std::shared_ptr<Surface> surface);
@@ -59,7 +59,7 @@ private:
     struct Entry {
         ScreenWindow place;
         std::shared_ptr<Surface> surface;
-        bool filled = false;  // has taken what lay beneath it when first shown
+        bool filled = false;  // has taken what lay beneath it since it last showed
     };
 
     std::vector<Layer> LayersBeneath(uint64_t hwnd);

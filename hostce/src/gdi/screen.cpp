@@ -84,7 +84,7 @@ void Screen::Ordered(const std::vector<TopLevelPlace>& topFirst) {
     order_.clear();
     for (const auto& place : topFirst) order_.push_back(place.window);
     // The order also carries each window's place and visibility, taken bottom first so that a window
-    // shown for the first time here takes what lies beneath it in the new order.
+    // shown here takes what lies beneath it in the new order.
     for (auto it = topFirst.rbegin(); it != topFirst.rend(); ++it) {
         const TopLevelPlace& place = *it;
         auto& entry = windows_[place.window];
@@ -108,30 +108,17 @@ HDC Screen::AcquireDc(HWND topLevel, POINT origin, const RECT& clip) {
         Fit(topLevel, entry);
         surface = entry.surface;
     }
-    if (!surface) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    // The DC draws in the part of the clip that lies on its surface.
-    RECT area = Intersect(Shifted(clip, origin.x, origin.y), RECT{0, 0, surface->width, surface->height});
-    HDC dc = CreateSurfaceDC(surface, area, origin);
-    if (!dc) return nullptr;
-    dcs_[dc] = HandedOut{topLevel, area};
-    return dc;
+    return dcs_.HandOut(std::move(surface), topLevel, origin, clip);
 }
 
 void Screen::ReleaseDc(HDC dc) {
     std::lock_guard lock(mutex_);
-    auto it = dcs_.find(dc);
-    if (it == dcs_.end()) return;
-    HandedOut handedOut = it->second;
-    dcs_.erase(it);
-    DeleteDC(dc);
+    auto handedOut = dcs_.TakeBack(dc);
     // What a window DC drew reaches the screen now.
-    if (!handedOut.topLevel) return;
-    auto window = windows_.find(handedOut.topLevel);
+    if (!handedOut || !handedOut->topLevel) return;
+    auto window = windows_.find(handedOut->topLevel);
     if (window == windows_.end() || !window->second.visible) return;
-    ComposeArea(Shifted(handedOut.area, window->second.rect.left, window->second.rect.top));
+    ComposeArea(Shifted(handedOut->area, window->second.rect.left, window->second.rect.top));
 }
 
 void Screen::Place(HWND window, TopLevel& entry, const RECT& rect) {
@@ -140,20 +127,22 @@ void Screen::Place(HWND window, TopLevel& entry, const RECT& rect) {
     if (entry.surface) Fit(window, entry);
 }
 
-// Showing a window for the first time gives its surface what lies beneath it.
+// Showing a window gives its surface what lies beneath it. A hidden window gives up its picture, so
+// a window shown again never shows what it held before it was hidden.
 void Screen::Show(HWND window, TopLevel& entry, bool visible) {
-    if (visible && !entry.shown) {
+    if (visible && !entry.filled) {
         Fit(window, entry);
         if (entry.surface)
             Compose(*entry.surface, POINT{entry.rect.left, entry.rect.top}, entry.rect, LayersBeneath(window),
                     kBackground);
-        entry.shown = true;
+        entry.filled = true;
     }
+    if (!visible) entry.filled = false;
     entry.visible = visible;
 }
 
 // Gives the window a surface of its size. A new size keeps the pixels it shares with the old one,
-// and the rest shows what lies beneath the window once it has been shown.
+// and the rest shows what lies beneath the window while it shows.
 void Screen::Fit(HWND window, TopLevel& entry) {
     const RECT& r = entry.rect;
     int width = std::max<LONG>(r.right - r.left, 1), height = std::max<LONG>(r.bottom - r.top, 1);
@@ -161,7 +150,7 @@ void Screen::Fit(HWND window, TopLevel& entry) {
     auto surface = NewSurface(r);
     if (!surface) return;  // the old surface stays, and only its part of the window shows
     if (entry.surface) {
-        if (entry.shown) Compose(*surface, POINT{r.left, r.top}, r, LayersBeneath(window), kBackground);
+        if (entry.filled) Compose(*surface, POINT{r.left, r.top}, r, LayersBeneath(window), kBackground);
         CopyOverlap(*surface, *entry.surface);
     }
     entry.surface = std::move(surface);

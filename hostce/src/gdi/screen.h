@@ -1,12 +1,13 @@
 // The screen of a program that runs alone: a surface for every top-level window at the screen's
 // depth, and the composed screen, which shows the visible top-level windows in z-order over black.
 //
-// A window's surface is made when the window is first placed or asked for a DC; when the window is
-// first shown it takes a copy of what lies beneath it (the windows below it, composed), so a window
-// that has not painted yet shows the old picture. A window DC draws straight into its top-level
-// window's surface and reads it back; when the DC is released the area it could draw is composed
-// onto the screen again. A DC of the screen (GetDC(NULL)) is handed out over the freshly composed
-// screen; what is drawn on it lasts until that part of the screen is composed again.
+// A window's surface is made when the window is first placed or asked for a DC; each time the
+// window is shown it takes a copy of what lies beneath it (the windows below it, composed), so a
+// window that has not painted yet shows the old picture, never what it held when it was hidden. A
+// window DC draws straight into its top-level window's surface and reads it back; when the DC is
+// released the area it could draw is composed onto the screen again. A DC of the screen
+// (GetDC(NULL)) is handed out over the freshly composed screen; what is drawn on it lasts until
+// that part of the screen is composed again.
 #pragma once
 
 #include <hostce/types.h>
@@ -19,6 +20,7 @@
 #include "core/windowsurfaces.h"
 #include "gdi/composition.h"
 #include "gdi/surface.h"
+#include "gdi/windowdcs.h"
 
 namespace hostce {
 
@@ -41,11 +43,7 @@ private:
         std::shared_ptr<Surface> surface;
         RECT rect{};  // on the screen
         bool visible = false;
-        bool shown = false;  // has been shown, and so has taken what lay beneath it
-    };
-    struct HandedOut {
-        HWND topLevel = nullptr;  // null for a DC of the screen
-        RECT area{};              // what the DC may draw, in its surface's coordinates
+        bool filled = false;  // has taken what lay beneath it since it last showed
     };
 
     void Place(HWND window, TopLevel& entry, const RECT& rect);
@@ -58,7 +56,7 @@ private:
     std::unordered_map<HWND, TopLevel> windows_;
     std::vector<HWND> order_;  // topmost first
     std::shared_ptr<Surface> screen_;
-    std::unordered_map<HDC, HandedOut> dcs_;
+    WindowDcs dcs_;
 };
 
 // The drawing service the window manager reports to: the current device's Screen. Installed by the

@@ -76,29 +76,17 @@ HDC SharedScreen::AcquireDc(HWND, HWND topLevel, POINT origin, const RECT& clip)
         Fit(topLevel, entry);
         surface = entry.surface;
     }
-    if (!surface) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    RECT area = Intersect(Shifted(clip, origin.x, origin.y), RECT{0, 0, surface->width, surface->height});
-    HDC dc = CreateSurfaceDC(surface, area, origin);
-    if (!dc) return nullptr;
-    dcs_[dc] = HandedOut{topLevel, area};
-    return dc;
+    return dcs_.HandOut(std::move(surface), topLevel, origin, clip);
 }
 
 void SharedScreen::ReleaseDc(HDC dc) {
     std::lock_guard lock(mutex_);
-    auto it = dcs_.find(dc);
-    if (it == dcs_.end()) return;
-    HandedOut handedOut = it->second;
-    dcs_.erase(it);
-    DeleteDC(dc);
+    auto handedOut = dcs_.TakeBack(dc);
     // What the DC could draw is composed again by the device.
-    if (!handedOut.topLevel || IsEmpty(handedOut.area)) return;
-    const RECT& a = handedOut.area;
+    if (!handedOut || !handedOut->topLevel || IsEmpty(handedOut->area)) return;
+    const RECT& a = handedOut->area;
     Writer damage(Kind::Damage, 0);
-    damage.U64(Value(handedOut.topLevel)).U32(uint32_t(a.left)).U32(uint32_t(a.top));
+    damage.U64(Value(handedOut->topLevel)).U32(uint32_t(a.left)).U32(uint32_t(a.top));
     damage.U32(uint32_t(a.right)).U32(uint32_t(a.bottom));
     link_.Notify(damage);
 }

@@ -12,6 +12,7 @@
 
 #include "core/windowsurfaces.h"
 #include "gdi/surface.h"
+#include "gdi/windowdcs.h"
 
 namespace hostce {
 
@@ -39,10 +40,6 @@ private:
         int fd = -1;  // the surface's memfd
         RECT rect{};  // on the screen
     };
-    struct HandedOut {
-        HWND topLevel = nullptr;  // null for a DC of the screen
-        RECT area{};              // what the DC may draw, in its surface's coordinates
-    };
 
     void Fit(HWND window, TopLevel& entry);
     void Tell(HWND window, const TopLevel& entry, bool fresh);
@@ -51,7 +48,7 @@ private:
     DeviceLink& link_;
     std::mutex mutex_;
     std::unordered_map<HWND, TopLevel> windows_;
-    std::unordered_map<HDC, HandedOut> dcs_;
+    WindowDcs dcs_;
 };
 
 }  // namespace hostce

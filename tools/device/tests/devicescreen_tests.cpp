@@ -2,6 +2,7 @@
 // composes them in one z-order, and the screenshot and GetDC(NULL) read what it composed.
 #include <devicetest.h>
 #include <runningdevice.h>
+#include <waituntil.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -53,7 +54,9 @@ TEST_F(DeviceScreen, AFrameDrawnByAProgramAppearsInTheScreenshot) {
     EXPECT_EQ(RunChild(kTool, {"screenshot", Device::Current()->Root() + "/no/such/folder/shot.png"}), 1);
 }
 
-TEST_F(DeviceScreen, AWindowShownOverAnotherProgramsWindowAndHiddenLeavesItsPixels) {
+// Hidden, a window leaves the pixels of the one below; shown again, it does not bring back the
+// picture it had: until it paints, the screen shows what lies beneath it as it shows.
+TEST_F(DeviceScreen, AWindowHiddenLeavesThePixelsBelowAndShownAgainStartsWithWhatLiesBeneathIt) {
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
     ChildProcess below(kProgram, {"paint", "BelowClass", "0", "0", "200", "200", "F80000"});
@@ -72,6 +75,20 @@ TEST_F(DeviceScreen, AWindowShownOverAnotherProgramsWindowAndHiddenLeavesItsPixe
     ASSERT_TRUE(uncovered);
     EXPECT_EQ(uncovered->Read(60, 60), kRed);
     EXPECT_EQ(uncovered->Read(149, 149), kRed);
+    // The window below turns green; the one above shows again and paints nothing.
+    ASSERT_EQ(RunChild(kProgram, {"send", "BelowClass", "colour", std::to_string(kGreen), "1"}), 0);
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_EQ(RunChild(kProgram, {"send", "AboveClass", "show", "0", "1"}), 0);
+    ASSERT_TRUE(running.WaitForShownWindow(u"AboveClass"));
+    auto shownAgain = Screenshot();
+    ASSERT_TRUE(shownAgain);
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+    EXPECT_TRUE(SavePng(*shownAgain, std::string(VESK_SCREENSHOT_DIR) + "/device_window_shown_again.png"));
+    for (POINT p : {POINT{50, 50}, POINT{60, 60}, POINT{149, 149}, POINT{10, 10}, POINT{199, 199}}) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(shownAgain->Read(p.x, p.y), kGreen);
+    }
+    EXPECT_EQ(shownAgain->Read(200, 200), kBlack);
 }
 
 TEST_F(DeviceScreen, ANewWindowStartsWithWhatLiesBeneathIt) {
@@ -110,7 +127,11 @@ TEST_F(DeviceScreen, AWindowThatGrowsStartsItsNewPartWithWhatLiesBeneathIt) {
     ASSERT_TRUE(running.WaitForShownWindow(u"GrowClass"));
     ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
     ASSERT_EQ(RunChild(kTool, {"tap", "60", "60"}), 0);
-    ASSERT_TRUE(running.WaitForWindow(u"GrowClass").value().right == 250);
+    // The tap is routed at once; the program grows its window when it handles it.
+    ASSERT_TRUE(WaitUntil([&] {
+        auto grown = running.WaitForWindow(u"GrowClass");
+        return grown && grown->right == 250;
+    }));
     auto shot = Screenshot();
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->Read(60, 60), kRed);

@@ -347,6 +347,13 @@ TEST_F(PhoneApp, ThePhonesWindowsLieOverAProgramsWindowAndLeaveItsPixelsWhenThey
     auto after = Screenshot("phone_after_call_over_program");
     ASSERT_TRUE(after);
     for (POINT p : {POINT{120, 100}, POINT{120, 200}, POINT{2, 2}, POINT{239, 319}}) EXPECT_EQ(after->Read(p.x, p.y), kRed);
+    // The same caller again: the dialog shows again over what lies beneath it now, drawn whole.
+    ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
+    auto again = Screenshot("phone_incoming_again_over_program");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Read(120, 100), kRed);
+    EXPECT_EQ(redFrom(*again, 160), 0) << "the dialog shown again is drawn whole over what it took from beneath";
+    ASSERT_EQ(RunChild(kTool, {"reject"}), 0);
 }
 
 TEST_F(PhoneApp, DigitsTypedOnThePhonesWindowAreDialledByTalkAndClearedByEnd) {

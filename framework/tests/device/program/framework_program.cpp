@@ -19,6 +19,16 @@
 //                          as its hot key 1 at its start; a tap unregisters it, or registers it
 //                          again. Its title: "held", "refused" or "free", then " hot N" (how many
 //                          of its hot keys arrived)
+//   hook CLASS X MASK      a 100 x 100 window at X, 0 that never takes the foreground, whose capture
+//                          takes the keys of MASK through its keyboard hook at its start. Its clock
+//                          stands still unless told: the hook's first seconds last until a tap moves
+//                          it on. A tap on its bands, from the top, 20 pixels each: gives the keys
+//                          back; takes them again; lets 3 s pass; synthesizes a press of the left
+//                          and then the right soft key; closes the window, ending the program. The
+//                          right soft key's release runs a modal loop that the next tap ends. Its
+//                          title: "hooks" or "free", then the key messages it got (" d114 u114")
+//   front CLASS X          a 100 x 100 window at X, 0 whose title lists the key messages its focus
+//                          got: "keys d113 u113"
 #include <hostce/gdi.h>
 #include <hostce/kernel.h>
 #include <hostce/time.h>
@@ -26,11 +36,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorpopupmenu.h"
+#include "virtualclock.h"
 
 namespace {
 
@@ -44,7 +56,7 @@ std::string Hex(HRESULT hr) {
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
-enum class Mode { Menu, Rival, Pad, Keys, Hold };
+enum class Mode { Menu, Rival, Pad, Keys, Hold, Hook, Front };
 Mode mode = Mode::Menu;
 HWND own = nullptr;
 
@@ -114,6 +126,63 @@ void ToggleHold() {
     ShowHold();
 }
 
+// ---- hook and front ----
+
+std::string keyLog;  // the key messages the window got
+// The hook program's clock, which the test moves on with a tap so that it never waits for the
+// hook's first seconds.
+std::unique_ptr<hostce::test::VirtualClock> hookClock;
+
+void ShowHook() { ShowTitle((keys && keys->IsCapturing() ? "hooks" : "free") + keyLog); }
+
+// While the hook window acts on the right soft key, as a page that asks a question does: a modal
+// loop that the next tap on the window ends.
+bool inModal = false;
+
+void RunModal() {
+    inModal = true;
+    MSG msg;
+    while (inModal && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void TapHook(int y) {
+    if (inModal) {
+        inModal = false;
+        return;
+    }
+    switch (y / 20) {
+        case 0:
+            keys->Uninstall();
+            break;
+        case 1:
+            keys->Retake();
+            break;
+        case 2:
+            hookClock->Advance(3001);
+            break;
+        case 3:
+            for (BYTE vk : {BYTE(VK_F1), BYTE(VK_F2)}) {
+                keybd_event(vk, 0, 0, 0);
+                keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
+            }
+            break;
+        default:
+            DestroyWindow(own);
+            return;
+    }
+    ShowHook();
+}
+
+void NoteKey(UINT message, WPARAM vk) {
+    keyLog += (message == WM_KEYDOWN ? " d" : " u") + std::to_string(int(vk));
+    if (mode == Mode::Hook) ShowHook();
+    if (mode == Mode::Hook && message == WM_KEYUP && vk == VK_F2 && !inModal) RunModal();
+    if (mode == Mode::Front) ShowTitle("keys" + keyLog);
+}
+
 std::string Point(LPARAM lParam) {
     return std::to_string(int(short(LOWORD(lParam)))) + "," + std::to_string(int(short(HIWORD(lParam))));
 }
@@ -151,8 +220,13 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                 ShowKeys();
             }
             if (mode == Mode::Hold) ToggleHold();
+            if (mode == Mode::Hook && keys) TapHook(y);
             return 0;
         }
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+            if (mode == Mode::Hook || mode == Mode::Front) NoteKey(message, wParam);
+            return 0;
         case WM_COMMAND:
             chosen = int(LOWORD(wParam));
             return 0;
@@ -237,6 +311,22 @@ int main(int argc, char** argv) {
         if (!own) return 1;
         ToggleHold();
         return Loop();
+    }
+    if (args.size() == 4 && args[0] == "hook") {
+        mode = Mode::Hook;
+        hookClock = std::make_unique<hostce::test::VirtualClock>();
+        own = MakeWindow(Wide(args[1]), u"starting", std::atoi(argv[3]), 0, 100, 100, true, WS_EX_NOACTIVATE);
+        keys = CQorHardwareKeys::Instance();
+        if (!own || !keys) return 1;
+        if (!keys->Install(own, Instance(), DWORD(std::strtoul(argv[4], nullptr, 10)), CQorHardwareKeys::ModeHook))
+            return 1;
+        ShowHook();
+        return Loop();
+    }
+    if (args.size() == 3 && args[0] == "front") {
+        mode = Mode::Front;
+        own = MakeWindow(Wide(args[1]), u"keys", std::atoi(argv[3]), 0, 100, 100);
+        return own ? Loop() : 1;
     }
     return 2;
 }

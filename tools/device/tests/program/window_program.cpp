@@ -8,9 +8,9 @@
 //                                "deactivated by 0x..." (the one that took it)
 //   find CLASS TITLE             finds another program's window of the class: its title and
 //                                program must be the ones of the window found
-//   send TARGET twice|die WPARAM EXPECT
-//                                sends WM_USER+1 (or WM_USER+9) to the window of class TARGET (or
-//                                the handle 0x...) and checks the result
+//   send TARGET twice|die|show|colour WPARAM EXPECT
+//                                sends WM_USER+1 (WM_USER+9, WM_USER+2, WM_USER+4) to the window of
+//                                class TARGET (or the handle 0x...) and checks the result
 //   copydata CLASS SIZE          sends a block of SIZE bytes and checks that it arrived whole
 //   activate CLASS               a window of its own that brings the window of class CLASS to the
 //                                front; its title then tells which window took the foreground
@@ -27,7 +27,8 @@
 //   pingpong MINE OTHER COUNT    sends COUNT messages to OTHER's window while OTHER sends to its
 //                                own window of class MINE
 //   paint CLASS X Y W H RRGGBB   a window at X, Y of W x H that paints itself in the colour, and
-//                                hides when tapped
+//                                hides when tapped; WM_USER+4 repaints it in the COLORREF wParam,
+//                                and WM_USER+2 shows it again, to paint nothing from then on
 //   peek CLASS X Y               a 10 x 10 window at X, Y that, when tapped, reads the screen
 //                                (GetDC(NULL)) at (0, 0); its title then says "pixel RRGGBB"
 //   hook CLASS VK                a window whose low-level keyboard hook takes the key (decimal
@@ -64,6 +65,8 @@
 namespace {
 
 constexpr UINT kTwice = WM_USER + 1;
+constexpr UINT kShowUnpainted = WM_USER + 2;
+constexpr UINT kRecolour = WM_USER + 4;
 constexpr UINT kFinished = WM_USER + 3;
 constexpr UINT kDie = WM_USER + 9;
 constexpr ULONG_PTR kCopyTag = 0x5A5A;
@@ -100,6 +103,7 @@ bool otherFinished = false;
 bool ownFinished = false;
 COLORREF paintColour = 0;
 bool painter = false;
+bool unpainted = false;
 bool peeker = false;
 bool grower = false;
 int paintWidth = 0, paintHeight = 0;
@@ -161,6 +165,16 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             if (!talker) break;
             SetWindowTextW(window, (u"key " + Wide(std::to_string(wParam).c_str())).c_str());
             return 0;
+        case kShowUnpainted:
+            if (!painter) break;
+            unpainted = true;
+            ShowWindow(window, SW_SHOWNOACTIVATE);
+            return 1;
+        case kRecolour:
+            if (!painter) break;
+            paintColour = COLORREF(wParam);
+            InvalidateRect(window, nullptr, FALSE);
+            return 1;
         case WM_USER + 5:
             PostMessageW(window, WM_USER + 5, 0, 0);  // never done
             return 0;
@@ -172,7 +186,7 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             GetClientRect(window, &client);
             if (grower) client = RECT{0, 0, paintWidth, paintHeight};
             HBRUSH brush = CreateSolidBrush(paintColour);
-            FillRect(dc, &client, brush);
+            if (!unpainted) FillRect(dc, &client, brush);
             DeleteObject(brush);
             EndPaint(window, &ps);
             return 0;
@@ -319,8 +333,12 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 3 && args[0] == "find") return Find(Wide(argv[2]), Wide(argv[3]));
     if (args.size() == 5 && args[0] == "send")
-        return Send(argv[2], args[2] == "die" ? kDie : kTwice, WPARAM(std::strtoull(argv[4], nullptr, 10)),
-                    LRESULT(std::strtoll(argv[5], nullptr, 10)));
+        return Send(argv[2],
+                    args[2] == "die"      ? kDie
+                    : args[2] == "show"   ? kShowUnpainted
+                    : args[2] == "colour" ? kRecolour
+                                          : kTwice,
+                    WPARAM(std::strtoull(argv[4], nullptr, 10)), LRESULT(std::strtoll(argv[5], nullptr, 10)));
     if (args.size() == 3 && args[0] == "copydata") return CopyData(Wide(argv[2]), std::strtoul(argv[3], nullptr, 10));
     if (args.size() == 3 && args[0] == "pen") {
         if (!MakeWindow(Wide(argv[2]), u"waiting", std::atoi(argv[3]))) return 1;
