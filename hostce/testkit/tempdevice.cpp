@@ -16,6 +16,7 @@
 
 #include "device/device.h"
 #include "device/filefaults.h"
+#include "device/hostfile.h"
 #include "device/phonepath.h"
 #include "registry/registrystore.h"
 
@@ -28,19 +29,6 @@ namespace {
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
 TestFailureSink failureSink = nullptr;
-
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (off_t at = 0;;) {
-        ssize_t n = pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, size_t(n));
-        at += n;
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -149,7 +137,7 @@ void ChildProcess::Ended(int status) {
     ending_ = WIFEXITED(status) ? "exited with " + std::to_string(WEXITSTATUS(status))
                                 : "ended by signal " + std::to_string(WTERMSIG(status));
     if (errFd_ < 0) return;
-    std::string text = ReadAll(errFd_);
+    std::string text = ReadWholeFd(errFd_);
     close(errFd_);
     errFd_ = -1;
     if (!text.empty()) {

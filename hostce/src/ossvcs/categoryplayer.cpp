@@ -10,6 +10,7 @@
 
 #include "core/utf.h"
 #include "device/device.h"
+#include "device/hostfile.h"
 #include "device/phonepath.h"
 #include "registry/registrystore.h"
 #include "win/devicelink.h"
@@ -30,19 +31,6 @@ std::u16string TextOf(const std::optional<RegValue>& value) {
     }
     size_t end = text.find(u'\0');
     if (end != std::u16string::npos) text.resize(end);
-    return text;
-}
-
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[1024];
-    for (off_t at = 0;;) {
-        ssize_t n = pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, size_t(n));
-        at += n;
-    }
     return text;
 }
 
@@ -95,7 +83,7 @@ bool CategoryPlayer::Rewrite(const std::string& text, const std::u16string* stop
     }
     bool ok = true;
     if (stopping) {
-        auto playing = Parse(ReadAll(fd_));
+        auto playing = Parse(ReadWholeFd(fd_));
         ok = playing && FoldName(playing->category) == FoldName(*stopping);
     }
     // A shorter record is padded with empty lines, which a reader skips, to the file's length: the
@@ -155,7 +143,7 @@ std::optional<PlayingSound> CategoryPlayer::Playing() {
     if (fd < 0) return std::nullopt;
     while (flock(fd, LOCK_SH) != 0 && errno == EINTR) {
     }
-    std::string text = ReadAll(fd);
+    std::string text = ReadWholeFd(fd);
     close(fd);  // and the lock with it
     return Parse(text);
 }
