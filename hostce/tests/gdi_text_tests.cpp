@@ -1,9 +1,13 @@
 // Text through FreeType: metrics, measuring, drawing at a point and laid out by DrawText's flags,
 // exact with the test kit's fixed-metric font; the real faces load and measure as they draw.
 #include <devicetest.h>
+#include <pixels.h>
 #include <testfont.h>
+#include <filesystem>
+#include <memory>
 #include <string>
 
+#include "gdi/fonts.h"
 #include "gdi_fixture.h"
 
 using gditest::DibDc;
@@ -296,4 +300,59 @@ TEST_F(GdiText, RealFacesBlendTheirEdgesAndTurnWithTheEscapement) {
     SelectObject(d.dc, font);
     DeleteObject(upright);
     DeleteObject(turned);
+}
+
+// The blank columns between neighbouring glyphs of a word are the ones the font leaves: each pair's
+// gap as drawn is within a pixel of its gap in the font's own layout (unhinted, fractional pen), and
+// the word ends inside the width it measures. At the size of Codeatlas's Location rows on a 480 x 640
+// screen the bold Tahoma file draws its regular outlines on its wider bold advances, so its gaps are
+// wide ("w n" in "Kingstown"); the pictures of both weights are kept with the build's screenshots.
+TEST_F(GdiText, RealFacesLeaveTheFontsOwnGapsBetweenGlyphs) {
+    const std::u16string word = u"Kingstown";
+    DibDc wide(200, 40, 16);
+    SetTextColor(wide.dc, RGB(0xF8, 0xFC, 0xF8));
+    SetBkMode(wide.dc, TRANSPARENT);
+    // The columns holding any ink of text drawn at x: [first, second).
+    auto ink = [&](std::u16string_view text, int x) {
+        wide.Fill(0);
+        ExtTextOutW(wide.dc, x, 0, 0, nullptr, text.data(), UINT(text.size()), nullptr);
+        std::pair<int, int> columns{wide.width, 0};
+        for (int y = 0; y < wide.height; ++y)
+            for (int X = 0; X < wide.width; ++X)
+                if (GetPixel(wide.dc, X, y) != 0)
+                    columns = {std::min(columns.first, X), std::max(columns.second, X + 1)};
+        return columns;
+    };
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+    for (LONG weight : {FW_NORMAL, FW_BOLD}) {
+        SCOPED_TRACE(weight);
+        HFONT real = MakeFont(u"Tahoma", 27, weight);
+        HGDIOBJ before = SelectObject(wide.dc, real);
+        auto extent = [&](size_t count) {
+            SIZE size{};
+            GetTextExtentPoint32W(wide.dc, word.data(), int(count), &size);
+            return int(size.cx);
+        };
+        LOGFONTW log{};
+        GetObjectW(real, sizeof log, &log);
+        std::shared_ptr<hostce::FontInstance> instance = hostce::FontInstance::For(log);
+        ASSERT_TRUE(instance);
+        double pen = 0, previousRight = 0;
+        for (size_t i = 0; i < word.size(); ++i) {
+            long ax = 0, ay = 0;
+            hostce::Glyph g = instance->Render(word[i], 0, ax, ay);
+            double left = pen + g.left;
+            if (i > 0) {
+                int drawn = ink(word.substr(i, 1), 2 + extent(i)).first - ink(word.substr(0, i), 2).second;
+                EXPECT_NEAR(drawn, left - previousRight, 1.0) << char(word[i - 1]) << char(word[i]);
+            }
+            previousRight = left + g.width;
+            pen += ax / 64.0;
+        }
+        EXPECT_LE(ink(word, 2).second, 2 + extent(word.size()));
+        SavePng(wide.dc,
+                std::string(VESK_SCREENSHOT_DIR) + (weight == FW_BOLD ? "/kingstown-bold.png" : "/kingstown.png"));
+        SelectObject(wide.dc, before);
+        DeleteObject(real);
+    }
 }
