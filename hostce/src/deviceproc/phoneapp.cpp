@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "device/device.h"
+#include "deviceproc/phoneshell.h"
 #include "gdi/screenformat.h"
 #include "win/windowmanager.h"
 
@@ -40,8 +41,9 @@ std::u16string Duration(int64_t seconds) {
 
 PhoneApp::PhoneApp() : phone_(Device::Current()->Service<PhoneModel>()) {
     ScreenFormat screen = CurrentScreenFormat();
+    // The main window fills the screen below the task bar, which stays in sight over a call.
     main_ = Window{uint64_t(reinterpret_cast<uintptr_t>(NewWindowHandle())), u"Veduv", u"Veduv", false,
-                   RECT{0, 0, screen.width, screen.height}};
+                   RECT{0, TaskBarHeight(screen.width, screen.height), screen.width, screen.height}};
     // The dialog covers the lower half of the screen.
     dialog_ = Window{uint64_t(reinterpret_cast<uintptr_t>(NewWindowHandle())), u"Dialog", u"Veduv - Incoming", false,
                      RECT{0, screen.height / 2, screen.width, screen.height}};

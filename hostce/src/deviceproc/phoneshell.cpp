@@ -1,4 +1,4 @@
-// The task bar's rule and the start of the shell program.
+// The task bar's rule and height, and the start of the shell program.
 #include "deviceproc/phoneshell.h"
 
 #include <hostce/kernel.h>
@@ -18,6 +18,13 @@ bool TaskBarShows(const std::vector<TaskBarWindow>& topFirst, uint64_t foregroun
         if (w.fullScreen & SHFS_SHOWTASKBAR) return true;
     }
     return true;
+}
+
+int TaskBarHeight(int width, int height) {
+    // The screen's profile: icons of 32 on the small screens, of 64 (and everything twice as
+    // large) on the others.
+    int scale = std::min(width, height) <= 240 ? 1 : 2;
+    return 26 * scale;
 }
 
 bool StartPhoneShell() {

@@ -12,14 +12,17 @@
 #include <hostce/phone.h>
 #include <hostce/phonenetwork.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "core/wire.h"
 #include "device/device.h"
 #include "deviceproc/phoneappscreen.h"
+#include "deviceproc/phoneshell.h"
 #include "gdi/png.h"
 #include "gdi/surface.h"
 
@@ -49,6 +52,15 @@ bool Shown(const std::u16string& title) {
 bool InFront(const std::u16string& title) {
     auto w = PhoneWindow(title);
     return w && w->visible && w->foreground;
+}
+
+// The main window's parts where the device placed it; at is its top left corner on the screen.
+CallLayout MainLayout(POINT& at) {
+    auto main = PhoneWindow(u"Veduv");
+    EXPECT_TRUE(main);
+    if (!main) return CallLayout{};
+    at = POINT{main->left, main->top};
+    return LayoutCall(main->right - main->left, main->bottom - main->top);
 }
 
 // The composed screen as the screenshot command writes it once every program is idle, kept under
@@ -246,15 +258,25 @@ TEST_F(PhoneApp, TheLateContactIsWrittenByTheDevicesTimerWhileTheCommandReturnsA
 TEST_F(PhoneApp, TheRingingCallsDialogShowsTheCallerAndGoesWhenAnswerIsTapped) {
     struct Screen {
         int width, height;
-    } screens[] = {{240, 320}, {480, 640}, {320, 240}};
+        RunningDevice::Shell shell;
+    } screens[] = {{240, 320, RunningDevice::WithoutShell},
+                   {480, 640, RunningDevice::WithoutShell},
+                   {320, 240, RunningDevice::WithoutShell},
+                   {240, 320, RunningDevice::WithShell},
+                   {480, 640, RunningDevice::WithShell}};
+    // The answered call's screen of each size without the shell, to hold the shell's row against.
+    std::map<std::string, std::shared_ptr<Surface>> bare;
     for (const auto& screen : screens) {
+        bool withShell = screen.shell == RunningDevice::WithShell;
         std::string size = Number(screen.width) + "x" + Number(screen.height);
-        SCOPED_TRACE(size);
+        std::string name = size + (withShell ? "_shell" : "");
+        SCOPED_TRACE(name);
         ASSERT_TRUE(SetDeviceScreen(screen.width, screen.height));
-        RunningDevice running(kTool);
+        RunningDevice running(kTool, screen.shell);
         ASSERT_TRUE(running.Up());
+        if (withShell) ASSERT_TRUE(running.WaitForShownWindow(kTaskBarClass));
         ASSERT_EQ(RunChild(kTool, {"call", "5550100", "--name", "Ann Lee"}), 0);
-        auto ringing = Screenshot("phone_incoming_" + size);
+        auto ringing = Screenshot("phone_incoming_" + name);
         ASSERT_TRUE(ringing);
         // The dialog covers the lower half: the number where it lies out, drawn as the GDI draws it,
         // the name beneath it and the two soft keys' labels.
@@ -274,11 +296,39 @@ TEST_F(PhoneApp, TheRingingCallsDialogShowsTheCallerAndGoesWhenAnswerIsTapped) {
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].state, CallState::Connected);
         EXPECT_TRUE(InFront(u"Veduv"));
-        auto answered = Screenshot("phone_call_" + size);
+        auto answered = Screenshot("phone_call_" + name);
         ASSERT_TRUE(answered);
         EXPECT_GT(DifferingFromText(*answered, at, layout.number, u"5550100", layout.numberHeight, true), 0);
-        CallLayout call = LayoutCall(screen.width, screen.height);
-        EXPECT_EQ(DifferingFromText(*answered, POINT{0, 0}, call.number, u"5550100", call.numberHeight, true), 0);
+        // The phone's window fills the screen below the task bar's strip.
+        auto main = PhoneWindow(u"Veduv");
+        ASSERT_TRUE(main);
+        EXPECT_EQ(main->top, TaskBarHeight(screen.width, screen.height));
+        EXPECT_EQ(main->left, 0);
+        EXPECT_EQ(main->right, screen.width);
+        EXPECT_EQ(main->bottom, screen.height);
+        POINT mainAt{};
+        CallLayout call = MainLayout(mainAt);
+        EXPECT_EQ(DifferingFromText(*answered, mainAt, call.number, u"5550100", call.numberHeight, true), 0);
+        if (withShell) {
+            // The task bar stays over the call, and the window's title strip is all in sight.
+            std::vector<DeviceWindow> windows;
+            std::vector<DeviceProgram> programs;
+            ASSERT_TRUE(ListDeviceWindows(windows, programs));
+            auto bar = std::find_if(windows.begin(), windows.end(),
+                                    [](const DeviceWindow& w) { return w.className == kTaskBarClass; });
+            ASSERT_NE(bar, windows.end());
+            EXPECT_TRUE(bar->visible);
+            EXPECT_EQ(bar->bottom, main->top) << "the title strip starts where the task bar ends";
+            const auto& without = bare[size];
+            ASSERT_TRUE(without);
+            int differing = 0;
+            for (LONG y = mainAt.y + call.title.top; y < mainAt.y + call.title.bottom; ++y)
+                for (LONG x = mainAt.x + call.title.left; x < mainAt.x + call.title.right; ++x)
+                    differing += answered->Read(x, y) != without->Read(x, y);
+            EXPECT_EQ(differing, 0) << "the title strip as it is drawn with no shell";
+        } else {
+            bare[size] = answered;
+        }
         ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
     }
 }
@@ -330,7 +380,8 @@ TEST_F(PhoneApp, ThePhonesWindowsLieOverAProgramsWindowAndLeaveItsPixelsWhenThey
     };
     ChildProcess painter(kProgram, {"paint", "RedClass", "0", "0", "240", "320", "F80000"});
     ASSERT_TRUE(running.WaitForShownWindow(u"RedClass"));
-    // The dialog covers the lower half only; the main window, once the call is up, all of it.
+    // The dialog covers the lower half only; the main window, once the call is up, all of it below
+    // the task bar's strip, where (with no shell here) the program shows.
     ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
     auto ringing = Screenshot("phone_incoming_over_program");
     ASSERT_TRUE(ringing);
@@ -340,9 +391,12 @@ TEST_F(PhoneApp, ThePhonesWindowsLieOverAProgramsWindowAndLeaveItsPixelsWhenThey
     ASSERT_EQ(RunChild(kTool, {"answer"}), 0);
     auto connected = Screenshot("phone_call_over_program");
     ASSERT_TRUE(connected);
-    EXPECT_TRUE(SameColour(connected->Read(5, 40), kPhonePaper));
+    auto main = PhoneWindow(u"Veduv");
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(SameColour(connected->Read(5, main->top + 40), kPhonePaper));
     EXPECT_TRUE(SameColour(connected->Read(120, 250), kPhonePaper));
-    EXPECT_EQ(redFrom(*connected, 0), 0);
+    EXPECT_EQ(redFrom(*connected, main->top), 0);
+    EXPECT_EQ(connected->Read(120, main->top - 1), kRed);
     ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
     auto after = Screenshot("phone_after_call_over_program");
     ASSERT_TRUE(after);
@@ -383,10 +437,11 @@ TEST_F(PhoneApp, DigitsTypedOnThePhonesWindowAreDialledByTalkAndClearedByEnd) {
     ASSERT_TRUE(Screenshot("phone_calling_240x320"));
     // Once the far end answers, the duration on the window counts the seconds.
     ASSERT_EQ(RunChild(kTool, {"answer"}), 0);
-    CallLayout layout = LayoutCall(240, 320);
+    POINT at{};
+    CallLayout layout = MainLayout(at);
     EXPECT_TRUE(WaitUntil([&] {
         auto shot = Screenshot("phone_connected_240x320");
-        return shot && DifferingFromText(*shot, POINT{0, 0}, layout.duration, u"0:01", layout.durationHeight, false) == 0;
+        return shot && DifferingFromText(*shot, at, layout.duration, u"0:01", layout.durationHeight, false) == 0;
     }));
     ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
     EXPECT_FALSE(Shown(u"Veduv"));
@@ -426,7 +481,8 @@ TEST_F(PhoneApp, ANumberTooLongForItsLineShowsItsLastDigits) {
     auto shot = Screenshot("phone_long_number_240x320");
     ASSERT_TRUE(shot);
     // What the line holds at its smallest font: "..." and the end of the number.
-    CallLayout layout = LayoutCall(240, 320);
+    POINT at{};
+    CallLayout layout = MainLayout(at);
     int smallest = layout.numberHeight * 2 / 3;
     auto measure = Surface::Allocate(8, 8, 16);
     HDC dc = CreateSurfaceDC(measure, RECT{0, 0, 8, 8}, POINT{0, 0});
@@ -439,8 +495,8 @@ TEST_F(PhoneApp, ANumberTooLongForItsLineShowsItsLastDigits) {
     ASSERT_GT(shown.size(), 7u);
     EXPECT_EQ(shown.substr(0, 3), u"...");
     EXPECT_EQ(shown.substr(3), typed.substr(typed.size() - (shown.size() - 3)));
-    EXPECT_EQ(DifferingFromText(*shot, POINT{0, 0}, layout.number, shown, smallest, true), 0);
-    EXPECT_GT(Ink(*shot, POINT{0, 0}, layout.other), 0) << "below, how to dial";
+    EXPECT_EQ(DifferingFromText(*shot, at, layout.number, shown, smallest, true), 0);
+    EXPECT_GT(Ink(*shot, at, layout.other), 0) << "below, how to dial";
     // Talk dials the whole number.
     ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
     auto calls = PhoneNetworkCalls();
