@@ -6,6 +6,7 @@
 #include <hostce/phone.h>
 #include <hostce/power.h>
 #include <hostce/tapi.h>
+#include <hostce/win.h>
 #include <statevalues.h>
 
 #include <cstdio>
@@ -199,16 +200,23 @@ TEST_F(PhoneCallsTest, LinesOfTheProgramHearTheCallOfferedConnectedAndGone) {
     HLINE line = nullptr;
     ASSERT_EQ(lineOpen(app, 1, &line, 0x20000, 0, 0, LINECALLPRIVILEGE_OWNER, LINEMEDIAMODE_INTERACTIVEVOICE, nullptr),
               0);
+    // The program looks at its messages after each step, so its watch on the call table reads each
+    // change too: the lines still hear of every step once.
+    MSG pending{};
     ASSERT_EQ(Phone().Incoming(u"+14255550123", u"", false), PhoneResult::Ok);
+    PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE);
     ASSERT_EQ(Phone().Answer(), PhoneResult::Ok);
+    PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE);
     ASSERT_EQ(Phone().Hangup(true), PhoneResult::Ok);
-    std::vector<DWORD> states;
+    PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE);
+    std::vector<DWORD> events;
     LINEMESSAGE msg{};
     while (lineGetMessage(app, &msg, 0) == 0) {
-        if (msg.dwMessageID == LINE_CALLSTATE) states.push_back(DWORD(msg.dwParam1));
+        if (msg.dwMessageID == LINE_APPNEWCALL) events.push_back(0);
+        if (msg.dwMessageID == LINE_CALLSTATE) events.push_back(DWORD(msg.dwParam1));
     }
-    EXPECT_EQ(states, (std::vector<DWORD>{LINECALLSTATE_OFFERING, LINECALLSTATE_CONNECTED, LINECALLSTATE_DISCONNECTED,
-                                          LINECALLSTATE_IDLE}));
+    EXPECT_EQ(events, (std::vector<DWORD>{0, LINECALLSTATE_OFFERING, LINECALLSTATE_CONNECTED,
+                                          LINECALLSTATE_DISCONNECTED, LINECALLSTATE_IDLE}));
     lineShutdown(app);
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/boundary.h"
 #include "device/device.h"
+#include "tapi/callwatch.h"
 #include "tapi/phoneradio.h"
 #include "tapi/tapistate.h"
 
@@ -413,6 +414,8 @@ LONG lineOpen(HLINEAPP hLineApp, DWORD dwDeviceID, LPHLINE lphLine, DWORD dwAPIV
         line->callbackInstance = dwCallbackInstance;
         line->privileges = dwPrivileges;
         line->mediaModes = dwMediaModes;
+        // Calls the phone model of another program plays reach the owner from now on.
+        if (cellular && (dwPrivileges & LINECALLPRIVILEGE_OWNER)) Device::Current()->Service<CallWatch>();
         HLINE handle = static_cast<HLINE>(tapi.lines.Insert(line));
         app->lines.push_back(handle);
         tapi.openOrder.push_back(handle);

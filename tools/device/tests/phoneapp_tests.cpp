@@ -526,5 +526,26 @@ TEST_F(PhoneApp, AnArrivingSmsRaisesTheUnreadCountAProgramOnThePhoneWatches) {
     EXPECT_FALSE(inbox[0].read || inbox[1].read);
 }
 
+TEST_F(PhoneApp, AProgramOwningTheCellularLineHearsACallOfferedAnsweredAndEndedOnce) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess program(kProgram, {"line", "LineClass"});
+    // The program's title grows by a word for each line event it hears.
+    auto heard = [&](const std::u16string& title) { return running.WaitForWindow(u"LineClass", &title); };
+    ASSERT_TRUE(heard(u"listening"));
+    ASSERT_EQ(RunChild(kTool, {"call", "+14255550123", "--name", "Ann Lee"}), 0);
+    EXPECT_TRUE(heard(u"listening newcall offering accepted"));
+    ASSERT_EQ(RunChild(kTool, {"answer"}), 0);
+    EXPECT_TRUE(heard(u"listening newcall offering accepted connected"));
+    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    const std::u16string ended = u"listening newcall offering accepted connected disconnected idle";
+    EXPECT_TRUE(heard(ended));
+    // A second call is a new one for the line, offered again.
+    ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
+    EXPECT_TRUE(heard(ended + u" newcall offering accepted"));
+    ASSERT_EQ(RunChild(kTool, {"hangup", "--remote"}), 0);
+    EXPECT_TRUE(heard(ended + u" newcall offering accepted disconnected idle"));
+}
+
 }  // namespace
 }  // namespace hostce::test

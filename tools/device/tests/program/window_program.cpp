@@ -44,6 +44,10 @@
 //                                (the pound key) of TEXT with keybd_event, without a window
 //   unread CLASS                 a window watching the unread SMS count, titled "watching" once
 //                                it watches and "unread N" after each change
+//   line CLASS                   a window, titled "listening" once the program holds the cellular
+//                                line as its owner (hidden-window delivery); each line event then
+//                                adds a word to the title: "newcall", and "offering" (which it
+//                                accepts), "accepted", "connected", "disconnected" or "idle"
 //   grow CLASS X Y W H RRGGBB    a window at X, Y of W x H that paints that much of itself in the
 //                                colour and, when tapped, grows to twice its size without painting
 //                                more
@@ -52,6 +56,7 @@
 #include <hostce/module.h>
 #include <hostce/resource.h>
 #include <hostce/snapi.h>
+#include <hostce/tapi.h>
 #include <hostce/time.h>
 #include <hostce/win.h>
 #include <unistd.h>
@@ -276,6 +281,67 @@ int Loop() {
     return int(msg.wParam);
 }
 
+HWND lineWindow = nullptr;
+
+void CALLBACK LineEvent(DWORD_PTR device, DWORD message, DWORD_PTR, DWORD_PTR param1, DWORD_PTR, DWORD_PTR) {
+    const char* word = nullptr;
+    if (message == LINE_APPNEWCALL) word = "newcall";
+    if (message == LINE_CALLSTATE) {
+        auto call = static_cast<HCALL>(reinterpret_cast<void*>(device));
+        switch (param1) {
+            case LINECALLSTATE_OFFERING:
+                word = "offering";
+                lineAccept(call, nullptr, 0);
+                break;
+            case LINECALLSTATE_ACCEPTED:
+                word = "accepted";
+                break;
+            case LINECALLSTATE_CONNECTED:
+                word = "connected";
+                break;
+            case LINECALLSTATE_DISCONNECTED:
+                word = "disconnected";
+                break;
+            case LINECALLSTATE_IDLE:
+                word = "idle";
+                lineDeallocateCall(call);
+                break;
+            default:
+                word = "other";
+        }
+    }
+    if (!word) return;
+    WCHAR title[256] = {};
+    GetWindowTextW(lineWindow, title, 256);
+    SetWindowTextW(lineWindow, (std::u16string(title) + u" " + Wide(word)).c_str());
+}
+
+// Opens the cellular line as its owner and serves the window until it closes.
+int Line(const std::u16string& cls) {
+    lineWindow = MakeWindow(cls, u"starting");
+    HLINEAPP app = nullptr;
+    DWORD devices = 0, version = 0;
+    LINEINITIALIZEEXPARAMS params{sizeof params, 0, 0, LINEINITIALIZEEXOPTION_USEHIDDENWINDOW, {}, 0};
+    if (!lineWindow || lineInitializeEx(&app, nullptr, LineEvent, u"vesk-test-window", &devices, &version, &params))
+        return 1;
+    HLINE line = nullptr;
+    for (DWORD id = 0; id < devices && !line; ++id) {
+        alignas(LINEDEVCAPS) BYTE buffer[1024] = {};
+        auto* caps = reinterpret_cast<LINEDEVCAPS*>(buffer);
+        caps->dwTotalSize = sizeof buffer;
+        if (lineGetDevCaps(app, id, version, 0, caps) != 0 || caps->dwLineNameSize == 0) continue;
+        std::u16string name(reinterpret_cast<const char16_t*>(buffer + caps->dwLineNameOffset));
+        if (name != u"Cellular Line") continue;
+        if (lineOpen(app, id, &line, version, 0, 0, LINECALLPRIVILEGE_OWNER, LINEMEDIAMODE_INTERACTIVEVOICE, nullptr))
+            return 1;
+    }
+    if (!line) return 1;
+    SetWindowTextW(lineWindow, u"listening");
+    int result = Loop();
+    lineShutdown(app);
+    return result;
+}
+
 int Find(const std::u16string& cls, const std::u16string& title) {
     HWND found = WaitForWindow(cls);
     if (!found || !IsWindow(found)) return 1;
@@ -435,6 +501,7 @@ int main(int argc, char** argv) {
         RegistryCloseNotification(watch);
         return result;
     }
+    if (args.size() == 2 && args[0] == "line") return Line(Wide(argv[2]));
     if (args.size() == 4 && args[0] == "pingpong") return PingPong(Wide(argv[2]), Wide(argv[3]), std::atoi(argv[4]));
     return 2;
 }
