@@ -356,3 +356,45 @@ TEST_F(GdiText, RealFacesLeaveTheFontsOwnGapsBetweenGlyphs) {
         DeleteObject(real);
     }
 }
+
+TEST_F(GdiText, BoldFromAFileWithRegularOutlinesIsWidenedOnItsOwnAdvances) {
+    const std::string boldFile = hostce::FontFileFor(u"Tahoma", true);
+    if (boldFile.find("tahomabd.ttf") == std::string::npos ||
+        hostce::FontFileFor(u"Tahoma", false).find("tahoma.ttf") == std::string::npos)
+        GTEST_SKIP() << "the Tahoma pair from the wine fonts is not installed";
+    // The same bold file as a face of its own, with no regular file to tell it apart from.
+    hostce::RegisterFontFile(u"Tahoma Bold File", false, boldFile);
+    hostce::RegisterFontFile(u"Tahoma Bold File", true, boldFile);
+    const std::u16string word = u"Kingstown";
+    DibDc wide(200, 40, 16);
+    SetTextColor(wide.dc, RGB(0xF8, 0xFC, 0xF8));
+    SetBkMode(wide.dc, TRANSPARENT);
+    struct Drawn {
+        long ink = 0;
+        int extent = 0;
+    };
+    auto draw = [&](const char16_t* face, LONG weight, const char* png) {
+        HFONT made = MakeFont(face, -22, weight);
+        HGDIOBJ before = SelectObject(wide.dc, made);
+        wide.Fill(0);
+        ExtTextOutW(wide.dc, 2, 4, 0, nullptr, word.data(), UINT(word.size()), nullptr);
+        Drawn drawn;
+        SIZE size{};
+        GetTextExtentPoint32W(wide.dc, word.data(), int(word.size()), &size);
+        drawn.extent = int(size.cx);
+        for (int y = 0; y < wide.height; ++y)
+            for (int x = 0; x < wide.width; ++x) drawn.ink += GetGValue(GetPixel(wide.dc, x, y));
+        std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+        SavePng(wide.dc, std::string(VESK_SCREENSHOT_DIR) + png);
+        SelectObject(wide.dc, before);
+        DeleteObject(made);
+        return drawn;
+    };
+    Drawn regular = draw(u"Tahoma", FW_NORMAL, "/kingstown-22.png");
+    Drawn thin = draw(u"Tahoma Bold File", FW_BOLD, "/kingstown-22-bold-file.png");
+    Drawn bold = draw(u"Tahoma", FW_BOLD, "/kingstown-22-bold.png");
+    EXPECT_LT(thin.ink, regular.ink * 6 / 5) << "the file's bold outlines are the regular ones";
+    EXPECT_GT(bold.ink, regular.ink * 5 / 4);
+    EXPECT_EQ(bold.extent, thin.extent) << "widening keeps the file's advances";
+    EXPECT_GT(bold.extent, regular.extent);
+}

@@ -3,6 +3,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include <sys/stat.h>
 #include <algorithm>
@@ -76,8 +77,9 @@ struct InstanceKey {
     std::string path;
     LONG height;
     bool mono;
+    bool widened;  // bold asked of a file with its family's regular outlines
     bool operator<(const InstanceKey& o) const {
-        return std::tie(path, height, mono) < std::tie(o.path, o.height, o.mono);
+        return std::tie(path, height, mono, widened) < std::tie(o.path, o.height, o.mono, o.widened);
     }
 };
 
@@ -87,6 +89,37 @@ std::map<InstanceKey, std::weak_ptr<FontInstance>>& Instances() {
 }
 
 int Ceil64(long v) { return int((v + 63) >> 6); }
+
+// Whether a bold file carries its family's regular outlines (only its advances are bold): a few
+// glyphs have the regular file's point counts and outline boxes in font units. Asked once per pair
+// of files; called with the font lock held.
+bool HasRegularOutlines(const std::string& bold, const std::string& regular) {
+    static auto* known = new std::map<std::pair<std::string, std::string>, bool>;
+    auto [it, fresh] = known->emplace(std::pair(bold, regular), false);
+    if (!fresh || bold == regular || regular.empty() || !Library()) return it->second;
+    FT_Face faces[2] = {};
+    bool same = !FT_New_Face(Library(), bold.c_str(), 0, &faces[0]) &&
+                !FT_New_Face(Library(), regular.c_str(), 0, &faces[1]) && FT_IS_SCALABLE(faces[0]) &&
+                FT_IS_SCALABLE(faces[1]) && faces[0]->units_per_EM == faces[1]->units_per_EM;
+    for (char32_t c : U"Kagmw") {
+        if (!same || !c) break;
+        FT_BBox box[2];
+        short points[2];
+        for (int i = 0; i < 2 && same; ++i) {
+            FT_UInt index = FT_Get_Char_Index(faces[i], c);
+            same = index && !FT_Load_Glyph(faces[i], index, FT_LOAD_NO_SCALE) &&
+                   faces[i]->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
+            if (!same) break;
+            FT_Outline_Get_CBox(&faces[i]->glyph->outline, &box[i]);
+            points[i] = faces[i]->glyph->outline.n_points;
+        }
+        same = same && points[0] == points[1] && box[0].xMin == box[1].xMin && box[0].xMax == box[1].xMax &&
+               box[0].yMin == box[1].yMin && box[0].yMax == box[1].yMax;
+    }
+    for (FT_Face f : faces)
+        if (f) FT_Done_Face(f);
+    return it->second = same;
+}
 
 }  // namespace
 
@@ -123,19 +156,50 @@ std::string FontFileFor(std::u16string_view face, bool bold) {
     return SystemFace(bold);
 }
 
+namespace {
+
+// Drops the blank columns at either side of a glyph's bitmap: widened outlines reach past their ink
+// at sharp corners, and the bitmap's box is what tells where the ink begins and ends.
+void TrimBlankColumns(Glyph& glyph) {
+    auto blank = [&](int x) {
+        for (int y = 0; y < glyph.rows; ++y)
+            if (glyph.coverage[size_t(y) * glyph.width + x]) return false;
+        return true;
+    };
+    int first = 0, last = glyph.width;
+    while (first < last && blank(first)) ++first;
+    while (last > first && blank(last - 1)) --last;
+    if (first == 0 && last == glyph.width) return;
+    std::vector<uint8_t> kept(size_t(last - first) * glyph.rows);
+    for (int y = 0; y < glyph.rows; ++y)
+        std::copy_n(glyph.coverage.begin() + ptrdiff_t(y) * glyph.width + first, last - first,
+                    kept.begin() + ptrdiff_t(y) * (last - first));
+    glyph.left += first;
+    glyph.width = last - first;
+    glyph.coverage = std::move(kept);
+}
+
+}  // namespace
+
 struct FontInstance::Impl {
     FT_Face face = nullptr;
     bool mono = false;
+    // Strokes widened by this much (1/64 pixel) for bold asked of a file with regular outlines.
+    FT_Pos embolden = 0;
     std::unordered_map<char32_t, Glyph> cache;
 
     // Renders the glyph of c into the face's slot; false when FreeType fails.
-    bool Load(char32_t c, bool hinted) {
+    bool Load(char32_t c, bool hinted, bool upright = true) {
         FT_UInt index = FT_Get_Char_Index(face, c);
         FT_Int32 flags = FT_LOAD_DEFAULT | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
         if (!hinted) flags |= FT_LOAD_NO_HINTING;
         // Scalable faces may carry one-bit strikes for small sizes; smooth text comes from the outlines.
         if (!mono && FT_IS_SCALABLE(face)) flags |= FT_LOAD_NO_BITMAP;
         if (FT_Load_Glyph(face, index, flags)) return false;
+        // Widened to the right, the left bearing and the advance stay the file's own. Turned text
+        // is widened evenly, its strokes running every way across the screen.
+        if (embolden && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+            FT_Outline_EmboldenXY(&face->glyph->outline, embolden, upright ? 0 : embolden);
         if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP &&
             FT_Render_Glyph(face->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL))
             return false;
@@ -165,6 +229,7 @@ struct FontInstance::Impl {
                 glyph.coverage[size_t(y) * glyph.width + x] = v;
             }
         }
+        if (embolden) TrimBlankColumns(glyph);
         return glyph;
     }
 };
@@ -173,10 +238,13 @@ std::shared_ptr<FontInstance> FontInstance::For(const LOGFONTW& font) {
     std::u16string_view face(font.lfFaceName, std::char_traits<char16_t>::length(font.lfFaceName) < LF_FACESIZE
                                                   ? std::char_traits<char16_t>::length(font.lfFaceName)
                                                   : LF_FACESIZE);
-    std::string path = FontFileFor(face, font.lfWeight >= FW_SEMIBOLD);
+    bool bold = font.lfWeight >= FW_SEMIBOLD;
+    std::string path = FontFileFor(face, bold);
     if (path.empty()) return nullptr;
-    InstanceKey key{path, font.lfHeight == 0 ? -12 : font.lfHeight, font.lfQuality == NONANTIALIASED_QUALITY};
+    std::string regular = bold ? FontFileFor(face, false) : path;
     std::lock_guard lock(FontLock());
+    InstanceKey key{path, font.lfHeight == 0 ? -12 : font.lfHeight, font.lfQuality == NONANTIALIASED_QUALITY,
+                    bold && HasRegularOutlines(path, regular)};
     if (auto existing = Instances()[key].lock()) return existing;
     if (!Library()) return nullptr;
     std::shared_ptr<FontInstance> made(new FontInstance);
@@ -200,6 +268,7 @@ std::shared_ptr<FontInstance> FontInstance::For(const LOGFONTW& font) {
         // Sizes beyond what a screen can show are drawn at the largest one that makes sense.
         FT_UInt ppem = FT_UInt(std::clamp(std::round(em), 1.0, 2048.0));
         FT_Set_Pixel_Sizes(f, 0, ppem);
+        if (key.widened) impl.embolden = std::max<FT_Pos>(1, FT_Pos(ppem) * 64 / 24);
         tm.tmAscent = LONG(std::ceil(ascender * ppem / f->units_per_EM));
         tm.tmDescent = LONG(std::ceil(descender * ppem / f->units_per_EM));
         tm.tmInternalLeading = tm.tmAscent + tm.tmDescent - LONG(ppem);
@@ -295,7 +364,7 @@ Glyph FontInstance::Render(char32_t c, int escapement, long& ax, long& ay) {
     FT_Set_Transform(impl_->face, &matrix, nullptr);
     Glyph glyph;
     ax = ay = 0;
-    if (impl_->Load(c, false)) {
+    if (impl_->Load(c, false, escapement % 3600 == 0)) {
         glyph = impl_->FromSlot();
         ax = impl_->face->glyph->advance.x;
         ay = impl_->face->glyph->advance.y;
