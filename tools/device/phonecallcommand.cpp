@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-using hostce::CallState;
 using hostce::PhoneAction;
 using hostce::PhoneResult;
 
@@ -52,26 +51,12 @@ bool IsShowableText(const std::string& text) {
     return true;
 }
 
-const char* StateText(CallState state) {
-    switch (state) {
-        case CallState::Ringing:
-            return "ringing";
-        case CallState::Dialing:
-            return "dialing";
-        case CallState::Connected:
-            return "connected";
-        case CallState::Held:
-            break;
-    }
-    return "held";
-}
-
 void ShowCalls(std::ostream& out) {
     auto calls = hostce::PhoneNetworkCalls();
     if (calls.empty()) out << "(no calls)\n";
     for (const auto& call : calls) {
-        out << call.id << " " << (call.incoming ? "incoming" : "outgoing") << " " << StateText(call.state) << " "
-            << hostce::admin::ToUtf8(call.number);
+        out << call.id << " " << (call.incoming ? "incoming" : "outgoing") << " "
+            << hostce::CallStateName(call.state) << " " << hostce::admin::ToUtf8(call.number);
         if (!call.name.empty()) out << " (" << hostce::admin::ToUtf8(call.name) << ")";
         out << "\n";
     }

@@ -12,6 +12,8 @@
 namespace hostce {
 
 enum class CallState { Ringing, Dialing, Connected, Held };
+// "ringing", "dialing", "connected" or "held": the word the call table and the command line use.
+const char* CallStateName(CallState state);
 
 struct PhoneCall {
     int id = 0;

@@ -41,20 +41,6 @@ std::u16string Unescape(const std::string& text) {
     return FromUtf8(out);
 }
 
-const char* StateName(CallState state) {
-    switch (state) {
-        case CallState::Ringing:
-            return "ringing";
-        case CallState::Dialing:
-            return "dialing";
-        case CallState::Connected:
-            return "connected";
-        case CallState::Held:
-            break;
-    }
-    return "held";
-}
-
 std::vector<std::string> Split(const std::string& line) {
     std::vector<std::string> fields;
     size_t start = 0;
@@ -115,12 +101,26 @@ std::string FormatCallTable(int next, const std::vector<PhoneCall>& list) {
     std::string text = "next=" + std::to_string(next) + "\n";
     for (const PhoneCall& call : list) {
         text += "call=" + std::to_string(call.id) + "\t" + (call.incoming ? "in" : "out") + "\t" +
-                StateName(call.state) + "\t" + std::to_string(call.start) + "\t" + (call.oidPending ? "1" : "0") +
+                CallStateName(call.state) + "\t" + std::to_string(call.start) + "\t" + (call.oidPending ? "1" : "0") +
                 "\t" + std::to_string(call.oid) + "\t" + std::to_string(call.tapiProcess) + "\t" +
                 std::to_string(call.tapiId) + "\t" + Escape(call.number) + "\t" + Escape(call.givenName) + "\t" +
                 Escape(call.name) + "\t" + Escape(call.label) + "\n";
     }
     return text;
+}
+
+const char* CallStateName(CallState state) {
+    switch (state) {
+        case CallState::Ringing:
+            return "ringing";
+        case CallState::Dialing:
+            return "dialing";
+        case CallState::Connected:
+            return "connected";
+        case CallState::Held:
+            break;
+    }
+    return "held";
 }
 
 }  // namespace hostce
