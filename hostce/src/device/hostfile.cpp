@@ -48,4 +48,16 @@ std::string ReadWholeFd(int fd) {
     return text;
 }
 
+void ForEachNameValue(const std::string& text,
+                      const std::function<void(const std::string& name, const std::string& value)>& take) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        size_t eq = text.find('=', start);
+        if (eq < end) take(text.substr(start, eq - start), text.substr(eq + 1, end - eq - 1));
+        start = end + 1;
+    }
+}
+
 }  // namespace hostce

@@ -2,6 +2,7 @@
 // files (the phone's record, what plays, a fresh phone's tones).
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace hostce {
@@ -11,5 +12,8 @@ namespace hostce {
 bool ReplaceHostFile(const std::string& path, const std::string& bytes);
 // Everything from offset 0 of an open descriptor, whatever its position.
 std::string ReadWholeFd(int fd);
+// Each "name=value" line of a state file's text, in order; a line without '=' is skipped.
+void ForEachNameValue(const std::string& text,
+                      const std::function<void(const std::string& name, const std::string& value)>& take);
 
 }  // namespace hostce

@@ -37,21 +37,13 @@ std::u16string TextOf(const std::optional<RegValue>& value) {
 // The playing record's text: one name=value a line; no category, no sound.
 std::optional<PlayingSound> Parse(const std::string& text) {
     PlayingSound playing;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string name = line.substr(0, eq);
-        std::u16string value = FromUtf8(line.substr(eq + 1));
+    ForEachNameValue(text, [&](const std::string& name, const std::string& utf8) {
+        std::u16string value = FromUtf8(utf8);
         if (name == "category") playing.category = value;
         if (name == "kind") playing.kind = value;
         if (name == "sound") playing.sound = value;
         if (name == "script") playing.script = value;
-    }
+    });
     if (playing.category.empty()) return std::nullopt;
     return playing;
 }

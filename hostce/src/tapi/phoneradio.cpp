@@ -27,15 +27,7 @@ PhoneRecord Parse(const std::string& text) {
     PhoneRecord record = PhoneRadio::Fresh();
     if (text.empty()) return record;
     bool sawLine = false;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string name = line.substr(0, eq), value = line.substr(eq + 1);
+    ForEachNameValue(text, [&](const std::string& name, const std::string& value) {
         if (name == "number") {
             record.number = FromUtf8(value);
         } else if (name == "operator") {
@@ -52,7 +44,7 @@ PhoneRecord Parse(const std::string& text) {
             sawLine = true;
             record.lines.push_back(FromUtf8(value));
         }
-    }
+    });
     if (!record.radioOn) record.registered = false;
     return record;
 }
