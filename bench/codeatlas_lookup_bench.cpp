@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "codeatlas/codeatlasmain.h"
 #include "codeatlas/codelookupwnd.h"
 #include "ratioreporter.h"
+#include "residentmemory.h"
 
 namespace {
 
@@ -96,10 +98,7 @@ long ProgramResidentKb() {
     pid_t pid = 0;
     if (posix_spawn(&pid, CODEATLAS_PROGRAM, nullptr, nullptr, argv, envp) != 0) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    long kb = 0;
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) kb = std::atol(line.c_str() + 6);
+    long kb = std::max(0L, ResidentKb(pid));
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     return kb;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "residentmemory.h"
 
 namespace {
 
@@ -49,15 +50,6 @@ void TapUntilHandled(benchmark::State& state) {
     }
 }
 BENCHMARK(TapUntilHandled)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// The resident set of a process in kB, from /proc/<pid>/status; -1 when it cannot be read.
-long ResidentKb(int pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
 
 // Four small programs with a window each, idle on the phone; the counter is the device process's
 // resident memory once they all are.

@@ -18,6 +18,7 @@
 #include "phone/phonemodel.h"
 #include "pimdata/poomsession.h"
 #include "ringhost/ringhostwnd.h"
+#include "residentmemory.h"
 
 namespace {
 
@@ -67,14 +68,6 @@ void BM_BlockedCallerEndedInOneProcess(benchmark::State& state) {
     CPoomSession::Shutdown();
 }
 BENCHMARK(BM_BlockedCallerEndedInOneProcess)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-
-long ResidentKb(int pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
 
 // The real program alone on a fresh device, once it has settled: its resident set in MB.
 void BM_IdleServerResidentMemory(benchmark::State& state) {

@@ -107,7 +107,10 @@ bool holding = false;
 std::string holdState;
 
 void ShowKeys() {
-    std::string title = "holds " + std::to_string(keys ? keys->HeldKeys() : 0) + " hot";
+    // Appended piece by piece: gcc 12 warns (falsely) on a literal plus a temporary string here.
+    std::string title = "holds ";
+    title += std::to_string(keys ? keys->HeldKeys() : 0);
+    title += " hot";
     for (int id : hotKeyIds) title += " " + std::to_string(id);
     ShowTitle(title);
 }
