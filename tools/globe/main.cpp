@@ -1,6 +1,6 @@
 // globestrip: draws the turning-globe pictures a resource manifest lists (the lines flagged "globe")
-// from the Earth map each names as its source, with the same globe model that places the code
-// table's markers, so a place's marker lies on the place.
+// from the Earth map each names as its source (a JPEG or PNG, scaled to the globe's map size), with
+// the same globe model that places the code table's markers, so a place's marker lies on the place.
 //
 // Usage: globestrip MANIFEST OUTDIR
 // Writes OUTDIR/<id>.png for every globe picture: its size is the frame count times the frame side
@@ -9,6 +9,7 @@
 #include <iostream>
 #include <vector>
 
+#include "earthmap.h"
 #include "globemodel.h"
 #include "globestrip.h"
 #include "picturelist.h"
@@ -40,7 +41,9 @@ int main(int argc, char** argv) {
         if (e.width != e.height * GlobeModel::kFrameCount)
             return fail("a globe strip is " + std::to_string(GlobeModel::kFrameCount) + " square frames wide");
         Rgba map;
-        error = ReadPng((manifest.parent_path() / e.source).string(), &map, nullptr);
+        fs::path source = manifest.parent_path() / e.source;
+        if (!fs::exists(source)) return fail("cannot open " + source.string() + " (./vesk setup installs it)");
+        error = ReadEarthMap(source.string(), &map);
         if (!error.empty()) return fail(error);
         for (const IdPair& ids : e.schemes)
             for (unsigned id : {ids.low, ids.high}) {

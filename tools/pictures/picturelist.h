@@ -6,7 +6,8 @@
 //
 // IDS is LOW/HIGH, a low-resolution id and a high-resolution id whose picture is twice the size,
 // or one id alone for a picture that serves both resolutions. SIZE is WIDTHxHEIGHT at low
-// resolution. SOURCE is an SVG file (a globe's Earth map), relative to the manifest. Flags:
+// resolution. SOURCE is an SVG file (a globe's Earth map), relative to the manifest, or an absolute
+// path to a file a Debian package of ./vesk setup installs. Flags:
 //   nineslice  a skin cut at its middle (no markers): odd sides, and the high-resolution picture
 //              keeps corners of twice the size, so it is 2 x side - 1
 //   markers    a skin cut by marker pixels in its first row and column (the high-resolution
@@ -17,7 +18,7 @@
 //   backdrop   a skin backdrop laid over the page gradients: it must have real alpha
 //   key        the picture means the key colour 0xF800F8 where it has it
 //   globe      the turning globe: drawn by tools/globe from the Earth map the line names as its
-//              source (a PNG), not by the SVG builder
+//              source (a JPEG or PNG), not by the SVG builder
 #pragma once
 
 #include <set>

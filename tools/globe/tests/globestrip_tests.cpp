@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
+#include "earthmap.h"
 #include "globemodel.h"
 #include "globestrip.h"
+#include "picturelist.h"
 #include "pngio.h"
 
 using namespace pictures;
@@ -44,10 +48,24 @@ double HueGap(const Mean& a, const Mean& b) {
 
 bool LooksLikeSea(const Mean& m) { return m.b > m.r + 25 && m.b > m.g + 10; }
 
+// The Earth map as the globe builder reads it: the source of the program's globe line.
+std::string ReadProgramsMap(Rgba* map) {
+    const std::string manifest = std::string(VESK_RESOURCES) + "/codeatlas/resources.manifest";
+    std::vector<PictureEntry> entries;
+    std::string error = ReadPictureList(manifest, &entries);
+    if (!error.empty()) return error;
+    for (const PictureEntry& e : entries)
+        if (e.Has("globe"))
+            return ReadEarthMap((std::filesystem::path(manifest).parent_path() / e.source).string(), map);
+    return "no globe line in " + manifest;
+}
+
 class GlobeStrip : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(ReadPng(VESK_EARTH_MAP, &map, nullptr), "");
+        ASSERT_EQ(ReadProgramsMap(&map), "");
+        ASSERT_EQ(map.width, kEarthMapWidth);
+        ASSERT_EQ(map.height, kEarthMapHeight);
         ASSERT_EQ(ReadPng(std::string(VESK_PICTURES) + "/codeatlas/131.png", &strip, nullptr), "");
         ASSERT_EQ(strip.width, kSide * GlobeModel::kFrameCount);
         ASSERT_EQ(strip.height, kSide);
@@ -107,6 +125,43 @@ TEST_F(GlobeStrip, FramesTurnEastAndAreClearOutsideTheRim) {
         for (int x = 0; x < kSide / 2; ++x) partly |= strip.At(f * kSide + x, kSide / 4)[3] % 255 != 0;
         EXPECT_TRUE(partly);
     }
+}
+
+TEST(EarthMap, ScalingByAreaKeepsTheMeanOfEachCoveredArea) {
+    // Four columns, halved: each pixel is the mean of the two it covers; at three quarters of the
+    // width each pixel mixes by the share each source pixel has in it.
+    Rgba source(4, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* p = source.At(x, y);
+            p[0] = x < 2 ? 0 : 240, p[1] = uint8_t(60 * x), p[2] = uint8_t(y * 90), p[3] = 255;
+        }
+    Rgba half = ScaleByArea(source, 2, 1);
+    ASSERT_EQ(half.width, 2);
+    ASSERT_EQ(half.height, 1);
+    EXPECT_EQ(half.At(0, 0)[0], 0);
+    EXPECT_EQ(half.At(1, 0)[0], 240);
+    EXPECT_EQ(half.At(0, 0)[1], 30);
+    EXPECT_EQ(half.At(1, 0)[1], 150);
+    EXPECT_EQ(half.At(0, 0)[2], 45);
+    EXPECT_EQ(half.At(1, 0)[3], 255);
+    // 4 -> 3: the middle pixel covers half of column 1 and half of column 2 (from 4/3 to 8/3).
+    Rgba third = ScaleByArea(source, 3, 2);
+    EXPECT_EQ(third.At(1, 0)[0], 120);
+    EXPECT_EQ(third.At(1, 0)[1], 90);
+    EXPECT_EQ(third.At(0, 0)[1], 15);  // three quarters of 0 and a quarter of 60
+    EXPECT_EQ(third.At(2, 1)[2], 90);
+}
+
+TEST(EarthMap, RefusesAFileThatIsNeitherJpegNorPng) {
+    auto path = std::filesystem::temp_directory_path() / "globestrip_tests_not_a_map.jpg";
+    std::ofstream(path, std::ios::binary) << "\xff\xd8\xff but no more";
+    Rgba map;
+    EXPECT_NE(ReadEarthMap(path.string(), &map), "");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "plain text";
+    EXPECT_NE(ReadEarthMap(path.string(), &map), "");
+    std::filesystem::remove(path);
+    EXPECT_NE(ReadEarthMap(path.string(), &map), "");
 }
 
 TEST(GlobeStripRender, RefusesAnEmptyMapAndATinyFrame) {
