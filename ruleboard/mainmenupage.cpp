@@ -42,7 +42,7 @@ int PageOfKey(WCHAR key) {
 constexpr WCHAR kAboutCaption[] = u"About Call Zelkin";
 constexpr WCHAR kProductTitle[] = u"Call Zelkin";
 constexpr WCHAR kVersion[] = u"Version 1.0";
-constexpr WCHAR kNotice[] = u"Made by the vesk project.\nThe rules of the phone server, on the phone.";
+constexpr WCHAR kNotice[] = u"Made by the vesk project.\nThe settings of the phone server.";
 
 }  // namespace
 
