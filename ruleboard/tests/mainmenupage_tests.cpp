@@ -274,6 +274,16 @@ ProgramRun* currentRun = nullptr;
 
 HWND MainWindow() { return FindWindowW(u"CallClass", u"Call Options"); }
 
+HWND PlainWindow() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = u"OtherWindow";
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, u"OtherWindow", u"Other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
 void CALLBACK Drive(HWND, UINT, UINT_PTR id, DWORD) {
     ProgramRun& run = *currentRun;
     HWND main = MainWindow();
@@ -288,9 +298,10 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR id, DWORD) {
         if (how == "WM_CLOSE over a page") PostMessageW(main, WM_CHAR, u'1', 0);
         if (how == "a second start") {
             // Another window in front; the second start brings the first back and runs no loop.
-            HWND other = CreateWindowExW(0, u"Static", u"Other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
-                                         GetModuleHandleW(nullptr), nullptr);
+            HWND other = PlainWindow();
+            EXPECT_NE(other, nullptr);
             SetForegroundWindow(other);
+            EXPECT_EQ(GetForegroundWindow(), other);
             EXPECT_EQ(RuleboardWinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW), 0);
             EXPECT_EQ(GetForegroundWindow(), main) << "the first window is in front";
             DestroyWindow(other);
