@@ -201,6 +201,17 @@ TEST_F(MainPage, RowsShowTheirSkinTheArrowPointingRightAndTextEndingInAnEllipsis
     EXPECT_EQ(right0 - left0 + 1, 14 * kTestFontAdvance + kTestFontBoxWidth);
 }
 
+TEST_F(MainPage, PicturesLoadedAtStartKeepItsSchemeWhilePagesBuiltLaterFollowTheNewOne) {
+    Open(480, 640);
+    ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", 3), S_OK);
+    NestedPage later;
+    EXPECT_EQ(QorThemeIndex(), 3);
+    EXPECT_EQ(RemapSettingsThemeResource(144), 166u) << "the page's ids follow the scheme it read";
+    EXPECT_EQ(RemapSettingsThemeResource(149), 171u);
+    EXPECT_EQ(Ruleboard().pageList.m_glyphStripId, 145u) << "the shared list keeps the start's strip";
+    EXPECT_EQ(Ruleboard().popupMenu.m_selectionSkinId, 146u);
+}
+
 TEST_F(MainPage, HelpShowsTheTaskBarAndStartsTheViewerWithTheRowsLeftAsTheyAre) {
     Open(240, 320);
     auto fullScreen = [&] { return hostce::CurrentDesktop().FullScreenState(page->window); };

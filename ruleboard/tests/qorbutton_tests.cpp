@@ -241,6 +241,21 @@ TEST_F(Button, StylesSixAndSevenLightenEqualColoursForGood) {
     }
 }
 
+// 0xFF00FF as the pill's shadow colour means no shadow: nothing of it shows at 24 bits, where it
+// is not the key colour.
+TEST_F(Button, APillWhoseShadowColourIsNoneHasNoShadow) {
+    Screen(240, 320, 24);
+    CQorButton button;
+    button.SetColors(kC1, kC2, kC3, 0xFF00FF);
+    ASSERT_EQ(button.Create(0, 0, 60, 24, u"Ok", Owner(), kPosted, 0, kButtonPill), S_OK);
+    int magenta = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 120; ++x) magenta += button.m_faces.GetPixel(x, y) == 0xFF00FF;
+    EXPECT_EQ(magenta, 0);
+    EXPECT_EQ(button.m_faces.GetPixel(0, 0), kKey);
+    EXPECT_EQ(button.m_faces.GetPixel(30, 23), kC3) << "the pill reaches the bottom row";
+}
+
 TEST_F(Button, PaintLeavesTheKeyColourTransparentAndThePressedCaptionDrops) {
     InstallTestFont();
     HFONT font = QorCreateFont(10, 400, FALSE, kTestFontFace, 0, 0, FALSE);
