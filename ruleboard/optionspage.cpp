@@ -109,6 +109,16 @@ void COptionsPage::DrawSoftKeyCaption(CQorSurface& backBuffer, const WCHAR* capt
     QorDrawTextShadow(backBuffer.dc, caption, half, DT_CENTER | DT_VCENTER, m_titleFont, kWhite, kBlack, TRANSPARENT);
 }
 
+// The arrow an eighth of the bar in from its left edge, left of "Back", centred on the bar.
+void COptionsPage::DrawBackArrow(CQorSurface& backBuffer) {
+    const CQorSurface& arrow = Ruleboard().backArrow;
+    if (!arrow.dc) return;
+    const RECT& bar = m_softKeyRect;
+    int x = bar.left + (bar.right - bar.left) / 8 - arrow.Width();
+    int y = bar.top + (bar.bottom - bar.top - arrow.Height()) / 2;
+    backBuffer.Blit(x, y, arrow.Width(), arrow.Height(), arrow, 0, 0, 1, 255);
+}
+
 void COptionsPage::DrawSoftKeySet(CQorSurface& backBuffer, const RECT& clip, SoftKeySet set) {
     int middle = (m_softKeyRect.left + m_softKeyRect.right) / 2;
     RECT left = m_softKeyRect, right = m_softKeyRect;
@@ -117,17 +127,9 @@ void COptionsPage::DrawSoftKeySet(CQorSurface& backBuffer, const RECT& clip, Sof
     bool leftShows = QorRectsIntersect(clip, left), rightShows = QorRectsIntersect(clip, right);
     switch (set) {
         case BackKeys:
-            if (!leftShows) break;
-            DrawSoftKeyCaption(backBuffer, u"Back", FALSE);
-            {
-                const CQorSurface& arrow = Ruleboard().backArrow;
-                if (arrow.dc) {
-                    int barWidth = m_softKeyRect.right - m_softKeyRect.left,
-                        barHeight = m_softKeyRect.bottom - m_softKeyRect.top;
-                    int x = m_softKeyRect.left + barWidth / 8 - arrow.Width();
-                    int y = m_softKeyRect.top + (barHeight - arrow.Height()) / 2;
-                    backBuffer.Blit(x, y, arrow.Width(), arrow.Height(), arrow, 0, 0, 1, 255);
-                }
+            if (leftShows) {
+                DrawSoftKeyCaption(backBuffer, u"Back", FALSE);
+                DrawBackArrow(backBuffer);
             }
             break;
         case OkCancelKeys:

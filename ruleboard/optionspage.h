@@ -54,4 +54,5 @@ public:
 
 private:
     BOOL MenuBusy();
+    void DrawBackArrow(CQorSurface& backBuffer);
 };
