@@ -20,7 +20,8 @@ constexpr int kHelpRow = 4;
 const WCHAR* const kRowTexts[kRowCount] = {u"General Options", u"Veduv Block List", u"Calling Rules", u"Ringtones",
                                            u"Help"};
 
-// The page each row opens; the later pages fill it in.
+// The page each row opens, by row (RunOptionsPage of each page's class); empty until the pages are
+// there.
 RuleboardPageRun pageRuns[kRuleboardPageCount] = {};
 
 // The digit keys' pages: '2' and '3' do not follow the rows' order.

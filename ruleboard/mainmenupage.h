@@ -14,6 +14,12 @@ inline constexpr int kRuleboardPageCount = 4;
 // Builds a page on the stack, runs it with COptionsPage::RunModal over the parent and returns its
 // end result; a page's own source supplies it.
 typedef INT_PTR (*RuleboardPageRun)(HWND parent, HINSTANCE instance, BOOL slideIn);
+// The run of a page class: constructed on the stack, run, destroyed.
+template <class Page>
+INT_PTR RunOptionsPage(HWND parent, HINSTANCE instance, BOOL slideIn) {
+    Page page;
+    return page.RunModal(parent, instance, slideIn);
+}
 
 // The command id every row posts when chosen.
 inline constexpr int kMainRowCommand = 5000;

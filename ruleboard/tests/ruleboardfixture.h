@@ -41,8 +41,7 @@ public:
 
     static INT_PTR Run(HWND parent, HINSTANCE instance, BOOL slideIn) {
         ++runs;
-        NestedPage page;
-        return page.RunModal(parent, instance, slideIn);
+        return RunOptionsPage<NestedPage>(parent, instance, slideIn);
     }
 
     LRESULT OnCreate(HWND, WPARAM, LPARAM) override {
