@@ -34,6 +34,13 @@ const QorThemeRow kCodeatlasThemeTable[2] = {
     {{146, 146, 153, 153, 160, 160, 167, 167, 174, 174, 181, 181}},  // selection skin of the popup lists
 };
 
+const QorThemeRow kRuleboardThemeTable[4] = {
+    {{149, 150, 156, 157, 163, 164, 170, 171, 177, 178, 184, 185}},  // selected row of the pages' lists
+    {{147, 148, 154, 155, 161, 162, 168, 169, 175, 176, 182, 183}},  // arrow beside "Back"
+    {{146, 146, 153, 153, 160, 160, 167, 167, 174, 174, 181, 181}},  // selection skin of the popup list
+    {{144, 145, 151, 152, 158, 159, 165, 166, 172, 173, 179, 180}},  // glyph strip of both lists
+};
+
 int QorThemeIndex() { return themeIndex; }
 
 void QorSetThemeIndex(int index) { themeIndex = index; }

@@ -21,6 +21,9 @@ extern const QorThemeRow kContactsThemeTable[8];
 // The area-code program's table: its glyph strip (both resolutions) and its lists' selection skin
 // (one picture for both).
 extern const QorThemeRow kCodeatlasThemeTable[2];
+// The call options program's table: its selected-row skin, back arrow, popup selection skin and
+// glyph strip.
+extern const QorThemeRow kRuleboardThemeTable[4];
 
 // The program's scheme index, 0 at start. Any value is kept as given; one outside 0 to 5 remaps
 // and colours like scheme 0.

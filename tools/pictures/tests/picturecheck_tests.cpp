@@ -41,10 +41,10 @@ std::map<std::string, std::set<unsigned>> FrameworkPictures() {
     for (unsigned low : {136u, 138u, 140u, 145u, 147u, 149u, 157u, 159u, 161u, 163u, 165u})
         loads["ringhost"].insert({low, low + 1});
     loads["ringhost"].insert({144, 151, 152, 153, 154, 155, 156});
-    // The call options program's two remap rows are the area-code program's.
-    loads["ruleboard"] = {137, 138, 141};
-    AddRow(&loads["ruleboard"], kCodeatlasThemeTable, 2, 144);
-    AddRow(&loads["ruleboard"], kCodeatlasThemeTable, 2, 146);
+    // The call options program: backdrop, menu frame, normal-row skin and row arrow, and through
+    // its remap the selected-row skin, the back arrow, the popup selection skin and the glyph strip.
+    loads["ruleboard"] = {137, 138, 141, 142, 143, 186, 187};
+    for (UINT key : {149u, 147u, 146u, 144u}) AddRow(&loads["ruleboard"], kRuleboardThemeTable, 4, key);
     // The area-code program: backdrop, menu frame, keys and buttons normal and pressed, panels,
     // the globe strip, and its glyph strip and selection skin through its remap.
     loads["codeatlas"] = {106, 107, 110, 111, 131, 132, 133, 135, 136, 137};

@@ -1,0 +1,146 @@
+// The options page base: the modal run, input to the shared list, the scheme remap and the
+// drawing every page shares.
+#include "ruleboard/optionspage.h"
+
+#include "framework/qordraw.h"
+#include "framework/qorhelpers.h"
+#include "ruleboard/ruleboardshared.h"
+
+namespace {
+
+constexpr COLORREF kTitleColour = 0x333333;
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kBlack = 0x000000;
+
+bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+}  // namespace
+
+UINT RemapSettingsThemeResource(UINT id) { return RemapThemeResource(id); }
+
+COptionsPage::COptionsPage() {
+    QorSetThemeTable(kRuleboardThemeTable, 4);
+    QorReadThemeIndex();
+}
+
+INT_PTR COptionsPage::RunModal(HWND parent, HINSTANCE instance, BOOL slideIn) {
+    RuleboardShared& shared = Ruleboard();
+    SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE);
+    return CQorPage::DoModal(parent, instance, slideIn);
+}
+
+INT_PTR COptionsPage::DoModal(HWND parent, HINSTANCE instance, BOOL animate) {
+    return RunModal(parent, instance, animate);
+}
+
+BOOL COptionsPage::MenuBusy() { return Ruleboard().popupMenu.IsBusy(TRUE) ? TRUE : FALSE; }
+
+LRESULT COptionsPage::OnKeyDown(HWND, WPARAM wParam, LPARAM lParam) {
+    return Ruleboard().pageList.OnKeyDown(UINT(wParam), int(lParam));
+}
+
+LRESULT COptionsPage::OnLButtonDown(HWND, POINT point) {
+    if (MenuBusy()) return 1;
+    return Ruleboard().pageList.OnLButtonDown(point) ? 1 : 0;
+}
+
+LRESULT COptionsPage::OnMouseMove(HWND, POINT point) {
+    if (MenuBusy()) return 1;
+    return Ruleboard().pageList.OnMouseMove(point) ? 1 : 0;
+}
+
+LRESULT COptionsPage::OnLButtonUp(HWND, POINT point) {
+    if (MenuBusy()) return 1;
+    if (Ruleboard().pageList.OnLButtonUp(point)) return 1;
+    if (Inside(m_softKeyRect, point)) {
+        if (point.x < (m_softKeyRect.right - m_softKeyRect.left) / 2)
+            OnLeftSoftKey();
+        else
+            OnRightSoftKey();
+    }
+    return 0;
+}
+
+LRESULT COptionsPage::OnTimer(HWND, WPARAM timerId, LPARAM) { return Ruleboard().pageList.OnTimer(timerId); }
+
+LRESULT COptionsPage::OnActivate(HWND window, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = CQorPage::OnActivate(window, wParam, lParam);
+    // A page shown again after a nested page gets no WM_SIZE: its list goes back to its place here.
+    if (LOWORD(wParam) == WA_ACTIVE) PlaceSharedList();
+    return result;
+}
+
+void COptionsPage::KeepListRect(int x, int y, int width, int height) {
+    m_listRect = RECT{x, y, x + width, y + height};
+    m_hasListRect = 1;
+    PlaceSharedList();
+}
+
+void COptionsPage::PlaceSharedList() {
+    if (!m_hasListRect) return;
+    const RECT& r = m_listRect;
+    CQorTouchList& list = Ruleboard().pageList;
+    if (list.m_listRect.left != r.left || list.m_listRect.top != r.top || list.m_listRect.right != r.right ||
+        list.m_listRect.bottom != r.bottom)
+        list.SetRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+void COptionsPage::DrawRowBackground(BOOL selected, CQorSurface& surface, const RECT& row) {
+    RuleboardShared& shared = Ruleboard();
+    CQorNineSlice& skin = selected ? shared.selectedRowSkin : shared.normalRowSkin;
+    int w = row.right - row.left, h = row.bottom - row.top;
+    if (skin.m_composed.Width() != w || skin.m_composed.Height() != h) skin.EnsureSize(w, h);
+    skin.Draw(surface, row.left, row.top, 1);
+}
+
+void COptionsPage::DrawTitleText(CQorSurface& backBuffer, const WCHAR* title) {
+    RECT r = m_titleRect;
+    r.left += GetSystemMetrics(SM_CXSMICON) / 4;
+    QorDrawText(backBuffer.dc, title, r, DT_VCENTER, m_titleFont, kTitleColour, TRANSPARENT);
+}
+
+void COptionsPage::DrawSoftKeyCaption(CQorSurface& backBuffer, const WCHAR* caption, BOOL rightHalf) {
+    RECT half = m_softKeyRect;
+    int middle = (m_softKeyRect.left + m_softKeyRect.right) / 2;
+    if (rightHalf)
+        half.left = middle;
+    else
+        half.right = middle;
+    QorDrawTextShadow(backBuffer.dc, caption, half, DT_CENTER | DT_VCENTER, m_titleFont, kWhite, kBlack, TRANSPARENT);
+}
+
+// The arrow an eighth of the bar in from its left edge, left of "Back", centred on the bar.
+void COptionsPage::DrawBackArrow(CQorSurface& backBuffer) {
+    const CQorSurface& arrow = Ruleboard().backArrow;
+    if (!arrow.dc) return;
+    const RECT& bar = m_softKeyRect;
+    int x = bar.left + (bar.right - bar.left) / 8 - arrow.Width();
+    int y = bar.top + (bar.bottom - bar.top - arrow.Height()) / 2;
+    backBuffer.Blit(x, y, arrow.Width(), arrow.Height(), arrow, 0, 0, 1, 255);
+}
+
+void COptionsPage::DrawSoftKeySet(CQorSurface& backBuffer, const RECT& clip, SoftKeySet set) {
+    int middle = (m_softKeyRect.left + m_softKeyRect.right) / 2;
+    RECT left = m_softKeyRect, right = m_softKeyRect;
+    left.right = middle;
+    right.left = middle;
+    bool leftShows = QorRectsIntersect(clip, left), rightShows = QorRectsIntersect(clip, right);
+    switch (set) {
+        case BackKeys:
+            if (leftShows) {
+                DrawSoftKeyCaption(backBuffer, u"Back", FALSE);
+                DrawBackArrow(backBuffer);
+            }
+            break;
+        case OkCancelKeys:
+        case OkCancelChooserKeys:
+            if (leftShows && !(set == OkCancelChooserKeys && Ruleboard().popupMenu.IsBusy(FALSE)))
+                DrawSoftKeyCaption(backBuffer, u"Ok", FALSE);
+            if (rightShows) DrawSoftKeyCaption(backBuffer, u"Cancel", TRUE);
+            break;
+        case ExitAboutKeys:
+            if (leftShows) DrawSoftKeyCaption(backBuffer, u"Exit", FALSE);
+            if (rightShows) DrawSoftKeyCaption(backBuffer, u"About", TRUE);
+            break;
+    }
+}

@@ -1,0 +1,58 @@
+// COptionsPage: the base of every page of the call options program. It runs the page with the
+// program's back buffer and skin painter, hands keys, the pen and timers to the shared page list,
+// swallows the pen while the drop-down chooser is open or has just closed, remaps picture ids for
+// the colour scheme, and draws what all pages draw alike: the row background, the title and the
+// soft-key captions.
+#pragma once
+
+#include <hostce/win.h>
+
+#include "framework/qorpage.h"
+#include "framework/qortheme.h"
+
+// The id of the picture for the current colour scheme and resolution; the id itself when no row of
+// the program's table has it as its key.
+UINT RemapSettingsThemeResource(UINT id);
+
+class COptionsPage : public CQorPage {
+public:
+    // The soft-key captions of the program's pages.
+    enum SoftKeySet { BackKeys = 0, OkCancelKeys = 1, OkCancelChooserKeys = 2, ExitAboutKeys = 3 };
+
+    // Reads the colour scheme: a scheme chosen in the contacts program shows in pages built later.
+    COptionsPage();
+    ~COptionsPage() override = default;
+
+    // The page's end result (1 Ok or Back, 2 Cancel) run from the program's empty template.
+    INT_PTR RunModal(HWND parent, HINSTANCE instance, BOOL slideIn);
+    INT_PTR DoModal(HWND parent, HINSTANCE instance, BOOL animate) override;
+
+    LRESULT OnKeyDown(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnLButtonUp(HWND window, POINT point) override;
+    LRESULT OnLButtonDown(HWND window, POINT point) override;
+    LRESULT OnMouseMove(HWND window, POINT point) override;
+    LRESULT OnTimer(HWND window, WPARAM timerId, LPARAM lParam) override;
+    LRESULT OnActivate(HWND window, WPARAM wParam, LPARAM lParam) override;
+
+    // The selected- or normal-row skin over the row, blended, composed at the row's size.
+    static void DrawRowBackground(BOOL selected, CQorSurface& surface, const RECT& row);
+    // The title in the title bar, left-aligned a little in from the edge.
+    void DrawTitleText(CQorSurface& backBuffer, const WCHAR* title);
+    // A caption centred in the left or right half of the soft-key bar.
+    void DrawSoftKeyCaption(CQorSurface& backBuffer, const WCHAR* caption, BOOL rightHalf);
+    // One of the four sets, each half drawn only where the clip rectangle meets it.
+    void DrawSoftKeySet(CQorSurface& backBuffer, const RECT& clip, SoftKeySet set);
+
+    // The shared page list's rectangle for this page: kept, and given to the list now. The shared
+    // list keeps whatever page placed it last, so the page gives it back whenever it fills the list
+    // (PlaceSharedList) and whenever it becomes active.
+    void KeepListRect(int x, int y, int width, int height);
+    void PlaceSharedList();
+
+    RECT m_listRect{};
+    int32_t m_hasListRect = 0;
+
+private:
+    BOOL MenuBusy();
+    void DrawBackArrow(CQorSurface& backBuffer);
+};

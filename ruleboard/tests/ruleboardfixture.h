@@ -1,0 +1,142 @@
+// What the call options program's tests share: a temporary phone with the virtual clock, the main
+// page laid out as the program's window makes it, and a small settings page that fills the shared
+// list with rows of its own in a rectangle of its own.
+#pragma once
+
+#include <devicetest.h>
+#include <inputinjector.h>
+#include <virtualclock.h>
+
+#include <memory>
+
+#include "framework/qorhelpers.h"
+#include "framework/qortheme.h"
+#include "ruleboard/mainmenupage.h"
+#include "ruleboard/ruleboardmain.h"
+#include "ruleboard/ruleboardshared.h"
+
+namespace ruleboardtest {
+
+inline HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+inline bool Same(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+inline POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// A settings page over the main page: three text rows in its content area, counting its soft keys
+// and the rows chosen. Run by the main page's rows and keys, it ends itself with endWith on its
+// first activation, after noting what the shared list showed then.
+class NestedPage : public COptionsPage {
+public:
+    static inline INT_PTR endWith = 1;
+    static inline int built = 0, destroyed = 0, runs = 0;
+    static inline RECT seenListRect{};
+    static inline int seenRows = 0;
+    static inline bool endsItself = true;
+
+    NestedPage() { ++built; }
+    ~NestedPage() override { ++destroyed; }
+
+    static INT_PTR Run(HWND parent, HINSTANCE instance, BOOL slideIn) {
+        ++runs;
+        return RunOptionsPage<NestedPage>(parent, instance, slideIn);
+    }
+
+    LRESULT OnCreate(HWND, WPARAM, LPARAM) override {
+        CQorTouchList& list = Ruleboard().pageList;
+        list.Init(window, window, instance, CQorTouchList::WrapAround, FALSE);
+        PlaceSharedList();
+        for (const WCHAR* row : {u"First", u"Second", u"Third"}) list.AddTextItem(row, 5000, 0, 0);
+        list.Select(0, TRUE);
+        return Handled();
+    }
+    LRESULT OnSize(HWND w, WPARAM wParam, LPARAM lParam) override {
+        CQorPage::OnSize(w, wParam, lParam);
+        if (LOWORD(lParam) == GetSystemMetrics(SM_CXSCREEN) && HIWORD(lParam) == GetSystemMetrics(SM_CYSCREEN))
+            KeepListRect(m_contentRect.left, m_contentRect.top, m_contentRect.right - m_contentRect.left,
+                         m_contentRect.bottom - m_contentRect.top);
+        return 1;
+    }
+    LRESULT OnCommand(HWND, WPARAM wParam, LPARAM) override {
+        if (LOWORD(wParam) == IDOK) {
+            Ruleboard().pageList.OnKeyDown(VK_RETURN, 0);
+            return 1;
+        }
+        if (LOWORD(wParam) == 5000) {
+            ++chosen;
+            return 1;
+        }
+        return -1;
+    }
+    LRESULT OnActivate(HWND w, WPARAM wParam, LPARAM lParam) override {
+        LRESULT r = COptionsPage::OnActivate(w, wParam, lParam);
+        if (LOWORD(wParam) == WA_ACTIVE && !started) {
+            started = true;
+            if (endsItself) PostMessageW(window, WM_USER + 1, 0, 0);
+        }
+        return r;
+    }
+    LRESULT OnUserMessage(HWND, UINT, WPARAM, LPARAM) override {
+        seenListRect = Ruleboard().pageList.m_listRect;
+        seenRows = Ruleboard().pageList.GetCount();
+        EndModal(endWith);
+        return 1;
+    }
+    void OnLeftSoftKey() override { EndModal(1); }
+    void OnRightSoftKey() override { EndModal(2); }
+
+    bool started = false;
+    int chosen = 0;
+};
+
+class RuleboardTest : public hostce::test::DeviceTest {
+protected:
+    void SetUp() override {
+        QorSetThemeIndex(0);
+        NestedPage::endWith = 1;
+        NestedPage::endsItself = true;
+        NestedPage::built = NestedPage::destroyed = NestedPage::runs = 0;
+    }
+    void TearDown() override {
+        if (page) page->CQorWnd::Destroy();
+        page.reset();
+        for (int n = 0; n < kRuleboardPageCount; ++n) CMainMenuPage::SetPageRun(n, nullptr);
+        QorSetThemeIndex(0);
+        QorForgetDisplayBpp();
+    }
+    // The main page on a screen of that size, as the program's window makes it, without its loop.
+    void Open(int width, int height, int icon = 0, int smallIcon = 0) {
+        hostce::test::UseScreen(width, height, icon, smallIcon);
+        QorForgetDisplayBpp();
+        page = std::make_unique<CMainMenuPage>();
+        InitAppGlobals(*page, GetDesktopWindow(), Instance());
+        RuleboardShared& shared = Ruleboard();
+        ASSERT_EQ(page->SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
+        ASSERT_EQ(page->Create(u"Call Options", nullptr, Instance(), u"CallClass", 0, 0, width, height, 0, WS_VISIBLE),
+                  1);
+        ShowWindow(page->window, SW_SHOW);
+        hostce::test::PumpMessages();
+    }
+    void Tap(POINT p) {
+        input.Tap(p.x, p.y);
+        hostce::test::PumpMessages();
+    }
+    // The middle of main-page row n on the screen.
+    POINT RowCentre(int n) const {
+        const CQorTouchList& list = Ruleboard().pageList;
+        int icon = GetSystemMetrics(SM_CXICON);
+        return POINT{(list.m_listRect.left + list.m_listRect.right) / 2, list.m_listRect.top + n * icon + icon / 2};
+    }
+    RECT MainSquare() const {
+        int i = GetSystemMetrics(SM_CXICON), w = GetSystemMetrics(SM_CXSCREEN);
+        return RECT{(w - 5 * i) / 2, i, (w - 5 * i) / 2 + 5 * i, 6 * i};
+    }
+
+    hostce::test::VirtualClock clock;
+    hostce::test::InputInjector input;
+    std::unique_ptr<CMainMenuPage> page;
+};
+
+}  // namespace ruleboardtest
