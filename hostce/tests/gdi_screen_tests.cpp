@@ -14,8 +14,7 @@ using namespace hostce::test;
 namespace {
 
 std::string PicturePath(const char* name) {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/pictures/" + name;
+    return std::string(HOSTCE_TEST_PICTURES) + "/" + name;
 }
 
 }  // namespace
