@@ -65,6 +65,12 @@ protected:
         CPoomSession::Shutdown();
     }
 
+    // The window and the contacts session it made go, as at the program's end.
+    void Stop() {
+        main.reset();
+        lent.clear();
+        CPoomSession::Shutdown();
+    }
     void Screen(int w, int h) {
         width = w, height = h;
         hostce::test::UseScreen(w, h);
