@@ -51,7 +51,7 @@ void DrawSpriteFrame(HDC dc, CQorSurface& background, CQorSurface& sprite, const
 int SlidePosition(int from, int to, int progress, int steps) {
     if (steps <= 0 || progress >= steps) return to;
     double eased = (1.0 - std::cos(M_PI * progress / steps)) / 2.0;
-    return from + int((to - from) * eased);
+    return from + int(std::lround((to - from) * eased));
 }
 
 HRESULT SlideBitmap(HDC dc, CQorSurface* background, CQorSurface* sprite, int x0, int y0, int x1, int y1, int width,
@@ -307,7 +307,9 @@ int CTabBar::PenUp(int x, int y) {
     int target = held >= 0 ? held : 0;
     if (held >= 0) m_currentTab = held;
     if (int32_t(GetTickCount() - m_guardTime) < 0) {
+        // Too soon after a glide: the bar is only repainted, as it was.
         m_dragging = 0;
+        m_currentTab = active;
         m_highlightPos = TabEdge(active);
         m_clip = m_rect;
         InvalidateGrown(m_rect);
