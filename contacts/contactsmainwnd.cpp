@@ -289,6 +289,9 @@ LRESULT CContactsMainWnd::OnClose(HWND, WPARAM, LPARAM) { return 1; }
 // ---- The hand-over ---------------------------------------------------------------------------
 
 LRESULT CContactsMainWnd::OnCopyData(HWND window, WPARAM, LPARAM lParam) {
+    // The later start has shown the window; where the system lets no program show another's
+    // window, the window shows itself.
+    if (!IsWindowVisible(window)) ShowWindow(window, SW_SHOW);
     WCHAR text[kHandOverChars] = {};
     // Any program may send this: a record without data reads as an empty text, and only whole
     // characters are taken.
