@@ -1,7 +1,11 @@
 // The main window: its layout on each screen, the routing of pen, keys, timers and messages to the
 // panes and the tab bar, the main menu, the stale Select Contact list, the options record, and a
 // quit handed over while a page is open.
+#include <waituntil.h>
+
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "contacts/aboutpage.h"
 #include "contacts/contactsmain.h"
@@ -244,6 +248,12 @@ TEST_F(MainWindow, HelpHidesTheWindowAndAsksTheViewerForTheProgramsPage) {
     SendMessageW(main->window, WM_COMMAND, kHelpCommand, 0);
     EXPECT_FALSE(Shown());
     EXPECT_FALSE(CQorHardwareKeys::Instance()->IsCapturing()) << "Talk is the phone's while hidden";
+    // The viewer shows the program's page, which a fresh phone has.
+    EXPECT_TRUE(WaitUntil([&] {
+        std::ifstream log(device.Root() + "/log/peghelp.log");
+        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        return text.find("show \"contactshelp.htm\"") != std::string::npos;
+    }));
 }
 
 UINT pressKey = 0;
