@@ -10,6 +10,7 @@
 namespace {
 
 int templateId = kQorContactsPageTemplate;
+QorActivationHook activationHook = nullptr;
 
 constexpr double kSlideDuration = 900;
 
@@ -19,6 +20,8 @@ int IconWidth() { return GetSystemMetrics(SM_CXICON); }
 
 void CQorPage::SetTemplateId(int id) { templateId = id; }
 int CQorPage::TemplateId() { return templateId; }
+void CQorPage::SetActivationHook(QorActivationHook hook) { activationHook = hook; }
+QorActivationHook CQorPage::ActivationHook() { return activationHook; }
 
 CQorPage::CQorPage() { m_titleFont = QorCreateFont(IconWidth() * 4 / 9, 700, TRUE, u"Tahoma", 0, 0, FALSE); }
 
@@ -109,7 +112,8 @@ LRESULT CQorPage::OnLButtonUp(HWND, POINT point) {
     return 1;
 }
 
-LRESULT CQorPage::OnActivate(HWND window, WPARAM wParam, LPARAM) {
+LRESULT CQorPage::OnActivate(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (activationHook) activationHook(window, wParam, lParam);
     if (LOWORD(wParam) == WA_ACTIVE) {
         SetForegroundWindow(window);
         SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);

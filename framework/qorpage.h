@@ -16,6 +16,10 @@ inline constexpr int kQorRinghostPageTemplate = 130;
 inline constexpr int kQorRuleboardPageTemplate = 134;
 inline constexpr int kQorCodeatlasPageTemplate = 130;
 
+// What a program does when one of its pages is activated or deactivated (WM_ACTIVATE's window,
+// wParam and lParam), beside the page's own handling.
+typedef void (*QorActivationHook)(HWND window, WPARAM wParam, LPARAM lParam);
+
 class CQorPage : public CQorWnd {
 public:
     CQorPage();
@@ -24,6 +28,9 @@ public:
     // The template every page of the program runs from; the contacts program's until set.
     static void SetTemplateId(int id);
     static int TemplateId();
+    // The program's activation hook; null (the default) for none.
+    static void SetActivationHook(QorActivationHook hook);
+    static QorActivationHook ActivationHook();
     // The title band, the soft-key bar and the content between them on a client area of w x h.
     static void PageRects(int w, int h, RECT& title, RECT& softKeys, RECT& content);
 

@@ -6,6 +6,7 @@
 #include <hostce/time.h>
 
 #include "framework/qordraw.h"
+#include "framework/qorpage.h"
 
 namespace {
 
@@ -215,7 +216,9 @@ LRESULT CQorPopupMenu::OnTimer(HWND, WPARAM timerId, LPARAM) {
     return 0;
 }
 
-LRESULT CQorPopupMenu::OnActivate(HWND window, WPARAM wParam, LPARAM) {
+LRESULT CQorPopupMenu::OnActivate(HWND window, WPARAM wParam, LPARAM lParam) {
+    // The menu is one of the program's windows in front, as its pages are.
+    if (QorActivationHook hook = CQorPage::ActivationHook()) hook(window, wParam, lParam);
     if (LOWORD(wParam) == WA_INACTIVE)
         End(FALSE);  // another window came forward
     else

@@ -34,11 +34,15 @@ CQorTouchList& sharedContactList = *new CQorTouchList;  // lives to the end of t
 int32_t keepSharedContactList = 0;
 int32_t sharedContactCount = 0;
 DWORD sharedContactFillTick = 0;
+int32_t sharedContactPagesOpen = 0;
 
 CSelectContactPage::CSelectContactPage(const CQorPtrArray* excludeList, QorExcludedOid oidOf)
-    : m_excludeList(excludeList), m_oidOf(oidOf ? oidOf : &RecordOid) {}
+    : m_excludeList(excludeList), m_oidOf(oidOf ? oidOf : &RecordOid) {
+    ++sharedContactPagesOpen;
+}
 
 CSelectContactPage::~CSelectContactPage() {
+    --sharedContactPagesOpen;
     if (keepSharedContactList) return;
     sharedContactList.Destroy();
     sharedContactCount = 0;

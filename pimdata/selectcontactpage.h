@@ -21,6 +21,9 @@ extern int32_t keepSharedContactList;
 extern int32_t sharedContactCount;
 // The tick count of the last fill.
 extern DWORD sharedContactFillTick;
+// The Select Contact pages that exist now (one shows the list while it is above 0), so nothing
+// drops the list under an open page.
+extern int32_t sharedContactPagesOpen;
 
 // The OID an element of an exclusion list stands for.
 typedef LONG (*QorExcludedOid)(const void* element);

@@ -1,6 +1,7 @@
 // Modal dialogs from memory templates: their start, the owner while they run, Enter and Escape,
 // nesting, the quit state, and the system's message boxes.
 #include <cstring>
+#include <thread>
 
 #include <hostce/shell.h>
 #include <messageboxscript.h>
@@ -150,6 +151,22 @@ TEST_F(Dialogs, TheQuitStateEndsEveryLoopAndStaysForTheOuterLoop) {
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, UINT(WM_QUIT));
     EXPECT_EQ(msg.wParam, 4u);
+}
+
+TEST_F(Dialogs, AQuitPostedWhileASentMessageIsServedEndsTheLoopAndStaysForTheOuterLoop) {
+    std::thread sender;
+    dialog = [&](HWND h, UINT m, WPARAM, LPARAM) -> INT_PTR {
+        // Another thread's send is served inside the loop's own fetch, as another program's is.
+        if (m == WM_INITDIALOG) sender = std::thread([h] { SendMessageW(h, WM_USER + 5, 0, 0); });
+        if (m == WM_USER + 5) PostQuitMessage(6);
+        return 0;
+    };
+    EXPECT_EQ(Run(nullptr), 0);
+    sender.join();
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, UINT(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 6u);
 }
 
 TEST_F(Dialogs, AMissingTemplateFails) {

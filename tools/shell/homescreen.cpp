@@ -80,8 +80,8 @@ HWND HomeScreen::Create(HINSTANCE instance, int taskBarHeight) {
     screen->programs_ = BuiltShellPrograms();
     int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     // Never activated by a tap, so it stays at the bottom under every program's windows.
-    HWND window = CreateWindowExW(WS_EX_NOACTIVATE, hostce::kDesktopWindowClass, u"Desktop", WS_POPUP, 0,
-                                  taskBarHeight, width, height - taskBarHeight, nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExW(WS_EX_NOACTIVATE, hostce::kDesktopWindowClass, u"Desktop", WS_POPUP, 0, taskBarHeight,
+                                  width, height - taskBarHeight, nullptr, nullptr, instance, nullptr);
     if (!window) {
         delete screen;
         return nullptr;
@@ -171,8 +171,9 @@ LRESULT CALLBACK HomeScreen::Proc(HWND window, UINT message, WPARAM wParam, LPAR
                 // A program's own second start is that program's business.
                 PROCESS_INFORMATION info{};
                 const std::u16string& image = self->programs_[row].image;
-                if (CreateProcessW(image.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
-                                   &info)) {
+                std::u16string line = self->programs_[row].commandLine;
+                if (CreateProcessW(image.c_str(), line.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE, 0,
+                                   nullptr, nullptr, nullptr, &info)) {
                     CloseHandle(info.hThread);
                     CloseHandle(info.hProcess);
                 } else {

@@ -10,7 +10,8 @@
 struct ShellProgram {
     std::u16string image;  // the name CreateProcessW starts
     std::u16string label;
-    COLORREF colour;  // the icon's tile
+    COLORREF colour;             // the icon's tile
+    std::u16string commandLine;  // what the program is started with; empty for none
 };
 
 // The programs whose executables are in the phone's programs folder now.

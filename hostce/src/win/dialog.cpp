@@ -108,6 +108,12 @@ void RunModalLoop(HWND dialog) {
             WaitForWork(*queue, NextTimerDue(*queue, nullptr));
             continue;
         }
+        // A quit posted while a message sent from another program was served comes back as the
+        // fetched message: it stays set for the loop outside.
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+            return;
+        }
         if (IsDialogKey(dialog, msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);

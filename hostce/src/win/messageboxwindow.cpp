@@ -116,7 +116,8 @@ void Paint(const Box& box, HWND window) {
     HGDIOBJ oldFont = SelectObject(dc, bold);
     SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
     RECT caption{kPadding * s, 0, client.right - kPadding * s, kCaptionHeight * s};
-    DrawTextW(dc, box.caption.c_str(), -1, &caption, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    DrawTextW(dc, box.caption.c_str(), -1, &caption,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
 
     COLORREF iconColour = 0;
     const char16_t* sign = nullptr;
@@ -139,7 +140,8 @@ void Paint(const Box& box, HWND window) {
         COLORREF face = i == box.pressed ? kPressedFace : isDefault ? kDefaultFace : kButtonFace;
         Shape(dc, r, 6 * s, face, isDefault ? kDefaultEdge : kButtonEdge, isDefault ? 2 * s : s);
         SelectObject(dc, isDefault ? bold : plain);
-        DrawTextW(dc, ButtonLabel(box.buttons.answers[i]), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextW(dc, ButtonLabel(box.buttons.answers[i]), -1, &r,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     SelectObject(dc, oldFont);
     DeleteObject(bold);
@@ -232,9 +234,9 @@ int RunDrawnMessageBox(HWND owner, const std::u16string& text, const std::u16str
     HWND ownerTop = owner && Wm().Find(owner) ? TopLevelOf(owner) : nullptr;
     bool topmost = (type & MB_TOPMOST) || (ownerTop && (GetWindowLongW(ownerTop, GWL_EXSTYLE) & WS_EX_TOPMOST));
     RECT place = Place(box);
-    HWND window = CreateWindowExW(topmost ? WS_EX_TOPMOST : 0, kMessageBoxClass, caption.c_str(), WS_POPUP, place.left,
-                                  place.top, place.right - place.left, place.bottom - place.top, ownerTop, nullptr,
-                                  nullptr, nullptr);
+    HWND window =
+        CreateWindowExW(topmost ? WS_EX_TOPMOST : 0, kMessageBoxClass, caption.c_str(), WS_POPUP, place.left, place.top,
+                        place.right - place.left, place.bottom - place.top, ownerTop, nullptr, nullptr, nullptr);
     if (!window) return DefaultAnswerOf(type);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&box));
     bool ownerWasDisabled = ownerTop && EnableWindow(ownerTop, FALSE);
@@ -249,6 +251,11 @@ int RunDrawnMessageBox(HWND owner, const std::u16string& text, const std::u16str
         if (!FetchMessage(*queue, msg, nullptr, 0, 0, true)) {
             WaitForWork(*queue, NextTimerDue(*queue, nullptr));
             continue;
+        }
+        // A quit fetched here (posted while a sent message was served) is kept for the loop outside.
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+            break;
         }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);

@@ -56,7 +56,8 @@ TEST_F(Peghelp, ShowsPlainNamesOfTheHelpFolderAndRefusesEverythingElse) {
         {u"codeatlashelp.htm", PeghelpResult::Shown},
         {u"\"codeatlashelp.htm\"", PeghelpResult::Shown},
         {u"  CodeAtlasHelp.HTM ", PeghelpResult::Shown},
-        {u"contactshelp.htm", PeghelpResult::Missing},
+        {u"contactshelp.htm", PeghelpResult::Shown},
+        {u"nosuchhelp.htm", PeghelpResult::Missing},
         {u"", PeghelpResult::Refused},
         {u"\"\"", PeghelpResult::Refused},
         {u"..", PeghelpResult::Refused},
@@ -74,7 +75,8 @@ TEST_F(Peghelp, ShowsPlainNamesOfTheHelpFolderAndRefusesEverythingElse) {
     }
     std::string log = Log("peghelp.log");
     EXPECT_NE(log.find("show \"codeatlashelp.htm\""), std::string::npos);
-    EXPECT_NE(log.find("missing \"contactshelp.htm\""), std::string::npos);
+    EXPECT_NE(log.find("show \"contactshelp.htm\""), std::string::npos) << "the contacts program's Help";
+    EXPECT_NE(log.find("missing \"nosuchhelp.htm\""), std::string::npos);
     EXPECT_NE(log.find("refused \"..\\registry.db\""), std::string::npos);
     // Each request is one line, whatever the name held.
     EXPECT_EQ(log.find("\nshow \"x\""), std::string::npos);

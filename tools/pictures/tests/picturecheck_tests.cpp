@@ -32,6 +32,9 @@ std::map<std::string, std::set<unsigned>> FrameworkPictures() {
     contacts = {160, 161, 173, 174, 175};  // backdrop, letter bubble font, menu frame
     AddRow(&contacts, kContactsThemeTable, 8, 176);
     AddRow(&contacts, kContactsThemeTable, 8, 178);
+    // The tab bar: the highlights, the tabs' icons, the scheme's marks and the focus glow.
+    contacts.insert({130, 131, 132, 133, 134, 135});
+    for (UINT key : {255u, 256u, 136u}) AddRow(&contacts, kContactsThemeTable, 8, key);
     // The phone server keeps scheme 0: its glyph strip pair and one selection skin.
     const QorThemeRow ringhost[] = {{{244, 245, 251, 252, 258, 259, 265, 266, 272, 273, 279, 280}}};
     loads["ringhost"] = {131, 132, 237, 246};

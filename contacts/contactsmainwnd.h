@@ -1,0 +1,105 @@
+// CContactsMainWnd: the contacts program's one full-screen window. It owns the three panes, the tab
+// bar, the popup menu, the two full-screen surfaces and the options; turns every message into a call
+// on the active pane or the tab bar; hands the state watches and the contacts database's
+// notifications to the panes that want them; and shows the main menu, Help and About.
+#pragma once
+
+#include <hostce/win.h>
+
+#include "contacts/contactoptions.h"
+#include "contacts/contactspane.h"
+#include "contacts/favoritespane.h"
+#include "contacts/historypane.h"
+#include "contacts/tabbar.h"
+#include "framework/qorpopupmenu.h"
+#include "framework/qorskinpainter.h"
+#include "framework/qorsurface.h"
+#include "framework/qorwnd.h"
+
+inline constexpr WCHAR kContactsClass[] = u"ClassContacts";
+inline constexpr WCHAR kContactsTitle[] = u"Vesk Contacts";
+
+// The main menu's own commands.
+inline constexpr UINT kOptionsCommand = 32778;
+inline constexpr UINT kHelpCommand = 32779;
+inline constexpr UINT kAboutCommand = 32782;
+// The picture loader's timer, which always reaches the Contacts pane.
+inline constexpr UINT_PTR kPhotoTimer = 1000;
+// The Select Contact list is dropped once it is this old (ms).
+inline constexpr DWORD kSelectContactListAge = 600000;
+
+class CContactsMainWnd : public CQorWnd {
+public:
+    explicit CContactsMainWnd(int startMode);
+    ~CContactsMainWnd() override;
+
+    LRESULT OnDraw(HDC dc, RECT* clientRect) override;
+    LRESULT OnSize(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnChar(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnKeyDown(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnKeyUp(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnUserMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnCreate(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnLButtonUp(HWND window, POINT point) override;
+    LRESULT OnLButtonDown(HWND window, POINT point) override;
+    LRESULT OnMouseMove(HWND window, POINT point) override;
+    LRESULT OnTimer(HWND window, WPARAM timerId, LPARAM lParam) override;
+    LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnActivate(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnHotKey(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnMessage3FF(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnCopyData(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnClose(HWND window, WPARAM wParam, LPARAM lParam) override;
+
+    int ActivePaneIndex() const;
+    CPaneBase* ActivePane() const { return m_activePane; }
+    CPaneBase* Pane(int index);
+    void ForwardToPane(int value);
+    void ExtendPaneClip(const RECT& rect);
+    CQorSurface* GlowImage();
+    CQorSurface* IconStrip();
+    void ShowMainMenu();
+    void OnOptions();
+    void ShowHelp();
+    void ShowAbout();
+    void LoadOptions();
+    void SaveOptions();
+    // Hides the window; the Talk key goes back to the phone while it is hidden.
+    void Hide();
+
+    CQorSurface m_backBuffer;
+    CQorSurface m_workSurface;
+    CQorSurface m_glow;
+    CQorSurface m_iconStrip;
+    CTabBar m_tabBar;
+    CPaneBase* m_activePane = nullptr;
+    CQorSkinPainter m_skinPainter;
+    CContactsPane m_contactsPane;
+    CFavoritesPane m_favoritesPane;
+    CHistoryPane m_historyPane;
+    ContactOptions m_options;
+    HFONT m_normalFont = nullptr;
+    HFONT m_boldFont = nullptr;
+    CQorPopupMenu m_menu;
+    RECT m_lastClient{};
+    // The panes by index, Favourites, Contacts, History: the three members (tests may lend their
+    // own panes here).
+    CPaneBase* m_panes[3] = {&m_favoritesPane, &m_contactsPane, &m_historyPane};
+
+private:
+    void StyleMenu(bool withFrame);
+    void SwitchPane(int index);
+};
+
+// The process's main window; null before it is built and after it is gone.
+CContactsMainWnd* ContactsMainWindow();
+// The accessors every part of the program reads through; null (or the defaults) without the window.
+ContactOptions* GetContactOptions();
+HFONT GetNormalFont();
+HFONT GetBoldFont();
+CQorSurface* MainIconStrip();
+
+// The Talk key is the program's only while one of its windows is in front: given back when the
+// front passes to another program's window (or to none), taken again on activation. Every page
+// reports its activation here as the main window does.
+void ContactsTalkKeyActivation(HWND window, WPARAM wParam, LPARAM lParam);
