@@ -212,41 +212,41 @@ HFONT CreateFontIndirectW(const LOGFONTW* font) {
 }
 
 COLORREF SetTextColor(HDC handle, COLORREF colour) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     if (!dc) return Fail(ERROR_INVALID_HANDLE, COLORREF(CLR_INVALID));
     return std::exchange(dc->textColour, colour & 0xFFFFFF);
 }
 
 COLORREF GetTextColor(HDC handle) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     return dc ? dc->textColour : Fail(ERROR_INVALID_HANDLE, COLORREF(CLR_INVALID));
 }
 
 COLORREF SetBkColor(HDC handle, COLORREF colour) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     if (!dc) return Fail(ERROR_INVALID_HANDLE, COLORREF(CLR_INVALID));
     return std::exchange(dc->bkColour, colour & 0xFFFFFF);
 }
 
 COLORREF GetBkColor(HDC handle) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     return dc ? dc->bkColour : Fail(ERROR_INVALID_HANDLE, COLORREF(CLR_INVALID));
 }
 
 int SetBkMode(HDC handle, int mode) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     if (!dc) return Fail(ERROR_INVALID_HANDLE, 0);
     if (mode != OPAQUE && mode != TRANSPARENT) return Fail(ERROR_INVALID_PARAMETER, 0);
     return std::exchange(dc->bkMode, mode);
 }
 
 int GetBkMode(HDC handle) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     return dc ? dc->bkMode : Fail(ERROR_INVALID_HANDLE, 0);
 }
 
 BOOL GetTextMetricsW(HDC handle, TEXTMETRICW* metrics) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     if (!dc) return Fail(ERROR_INVALID_HANDLE, FALSE);
     if (!metrics) return Fail(ERROR_INVALID_PARAMETER, FALSE);
     auto font = FontOf(*dc);
@@ -256,7 +256,7 @@ BOOL GetTextMetricsW(HDC handle, TEXTMETRICW* metrics) {
 }
 
 BOOL GetTextExtentPoint32W(HDC handle, LPCWSTR text, int count, SIZE* size) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     if (!dc) return Fail(ERROR_INVALID_HANDLE, FALSE);
     if ((!text && count) || count < 0 || !size) return Fail(ERROR_INVALID_PARAMETER, FALSE);
     auto font = FontOf(*dc);
