@@ -68,7 +68,7 @@ TEST(QorPtrArray, GrowsByTheStepAndShrinksToTheCountAfterEveryRemoval) {
 
 // A long run of adds, removals, clipping and adds again: the capacity keeps to the grow step and
 // the count, and every element stays where it was put.
-TEST(QorPtrArray, ALongListKeepsItsStepsItsElementsAndItsEmptySlots) {
+TEST(QorPtrArray, ALongListKeepsItsStepsAndEveryElementInPlace) {
     std::vector<Item> items(50000);
     CQorPtrArray array(0, 8);
     for (int i = 0; i < int(items.size()); i++) {
