@@ -1,12 +1,16 @@
 // The block list's cost on the phone server's path: judging a caller against 1,000 entries,
-// reloading a 1,000-entry file after the change counter moved, and reloading a saved list of the
-// most entries a reader takes.
+// reloading a 1,000-entry file after the change counter moved, reloading a saved list of the
+// most entries a reader takes, and loading files of 1,000 and 10,000 entries that are not in the
+// list's order (with the ratio of the two).
 #include <benchmark/benchmark.h>
 #include <hostce/crt.h>
 #include <hostce/file.h>
 #include <tempdevice.h>
 
+#include <cstdio>
+
 #include "callrules/blocklist.h"
+#include "ratioreporter.h"
 
 namespace {
 
@@ -14,9 +18,11 @@ constexpr int kEntries = 1000;
 
 // The rule file with 1,000 entries of every kind, none of which blocks the caller below, so every
 // entry is tried.
-void WriteBlockListFile(int entries = kEntries) {
+// With shuffled set, the entries are written in a scattered order.
+void WriteBlockListFile(int entries = kEntries, bool shuffled = false) {
     FILE* file = _wfopen(u"\\windows\\vesk_blocklist.dat", u"wb");
-    for (int i = 0; i < entries; i++) {
+    for (int n = 0; n < entries; n++) {
+        int i = shuffled ? int((int64_t(n) * 7919) % entries) : n;
         BlockEntry entry;
         entry.kind = DWORD(i % 4);
         if (entry.kind == BlockEntryContact) {
@@ -66,6 +72,22 @@ void BlockListLoadSavedTenThousand(benchmark::State& state) {
 }
 BENCHMARK(BlockListLoadSavedTenThousand)->Unit(benchmark::kMillisecond);
 
+void BlockListLoadUnsorted(benchmark::State& state) {
+    hostce::test::TempDevice device;
+    WriteBlockListFile(int(state.range(0)), true);
+    CBlockList list;
+    for (auto _ : state) benchmark::DoNotOptimize(list.Load());
+}
+BENCHMARK(BlockListLoadUnsorted)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunAndReport(argc, argv, [](const RatioReporter& reporter) {
+        double few = reporter.Time("BlockListLoadUnsorted/1000"), many = reporter.Time("BlockListLoadUnsorted/10000");
+        if (few > 0 && many > 0) {
+            std::printf("unsorted load of 10,000: %.2f ms (goal: under 10 ms%s), %.1fx the load of 1,000 (%.3f ms)\n",
+                        many, many < 10 ? ", met" : ", NOT met", many / few, few);
+        }
+    });
+}

@@ -1,13 +1,15 @@
 // The touch list and the page at 480 x 640 and 16 bits: one coasting frame of a list of 5,000 text
 // rows (the page's background under the list, the visible rows, and the copy of the list's
 // rectangle to the screen), Init with 5,000 adds, a list page's whole first paint, and the plain
-// full-screen copy printed beside them.
+// full-screen copy printed beside them. Where the work grows: a frame at the top, the middle and
+// the end of 100,000 rows against the frame at the top, and Init with 100,000 adds against 10,000.
 #include <benchmark/benchmark.h>
 #include <hostce/resource.h>
 #include <inputinjector.h>
 #include <tempdevice.h>
 #include <testpictures.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -17,7 +19,7 @@
 
 namespace {
 
-constexpr int kWidth = 480, kHeight = 640, kRows = 5000;
+constexpr int kWidth = 480, kHeight = 640, kRows = 5000, kManyRows = 100000;
 constexpr UINT kStripId = 3951, kSelectionId = 3952;
 
 void RegisterSkins() {
@@ -52,8 +54,9 @@ struct Scene {
     ListPage page;
     HDC screen = nullptr;
     RECT client{0, 0, kWidth, kHeight};
+    int rows;
 
-    Scene() {
+    explicit Scene(int rows = kRows) : rows(rows) {
         hostce::test::UseScreen(kWidth, kHeight);
         RegisterSkins();
         HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -80,8 +83,11 @@ struct Scene {
         CQorTouchList& list = page.list;
         list.Init(nullptr, nullptr, GetModuleHandleW(nullptr), 15, FALSE);
         char digits[16];
-        for (int i = 0; i < kRows; ++i) {
-            std::snprintf(digits, sizeof digits, "%05d", i);
+        for (int i = 0; i < rows; ++i) {
+            if (rows > 99999)
+                std::snprintf(digits, sizeof digits, "%06d", i);
+            else
+                std::snprintf(digits, sizeof digits, "%05d", i);
             char16_t text[32] = u"Contact ";
             for (int k = 0; digits[k]; ++k) text[8 + k] = char16_t(digits[k]);
             list.AddTextItem(text, 5000, 0, i);
@@ -113,6 +119,30 @@ void InitAndAdd5000(benchmark::State& state) {
     for (auto _ : state) scene.Fill();
 }
 BENCHMARK(InitAndAdd5000)->Unit(benchmark::kMicrosecond);
+
+// Init and the adds of a long list: the time per row should not grow with the rows.
+void InitAndAdd(benchmark::State& state) {
+    Scene scene(int(state.range(0)));
+    for (auto _ : state) scene.Fill();
+}
+BENCHMARK(InitAndAdd)->Arg(10000)->Arg(kManyRows)->Unit(benchmark::kMillisecond);
+
+// One frame (the list's rows and the copy to the screen) of 100,000 rows, the view at the top
+// (0), the middle (1) or the end (2), moving back and forth by a few pixels there.
+void FrameOf100000(benchmark::State& state) {
+    Scene scene(kManyRows);
+    CQorTouchList& list = scene.page.list;
+    int at = int(state.range(0)) * (list.MaxOffset() / 2);
+    const RECT& r = list.m_listRect;
+    int step = 0;
+    for (auto _ : state) {
+        step = step == 0 ? 37 : 0;
+        list.ScrollTo(std::max(0, std::min(list.MaxOffset(), at - step)), TRUE);
+        list.Draw(scene.back, scene.client, r);
+        BitBlt(scene.screen, r.left, r.top, r.right - r.left, r.bottom - r.top, scene.back.dc, r.left, r.top, SRCCOPY);
+    }
+}
+BENCHMARK(FrameOf100000)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 void PageFirstPaint(benchmark::State& state) {
     Scene scene;
@@ -159,6 +189,17 @@ int main(int argc, char** argv) {
             std::printf("\n");
         }
     }
+    double top = reporter.times["FrameOf100000/0"];
+    for (const char* name : {"FrameOf100000/0", "FrameOf100000/1", "FrameOf100000/2"}) {
+        double t = reporter.times[name];
+        if (t <= 0 || top <= 0) continue;
+        std::printf("%-20s %9.1f us, %5.2fx the frame at the top (goal: under 300 us%s)\n", name, t, t / top,
+                    t < 300 ? ", met" : ", NOT met");
+    }
+    double few = reporter.times["InitAndAdd/10000"], many = reporter.times["InitAndAdd/100000"];
+    if (few > 0 && many > 0)
+        std::printf("InitAndAdd/100000    %9.1f ms, per row %.2fx the 10,000 rows (%.2f ms)\n", many,
+                    (many / 100000) / (few / 10000), few);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,16 +1,21 @@
 // The device process: a SendMessageW round trip from this program to another program's window
 // through the device process (goal: a median under 100 us), a tap from the command line's side
-// until the program has handled it (goal: under 2 ms on an idle phone), and the device process's
-// resident memory with four idle programs on the phone (goal: under 20 MB).
+// until the program has handled it (goal: under 2 ms on an idle phone), the device process's
+// resident memory with four idle programs on the phone (goal: under 20 MB), and a screen DC taken
+// as the reference of a picture's bitmap beside one whose pixel is read.
 #include <benchmark/benchmark.h>
 #include <runningdevice.h>
 
+#include <hostce/gdi.h>
 #include <hostce/win.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "ratioreporter.h"
 #include "residentmemory.h"
 
 namespace {
@@ -51,6 +56,33 @@ void TapUntilHandled(benchmark::State& state) {
 }
 BENCHMARK(TapUntilHandled)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// GetDC(NULL) on the phone as a picture's reference: a memory DC and a bitmap of the screen's format
+// made from it, as every picture the programs load does. Beside it, the same DC with one of its
+// pixels read, which needs the screen's picture.
+void ScreenDc(benchmark::State& state) {
+    TempDevice device;
+    RunningDevice running(VESK_DEVICE_TOOL);
+    ChildProcess page(VESK_TEST_WINDOW, {"pen", "BenchScreen", "0"});
+    if (!running.Up() || !running.WaitForShownWindow(u"BenchScreen")) {
+        state.SkipWithError("the device process or its program did not start");
+        return;
+    }
+    const bool read = state.range(0) != 0;
+    for (auto _ : state) {
+        HDC screen = GetDC(nullptr);
+        if (read) {
+            benchmark::DoNotOptimize(GetPixel(screen, 10, 10));
+        } else {
+            HDC memory = CreateCompatibleDC(screen);
+            HBITMAP bitmap = CreateCompatibleBitmap(screen, 32, 32);
+            DeleteObject(bitmap);
+            DeleteDC(memory);
+        }
+        ReleaseDC(nullptr, screen);
+    }
+}
+BENCHMARK(ScreenDc)->ArgName("read")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // Four small programs with a window each, idle on the phone; the counter is the device process's
 // resident memory once they all are.
 void DeviceMemoryWithFourIdlePrograms(benchmark::State& state) {
@@ -59,7 +91,8 @@ void DeviceMemoryWithFourIdlePrograms(benchmark::State& state) {
     std::vector<std::unique_ptr<ChildProcess>> programs;
     for (int i = 0; i < 4; ++i) {
         std::string cls = "IdleClass" + std::to_string(i);
-        programs.push_back(std::make_unique<ChildProcess>(VESK_TEST_WINDOW, std::vector<std::string>{"serve", cls, cls}));
+        programs.push_back(
+            std::make_unique<ChildProcess>(VESK_TEST_WINDOW, std::vector<std::string>{"serve", cls, cls}));
     }
     bool up = running.Up();
     for (int i = 0; up && i < 4; ++i) {
@@ -79,4 +112,11 @@ BENCHMARK(DeviceMemoryWithFourIdlePrograms)->Unit(benchmark::kMicrosecond)->Iter
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunAndReport(argc, argv, [](const RatioReporter& reporter) {
+        double reference = reporter.Time("ScreenDc/read:0"), read = reporter.Time("ScreenDc/read:1");
+        if (reference > 0 && read > 0)
+            std::printf("GetDC(NULL) as a picture's reference: %.1f us, %.3fx the DC whose pixel is read (%.1f us)\n",
+                        reference, reference / read, read);
+    });
+}

@@ -1,9 +1,11 @@
 // The device process's screen: a full-screen damage of one program's 480 x 640 window composed
 // into the phone's screen from the window's shared surface, beside a plain 16-bit copy of the
-// same screen as the ratio's base.
+// same screen as the ratio's base; and the bottom one of 8 and of 64 cascaded windows raised to
+// the top, with the ratio of the two.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -46,17 +48,49 @@ void PlainCopy16(benchmark::State& state) {
 }
 BENCHMARK(PlainCopy16)->Unit(benchmark::kMicrosecond);
 
+// Windows of half the screen, each 6 pixels right of and 8 below the one beneath it; every turn
+// the bottom one comes to the top.
+void RaiseBottomWindow(benchmark::State& state) {
+    const int windows = int(state.range(0));
+    hostce::ScreenComposer composer(kWidth, kHeight);
+    std::vector<hostce::ScreenWindow> topFirst;
+    for (int i = windows - 1; i >= 0; --i) {
+        RECT r{6 * i, 8 * i, 6 * i + kWidth / 2, 8 * i + kHeight / 2};
+        topFirst.push_back(hostce::ScreenWindow{uint64_t(0x10 + 2 * i), r, true});
+    }
+    composer.Follow(topFirst);
+    for (const auto& w : topFirst) {
+        int fd = -1;
+        auto surface = hostce::NewSharedSurface(kWidth / 2, kHeight / 2, 16, fd);
+        if (!composer.Ready() || !surface ||
+            !composer.Attach(w.hwnd, fd, kWidth / 2, kHeight / 2, surface->stride, false)) {
+            state.SkipWithError("no shared memory");
+            return;
+        }
+        close(fd);
+    }
+    for (auto _ : state) {
+        std::rotate(topFirst.rbegin(), topFirst.rbegin() + 1, topFirst.rend());
+        composer.Follow(topFirst);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(RaiseBottomWindow)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double composed = reporter.Time("DeviceScreenFullDamage16"), copy = reporter.Time("PlainCopy16");
-    if (composed > 0 && copy > 0) {
-        std::printf("full-screen damage composed, 480x640: %.1f us (goal: under 1000 us%s), %.2fx a plain copy\n",
-                    composed, composed < 1000 ? ", met" : ", NOT met", composed / copy);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunAndReport(argc, argv, [](const RatioReporter& reporter) {
+        double composed = reporter.Time("DeviceScreenFullDamage16"), copy = reporter.Time("PlainCopy16");
+        if (composed > 0 && copy > 0) {
+            std::printf("full-screen damage composed, 480x640: %.1f us (goal: under 1000 us%s), %.2fx a plain copy\n",
+                        composed, composed < 1000 ? ", met" : ", NOT met", composed / copy);
+        }
+        double few = reporter.Time("RaiseBottomWindow/8"), many = reporter.Time("RaiseBottomWindow/64");
+        if (few > 0 && many > 0) {
+            std::printf(
+                "the bottom of 64 windows raised: %.1f us (goal: under 1000 us%s), %.1fx the bottom of 8 (%.1f us)\n",
+                many, many < 1000 ? ", met" : ", NOT met", many / few, few);
+        }
+    });
 }

@@ -1,10 +1,22 @@
 // What a frame of the screen costs: a full-screen copy, a picture blended with its alpha, a
-// full-screen gradient and a line of text, each beside pixman doing the same work where it can.
+// full-screen gradient and a line of text, each beside pixman doing the same work where it can;
+// and a line drawn by ExtTextOutW beside the blend alone of the same glyphs rendered beforehand,
+// with the ratio of the two and whether their pixels agree.
 #include <benchmark/benchmark.h>
 #include <hostce/gdi.h>
 #include <tempdevice.h>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "gdi/fonts.h"
+#include "gdi/gdiobjects.h"
+#include "gdi/surface.h"
+#include "ratioreporter.h"
 
 #if VESK_WITH_PIXMAN
 #include <pixman.h>
@@ -96,6 +108,90 @@ void GdiDrawTextLine(benchmark::State& state) {
 }
 BENCHMARK(GdiDrawTextLine)->Unit(benchmark::kMicrosecond);
 
+constexpr char16_t kLine[] = u"Missed call from +14255550123.";
+constexpr COLORREF kInk = 0xFFFFFF, kPaper = RGB(0x33, 0x66, 0x99);
+
+// A 16-bit screen on paper with the line's font selected.
+struct TextScene {
+    hostce::test::TempDevice device;
+    Dib screen{16};
+    LOGFONTW log{};
+    HFONT font = nullptr;
+    HGDIOBJ old = nullptr;
+    TextScene() {
+        log.lfHeight = -14;
+        log.lfQuality = CLEARTYPE_QUALITY;
+        std::memcpy(log.lfFaceName, u"Tahoma", sizeof u"Tahoma");
+        font = CreateFontIndirectW(&log);
+        old = SelectObject(screen.dc, font);
+        SetBkMode(screen.dc, TRANSPARENT);
+        SetTextColor(screen.dc, kInk);
+        Clear();
+    }
+    ~TextScene() {
+        SelectObject(screen.dc, old);
+        DeleteObject(font);
+    }
+    void Clear() {
+        HBRUSH paper = CreateSolidBrush(kPaper);
+        RECT all{0, 0, kWidth, kHeight};
+        FillRect(screen.dc, &all, paper);
+        DeleteObject(paper);
+    }
+    std::string Pixels() const {
+        return std::string(static_cast<const char*>(screen.bits), size_t(screen.stride) * kHeight);
+    }
+};
+
+void TextOutLine(TextScene& scene) {
+    ExtTextOutW(scene.screen.dc, 8, 100, 0, nullptr, kLine, UINT(std::size(kLine) - 1), nullptr);
+}
+
+// The line's glyphs, rendered before, each blended at its place as the text call places it.
+struct PreRendered {
+    std::shared_ptr<hostce::FontInstance> font;
+    std::vector<std::pair<const hostce::Glyph*, POINT>> glyphs;
+    std::shared_ptr<hostce::Surface> surface;
+    RECT clip{};
+    explicit PreRendered(TextScene& scene) : font(hostce::FontInstance::For(scene.log)) {
+        auto dc = hostce::LookupDc(scene.screen.dc);
+        surface = dc->surface;
+        clip = hostce::DrawableArea(*dc);
+        int pen = 8, baseline = 100 + font->Metrics().tmAscent;
+        for (char32_t c : hostce::CodePoints(kLine)) {
+            const hostce::Glyph& g = font->Upright(c);
+            glyphs.push_back({&g, POINT{pen + g.left, baseline - g.top}});
+            pen += g.advance;
+        }
+    }
+    void Blend() const {
+        for (const auto& [g, at] : glyphs) hostce::BlendGlyph(*surface, *g, at.x, at.y, kInk, clip);
+    }
+};
+
+void TextOut16(benchmark::State& state) {
+    TextScene scene;
+    for (auto _ : state) TextOutLine(scene);
+}
+BENCHMARK(TextOut16)->Unit(benchmark::kMicrosecond);
+
+void PreRenderedGlyphsBlended16(benchmark::State& state) {
+    TextScene scene;
+    PreRendered line(scene);
+    for (auto _ : state) line.Blend();
+}
+BENCHMARK(PreRenderedGlyphsBlended16)->Unit(benchmark::kMicrosecond);
+
+// Whether the text call and the blend alone leave the same pixels.
+bool SamePixels() {
+    TextScene scene;
+    TextOutLine(scene);
+    std::string drawn = scene.Pixels();
+    scene.Clear();
+    PreRendered(scene).Blend();
+    return drawn == scene.Pixels();
+}
+
 #if VESK_WITH_PIXMAN
 pixman_image_t* Wrap(Dib& dib, pixman_format_code_t format) {
     return pixman_image_create_bits(format, kWidth, kHeight, static_cast<uint32_t*>(dib.bits), dib.stride);
@@ -139,4 +235,15 @@ BENCHMARK(PixmanVerticalGradientScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunAndReport(argc, argv, [](const RatioReporter& reporter) {
+        double text = reporter.Time("TextOut16"), blend = reporter.Time("PreRenderedGlyphsBlended16");
+        if (text > 0 && blend > 0) {
+            bool same = SamePixels();
+            std::printf(
+                "ExtTextOutW of a line: %.2f us, %.2fx the blend of its glyphs rendered before (%.2f us; goal: at "
+                "most 1.2x%s); pixels %s\n",
+                text, text / blend, blend, text / blend <= 1.2 ? ", met" : ", NOT met", same ? "the same" : "DIFFER");
+        }
+    });
+}

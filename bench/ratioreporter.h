@@ -22,3 +22,15 @@ public:
     }
     std::map<std::string, double> times;
 };
+
+// The main of a benchmark program that prints its figures against their goals after the run:
+// report gets the reporter once every benchmark has run.
+template <class Report>
+int RunAndReport(int argc, char** argv, Report&& report) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    report(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

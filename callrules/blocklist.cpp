@@ -4,8 +4,10 @@
 
 #include <hostce/crt.h>
 #include <hostce/file.h>
+#include <algorithm>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "framework/qorrecordfile.h"
 #include "framework/qorstringhelper.h"
@@ -58,6 +60,187 @@ bool EntryDigitsAgree(const WCHAR* callerDigits, const WCHAR* text, size_t& leng
     return true;
 }
 
+// The order a load gives the file's entries. Each entry that does not sort behind the last one goes
+// in front of the first entry it compares below (CompareBlockEntries < 0), as the pointer array's
+// sorted insert places it. Contact entries compare by OID among themselves and by text with the
+// other kinds, so the list is not sorted by any one key and a plain binary search can miss that
+// first entry. A file in order is taken as it is. Otherwise every text gets its rank among the
+// file's texts, and the entries are kept in a tree in list order (a treap by position) whose every
+// node knows, for its subtree, the largest contact OID, the largest rank of a contact's text and of
+// any other entry's, and whether an empty text is there: the first entry a new one compares below
+// is found on one path down the tree.
+class LoadOrder {
+public:
+    explicit LoadOrder(std::vector<BlockEntry*> entries) : m_entries(std::move(entries)) {}
+
+    std::vector<BlockEntry*> Order() {
+        size_t sorted = 1;
+        while (sorted < m_entries.size() && CompareBlockEntries(m_entries[sorted], m_entries[sorted - 1]) >= 0)
+            ++sorted;
+        if (sorted >= m_entries.size()) return m_entries;
+        RankTexts();
+        m_nodes.reserve(m_entries.size());
+        m_root = Build(0, int(sorted), 0);
+        int last = int(sorted) - 1;
+        for (int e = int(sorted); e < int(m_entries.size()); ++e) {
+            int left = -1, right = -1;
+            // An entry that sorts behind the last one goes behind it at once.
+            if (!Below(e, last)) {
+                left = m_root;
+            } else {
+                Split(m_root, e, left, right);
+            }
+            m_root = Merge(Merge(left, NewNode(e, NextPriority())), right);
+            if (right < 0) last = e;
+        }
+        std::vector<BlockEntry*> order;
+        order.reserve(m_entries.size());
+        std::vector<int> path;
+        for (int at = m_root; at >= 0 || !path.empty();) {
+            for (; at >= 0; at = m_nodes[size_t(at)].left) path.push_back(at);
+            at = path.back();
+            path.pop_back();
+            order.push_back(m_entries[size_t(m_nodes[size_t(at)].entry)]);
+            at = m_nodes[size_t(at)].right;
+        }
+        return order;
+    }
+
+private:
+    struct Node {
+        int entry;
+        uint32_t priority;
+        int left = -1, right = -1;
+        bool anyEmpty = false, anyContact = false;
+        LONG maxOid = 0;
+        int maxContactRank = -1, maxOtherRank = -1;  // of the entries with a text; -1 for none
+    };
+
+    bool IsContact(int e) const { return m_entries[size_t(e)]->kind == BlockEntryContact; }
+    bool IsEmpty(int e) const { return !m_entries[size_t(e)]->text[0]; }
+    LONG Oid(int e) const { return m_entries[size_t(e)]->contactOid; }
+
+    // Each text's place among the file's texts in CQorStringHelper::Compare's order; equal texts
+    // share a rank.
+    void RankTexts() {
+        std::vector<int> byText(m_entries.size());
+        for (size_t i = 0; i < byText.size(); ++i) byText[i] = int(i);
+        auto text = [this](int e) { return m_entries[size_t(e)]->text; };
+        std::sort(byText.begin(), byText.end(),
+                  [&](int a, int b) { return CQorStringHelper::Compare(text(a), text(b)) < 0; });
+        m_rank.assign(m_entries.size(), 0);
+        for (size_t i = 1; i < byText.size(); ++i) {
+            bool same = CQorStringHelper::Compare(text(byText[i - 1]), text(byText[i])) == 0;
+            m_rank[size_t(byText[i])] = m_rank[size_t(byText[i - 1])] + (same ? 0 : 1);
+        }
+    }
+
+    // CompareBlockEntries(a, b) < 0, by the ranks.
+    bool Below(int a, int b) const {
+        if (IsEmpty(a) || IsEmpty(b)) return true;
+        if (IsContact(a) && IsContact(b)) return Oid(a) < Oid(b);
+        return m_rank[size_t(a)] < m_rank[size_t(b)];
+    }
+
+    uint32_t NextPriority() {
+        // A fixed sequence: the same file always makes the same tree.
+        m_seed ^= m_seed << 13;
+        m_seed ^= m_seed >> 17;
+        m_seed ^= m_seed << 5;
+        return m_seed;
+    }
+
+    int NewNode(int entry, uint32_t priority) {
+        m_nodes.push_back(Node{entry, priority});
+        int at = int(m_nodes.size() - 1);
+        Update(at);
+        return at;
+    }
+
+    // A balanced tree of the entries first to last - 1, in order; priorities fall with the depth.
+    int Build(int first, int last, int depth) {
+        if (first >= last) return -1;
+        int middle = first + (last - first) / 2;
+        int at = NewNode(middle, 0xFFFFFFFFu >> std::min(depth, 31));
+        int left = Build(first, middle, depth + 1), right = Build(middle + 1, last, depth + 1);
+        m_nodes[size_t(at)].left = left;
+        m_nodes[size_t(at)].right = right;
+        Update(at);
+        return at;
+    }
+
+    void Update(int at) {
+        Node& n = m_nodes[size_t(at)];
+        int e = n.entry;
+        n.anyEmpty = IsEmpty(e);
+        n.anyContact = IsContact(e) && !n.anyEmpty;
+        n.maxOid = n.anyContact ? Oid(e) : 0;
+        n.maxContactRank = n.anyContact ? m_rank[size_t(e)] : -1;
+        n.maxOtherRank = !IsContact(e) && !n.anyEmpty ? m_rank[size_t(e)] : -1;
+        for (int child : {n.left, n.right}) {
+            if (child < 0) continue;
+            const Node& c = m_nodes[size_t(child)];
+            n.anyEmpty = n.anyEmpty || c.anyEmpty;
+            if (c.anyContact) n.maxOid = n.anyContact ? std::max(n.maxOid, c.maxOid) : c.maxOid;
+            n.anyContact = n.anyContact || c.anyContact;
+            n.maxContactRank = std::max(n.maxContactRank, c.maxContactRank);
+            n.maxOtherRank = std::max(n.maxOtherRank, c.maxOtherRank);
+        }
+    }
+
+    // Whether the subtree holds an entry the new one e compares below.
+    bool Holds(int at, int e) const {
+        if (at < 0) return false;
+        const Node& n = m_nodes[size_t(at)];
+        if (IsEmpty(e) || n.anyEmpty) return true;
+        if (n.maxOtherRank > m_rank[size_t(e)]) return true;
+        if (IsContact(e)) return n.anyContact && Oid(e) < n.maxOid;
+        return n.maxContactRank > m_rank[size_t(e)];
+    }
+
+    // Splits the subtree in front of the first entry the new one e compares below.
+    void Split(int at, int e, int& left, int& right) {
+        if (at < 0) {
+            left = right = -1;
+            return;
+        }
+        Node& n = m_nodes[size_t(at)];
+        if (Holds(n.left, e)) {
+            Split(n.left, e, left, n.left);
+            right = at;
+        } else if (Below(e, n.entry)) {
+            left = n.left;
+            n.left = -1;
+            right = at;
+        } else {
+            Split(n.right, e, n.right, right);
+            left = at;
+        }
+        Update(at);
+    }
+
+    int Merge(int a, int b) {
+        if (a < 0) return b;
+        if (b < 0) return a;
+        if (m_nodes[size_t(a)].priority > m_nodes[size_t(b)].priority) {
+            int merged = Merge(m_nodes[size_t(a)].right, b);
+            m_nodes[size_t(a)].right = merged;
+            Update(a);
+            return a;
+        }
+        int merged = Merge(a, m_nodes[size_t(b)].left);
+        m_nodes[size_t(b)].left = merged;
+        Update(b);
+        return b;
+    }
+
+    std::vector<BlockEntry*> m_entries;  // in the file's order
+    std::vector<int> m_rank;
+    std::vector<Node> m_nodes;
+    int m_root = -1;
+    uint32_t m_seed = 2463534242u;
+};
+
 }  // namespace
 
 CBlockList::CBlockList() : m_entries(0, 8) {}
@@ -72,23 +255,23 @@ int CBlockList::Load() {
     int count = 0;
     if (QorOpenRecordFileForLoad(kBlockListFile, sizeof(BlockEntry), &file, &count) != QorRecordFileRecords) return 0;
     m_entries.Reserve(count);
-    for (int i = 0; i < count; i++) {
-        BlockEntry* entry = new (std::nothrow) BlockEntry();
+    // The whole entries in one read, then one record each for the list to own.
+    std::vector<BlockEntry> records(static_cast<size_t>(count));
+    size_t whole = fread(records.data(), sizeof(BlockEntry), records.size(), file);
+    fclose(file);
+    std::vector<BlockEntry*> read;
+    read.reserve(whole);
+    for (size_t i = 0; i < whole; i++) {
+        BlockEntry* entry = new (std::nothrow) BlockEntry(records[i]);
         if (!entry) break;
-        if (fread(entry, sizeof *entry, 1, file) != 1) {
-            delete entry;
-            break;
-        }
         // Other programs write this file: the text always ends within its field.
         entry->text[255] = 0;
-        // A saved file is in order already: an entry that sorts after the last one goes behind it
-        // at once, so such a file loads without a search per entry.
-        const BlockEntry* last = GetAt(m_entries.GetCount() - 1);
-        HRESULT hr = last && CompareBlockEntries(entry, last) >= 0 ? m_entries.Add(entry)
-                                                                   : m_entries.InsertSorted(entry, CompareBlockEntries);
-        if (FAILED(hr)) delete entry;
+        read.push_back(entry);
     }
-    fclose(file);
+    // A saved file is in order already and is taken as it is, without a search per entry.
+    for (BlockEntry* entry : LoadOrder(std::move(read)).Order()) {
+        if (FAILED(m_entries.Add(entry))) delete entry;
+    }
     return 1;
 }
 

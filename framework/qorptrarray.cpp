@@ -1,18 +1,12 @@
-// CQorPtrArray: growth by the grow step, exact shrinking after removals, moves and sorting.
+// CQorPtrArray: growth by the grow step, exact shrinking after removals, moves and sorting. The
+// memory beneath the capacity is reallocated in place where it can be, and only its new slots are
+// cleared.
 #include "framework/qorptrarray.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace {
-
-// Storage of n null slots, or null when it cannot be allocated.
-void** NewSlots(int n) {
-    void** slots = new (std::nothrow) void*[size_t(n)];
-    if (slots) std::memset(slots, 0, size_t(n) * sizeof(void*));
-    return slots;
-}
 
 // The most slots an array may ask for: the byte count must stay well inside the address space.
 constexpr int kMaxSlots = 0x10000000;
@@ -20,17 +14,34 @@ constexpr int kMaxSlots = 0x10000000;
 }  // namespace
 
 CQorPtrArray::CQorPtrArray(int initialCapacity, int growStep) : m_growStep(growStep < 8 ? 8 : growStep) {
-    if (initialCapacity > 0 && initialCapacity <= kMaxSlots) {
-        m_items = NewSlots(initialCapacity);
-        if (m_items) m_capacity = initialCapacity;
-    }
+    if (initialCapacity > 0 && initialCapacity <= kMaxSlots && Allocate(initialCapacity, true))
+        m_capacity = initialCapacity;
 }
 
 CQorPtrArray::~CQorPtrArray() { FreeStorage(); }
 
 void CQorPtrArray::FreeStorage() {
-    delete[] m_items;
+    std::free(m_items);
     m_items = nullptr;
+    m_allocated = 0;
+}
+
+bool CQorPtrArray::Allocate(int slots, bool exact) {
+    if (slots <= m_allocated && !exact) return true;
+    int target = slots;
+    // Doubling keeps a long run of adds linear; when that much is not to be had, the exact size.
+    if (!exact && m_allocated > 0) target = m_allocated > kMaxSlots / 2 ? kMaxSlots : m_allocated * 2;
+    if (target < slots) target = slots;
+    void** storage = static_cast<void**>(std::realloc(m_items, size_t(target) * sizeof(void*)));
+    if (!storage && target != slots) {
+        target = slots;
+        storage = static_cast<void**>(std::realloc(m_items, size_t(target) * sizeof(void*)));
+    }
+    if (!storage) return false;
+    if (target > m_allocated) std::memset(storage + m_allocated, 0, size_t(target - m_allocated) * sizeof(void*));
+    m_items = storage;
+    m_allocated = target;
+    return true;
 }
 
 HRESULT CQorPtrArray::Reserve(int minimum) {
@@ -39,11 +50,7 @@ HRESULT CQorPtrArray::Reserve(int minimum) {
     // Checked before adding: a huge grow step would overflow the sum.
     int grown = m_growStep > kMaxSlots - m_capacity ? minimum : m_capacity + m_growStep;
     if (grown < minimum) grown = minimum;
-    void** slots = NewSlots(grown);
-    if (!slots) return E_OUTOFMEMORY;
-    if (m_count > 0) std::memcpy(slots, m_items, size_t(m_count) * sizeof(void*));
-    delete[] m_items;
-    m_items = slots;
+    if (!Allocate(grown, false)) return E_OUTOFMEMORY;
     m_capacity = grown;
     return S_OK;
 }
@@ -86,15 +93,16 @@ HRESULT CQorPtrArray::RemoveAll() {
 HRESULT CQorPtrArray::SetCapacity(int slots) {
     if (slots < 0) return S_OK;
     if (slots > kMaxSlots) return E_OUTOFMEMORY;
-    void** storage = nullptr;
-    if (slots > 0) {
-        storage = NewSlots(slots);
-        if (!storage) return E_OUTOFMEMORY;
-        int kept = m_count < slots ? m_count : slots;
-        if (kept > 0) std::memcpy(storage, m_items, size_t(kept) * sizeof(void*));
+    if (slots == 0) {
+        FreeStorage();
+    } else if (slots > m_allocated) {
+        if (!Allocate(slots, true)) return E_OUTOFMEMORY;
+    } else {
+        // Clipped elements leave null slots behind; the memory is given back once it is mostly
+        // unused, so removing one by one stays linear too.
+        if (m_count > slots) std::memset(m_items + slots, 0, size_t(m_count - slots) * sizeof(void*));
+        if (slots < m_allocated / 4) Allocate(slots, true);
     }
-    delete[] m_items;
-    m_items = storage;
     m_capacity = slots;
     if (m_count > slots) m_count = slots;
     return S_OK;

@@ -1,5 +1,6 @@
 // CQorPtrArray: the growable array of untyped pointers behind every list of the suite. The array
-// owns its storage only; the elements belong to whoever put them in.
+// owns its storage only; the elements belong to whoever put them in. Its capacity moves by the grow
+// step; the memory beneath it grows by doubling, so filling a long list stays linear.
 #pragma once
 
 #include <hostce/types.h>
@@ -50,10 +51,15 @@ public:
 private:
     HRESULT InsertAt(int index, void* element);
 
+    // Makes the memory hold at least this many slots, keeping the slots in use; false when it
+    // cannot be had.
+    bool Allocate(int slots, bool exact);
+
     void** m_items = nullptr;
     int m_count = 0;
     int m_capacity = 0;
     int m_growStep = 8;
+    int m_allocated = 0;  // slots of memory beneath the capacity; every slot past count holds null
 };
 
 template <class T>

@@ -180,7 +180,7 @@ HRESULT CQorTouchList::AddItem(int kind, WCHAR* text, void* data, int height, in
         return E_OUTOFMEMORY;
     }
     if (flags & (QorListItem::Checked | QorListItem::Unchecked)) m_hasGlyphItems = 1;
-    m_totalHeight = -1;
+    RowsChanged();
     return S_OK;
 }
 
@@ -223,7 +223,7 @@ HRESULT CQorTouchList::SetItemHeights(int height, int selectedHeight) {
             item->selectedHeight = selectedHeight;
         }
     }
-    m_totalHeight = -1;
+    RowsChanged();
     return S_OK;
 }
 
@@ -241,7 +241,7 @@ HRESULT CQorTouchList::DeleteItem(int index) {
     delete item;
     // The slot stays, empty, so nothing can reach the freed record through it.
     m_items.SetAt(index, nullptr);
-    m_totalHeight = -1;
+    RowsChanged();
     return S_OK;
 }
 
@@ -255,7 +255,7 @@ HRESULT CQorTouchList::Clear() {
     }
     m_items.RemoveAll();
     StopScroll();
-    m_totalHeight = -1;
+    RowsChanged();
     m_selected = 0;
     m_offset = 0;
     m_velocity = 0;
@@ -268,7 +268,7 @@ void CQorTouchList::SortByText() { SortItems(&QorCompareItemText); }
 void CQorTouchList::SortItems(CQorPtrArray::SlotCompare comparator) {
     if (!comparator) return;
     m_items.Sort(comparator);
-    m_totalHeight = -1;
+    RowsChanged();
 }
 
 BOOL CQorTouchList::IsSelectable(int index) const {
@@ -306,6 +306,46 @@ int CQorTouchList::ItemTop(int index) {
     int top = 0;
     for (int i = 0; i < index; ++i) top += ItemHeight(i);
     return top;
+}
+
+void CQorTouchList::RowsChanged() {
+    m_totalHeight = -1;
+    m_rowTops.clear();
+}
+
+int CQorTouchList::FirstDrawnRow(int& top) {
+    int count = GetCount();
+    if (int(m_rowTops.size()) != count + 1) {
+        m_rowTops.assign(1, 0);
+        m_rowTops.reserve(size_t(count) + 1);
+        m_firstEmptySlot = count;
+        m_rowTopsSearchable = true;
+        for (int n = 0; n < count; ++n) {
+            const QorListItem* item = GetItem(n);
+            if (!item && m_firstEmptySlot == count) m_firstEmptySlot = n;
+            if (item && (item->height < 0 || item->selectedHeight < 0)) m_rowTopsSearchable = false;
+            m_rowTops.push_back(m_rowTops.back() + (item ? item->height : 0));
+        }
+    }
+    if (!m_rowTopsSearchable) {
+        top = -m_offset;
+        return 0;
+    }
+    // Only the selected row may be drawn at another height than its own.
+    int selected = m_selected, grown = 0;
+    if (const QorListItem* item = GetItem(selected)) grown = ItemHeight(selected) - item->height;
+    auto rowTop = [&](int n) { return m_rowTops[size_t(n)] + (n > selected ? grown : 0); };
+    int low = 0, high = count;
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        if (rowTop(middle + 1) <= m_offset)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    int first = std::min(low, m_firstEmptySlot);
+    top = rowTop(first) - m_offset;
+    return first;
 }
 
 int CQorTouchList::TotalHeight() {
@@ -396,8 +436,9 @@ void CQorTouchList::DrawItems(CQorSurface& destination) {
 
     int icon = IconWidth(), c = CellSize();
     bool column = (m_flags & (Arrows | Scrollbar)) != 0;
-    int top = -m_offset;
-    for (int n = 0; n < GetCount(); ++n) {
+    // The rows above the view are skipped by a search; the walk starts at the first row it draws.
+    int top = 0;
+    for (int n = FirstDrawnRow(top); n < GetCount(); ++n) {
         QorListItem* item = GetItem(n);
         if (!item) break;
         int bottom = top + ItemHeight(n);

@@ -6,6 +6,8 @@
 
 #include <hostce/win.h>
 
+#include <vector>
+
 #include "framework/qornineslice.h"
 #include "framework/qorptrarray.h"
 #include "framework/qorsurface.h"
@@ -188,6 +190,16 @@ private:
     int ThumbTarget(int y);
     // The first item containing pixel p of the list (the earlier one at a shared edge), or -1.
     int ItemContaining(int p);
+    // The rows' heights or order changed: the row tops are found again when next needed.
+    void RowsChanged();
+    // The first row a frame draws (the first not wholly above the view, or the first empty slot
+    // before it) and its top in the view, by a search over the row tops.
+    int FirstDrawnRow(int& top);
 
     int m_selectionWidth = 0, m_selectionHeight = 0;
+    // Row n's top without the selection's own height: the sum of the heights before it; count + 1
+    // entries when known, empty when the rows changed.
+    std::vector<int> m_rowTops;
+    int m_firstEmptySlot = 0;
+    bool m_rowTopsSearchable = false;  // no negative height, so the tops only grow
 };

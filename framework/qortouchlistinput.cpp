@@ -424,7 +424,7 @@ HRESULT CQorTouchList::RemoveItem(int index) {
     // After the last row went, the search looks back for the new last selectable row.
     int found = index >= count ? FindSelectable(count - 1, TRUE) : FindSelectable(index, FALSE);
     m_selected = found < 0 ? 0 : found;
-    m_totalHeight = -1;
+    RowsChanged();
     // The list may now be shorter than the offset reached.
     ClampOffset();
     EnsureVisible(TRUE);

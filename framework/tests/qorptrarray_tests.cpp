@@ -66,6 +66,30 @@ TEST(QorPtrArray, GrowsByTheStepAndShrinksToTheCountAfterEveryRemoval) {
     EXPECT_EQ(array.GetCapacity(), 8);
 }
 
+// A long run of adds, removals, clipping and adds again: the capacity keeps to the grow step and
+// the count, and every element stays where it was put.
+TEST(QorPtrArray, ALongListKeepsItsStepsAndEveryElementInPlace) {
+    std::vector<Item> items(50000);
+    CQorPtrArray array(0, 8);
+    for (int i = 0; i < int(items.size()); i++) {
+        ASSERT_EQ(array.Add(&items[size_t(i)]), S_OK);
+        ASSERT_EQ(array.GetCapacity(), (i / 8 + 1) * 8) << i;
+    }
+    while (array.GetCount() > 1000) ASSERT_EQ(array.RemoveAt(array.GetCount() - 1), S_OK);
+    EXPECT_EQ(array.GetCapacity(), 1000);
+    ASSERT_EQ(array.SetCapacity(990), S_OK);
+    EXPECT_EQ(array.GetCount(), 990);
+    ASSERT_EQ(array.Reserve(5000), S_OK);
+    EXPECT_EQ(array.GetCapacity(), 5000);
+    for (int i = 990; i < 5000; i++) ASSERT_EQ(array.Add(&items[size_t(i) + 10000]), S_OK);
+    EXPECT_EQ(array.GetCapacity(), 5000);
+    ASSERT_EQ(array.Add(&items[0]), S_OK);
+    EXPECT_EQ(array.GetCapacity(), 5008);
+    for (int i = 0; i < 990; i++) ASSERT_EQ(array.GetAt(i), &items[size_t(i)]) << i;
+    for (int i = 990; i < 5000; i++) ASSERT_EQ(array.GetAt(i), &items[size_t(i) + 10000]) << i;
+    EXPECT_EQ(array.GetAt(5000), &items[0]);
+}
+
 TEST(QorPtrArray, ReserveJumpsToTheMinimumWhenOneStepIsNotEnough) {
     CQorPtrArray array(0, 8);
     EXPECT_EQ(array.Reserve(30), S_OK);

@@ -290,3 +290,42 @@ TEST_F(TouchListItems, OwnerDrawnRowsGoToTheCallbackOnlyWhileTheyTouchTheView) {
     EXPECT_EQ(drawn.rects[0].right, 200);
     EXPECT_EQ(drawn.selected, (std::vector<BOOL>{0, 1, 0, 0, 0, 0, 0, 0, 0}));
 }
+
+// A frame starts its rows at the first one in view: at every offset it shows exactly the pixels of
+// the whole list drawn at once, rows of every height, the selected row at its own height and an
+// emptied slot (which ends the rows) included.
+TEST_F(TouchListItems, AFrameAtAnyOffsetShowsThePixelsOfTheWholeListAtThatPlace) {
+    Skinned(CQorTouchList::ShowSelection);
+    for (int i = 0; i < 60; ++i) {
+        if (i % 9 == 4) {
+            list().AddHeader(u"Group");
+        } else if (i % 7 == 3) {
+            list().AddSeparator();
+        } else {
+            list().AddTextItem(i % 2 ? u"odd row" : u"even", i, i % 5 == 0 ? QorListItem::Checked : 0, i);
+        }
+    }
+    list().SetItemHeights(24, 40);
+    list().Select(8, TRUE);
+    list().DeleteItem(52);
+    int total = list().TotalHeight();
+    ASSERT_GT(total, 1000);
+
+    CQorSurface whole;
+    ASSERT_EQ(whole.CreateSize(nullptr, 240, total, FALSE, TRUE, FALSE, -1), S_OK);
+    whole.FillRect(RECT{0, 0, 240, total}, InkColour('z'));
+    list().SetRect(0, 0, 200, total);
+    RECT all{0, 0, 240, total};
+    list().Draw(whole, all, all);
+
+    list().SetRect(0, 0, 200, 200);
+    for (int offset : {0, 1, 23, 24, 25, 199, 200, 215, 216, 217, 613, total - 201, total - 200}) {
+        list().ScrollTo(offset, TRUE);
+        ASSERT_EQ(list().m_offset, offset);
+        Draw();
+        int differing = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) differing += m_page.GetPixel(x, y) != whole.GetPixel(x, offset + y);
+        EXPECT_EQ(differing, 0) << "offset " << offset;
+    }
+}

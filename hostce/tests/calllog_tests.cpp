@@ -63,6 +63,56 @@ TEST_F(CallLogTest, PhoneApiReadsNewestFirstAndSeeks) {
     EXPECT_EQ(PhoneCloseCallLog(log), E_INVALIDARG);
 }
 
+// A log longer than the pages a reading fetches: the order holds across them (ties on the start
+// by the newest record first), seeks reach any entry, and a call logged after the open is not part
+// of the reading.
+TEST_F(CallLogTest, PhoneApiReadsALongLogInOrderAcrossItsPages) {
+    constexpr int kCalls = 700;
+    for (int i = 0; i < kCalls; ++i) {
+        // Pairs of calls share a start time.
+        LoggedCall call{kBase + (i / 2) * kMinute,
+                        kBase + (i / 2) * kMinute,
+                        1,
+                        false,
+                        true,
+                        true,
+                        false,
+                        u"+1425555" + std::u16string(1, char16_t(u'0' + i % 10)),
+                        u"",
+                        u"",
+                        u""};
+        call.note = std::u16string(1, char16_t(0x100 + i));  // which call this is
+        PutCall(call);
+    }
+    std::vector<LoggedCall> calls = ReadCallLog();
+    ASSERT_EQ(calls.size(), size_t(kCalls));
+    for (int n = 0; n < kCalls; ++n) ASSERT_EQ(calls[size_t(n)].note[0], char16_t(0x100 + kCalls - 1 - n)) << n;
+
+    HANDLE log = nullptr;
+    ASSERT_EQ(PhoneOpenCallLog(&log), S_OK);
+    PutCall({kBase + kCalls * kMinute, kBase, 1, false, true, true, false, u"+14255550199", u"Late", u"", u""});
+    auto noteAt = [&](DWORD record, CALLLOGSEEK from) -> int {
+        DWORD index = 0;
+        if (PhoneSeekCallLog(log, from, record, &index) != S_OK) return -1;
+        CALLLOGENTRY entry{};
+        entry.cbSize = sizeof entry;
+        if (PhoneGetCallLogEntry(log, &entry) != S_OK) return -1;
+        int note = entry.pszNote ? entry.pszNote[0] - 0x100 : -1;
+        for (LPWSTR text : {entry.pszNumber, entry.pszName, entry.pszNameType, entry.pszNote}) LocalFree(text);
+        return note;
+    };
+    EXPECT_EQ(noteAt(0, CALLLOGSEEK_BEGINNING), kCalls - 1) << "the late call is not in the reading";
+    EXPECT_EQ(noteAt(0, CALLLOGSEEK_END), 0);
+    EXPECT_EQ(noteAt(500, CALLLOGSEEK_BEGINNING), kCalls - 1 - 500);
+    EXPECT_EQ(noteAt(130, CALLLOGSEEK_BEGINNING), kCalls - 1 - 130);
+    EXPECT_EQ(noteAt(kCalls, CALLLOGSEEK_BEGINNING), -1);
+    DWORD index = 0;
+    ASSERT_EQ(PhoneSeekCallLog(log, CALLLOGSEEK_END, 0, &index), S_OK);
+    EXPECT_EQ(index, DWORD(kCalls - 1));
+    EXPECT_EQ(PhoneCloseCallLog(log), S_OK);
+    EXPECT_EQ(ReadCallLog().size(), size_t(kCalls + 1));
+}
+
 TEST_F(CallLogTest, DatabaseViewWalksRecordsInTheOrderMadeAndDeletesForBothViews) {
     CEGUID volume;
     CREATE_INVALIDGUID(&volume);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gdi/fonts.h"
+#include "gdi/surface.h"
 #include "gdi_fixture.h"
 
 using gditest::DibDc;
@@ -397,4 +398,54 @@ TEST_F(GdiText, BoldFromAFileWithRegularOutlinesIsWidenedOnItsOwnAdvances) {
     EXPECT_GT(bold.ink, regular.ink * 5 / 4);
     EXPECT_EQ(bold.extent, thin.extent) << "widening keeps the file's advances";
     EXPECT_GT(bold.extent, regular.extent);
+}
+
+// A line of a real face, antialiased over a coloured background, gives the pixels of its glyphs
+// blended one by one at their pen positions: the first drawing (rendering every glyph), a second
+// one from the kept glyphs, a font made again for the same face and size, and a line longer than a
+// short run all agree; so does opaque mode with its cells filled first.
+TEST_F(GdiText, ALineShowsItsGlyphsBlendedOneByOneHoweverItsGlyphsWereFound) {
+    DibDc line{480, 40, 16}, blended{480, 40, 16};
+    const COLORREF paper = RGB(0x30, 0x60, 0x90);
+    std::u16string text = u"Missed call from +14255550123. \u00e9\u00fc";
+    while (text.size() < 150) text += u" more words";
+    for (int pass = 0; pass < 3; ++pass) {
+        HFONT tahoma = MakeFont(u"Tahoma", -14);
+        HGDIOBJ before = SelectObject(line.dc, tahoma);
+        SetTextColor(line.dc, 0xFFFFFF);
+        SetBkMode(line.dc, pass == 2 ? OPAQUE : TRANSPARENT);
+        SetBkColor(line.dc, RGB(0x10, 0x20, 0x30));
+        line.Fill(paper);
+        ASSERT_TRUE(ExtTextOutW(line.dc, 4, 10, 0, nullptr, text.c_str(), UINT(text.size()), nullptr));
+
+        LOGFONTW log{};
+        log.lfHeight = -14;
+        log.lfWeight = FW_NORMAL;
+        log.lfQuality = CLEARTYPE_QUALITY;
+        std::char_traits<char16_t>::copy(log.lfFaceName, u"Tahoma", 7);
+        auto font = hostce::FontInstance::For(log);
+        ASSERT_TRUE(font);
+        blended.Fill(paper);
+        auto surface = hostce::SurfaceOfDC(blended.dc);
+        RECT all{0, 0, 480, 40};
+        int pen = 4, baseline = 10 + font->Metrics().tmAscent, width = 0;
+        for (char32_t c : hostce::CodePoints(text)) width += font->Upright(c).advance;
+        if (pass == 2) {
+            HBRUSH cells = CreateSolidBrush(RGB(0x10, 0x20, 0x30));
+            RECT r{4, 10, 4 + width, 10 + font->Metrics().tmHeight};
+            FillRect(blended.dc, &r, cells);
+            DeleteObject(cells);
+        }
+        for (char32_t c : hostce::CodePoints(text)) {
+            const hostce::Glyph& g = font->Upright(c);
+            hostce::BlendGlyph(*surface, g, pen + g.left, baseline - g.top, 0xFFFFFF, all);
+            pen += g.advance;
+        }
+        int differing = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 480; ++x) differing += GetPixel(line.dc, x, y) != GetPixel(blended.dc, x, y);
+        EXPECT_EQ(differing, 0) << "pass " << pass;
+        SelectObject(line.dc, before);
+        DeleteObject(tahoma);
+    }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db/journalkeeper.h"
+#include "db/sqlitedb.h"
 #include "device/device.h"
 #include "mapi/smsdb.h"
 
@@ -213,6 +214,51 @@ TEST_F(MapiTest, ArrivingMessagesRaiseTheUnreadCountAndMarkingReadLowersIt) {
     message->Release();
     EXPECT_EQ(Db().Get(first)->flags, ULONG(MSGFLAG_READ));
     EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kUnreadKey, u"Count"), 1u);
+}
+
+// The store keeps each folder's unread count as messages come, are marked, move and go, and a
+// store made before it kept them is counted when it is opened.
+TEST_F(MapiTest, TheUnreadCountFollowsEveryChangeAndAnOlderStoreIsCountedOnOpen) {
+    hostce::SqliteDb db(hostce::Device::Current()->FsRoot() + "/pim.vol");
+    auto counted = [&](int folder) {
+        hostce::Statement st(db, "SELECT COUNT(*) FROM smsmessages WHERE folder = ? AND (flags & 1) = 0");
+        st.Bind(1, int64_t(folder));
+        return st.Step() ? st.Int(0) : -1;
+    };
+    auto expectCounts = [&](const char* step) {
+        for (int folder : {hostce::kSmsReceived, hostce::kSmsOutgoing, hostce::kSmsSent})
+            EXPECT_EQ(Db().Unread(folder), counted(folder)) << step << ", folder " << folder;
+    };
+    int64_t a = Db().Deliver(u"+14255550101", u"one", kBase);
+    int64_t b = Db().Deliver(u"+14255550102", u"two", kBase + kMinute);
+    Db().Deliver(u"+14255550103", u"three", kBase + 2 * kMinute);
+    Sent(u"+14255550111", u"read already", kBase);
+    expectCounts("delivered");
+    EXPECT_EQ(Db().Unread(hostce::kSmsReceived), 3);
+
+    hostce::SmsMessage message = *Db().Get(a);
+    message.flags = MSGFLAG_READ;
+    ASSERT_EQ(Db().Save(message), a);
+    expectCounts("marked read");
+    message.flags = 0;
+    message.folder = hostce::kSmsOutgoing;
+    ASSERT_EQ(Db().Save(message), a);
+    expectCounts("moved unread");
+    ASSERT_TRUE(Db().Delete(b));
+    expectCounts("deleted");
+    EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kUnreadKey, u"Count"), 1u);
+
+    // A store from before the counts: the next store opened on it counts what is there.
+    ASSERT_TRUE(
+        db.Exec("DROP TRIGGER smsunread_insert; DROP TRIGGER smsunread_delete; "
+                "DROP TRIGGER smsunread_update; DROP TABLE smsunread;"));
+    hostce::SmsDb reopened(*hostce::Device::Current());
+    ASSERT_TRUE(reopened.Ok());
+    EXPECT_EQ(reopened.Unread(hostce::kSmsReceived), 1);
+    EXPECT_EQ(reopened.Unread(hostce::kSmsOutgoing), 1);
+    reopened.Deliver(u"+14255550104", u"four", kBase + 3 * kMinute);
+    expectCounts("after the reopening");
+    EXPECT_EQ(reopened.Unread(hostce::kSmsReceived), 2);
 }
 
 TEST_F(MapiTest, DeletingNamesOnlyMessagesOfTheFolder) {

@@ -184,12 +184,39 @@ int64_t CallLogDb::Add(const CallLogEntry& entry) {
     return Write(0, props);
 }
 
-std::vector<CallLogEntry> CallLogDb::NewestFirst() {
+std::vector<CallLogDb::Keyed> CallLogDb::NewestFirst(int64_t lastOid, const Key* after, int64_t offset, int64_t limit) {
     std::lock_guard lock(mutex_);
-    std::vector<CallLogEntry> entries;
-    Statement st(db_, "SELECT props FROM clogrecords WHERE start IS NOT NULL ORDER BY start DESC, oid DESC");
-    while (st.Step()) entries.push_back(EntryOf(Decode(st.Blob(0))));
+    std::vector<Keyed> entries;
+    auto read = [&](Statement& st) {
+        while (st.Step()) entries.push_back({{st.Int(0), st.Int(1)}, EntryOf(Decode(st.Blob(2)))});
+    };
+    if (after) {
+        Statement st(db_,
+                     "SELECT start, oid, props FROM clogrecords WHERE start IS NOT NULL AND oid <= ? "
+                     "AND (start, oid) < (?, ?) ORDER BY start DESC, oid DESC LIMIT ?");
+        st.Bind(1, lastOid).Bind(2, after->start).Bind(3, after->oid).Bind(4, limit);
+        read(st);
+    } else {
+        Statement st(db_,
+                     "SELECT start, oid, props FROM clogrecords WHERE start IS NOT NULL AND oid <= ? "
+                     "ORDER BY start DESC, oid DESC LIMIT ? OFFSET ?");
+        st.Bind(1, lastOid).Bind(2, limit).Bind(3, offset);
+        read(st);
+    }
     return entries;
+}
+
+int64_t CallLogDb::CountNewestFirst(int64_t lastOid) {
+    std::lock_guard lock(mutex_);
+    Statement st(db_, "SELECT COUNT(*) FROM clogrecords WHERE start IS NOT NULL AND oid <= ?");
+    st.Bind(1, lastOid);
+    return st.Step() ? st.Int(0) : 0;
+}
+
+int64_t CallLogDb::LastOid() {
+    std::lock_guard lock(mutex_);
+    Statement st(db_, "SELECT MAX(oid) FROM clogrecords");
+    return st.Step() && !st.IsNull(0) ? st.Int(0) : 0;
 }
 
 std::vector<int64_t> CallLogDb::Oids() {

@@ -57,8 +57,20 @@ public:
 
     // The phone's side: a call entry at the end of a call; its oid, 0 on failure.
     int64_t Add(const CallLogEntry& entry);
-    // The phone API's reading: every record with a start time, newest first.
-    std::vector<CallLogEntry> NewestFirst();
+    // The phone API's reading: the records with a start time and an oid up to lastOid, newest
+    // first (by start, then oid), at most limit of them from offset, or right behind the record
+    // *after when it is given; each with its place in that order.
+    struct Key {
+        int64_t start = 0, oid = 0;
+    };
+    struct Keyed {
+        Key key;
+        CallLogEntry entry;
+    };
+    std::vector<Keyed> NewestFirst(int64_t lastOid, const Key* after, int64_t offset, int64_t limit);
+    int64_t CountNewestFirst(int64_t lastOid);
+    // The newest oid there is (0 for an empty log): the bound of a reading opened now.
+    int64_t LastOid();
 
     // The database's view: records in the database's order.
     std::vector<int64_t> Oids();

@@ -1,7 +1,10 @@
-// The phone API's reading of the call log: entries newest first, strings on the local heap.
+// The phone API's reading of the call log: entries newest first, strings on the local heap. A
+// reading holds the calls there were when it was opened and fetches them a page at a time, so the
+// newest few of a long log cost what they are.
 #include <hostce/kernel.h>
 #include <hostce/phone.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "calllog/calllogdb.h"
@@ -13,11 +16,31 @@ namespace hostce {
 
 namespace {
 
-// An open reading: the entries as they were when the log was opened, and the seek position.
+// An open reading: the newest oid when the log was opened, the seek position, the page of entries
+// fetched last (starting at pageStart), and the number of entries once a seek needed it.
 struct CallLogReading {
-    std::vector<CallLogEntry> entries;
+    int64_t lastOid = 0;
     size_t position = 0;
+    std::vector<CallLogDb::Keyed> page;
+    size_t pageStart = 0;
+    int64_t count = -1;
 };
+
+// The entry at the reading's position, fetching its page when needed; null past the end. Reading on
+// from a page continues behind its last entry, and the pages grow as a reading goes on.
+const CallLogEntry* EntryAt(CallLogDb& log, CallLogReading& reading) {
+    size_t at = reading.position;
+    if (at < reading.pageStart || at >= reading.pageStart + reading.page.size()) {
+        constexpr size_t kFirstPage = 128, kLargestPage = 4096;
+        size_t limit = std::min(kLargestPage, std::max(kFirstPage, reading.page.size() * 2));
+        bool follows = !reading.page.empty() && at == reading.pageStart + reading.page.size();
+        CallLogDb::Key last = follows ? reading.page.back().key : CallLogDb::Key{};
+        reading.page = log.NewestFirst(reading.lastOid, follows ? &last : nullptr, int64_t(at), int64_t(limit));
+        reading.pageStart = at;
+        if (reading.page.empty()) return nullptr;
+    }
+    return &reading.page[at - reading.pageStart].entry;
+}
 
 HandleTable<CallLogReading>& Readings() {
     static auto* table = new HandleTable<CallLogReading>(HandleKind::CallLog);
@@ -49,7 +72,7 @@ HRESULT PhoneOpenCallLog(HANDLE* ph) {
         CallLogDb& log = Device::Current()->Service<CallLogDb>();
         if (!log.Ok()) return E_FAIL;
         auto reading = std::make_shared<CallLogReading>();
-        reading->entries = log.NewestFirst();
+        reading->lastOid = log.LastOid();
         *ph = Readings().Insert(reading);
         return S_OK;
     });
@@ -61,8 +84,10 @@ HRESULT PhoneGetCallLogEntry(HANDLE h, PCALLLOGENTRY pentry) {
     return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
         auto reading = Readings().Get(h);
         if (!reading || !pentry || pentry->cbSize != sizeof(CALLLOGENTRY)) return E_INVALIDARG;
-        if (reading->position >= reading->entries.size()) return S_FALSE;
-        const CallLogEntry& entry = reading->entries[reading->position];
+        CallLogDb& log = Device::Current()->Service<CallLogDb>();
+        const CallLogEntry* found = EntryAt(log, *reading);
+        if (!found) return S_FALSE;
+        const CallLogEntry& entry = *found;
         CALLLOGENTRY out{};
         out.cbSize = sizeof out;
         out.ftStartTime = Ft(entry.start);
@@ -88,7 +113,9 @@ HRESULT PhoneSeekCallLog(HANDLE hdb, CALLLOGSEEK seek, DWORD iRecord, LPDWORD pi
     return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
         auto reading = Readings().Get(hdb);
         if (!reading) return E_INVALIDARG;
-        int64_t count = int64_t(reading->entries.size());
+        if (reading->count < 0)
+            reading->count = Device::Current()->Service<CallLogDb>().CountNewestFirst(reading->lastOid);
+        int64_t count = reading->count;
         int64_t position = seek == CALLLOGSEEK_BEGINNING ? int64_t(iRecord)
                            : seek == CALLLOGSEEK_END     ? count - 1 - int64_t(iRecord)
                                                          : -1;

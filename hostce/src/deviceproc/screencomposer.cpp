@@ -27,6 +27,34 @@ bool SamePlace(const ScreenWindow& a, const ScreenWindow& b) {
     return a.visible == b.visible && SameRect(a.rect, b.rect);
 }
 
+// The union of the rectangles as bands of the screen, each band's spans apart from one another, so
+// a pixel that several rectangles share is composed once.
+std::vector<RECT> UnionParts(const std::vector<RECT>& rects) {
+    std::vector<LONG> edges;
+    for (const RECT& r : rects) {
+        if (IsEmpty(r)) continue;
+        edges.push_back(r.top);
+        edges.push_back(r.bottom);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<RECT> parts;
+    std::vector<std::pair<LONG, LONG>> spans;
+    for (size_t k = 0; k + 1 < edges.size(); ++k) {
+        LONG top = edges[k], bottom = edges[k + 1];
+        spans.clear();
+        for (const RECT& r : rects)
+            if (!IsEmpty(r) && r.top <= top && r.bottom >= bottom) spans.emplace_back(r.left, r.right);
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 0; i < spans.size();) {
+            LONG left = spans[i].first, right = spans[i].second;
+            for (++i; i < spans.size() && spans[i].first <= right; ++i) right = std::max(right, spans[i].second);
+            parts.push_back(RECT{left, top, right, bottom});
+        }
+    }
+    return parts;
+}
+
 }  // namespace
 
 ScreenComposer::ScreenComposer(int width, int height) { screen_ = NewSharedSurface(width, height, 16, screenFd_); }
@@ -75,7 +103,11 @@ void ScreenComposer::Follow(const std::vector<ScreenWindow>& topFirst) {
     }
     // Bottom first, so a window shown here takes what the windows shown beneath it now show.
     for (auto it = order_.rbegin(); it != order_.rend(); ++it) FillFromBeneath(entries_[*it]);
-    for (const RECT& area : damage) Compose(area);
+    std::vector<RECT> parts = UnionParts(damage);
+    if (parts.empty() || !screen_) return;
+    std::vector<Layer> layers = VisibleLayers();
+    for (const RECT& area : parts) hostce::Compose(*screen_, POINT{0, 0}, area, layers, kBackground);
+    ++generation_;
 }
 
 bool ScreenComposer::Attach(uint64_t hwnd, int fd, int width, int height, int stride, bool fresh) {
@@ -147,14 +179,19 @@ void ScreenComposer::FillGrownPart(Entry& entry, int oldWidth, int oldHeight) {
         if (!IsEmpty(part)) hostce::Compose(*entry.surface, POINT{left, top}, part, beneath, kBackground);
 }
 
-void ScreenComposer::Compose(const RECT& area) {
-    if (!screen_ || IsEmpty(area)) return;
+// Every shown window with its surface, bottom first.
+std::vector<Layer> ScreenComposer::VisibleLayers() {
     std::vector<Layer> layers;
     for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
         const Entry& e = entries_[*it];
         if (e.place.visible && e.surface) layers.push_back(Layer{e.surface.get(), e.place.rect});
     }
-    hostce::Compose(*screen_, POINT{0, 0}, area, layers, kBackground);
+    return layers;
+}
+
+void ScreenComposer::Compose(const RECT& area) {
+    if (!screen_ || IsEmpty(area)) return;
+    hostce::Compose(*screen_, POINT{0, 0}, area, VisibleLayers(), kBackground);
     ++generation_;
 }
 

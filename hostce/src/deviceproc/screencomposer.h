@@ -63,6 +63,7 @@ private:
     };
 
     std::vector<Layer> LayersBeneath(uint64_t hwnd);
+    std::vector<Layer> VisibleLayers();
     void FillFromBeneath(Entry& entry);
     void Take(Entry& entry, std::shared_ptr<Surface> surface, bool fresh);
     void FillGrownPart(Entry& entry, int oldWidth, int oldHeight);

@@ -34,40 +34,50 @@ void Compose(Surface& target, POINT at, RECT area, const std::vector<Layer>& bot
     area = Intersect(area, RECT{at.x, at.y, at.x + target.width, at.y + target.height});
     if (IsEmpty(area)) return;
 
-    // The topmost layer that covers the whole area hides everything under it.
-    size_t first = 0;
-    bool covered = false;
-    for (size_t i = bottomFirst.size(); i-- > 0;) {
-        if (bottomFirst[i].surface && Covers(Shown(bottomFirst[i]), area)) {
-            first = i;
-            covered = true;
-            break;
-        }
-    }
-
+    // Each pixel takes the topmost layer over it, else the background: row by row the layers are
+    // tried top first on the spans no layer above has taken, so every pixel is written once.
+    std::vector<RECT> shown(bottomFirst.size());
+    for (size_t i = 0; i < bottomFirst.size(); ++i)
+        shown[i] = bottomFirst[i].surface ? Intersect(Shown(bottomFirst[i]), area) : RECT{};
     int bytes = target.BytesPerPixel();
-    if (!covered) {
-        // One row is filled pixel by pixel, the others copied from it.
-        uint32_t pixel = PackColour(background, target.bpp);
-        const uint8_t* first = target.Row(area.top - at.y) + (area.left - at.x) * bytes;
-        for (LONG y = area.top; y < area.bottom; ++y) {
-            uint8_t* p = target.Row(y - at.y) + (area.left - at.x) * bytes;
-            if (y == area.top)
-                for (LONG x = area.left; x < area.right; ++x, p += bytes) StorePixel(p, target.bpp, pixel);
-            else
-                std::memcpy(p, first, size_t(area.right - area.left) * size_t(bytes));
+    std::vector<uint8_t> backgroundRow;
+    struct Span {
+        LONG left, right;
+    };
+    std::vector<Span> open, rest;
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        uint8_t* row = target.Row(y - at.y);
+        open.assign(1, Span{area.left, area.right});
+        for (size_t i = bottomFirst.size(); i-- > 0 && !open.empty();) {
+            const RECT& part = shown[i];
+            if (IsEmpty(part) || y < part.top || y >= part.bottom) continue;
+            const Layer& layer = bottomFirst[i];
+            const Surface& from = *layer.surface;
+            const uint8_t* source = from.Row(y - layer.rect.top);
+            rest.clear();
+            for (const Span& span : open) {
+                LONG left = std::max(span.left, part.left), right = std::min(span.right, part.right);
+                if (left >= right) {
+                    rest.push_back(span);
+                    continue;
+                }
+                CopyRow(row + (left - at.x) * bytes, target.bpp,
+                        source + (left - layer.rect.left) * from.BytesPerPixel(), from.bpp, right - left);
+                if (span.left < left) rest.push_back(Span{span.left, left});
+                if (right < span.right) rest.push_back(Span{right, span.right});
+            }
+            open.swap(rest);
         }
-    }
-    for (size_t i = first; i < bottomFirst.size(); ++i) {
-        const Layer& layer = bottomFirst[i];
-        if (!layer.surface) continue;
-        RECT part = Intersect(Shown(layer), area);
-        if (IsEmpty(part)) continue;
-        const Surface& from = *layer.surface;
-        for (LONG y = part.top; y < part.bottom; ++y) {
-            uint8_t* to = target.Row(y - at.y) + (part.left - at.x) * bytes;
-            const uint8_t* source = from.Row(y - layer.rect.top) + (part.left - layer.rect.left) * from.BytesPerPixel();
-            CopyRow(to, target.bpp, source, from.bpp, part.right - part.left);
+        for (const Span& span : open) {
+            if (backgroundRow.empty()) {
+                // One row of the background, made once and copied from.
+                uint32_t pixel = PackColour(background, target.bpp);
+                backgroundRow.resize(size_t(area.right - area.left) * size_t(bytes));
+                for (size_t x = 0; x < backgroundRow.size(); x += size_t(bytes))
+                    StorePixel(backgroundRow.data() + x, target.bpp, pixel);
+            }
+            std::memcpy(row + (span.left - at.x) * bytes, backgroundRow.data(),
+                        size_t(span.right - span.left) * size_t(bytes));
         }
     }
 }

@@ -19,7 +19,8 @@ struct Layer {
 
 // Draws the screen area (screen coordinates) into target, whose point (0, 0) lies at screen point
 // at: the background colour first, then each layer bottom first, converted to target's depth by the
-// rules of every copy. The area is cut to target; layers under one that covers all of it are skipped.
+// rules of every copy. The area is cut to target; each pixel is written once, from the topmost layer
+// over it or the background.
 void Compose(Surface& target, POINT at, RECT area, const std::vector<Layer>& bottomFirst, COLORREF background);
 
 // Copies the overlap of two surfaces placed at the same point: from's (x, y) becomes to's (x, y).

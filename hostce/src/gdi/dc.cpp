@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "core/boundary.h"
 #include "gdi/gdiobjects.h"
@@ -103,10 +104,19 @@ HandleTable<GdiObject>& GdiTable() {
     return *table;
 }
 
-std::shared_ptr<DcObject> LookupDc(HDC dc) {
+std::shared_ptr<DcObject> LookupDcFormat(HDC dc) {
     auto found = GdiTable().Get(dc);
     if (!found || found->type != GdiType::Dc) return nullptr;
     return std::static_pointer_cast<DcObject>(found);
+}
+
+std::shared_ptr<DcObject> LookupDc(HDC dc) {
+    auto object = LookupDcFormat(dc);
+    if (object && object->pending) {
+        std::lock_guard lock(object->pending->mutex);
+        if (auto fill = std::exchange(object->pending->fill, nullptr); fill && object->surface) fill(*object->surface);
+    }
+    return object;
 }
 
 RECT DrawableArea(const DcObject& dc) {
@@ -118,11 +128,16 @@ RECT DrawableArea(const DcObject& dc) {
     return area;
 }
 
-HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, const RECT& clip, POINT origin) {
+HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, const RECT& clip, POINT origin,
+                    std::function<void(Surface&)> fillOnFirstUse) {
     if (!surface) return nullptr;
     auto dc = NewDc();
     dc->memory = false;
     dc->surface = std::move(surface);
+    if (fillOnFirstUse) {
+        dc->pending = std::make_shared<PendingPixels>();
+        dc->pending->fill = std::move(fillOnFirstUse);
+    }
     dc->clip = clip;
     dc->origin = origin;
     return static_cast<HDC>(GdiTable().Insert(dc));
@@ -144,7 +159,7 @@ using namespace hostce;
 
 HDC CreateCompatibleDC(HDC reference) {
     return Guarded<HDC>(nullptr, [&]() -> HDC {
-        if (reference && !LookupDc(reference)) return Fail(ERROR_INVALID_HANDLE, HDC(nullptr));
+        if (reference && !LookupDcFormat(reference)) return Fail(ERROR_INVALID_HANDLE, HDC(nullptr));
         auto dc = NewDc();
         dc->bitmap = Stock().defaultBitmap;
         dc->bitmapObject = LookupObject<BitmapObject>(dc->bitmap, GdiType::Bitmap);
@@ -155,7 +170,7 @@ HDC CreateCompatibleDC(HDC reference) {
 }
 
 BOOL DeleteDC(HDC handle) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     if (!dc) return Fail(ERROR_INVALID_HANDLE, FALSE);
     GdiTable().Remove(handle);
     if (dc->bitmapObject && dc->bitmapObject->selectedInto == handle) dc->bitmapObject->selectedInto = nullptr;
@@ -163,7 +178,7 @@ BOOL DeleteDC(HDC handle) {
 }
 
 HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     if (!dc) return Fail(ERROR_INVALID_HANDLE, HGDIOBJ(nullptr));
     auto found = GdiTable().Get(object);
     if (!found) return Fail(ERROR_INVALID_HANDLE, HGDIOBJ(nullptr));
@@ -206,7 +221,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
 }
 
 HGDIOBJ GetCurrentObject(HDC handle, UINT type) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     if (!dc) return Fail(ERROR_INVALID_HANDLE, HGDIOBJ(nullptr));
     switch (type) {
         case OBJ_PEN:
@@ -294,7 +309,7 @@ HGDIOBJ GetStockObject(int index) {
 }
 
 int GetClipBox(HDC handle, RECT* box) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     if (!dc || !box) return Fail(ERROR_INVALID_PARAMETER, RGN_ERROR);
     RECT area = DrawableArea(*dc);
     *box = {area.left - dc->origin.x, area.top - dc->origin.y, area.right - dc->origin.x, area.bottom - dc->origin.y};
@@ -302,7 +317,7 @@ int GetClipBox(HDC handle, RECT* box) {
 }
 
 int IntersectClipRect(HDC handle, int left, int top, int right, int bottom) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     if (!dc) return Fail(ERROR_INVALID_HANDLE, RGN_ERROR);
     RECT& c = dc->clip;
     c.left = std::max<LONG>(c.left, left + dc->origin.x);
@@ -314,7 +329,7 @@ int IntersectClipRect(HDC handle, int left, int top, int right, int bottom) {
 }
 
 int GetDeviceCaps(HDC handle, int index) {
-    if (!LookupDc(handle)) return Fail(ERROR_INVALID_HANDLE, 0);
+    if (!LookupDcFormat(handle)) return Fail(ERROR_INVALID_HANDLE, 0);
     ScreenFormat screen = CurrentScreenFormat();
     switch (index) {
         case BITSPIXEL:
@@ -337,7 +352,7 @@ int GetDeviceCaps(HDC handle, int index) {
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset) {
     return Guarded<HBITMAP>(nullptr, [&]() -> HBITMAP {
         if (bits) *bits = nullptr;
-        if (dc && !LookupDc(dc)) return Fail(ERROR_INVALID_HANDLE, HBITMAP(nullptr));
+        if (dc && !LookupDcFormat(dc)) return Fail(ERROR_INVALID_HANDLE, HBITMAP(nullptr));
         if (!info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) || usage != DIB_RGB_COLORS)
             return Fail(ERROR_INVALID_PARAMETER, HBITMAP(nullptr));
         if (section) return Fail(ERROR_NOT_SUPPORTED, HBITMAP(nullptr));
@@ -371,7 +386,7 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     return Guarded<HBITMAP>(nullptr, [&]() -> HBITMAP {
-        if (dc && !LookupDc(dc)) return Fail(ERROR_INVALID_HANDLE, HBITMAP(nullptr));
+        if (dc && !LookupDcFormat(dc)) return Fail(ERROR_INVALID_HANDLE, HBITMAP(nullptr));
         if (width <= 0 || height <= 0) return Fail(ERROR_INVALID_PARAMETER, HBITMAP(nullptr));
         int bpp = CurrentScreenFormat().bpp;
         auto surface = Surface::Allocate(width, height, bpp == 16 || bpp == 24 || bpp == 32 ? bpp : 16, true);

@@ -7,6 +7,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include <sys/stat.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -72,7 +73,8 @@ std::string SystemFace(bool bold) {
                 : FirstExisting({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
 }
 
-// Instances are shared by every logical font with the same file, size and rendering.
+// Instances are shared by every logical font with the same file, size and rendering, and kept for
+// the program's life, so a font made again finds its glyphs rendered.
 struct InstanceKey {
     std::string path;
     LONG height;
@@ -83,8 +85,8 @@ struct InstanceKey {
     }
 };
 
-std::map<InstanceKey, std::weak_ptr<FontInstance>>& Instances() {
-    static auto* instances = new std::map<InstanceKey, std::weak_ptr<FontInstance>>;
+std::map<InstanceKey, std::shared_ptr<FontInstance>>& Instances() {
+    static auto* instances = new std::map<InstanceKey, std::shared_ptr<FontInstance>>;
     return *instances;
 }
 
@@ -123,17 +125,22 @@ bool HasRegularOutlines(const std::string& bold, const std::string& regular) {
 
 }  // namespace
 
-std::u32string CodePoints(std::u16string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
+size_t CodePointsInto(std::u16string_view text, char32_t* out) {
+    size_t n = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         }
-        out.push_back(c);
+        out[n++] = c;
     }
+    return n;
+}
+
+std::u32string CodePoints(std::u16string_view text) {
+    std::u32string out(text.size(), U'\0');
+    out.resize(CodePointsInto(text, out.data()));
     return out;
 }
 
@@ -187,6 +194,21 @@ struct FontInstance::Impl {
     // Strokes widened by this much (1/64 pixel) for bold asked of a file with regular outlines.
     FT_Pos embolden = 0;
     std::unordered_map<char32_t, Glyph> cache;
+    // The cached glyphs of the first code points, looked up without hashing.
+    std::array<const Glyph*, 256> first{};
+
+    // The cached glyph of c, rendered on first use; called with the font lock held.
+    const Glyph& Cached(char32_t c) {
+        if (c < first.size() && first[c]) return *first[c];
+        auto it = cache.find(c);
+        if (it == cache.end()) {
+            Glyph glyph;
+            if (Load(c, true)) glyph = FromSlot();
+            it = cache.emplace(c, std::move(glyph)).first;
+        }
+        if (c < first.size()) first[c] = &it->second;
+        return it->second;
+    }
 
     // Renders the glyph of c into the face's slot; false when FreeType fails.
     bool Load(char32_t c, bool hinted, bool upright = true) {
@@ -245,7 +267,7 @@ std::shared_ptr<FontInstance> FontInstance::For(const LOGFONTW& font) {
     std::lock_guard lock(FontLock());
     InstanceKey key{path, font.lfHeight == 0 ? -12 : font.lfHeight, font.lfQuality == NONANTIALIASED_QUALITY,
                     bold && HasRegularOutlines(path, regular)};
-    if (auto existing = Instances()[key].lock()) return existing;
+    if (const auto& existing = Instances()[key]) return existing;
     if (!Library()) return nullptr;
     std::shared_ptr<FontInstance> made(new FontInstance);
     made->impl_ = std::make_unique<Impl>();
@@ -307,11 +329,12 @@ FontInstance::~FontInstance() {
 
 const Glyph& FontInstance::Upright(char32_t c) {
     std::lock_guard lock(FontLock());
-    auto it = impl_->cache.find(c);
-    if (it != impl_->cache.end()) return it->second;
-    Glyph glyph;
-    if (impl_->Load(c, true)) glyph = impl_->FromSlot();
-    return impl_->cache.emplace(c, std::move(glyph)).first->second;
+    return impl_->Cached(c);
+}
+
+void FontInstance::Upright(const char32_t* points, size_t count, const Glyph** glyphs) {
+    std::lock_guard lock(FontLock());
+    for (size_t i = 0; i < count; ++i) glyphs[i] = &impl_->Cached(points[i]);
 }
 
 int FontInstance::Advance(char32_t c) { return Upright(c).advance; }

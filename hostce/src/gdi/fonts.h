@@ -39,6 +39,9 @@ public:
     // advance given in 1/64 pixel in ax, ay, y pointing up).
     Glyph Render(char32_t c, int escapement, long& ax, long& ay);
     const Glyph& Upright(char32_t c);
+    // The upright glyphs of a run under one lock: glyphs[i] for points[i], kept as long as the
+    // instance.
+    void Upright(const char32_t* points, size_t count, const Glyph** glyphs);
 
 private:
     FontInstance() = default;
@@ -47,7 +50,14 @@ private:
     TEXTMETRICW metrics_{};
 };
 
+struct Surface;
+// Blends a glyph's coverage in the colour over the surface, its bitmap's top-left at (x, y) in
+// surface coordinates, inside clip.
+void BlendGlyph(Surface& s, const Glyph& g, int x, int y, COLORREF colour, const RECT& clip);
+
 // UTF-16 to code points; an unpaired surrogate stands for itself.
 std::u32string CodePoints(std::u16string_view text);
+// The same into out, which has room for one per UTF-16 unit; how many code points there are.
+size_t CodePointsInto(std::u16string_view text, char32_t* out);
 
 }  // namespace hostce

@@ -4,7 +4,9 @@
 
 #include <hostce/gdi.h>
 #include <hostce/kernel.h>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "core/boundary.h"
 #include "core/handles.h"
@@ -49,13 +51,21 @@ struct FontObject : GdiObject {
     std::shared_ptr<FontInstance> instance;  // the face at the font's size, made on first use
 };
 
+// Pixels a DC's surface takes only when a call first uses them: a screen DC that only serves as a
+// reference for the screen's format copies no screen.
+struct PendingPixels {
+    std::mutex mutex;
+    std::function<void(Surface&)> fill;
+};
+
 struct DcObject : GdiObject {
     DcObject() : GdiObject(GdiType::Dc) {}
     bool memory = true;
     std::shared_ptr<Surface> surface;
-    RECT clip{};               // surface coordinates
-    POINT origin{};            // where the DC's (0, 0) lies on the surface
-    HGDIOBJ bitmap = nullptr;  // memory DCs: the selected bitmap
+    std::shared_ptr<PendingPixels> pending;  // until the surface's pixels are first used
+    RECT clip{};                             // surface coordinates
+    POINT origin{};                          // where the DC's (0, 0) lies on the surface
+    HGDIOBJ bitmap = nullptr;                // memory DCs: the selected bitmap
     HGDIOBJ pen = nullptr;
     HGDIOBJ brush = nullptr;
     HGDIOBJ font = nullptr;
@@ -70,7 +80,10 @@ struct DcObject : GdiObject {
 };
 
 HandleTable<GdiObject>& GdiTable();
+// The DC of a call that may use its pixels: a surface whose pixels are pending takes them first.
 std::shared_ptr<DcObject> LookupDc(HDC dc);
+// The DC of a call that uses only its settings, objects and format, never its pixels.
+std::shared_ptr<DcObject> LookupDcFormat(HDC dc);
 template <class T>
 std::shared_ptr<T> LookupObject(HGDIOBJ object, GdiType type) {
     auto found = GdiTable().Get(object);

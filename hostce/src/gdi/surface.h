@@ -14,6 +14,7 @@
 
 #include <hostce/types.h>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace hostce {
@@ -65,8 +66,10 @@ inline void StorePixel(uint8_t* p, int bpp, uint32_t v) {
 }
 
 // A DC over the surface: drawing is clipped to clip (surface coordinates, cut to the surface) and
-// the DC's point (0, 0) is the surface's point origin. Null when the surface is null.
-HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, const RECT& clip, POINT origin);
+// the DC's point (0, 0) is the surface's point origin. Null when the surface is null. A fill given
+// here puts the surface's pixels in place when a call first uses them.
+HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, const RECT& clip, POINT origin,
+                    std::function<void(Surface&)> fillOnFirstUse = {});
 // The surface a DC draws into (the selected bitmap's for a memory DC); null for a bad handle.
 std::shared_ptr<Surface> SurfaceOfDC(HDC dc);
 // The surface of a bitmap handle; null for a bad handle.

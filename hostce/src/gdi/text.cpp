@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/boundary.h"
 #include "core/rect.h"
@@ -16,19 +17,13 @@ namespace hostce {
 
 namespace {
 
-std::shared_ptr<FontInstance> FontOf(DcObject& dc) {
-    if (!dc.fontObject) return nullptr;
-    if (!dc.fontObject->instance) dc.fontObject->instance = FontInstance::For(dc.fontObject->log);
-    return dc.fontObject->instance;
-}
-
 inline uint32_t Div255(uint32_t x) {
     x += 128;
     return (x + (x >> 8)) >> 8;
 }
 
-// Blends a glyph's coverage in the colour over the surface, its bitmap's top-left at (x, y) in
-// surface coordinates, inside clip.
+}  // namespace
+
 void BlendGlyph(Surface& s, const Glyph& g, int x, int y, COLORREF colour, const RECT& clip) {
     int x0 = std::max<int>(x, clip.left), x1 = std::min<int>(x + g.width, clip.right);
     int y0 = std::max<int>(y, clip.top), y1 = std::min<int>(y + g.rows, clip.bottom);
@@ -53,13 +48,52 @@ void BlendGlyph(Surface& s, const Glyph& g, int x, int y, COLORREF colour, const
     }
 }
 
-int RunWidth(FontInstance& font, std::u32string_view text) {
-    int width = 0;
-    for (char32_t c : text) width += font.Advance(c);
-    return width;
+namespace {
+
+std::shared_ptr<FontInstance> FontOf(DcObject& dc) {
+    if (!dc.fontObject) return nullptr;
+    if (!dc.fontObject->instance) dc.fontObject->instance = FontInstance::For(dc.fontObject->log);
+    return dc.fontObject->instance;
 }
 
-int RunWidth(FontInstance& font, std::u16string_view text) { return RunWidth(font, CodePoints(text)); }
+// The upright glyphs of a run of text, fetched under one lock; a short run's code points and
+// glyphs stay on the stack.
+class RunGlyphs {
+public:
+    RunGlyphs(FontInstance& font, std::u16string_view text) {
+        if (text.size() <= kShort) {
+            count_ = CodePointsInto(text, shortPoints_);
+        } else {
+            longPoints_ = CodePoints(text);
+            longGlyphs_.resize(longPoints_.size());
+            points_ = longPoints_.data();
+            glyphs_ = longGlyphs_.data();
+            count_ = longPoints_.size();
+        }
+        font.Upright(points_, count_, glyphs_);
+    }
+    RunGlyphs(const RunGlyphs&) = delete;
+    RunGlyphs& operator=(const RunGlyphs&) = delete;
+    size_t Count() const { return count_; }
+    const Glyph& operator[](size_t i) const { return *glyphs_[i]; }
+    int Width() const {
+        int width = 0;
+        for (size_t i = 0; i < count_; ++i) width += glyphs_[i]->advance;
+        return width;
+    }
+
+private:
+    static constexpr size_t kShort = 128;
+    char32_t shortPoints_[kShort];
+    const Glyph* shortGlyphs_[kShort];
+    std::u32string longPoints_;
+    std::vector<const Glyph*> longGlyphs_;
+    const char32_t* points_ = shortPoints_;
+    const Glyph** glyphs_ = shortGlyphs_;
+    size_t count_ = 0;
+};
+
+int RunWidth(FontInstance& font, std::u16string_view text) { return RunGlyphs(font, text).Width(); }
 
 // Draws one run with its top-left cell corner at (x, y) in DC coordinates, clipped to clip (surface
 // coordinates). In opaque mode the run's cells are filled with the background colour first.
@@ -67,23 +101,25 @@ void DrawRun(DcObject& dc, FontInstance& font, int x, int y, std::u16string_view
     Surface& s = *dc.surface;
     clip = Intersect(clip, DrawableArea(dc));
     const TEXTMETRICW& tm = font.Metrics();
-    std::u32string points = CodePoints(text);
     int escapement = dc.fontObject ? dc.fontObject->log.lfEscapement : 0;
     int X = x + dc.origin.x, Y = y + dc.origin.y;
     if (escapement % 3600 == 0) {
+        RunGlyphs glyphs(font, text);
+        size_t count = glyphs.Count();
         if (dc.bkMode == OPAQUE) {
             int width = 0;
-            for (size_t i = 0; i < points.size(); ++i) width += dx ? dx[i] : font.Advance(points[i]);
+            for (size_t i = 0; i < count; ++i) width += dx ? dx[i] : glyphs[i].advance;
             FillSurfaceRect(dc, Intersect(RECT{X, Y, X + width, Y + tm.tmHeight}, clip), dc.bkColour);
         }
         int pen = X, baseline = Y + tm.tmAscent;
-        for (size_t i = 0; i < points.size(); ++i) {
-            const Glyph& g = font.Upright(points[i]);
+        for (size_t i = 0; i < count; ++i) {
+            const Glyph& g = glyphs[i];
             BlendGlyph(s, g, pen + g.left, baseline - g.top, dc.textColour, clip);
             pen += dx ? dx[i] : g.advance;
         }
         return;
     }
+    std::u32string points = CodePoints(text);
     // Rotated text turns about the run's top-left corner: the baseline lies the ascent away from it,
     // across the writing direction.
     double angle = escapement / 10.0 * M_PI / 180.0;
@@ -176,41 +212,41 @@ HFONT CreateFontIndirectW(const LOGFONTW* font) {
 }
 
 COLORREF SetTextColor(HDC handle, COLORREF colour) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     if (!dc) return Fail(ERROR_INVALID_HANDLE, COLORREF(CLR_INVALID));
     return std::exchange(dc->textColour, colour & 0xFFFFFF);
 }
 
 COLORREF GetTextColor(HDC handle) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     return dc ? dc->textColour : Fail(ERROR_INVALID_HANDLE, COLORREF(CLR_INVALID));
 }
 
 COLORREF SetBkColor(HDC handle, COLORREF colour) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     if (!dc) return Fail(ERROR_INVALID_HANDLE, COLORREF(CLR_INVALID));
     return std::exchange(dc->bkColour, colour & 0xFFFFFF);
 }
 
 COLORREF GetBkColor(HDC handle) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     return dc ? dc->bkColour : Fail(ERROR_INVALID_HANDLE, COLORREF(CLR_INVALID));
 }
 
 int SetBkMode(HDC handle, int mode) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     if (!dc) return Fail(ERROR_INVALID_HANDLE, 0);
     if (mode != OPAQUE && mode != TRANSPARENT) return Fail(ERROR_INVALID_PARAMETER, 0);
     return std::exchange(dc->bkMode, mode);
 }
 
 int GetBkMode(HDC handle) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     return dc ? dc->bkMode : Fail(ERROR_INVALID_HANDLE, 0);
 }
 
 BOOL GetTextMetricsW(HDC handle, TEXTMETRICW* metrics) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     if (!dc) return Fail(ERROR_INVALID_HANDLE, FALSE);
     if (!metrics) return Fail(ERROR_INVALID_PARAMETER, FALSE);
     auto font = FontOf(*dc);
@@ -220,7 +256,7 @@ BOOL GetTextMetricsW(HDC handle, TEXTMETRICW* metrics) {
 }
 
 BOOL GetTextExtentPoint32W(HDC handle, LPCWSTR text, int count, SIZE* size) {
-    auto dc = LookupDc(handle);
+    auto dc = LookupDcFormat(handle);
     if (!dc) return Fail(ERROR_INVALID_HANDLE, FALSE);
     if ((!text && count) || count < 0 || !size) return Fail(ERROR_INVALID_PARAMETER, FALSE);
     auto font = FontOf(*dc);

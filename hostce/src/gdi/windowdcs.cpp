@@ -4,18 +4,21 @@
 #include <hostce/gdi.h>
 #include <hostce/kernel.h>
 
+#include <utility>
+
 #include "core/rect.h"
 
 namespace hostce {
 
-HDC WindowDcs::HandOut(std::shared_ptr<Surface> surface, HWND topLevel, POINT origin, const RECT& clip) {
+HDC WindowDcs::HandOut(std::shared_ptr<Surface> surface, HWND topLevel, POINT origin, const RECT& clip,
+                       std::function<void(Surface&)> fillOnFirstUse) {
     if (!surface) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     // The DC draws in the part of the clip that lies on its surface.
     RECT area = Intersect(Shifted(clip, origin.x, origin.y), RECT{0, 0, surface->width, surface->height});
-    HDC dc = CreateSurfaceDC(std::move(surface), area, origin);
+    HDC dc = CreateSurfaceDC(std::move(surface), area, origin, std::move(fillOnFirstUse));
     if (!dc) return nullptr;
     dcs_[dc] = HandedOut{topLevel, area};
     return dc;

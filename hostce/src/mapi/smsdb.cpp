@@ -24,6 +24,20 @@ CREATE INDEX IF NOT EXISTS smsmessages_folder ON smsmessages(folder, delivery, o
 CREATE TABLE IF NOT EXISTS smsrecipients(
   oid INTEGER NOT NULL REFERENCES smsmessages(oid) ON DELETE CASCADE, position INTEGER NOT NULL,
   address TEXT NOT NULL, name TEXT NOT NULL, PRIMARY KEY(oid, position)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS smsunread(folder INTEGER PRIMARY KEY, unread INTEGER NOT NULL);
+CREATE TRIGGER IF NOT EXISTS smsunread_insert AFTER INSERT ON smsmessages WHEN (new.flags & 1) = 0 BEGIN
+  INSERT INTO smsunread(folder, unread) VALUES(new.folder, 1)
+    ON CONFLICT(folder) DO UPDATE SET unread = unread + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS smsunread_delete AFTER DELETE ON smsmessages WHEN (old.flags & 1) = 0 BEGIN
+  UPDATE smsunread SET unread = unread - 1 WHERE folder = old.folder;
+END;
+CREATE TRIGGER IF NOT EXISTS smsunread_update AFTER UPDATE OF folder, flags ON smsmessages
+  WHEN (old.flags & 1) = 0 OR (new.flags & 1) = 0 BEGIN
+  UPDATE smsunread SET unread = unread - 1 WHERE folder = old.folder AND (old.flags & 1) = 0;
+  INSERT INTO smsunread(folder, unread) SELECT new.folder, 1 WHERE (new.flags & 1) = 0
+    ON CONFLICT(folder) DO UPDATE SET unread = unread + 1;
+END;
 CREATE TABLE IF NOT EXISTS smsjournal(
   seq INTEGER PRIMARY KEY AUTOINCREMENT, pid INTEGER NOT NULL, program TEXT NOT NULL, op TEXT NOT NULL,
   oid INTEGER NOT NULL, folder INTEGER NOT NULL, at INTEGER NOT NULL DEFAULT 0);
@@ -62,7 +76,18 @@ SmsMessage RowOf(const Statement& st) {
 SmsDb::SmsDb(Device& device) : device_(device), db_(device.FsRoot() + "/pim.vol") {
     if (!db_.Ok()) return;
     Transaction tx(db_);
-    if (!tx.Ok() || !db_.Exec(kSchema) || !keeper_.Setup()) return;
+    if (!tx.Ok()) return;
+    // The unread counts are kept by triggers; a store made before them is counted once here.
+    bool fresh = false;
+    {
+        Statement counted(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'smsunread'");
+        fresh = !counted.Step() && !counted.Failed();
+    }
+    if (!db_.Exec(kSchema) || !keeper_.Setup()) return;
+    if (fresh && !db_.Exec("INSERT INTO smsunread(folder, unread) SELECT folder, COUNT(*) FROM smsmessages "
+                           "WHERE (flags & 1) = 0 GROUP BY folder")) {
+        return;
+    }
     ok_ = tx.Commit();
 }
 
@@ -84,7 +109,7 @@ int64_t SmsDb::Count(int folder) {
 
 int64_t SmsDb::Unread(int folder) {
     std::lock_guard lock(mutex_);
-    Statement st(db_, "SELECT COUNT(*) FROM smsmessages WHERE folder = ? AND (flags & 1) = 0");
+    Statement st(db_, "SELECT unread FROM smsunread WHERE folder = ?");
     st.Bind(1, int64_t(folder));
     return st.Step() ? st.Int(0) : 0;
 }

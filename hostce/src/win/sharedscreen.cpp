@@ -69,13 +69,16 @@ HDC SharedScreen::AcquireDc(HWND, HWND topLevel, POINT origin, const RECT& clip)
     std::lock_guard lock(mutex_);
     std::shared_ptr<Surface> surface;
     if (!topLevel) {
-        surface = ScreenCopy();
-        origin = POINT{0, 0};
-    } else {
-        auto& entry = windows_[topLevel];
-        Fit(topLevel, entry);
-        surface = entry.surface;
+        // A DC of the screen has the screen's format at once; it copies the device's screen only
+        // when a call first uses its pixels, so a DC asked for as a reference copies nothing.
+        ScreenFormat format = CurrentScreenFormat();
+        surface = Surface::Allocate(std::max(format.width, 1), std::max(format.height, 1), kSharedDepth);
+        return dcs_.HandOut(std::move(surface), nullptr, POINT{0, 0}, clip,
+                            [this](Surface& copy) { CopyScreenInto(copy); });
     }
+    auto& entry = windows_[topLevel];
+    Fit(topLevel, entry);
+    surface = entry.surface;
     return dcs_.HandOut(std::move(surface), topLevel, origin, clip);
 }
 
@@ -125,24 +128,20 @@ void SharedScreen::Tell(HWND window, const TopLevel& entry, bool fresh) {
     if (received >= 0) close(received);
 }
 
-// The composed screen as the device holds it now, copied so the DC may draw on it.
-std::shared_ptr<Surface> SharedScreen::ScreenCopy() {
-    ScreenFormat format = CurrentScreenFormat();
-    auto copy = Surface::Allocate(std::max(format.width, 1), std::max(format.height, 1), kSharedDepth);
+// The composed screen as the device holds it now, copied into a screen DC's surface (the part both
+// share, should the device's screen have another size); black while the device is away.
+void SharedScreen::CopyScreenInto(Surface& copy) {
     std::vector<uint8_t> reply;
     int fd = -1;
     if (!link_.Call(Writer(Kind::ScreenPixels, link_.NextSeq()), reply, -1, fd) || fd < 0) {
         if (fd >= 0) close(fd);
-        return copy;  // the device is away: a black screen
+        return;
     }
     Reader in(reply.data(), reply.size(), false);
     int width = int(in.U32()), height = int(in.U32()), stride = int(in.U32()), bpp = int(in.U32());
     auto screen = in.ok() ? MapSharedSurface(fd, width, height, bpp, stride, false) : nullptr;
     close(fd);
-    if (!screen) return copy;
-    if (!copy || copy->width != width || copy->height != height) copy = Surface::Allocate(width, height, kSharedDepth);
-    if (copy) CopyOverlap(*copy, *screen);
-    return copy;
+    if (screen) CopyOverlap(copy, *screen);
 }
 
 }  // namespace hostce

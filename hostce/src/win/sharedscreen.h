@@ -2,7 +2,8 @@
 // in shared memory that the device maps, and the device composes every program's windows into
 // the phone's screen. A window DC draws into its window's surface; when it is released the
 // program tells the device what it could have drawn, and the device composes that part again.
-// GetDC(NULL) hands out a DC over a copy of the device's composed screen. Window places and the
+// GetDC(NULL) hands out a DC over a copy of the device's composed screen, made when a call first
+// uses the DC's pixels. Window places and the
 // z-order are the desktop's, which the device keeps; this service only makes the surfaces.
 #pragma once
 
@@ -43,7 +44,7 @@ private:
 
     void Fit(HWND window, TopLevel& entry);
     void Tell(HWND window, const TopLevel& entry, bool fresh);
-    std::shared_ptr<Surface> ScreenCopy();
+    void CopyScreenInto(Surface& copy);
 
     DeviceLink& link_;
     std::mutex mutex_;

@@ -1,6 +1,8 @@
 // The phone's screen end to end: window programs draw into shared surfaces, the device process
 // composes them in one z-order, and the screenshot and GetDC(NULL) read what it composed.
 #include <devicetest.h>
+#include <hostce/gdi.h>
+#include <hostce/win.h>
 #include <runningdevice.h>
 #include <waituntil.h>
 
@@ -156,6 +158,34 @@ TEST_F(DeviceScreen, GetDcOfTheScreenInOneProgramSeesAnotherProgramsPixels) {
     ASSERT_EQ(RunChild(kTool, {"tap", "305", "305"}), 0);
     const std::u16string seen = u"pixel 0000F8";
     EXPECT_TRUE(running.WaitForWindow(u"PeekClass", &seen));
+}
+
+// A DC of the screen gives the screen's format at once, as the reference of a picture's bitmap,
+// and takes the screen's picture only when a call first uses its pixels: what a program drew after
+// the DC was handed out, and before its first read, is in it.
+TEST_F(DeviceScreen, AScreenDcServesAsAReferenceAtOnceAndTakesThePictureWhenFirstRead) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess blue(kProgram, {"paint", "BlueClass", "0", "0", "50", "50", "0000F8"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"BlueClass"));
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+
+    HDC screen = GetDC(nullptr);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 16);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
+    BITMAP info{};
+    ASSERT_EQ(GetObjectW(bitmap, sizeof info, &info), int(sizeof info));
+    EXPECT_EQ(info.bmBitsPixel, 16);
+    DeleteObject(bitmap);
+
+    ChildProcess red(kProgram, {"paint", "RedClass", "100", "100", "40", "40", "F80000"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"RedClass"));
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    EXPECT_EQ(GetPixel(screen, 10, 10), kBlue);
+    EXPECT_EQ(GetPixel(screen, 110, 110), kRed);
+    EXPECT_EQ(GetPixel(screen, 200, 200), kBlack);
+    ReleaseDC(nullptr, screen);
 }
 
 TEST_F(DeviceScreen, ADeviceProcessThatCameBackShowsTheProgramsPicturesAgain) {
