@@ -133,8 +133,8 @@ protected:
 
     std::unique_ptr<RunningDevice> StartDevice(const char* audioDriver) {
         setenv("SDL_AUDIODRIVER", audioDriver, 1);
-        return std::make_unique<RunningDevice>(
-            "/bin/sh", std::vector<std::string>{"-c", "exec \"$0\" serve --no-shell >> \"$1\"", kTool, log_});
+        return std::make_unique<RunningDevice>("/bin/sh",
+                                               std::vector<std::string>{"-c", "exec \"$0\" serve --no-shell >> \"$1\"", kTool, log_});
     }
 
     // A category "ControlPanel\Sounds\<name>" with its sound and script, and the sound's file.
@@ -180,9 +180,8 @@ TEST_F(DeviceSound, ACategoryAProgramSoundsPlaysOnTheAudioDeviceUntilItIsStopped
     ChildProcess ringer(kProgram, {"ring", "RingClass", "TestRing"});
     const std::u16string playing = u"playing", stopped = u"stopped";
     ASSERT_TRUE(running->WaitForWindow(u"RingClass", &playing));
-    EXPECT_TRUE(
-        Logged("sound: playing \\My Documents\\My Ringtones\\test.wav for TestRing: 22050 Hz, 16 bits, "
-               "1 channel, 44100 bytes, repeating"));
+    EXPECT_TRUE(Logged("sound: playing \\My Documents\\My Ringtones\\test.wav for TestRing: 22050 Hz, 16 bits, "
+                       "1 channel, 44100 bytes, repeating"));
     ASSERT_EQ(RunChild(kTool, {"tap", "10", "10"}), 0);
     ASSERT_TRUE(running->WaitForWindow(u"RingClass", &stopped)) << Log();
     EXPECT_TRUE(Logged("sound: stopped TestRing"));
@@ -190,8 +189,7 @@ TEST_F(DeviceSound, ACategoryAProgramSoundsPlaysOnTheAudioDeviceUntilItIsStopped
 }
 
 TEST_F(DeviceSound, AFileThatIsNoWaveIsRefusedInTheDevicesLogAndStillRecorded) {
-    AddCategory(u"BrokenRing", u"\\My Documents\\My Ringtones\\broken.wav", u"",
-                {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e', '!', '!'});
+    AddCategory(u"BrokenRing", u"\\My Documents\\My Ringtones\\broken.wav", u"", {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e', '!', '!'});
     auto running = StartDevice("dummy");
     ASSERT_TRUE(running->Up());
     ChildProcess ringer(kProgram, {"ring", "RingClass", "BrokenRing"});

@@ -5,9 +5,9 @@
 #include <devicetest.h>
 #include <messagestore.h>
 #include <runningdevice.h>
+#include <waituntil.h>
 #include <statevalues.h>
 #include <unistd.h>
-#include <waituntil.h>
 
 #include <hostce/phone.h>
 #include <hostce/phonenetwork.h>
@@ -400,8 +400,7 @@ TEST_F(PhoneApp, ThePhonesWindowsLieOverAProgramsWindowAndLeaveItsPixelsWhenThey
     ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
     auto after = Screenshot("phone_after_call_over_program");
     ASSERT_TRUE(after);
-    for (POINT p : {POINT{120, 100}, POINT{120, 200}, POINT{2, 2}, POINT{239, 319}})
-        EXPECT_EQ(after->Read(p.x, p.y), kRed);
+    for (POINT p : {POINT{120, 100}, POINT{120, 200}, POINT{2, 2}, POINT{239, 319}}) EXPECT_EQ(after->Read(p.x, p.y), kRed);
     // The same caller again: the dialog shows again over what lies beneath it now, drawn whole.
     ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
     auto again = Screenshot("phone_incoming_again_over_program");

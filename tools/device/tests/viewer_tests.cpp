@@ -160,13 +160,10 @@ TEST_F(Viewer, TheKeyboardPlaysThePhonesKeys) {
         SDL_Keycode sym;
         uint32_t vk;
         Uint16 mod = KMOD_NONE;
-    } cases[] = {{SDLK_F1, 0x70},       {SDLK_F2, 0x71},
-                 {SDLK_F3, 0x72},       {SDLK_F4, 0x73},
-                 {SDLK_UP, 0x26},       {SDLK_DOWN, 0x28},
-                 {SDLK_RETURN, 0x0D},   {SDLK_ESCAPE, 0x1B},
-                 {SDLK_q, 'Q'},         {SDLK_7, '7'},
-                 {SDLK_ASTERISK, 0x77}, {SDLK_8, 0x77, KMOD_LSHIFT},
-                 {SDLK_HASH, 0x78},     {SDLK_3, 0x78, KMOD_LSHIFT}};
+    } cases[] = {{SDLK_F1, 0x70},   {SDLK_F2, 0x71},     {SDLK_F3, 0x72},       {SDLK_F4, 0x73},
+                 {SDLK_UP, 0x26},   {SDLK_DOWN, 0x28},   {SDLK_RETURN, 0x0D},   {SDLK_ESCAPE, 0x1B},
+                 {SDLK_q, 'Q'},     {SDLK_7, '7'},       {SDLK_ASTERISK, 0x77}, {SDLK_8, 0x77, KMOD_LSHIFT},
+                 {SDLK_HASH, 0x78}, {SDLK_3, 0x78, KMOD_LSHIFT}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.vk);
         SDL_Event down{};
