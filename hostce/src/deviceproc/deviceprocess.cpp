@@ -1264,11 +1264,11 @@ bool SyncDevice(int timeoutMs, std::vector<DeviceProgram>& silent) {
     int idleInARow = 0;
     while (idleInARow < 2) {
         std::vector<uint8_t> reply;
-        // The device answers when the wait runs out; the extra second covers a device too busy to.
+        // The device answers when the wait runs out; two seconds more cover a device too busy to.
         int wait = left();
         Writer request(Kind::Sync, 1);
         request.U32(uint32_t(wait));
-        if (!Ask(request, reply, wait + 1000)) return false;
+        if (!Ask(request, reply, wait + 2000)) return false;
         Reader in(reply.data(), reply.size());
         bool idle = in.kind() == Kind::Reply && in.U64() != 0;
         idleInARow = idle ? idleInARow + 1 : 0;

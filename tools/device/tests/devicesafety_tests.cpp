@@ -188,19 +188,15 @@ TEST_F(DeviceSafety, PostsToAStoppedProgramPileUpOnlyWithinTheBound) {
     ASSERT_TRUE(window);
     ASSERT_EQ(kill(stopped.Pid(), SIGSTOP), 0);
     WireClient poster("poster");
-    // In batches of 50, each answered before the next goes.
+    // Posts with blocks of 32 KB reach the bound of 4 MB well before the bound of frames.
+    const std::vector<uint8_t> block(32 * 1024, 0x5A);
     int answered = 0;
-    for (int batch = 0; batch < 220; ++batch) {
-        for (int i = 0; i < 49; ++i) {
-            wire::Writer post(wire::Kind::Post, poster.Next());
-            post.U64(window->handle).U32(0x0401).U64(i).U64(0).Bytes(nullptr, 0).U64(0);
-            ASSERT_TRUE(wire::SendFrame(poster.Fd(), post));
-        }
-        wire::Writer last(wire::Kind::Post, poster.Next());
-        last.U64(window->handle).U32(0x0401).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
-        if (poster.Ask(last, 5000)) answered += 50;
+    for (int i = 0; i < 200; ++i) {
+        wire::Writer post(wire::Kind::Post, poster.Next());
+        post.U64(window->handle).U32(0x0401).U64(i).U64(0).Bytes(block.data(), block.size()).U64(0);
+        if (poster.Ask(post, 5000)) ++answered;
     }
-    EXPECT_EQ(answered, 11000) << "every post is answered while the receiver sleeps";
+    EXPECT_EQ(answered, 200) << "every post is answered while the receiver sleeps";
     EXPECT_TRUE(AnswersWithin(1000));
     // Past the bound the stopped program's connection went, and its window with it.
     EXPECT_TRUE(running->WaitForNoWindow(u"StoppedClass"));
@@ -209,13 +205,16 @@ TEST_F(DeviceSafety, PostsToAStoppedProgramPileUpOnlyWithinTheBound) {
 }
 
 TEST_F(DeviceSafety, SyncEndsAtItsTimeoutNamingTheProgramThatDidNotAnswer) {
-    ChildProcess hung(kProgram, {"hang", "HungClass"});
-    const std::u16string hanging = u"hanging";
-    ASSERT_TRUE(running->WaitForWindow(u"HungClass", &hanging));
-    std::vector<DeviceProgram> silent;
-    EXPECT_FALSE(SyncDevice(1000, silent));
-    ASSERT_EQ(silent.size(), 1u);
-    EXPECT_EQ(silent[0].processId, hung.Pid());
+    // A program with a window that never answers the device's idle query.
+    WireClient silent("silent\nprogram");
+    ASSERT_GE(silent.Fd(), 0);
+    silent.AddWindow(OwnHandle(0x4100), u"SilentClass");
+    ASSERT_TRUE(running->WaitForWindow(u"SilentClass"));
+    std::vector<DeviceProgram> named;
+    EXPECT_FALSE(SyncDevice(1000, named));
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].processId, getpid());
+    EXPECT_EQ(named[0].program, "silent\\x0aprogram");  // as a terminal may show it
     // The command's whole wait is bounded by its timeout (a wait for ever fails the test's own).
     auto start = std::chrono::steady_clock::now();
     ChildProcess sync(kTool, {"sync", "--timeout", "2"});
@@ -223,8 +222,6 @@ TEST_F(DeviceSafety, SyncEndsAtItsTimeoutNamingTheProgramThatDidNotAnswer) {
     ASSERT_TRUE(sync.WaitFor(10000, exitCode));
     EXPECT_EQ(exitCode, 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    kill(hung.Pid(), SIGKILL);
-    hung.Wait();
 }
 
 TEST_F(DeviceSafety, AFrameCutByOneByteEndsItsConnection) {
