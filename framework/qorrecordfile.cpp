@@ -57,21 +57,47 @@ int QorSaveRecordFile(const WCHAR* path, const CQorPtrArray& records, size_t rec
     return Exists(path) && !Exists(complete) ? 1 : 0;
 }
 
+namespace {
+
+// Opens the file, or the complete save that stands for it while a save replaces it; fromComplete
+// says which. During a save one of the two is always there: the file until the save deletes it,
+// "<path>.new" from before that until its rename to the file. A reader that finds neither saw a
+// rename (or a whole save) between its two looks, so it looks again, the file first; only a file
+// missing at every look is no file, rather than one a running save hid.
+FILE* OpenFileOrCompleteSave(const WCHAR* path, bool& fromComplete) {
+    fromComplete = false;
+    WCHAR complete[MAX_PATH];
+    bool hasComplete = SideName(path, u".new", complete);
+    constexpr int kLooks = 16;
+    for (int look = 0; look < kLooks; ++look) {
+        if (FILE* file = _wfopen(path, u"rb")) return file;
+        if (!hasComplete) return nullptr;
+        if (FILE* file = _wfopen(complete, u"rb")) {
+            // A save that stopped before its last rename is finished here; one still running
+            // finds the file in place and leaves it.
+            if (!Exists(path)) MoveFileW(complete, path);
+            fromComplete = true;
+            return file;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 FILE* QorOpenRecordFile(const WCHAR* path) {
     if (!path) return nullptr;
-    FILE* file = _wfopen(path, u"rb");
-    if (file) return file;
-    WCHAR complete[MAX_PATH];
-    if (Exists(path) || !SideName(path, u".new", complete) || !Exists(complete)) return nullptr;
-    MoveFileW(complete, path);
-    return _wfopen(path, u"rb");
+    bool fromComplete = false;
+    return OpenFileOrCompleteSave(path, fromComplete);
 }
 
 QorRecordFileLoad QorOpenRecordFileForLoad(const WCHAR* path, size_t recordSize, FILE** file, int* count) {
     *file = nullptr;
     *count = 0;
     if (recordSize == 0) return QorRecordFileNothing;
-    FILE* opened = QorOpenRecordFile(path);
+    if (!path) return QorRecordFileNothing;
+    bool fromComplete = false;
+    FILE* opened = OpenFileOrCompleteSave(path, fromComplete);
     if (!opened) return QorRecordFileNothing;
     long size = -1;
     if (fseek(opened, 0, SEEK_END) == 0) size = ftell(opened);
@@ -83,7 +109,9 @@ QorRecordFileLoad QorOpenRecordFileForLoad(const WCHAR* path, size_t recordSize,
     size_t records = size_t(size) / recordSize;
     if (records == 0) {
         fclose(opened);
-        DeleteFileW(path);
+        // Only the file itself is cleared away: the name of a save taken from "<path>.new" may
+        // hold the next save by now.
+        if (!fromComplete) DeleteFileW(path);
         return QorRecordFileNothing;
     }
     // A file this long is no list of ours: refuse it, and keep it for whoever wants to look at it.

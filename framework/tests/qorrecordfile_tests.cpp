@@ -5,7 +5,9 @@
 #include <phonefiles.h>
 
 #include <hostce/file.h>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "framework/qorrecordfile.h"
 #include "framework/qorregistry.h"
@@ -93,6 +95,39 @@ TEST_F(QorRecordFile, AReaderNeverTakesAnUnfinishedTemporary) {
     ASSERT_NE(file, nullptr);
     fclose(file);
     EXPECT_EQ(Content(kPath), "file");
+}
+
+// Another program saving the list in a loop never makes a load find no list, nor half of one.
+TEST_F(QorRecordFile, EveryLoadDuringSavesFindsAWholeList) {
+    Record a{"aaaaa"}, b{"bbbbb"}, c{"ccccc"};
+    ASSERT_EQ(Save({&a, &b}), 1);
+    std::atomic<bool> stop{false};
+    std::atomic<int> saves{0};
+    std::thread saver([&] {
+        while (!stop) {
+            if (Save({&a, &b}) == 1) ++saves;
+            if (Save({&c, &c, &c}) == 1) ++saves;
+        }
+    });
+    int nothing = 0, wrong = 0;
+    for (int i = 0; i < 10000; ++i) {
+        FILE* file = nullptr;
+        int count = 0;
+        if (QorOpenRecordFileForLoad(kPath, sizeof(Record), &file, &count) != QorRecordFileRecords) {
+            ++nothing;
+            continue;
+        }
+        Record first{};
+        bool read = fread(&first, sizeof first, 1, file) == 1;
+        fclose(file);
+        bool whole = read && ((count == 2 && first.bytes[0] == 'a') || (count == 3 && first.bytes[0] == 'c'));
+        if (!whole) ++wrong;
+    }
+    stop = true;
+    saver.join();
+    EXPECT_EQ(nothing, 0);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(saves.load(), 0);
 }
 
 TEST_F(QorRecordFile, ALoadCountsTheWholeRecordsAndRefusesTooManyWithoutDeleting) {

@@ -3,6 +3,7 @@
 
 #include <hostce/deviceadmin.h>
 #include <hostce/file.h>
+#include <hostce/imaging.h>
 #include <hostce/kernel.h>
 #include <hostce/pimstore.h>
 #include <hostce/poom.h>
@@ -368,11 +369,33 @@ bool ReadPicture(const std::string& file, std::string& bytes, std::ostream& err)
     return ok;
 }
 
+// Only what the phone can show is stored: bytes the imaging factory decodes as a picture.
+bool DecodesAsPicture(const std::string& bytes) {
+    if (bytes.empty()) return false;
+    IImagingFactory* made = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IImagingFactory,
+                                reinterpret_cast<void**>(&made))) ||
+        !made)
+        return false;
+    Ref<IImagingFactory> factory(made);
+    IImage* image = nullptr;
+    if (FAILED(factory->CreateImageFromBuffer(bytes.data(), UINT(bytes.size()), BufferDisposalFlagNone, &image)) ||
+        !image)
+        return false;
+    Ref<IImage> decoded(image);
+    ImageInfo info{};
+    return SUCCEEDED(decoded->GetImageInfo(&info)) && info.Width > 0 && info.Height > 0;
+}
+
 int Picture(Store& store, LONG oid, const std::string& file, std::ostream& err) {
     Ref<IItem> item = Find(store, oid, err);
     if (!item) return 1;
     std::string bytes;
     if (file != "--clear" && !ReadPicture(file, bytes, err)) return 1;
+    if (file != "--clear" && !DecodesAsPicture(bytes)) {
+        err << "vesk-device: '" << file << "' is not a picture (a PNG or JPEG file that decodes)\n";
+        return 1;
+    }
     IStream* raw = nullptr;
     if (FAILED(item->OpenProperty(PIMPR_PICTURE, GENERIC_READ | GENERIC_WRITE, &raw)) || !raw) return 1;
     Ref<IStream> stream(raw);

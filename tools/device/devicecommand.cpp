@@ -72,10 +72,9 @@ bool ScreenSize(const std::string& text, int& width, int& height) {
 // The phone's keys by name: the soft keys (left, right), Talk, End, the arrows up and down, Enter,
 // Escape, a letter or a digit, and the keypad's '*' and '#'.
 bool KeyOfName(const std::string& name, uint32_t& vk) {
-    static const std::map<std::string, uint32_t> keys{{"left", 0x70},  {"right", 0x71}, {"talk", 0x72},
-                                                      {"end", 0x73},   {"up", 0x26},    {"down", 0x28},
-                                                      {"enter", 0x0D}, {"escape", 0x1B}, {"*", 0x77},
-                                                      {"#", 0x78}};
+    static const std::map<std::string, uint32_t> keys{
+        {"left", 0x70}, {"right", 0x71}, {"talk", 0x72},   {"end", 0x73}, {"up", 0x26},
+        {"down", 0x28}, {"enter", 0x0D}, {"escape", 0x1B}, {"*", 0x77},   {"#", 0x78}};
     if (auto it = keys.find(name); it != keys.end()) {
         vk = it->second;
         return true;
@@ -87,6 +86,9 @@ bool KeyOfName(const std::string& name, uint32_t& vk) {
     vk = uint32_t(c);  // letters and digits are their own virtual keys
     return true;
 }
+
+// The sides a screen may have, in pixels.
+constexpr int kMinScreenSide = 120, kMaxScreenSide = 4096;
 
 const char kNoDevice[] = "vesk-device: no device process runs on this device\n";
 
@@ -111,6 +113,12 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
             }
             if (args[i] != "--screen" || i + 1 == args.size() || !ScreenSize(args[i + 1], width, height)) return 2;
             ++i;
+            if (width < kMinScreenSide || width > kMaxScreenSide || height < kMinScreenSide ||
+                height > kMaxScreenSide) {
+                err << "vesk-device: a screen's sides are " << kMinScreenSide << " to " << kMaxScreenSide
+                    << " pixels\n";
+                return 2;
+            }
         }
         if (width && !hostce::DeviceProcessRunning() && !hostce::SetDeviceScreen(width, height)) {
             err << "vesk-device: the screen is 240x320, 480x640, 320x240 or 640x480\n";
@@ -231,8 +239,16 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
             err << kNoDevice;
             return 1;
         }
-        if (!hostce::SyncDevice(seconds * 1000)) {
-            err << "vesk-device: the programs were still busy after " << seconds << " s\n";
+        std::vector<hostce::DeviceProgram> silent;
+        if (!hostce::SyncDevice(seconds * 1000, silent)) {
+            if (silent.empty()) {
+                err << "vesk-device: the programs were still busy after " << seconds << " s\n";
+                return 1;
+            }
+            err << "vesk-device: no answer after " << seconds << " s from";
+            for (const auto& p : silent)
+                err << " " << (p.program.empty() ? "(unnamed)" : p.program) << " (" << p.processId << ")";
+            err << "\n";
             return 1;
         }
         return 0;

@@ -15,6 +15,9 @@ using hostce::PhoneResult;
 
 namespace {
 
+// The longest message the network hands the phone, in UTF-16 units.
+constexpr size_t kMaxSmsUnits = 1600;
+
 const char* const kCommands[] = {"call",  "answer", "reject",  "hangup", "hold",     "dial",
                                  "calls", "sms",    "battery", "signal", "operator", "calllog"};
 
@@ -55,8 +58,8 @@ void ShowCalls(std::ostream& out) {
     auto calls = hostce::PhoneNetworkCalls();
     if (calls.empty()) out << "(no calls)\n";
     for (const auto& call : calls) {
-        out << call.id << " " << (call.incoming ? "incoming" : "outgoing") << " "
-            << hostce::CallStateName(call.state) << " " << hostce::admin::ToUtf8(call.number);
+        out << call.id << " " << (call.incoming ? "incoming" : "outgoing") << " " << hostce::CallStateName(call.state)
+            << " " << hostce::admin::ToUtf8(call.number);
         if (!call.name.empty()) out << " (" << hostce::admin::ToUtf8(call.name) << ")";
         out << "\n";
     }
@@ -162,8 +165,15 @@ int RunPhoneCallCommand(const std::vector<std::string>& args, std::ostream& out,
         return 0;
     }
     if (command == "sms" && count == 3) {
-        if (!IsDialString(args[1]) || args[2].size() > 1600) return 2;
-        if (hostce::PhoneNetworkReceiveSms(hostce::admin::FromUtf8(args[1]), hostce::admin::FromUtf8(args[2])) == 0) {
+        if (!IsDialString(args[1])) return 2;
+        // The limit is the message's, in UTF-16 units as the phone stores it, not the bytes typed.
+        std::u16string text = hostce::admin::FromUtf8(args[2]);
+        if (text.size() > kMaxSmsUnits) {
+            err << "vesk-device: a message holds at most " << kMaxSmsUnits << " UTF-16 units; this one has "
+                << text.size() << "\n";
+            return 2;
+        }
+        if (hostce::PhoneNetworkReceiveSms(hostce::admin::FromUtf8(args[1]), text) == 0) {
             err << "vesk-device: the message could not be stored\n";
             return 1;
         }

@@ -265,6 +265,8 @@ int RunRegCommand(const std::vector<std::string>& args, std::ostream& out, std::
         if (rc == ERROR_SUCCESS) {
             rc = RegSetValueExW(key, t.name.c_str(), 0, value.type, reinterpret_cast<const BYTE*>(value.data.data()),
                                 DWORD(value.data.size()));
+            // Committed before the answer, so the exit code tells whether the value is stored.
+            if (rc == ERROR_SUCCESS) rc = RegFlushKey(key);
             RegCloseKey(key);
         }
         if (rc != ERROR_SUCCESS) {

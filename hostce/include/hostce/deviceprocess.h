@@ -77,6 +77,10 @@ struct DeviceProgram {
     std::string program;
 };
 
+// SyncDevice that, when the time ran out, names the programs that had not answered (empty when
+// they answered busy).
+bool SyncDevice(int timeoutMs, std::vector<DeviceProgram>& silent);
+
 // Every top-level window on the device, topmost first, and the programs connected; false when no
 // device process runs.
 bool ListDeviceWindows(std::vector<DeviceWindow>& windows, std::vector<DeviceProgram>& programs);

@@ -81,6 +81,30 @@ bool SendFrame(int fd, const Writer& frame, int passFd) {
     }
 }
 
+TrySend TrySendFrame(int fd, const std::vector<uint8_t>& data, int passFd) {
+    iovec part{const_cast<uint8_t*>(data.data()), data.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    if (passFd >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &passFd, sizeof(int));
+    }
+    for (;;) {
+        ssize_t n = sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n == ssize_t(data.size())) return TrySend::Sent;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)) return TrySend::Full;
+        return TrySend::Gone;
+    }
+}
+
 bool ReceiveFrame(int fd, std::vector<uint8_t>& buffer, int& passedFd) {
     passedFd = -1;
     buffer.resize(kMaxFrame);

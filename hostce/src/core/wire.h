@@ -36,8 +36,8 @@ enum class Kind : uint32_t {
     SetFullScreen,      // hwnd, state
     FullScreenState,    // hwnd -> state
     Post,               // hwnd, message, wParam, lParam, block, dwData -> delivered
-    Send,               // hwnd, message, wParam, lParam, block, dwData -> (later) result
-    SendDone,           // device sequence, result (no reply)
+    Send,               // hwnd, message, wParam, lParam, block, dwData -> (later) result, reply text
+    SendDone,           // device sequence, result, reply text (no reply)
     Windows,            // -> count, then per window: hwnd, pid, program, class, title, topmost,
                         //    foreground, visible, left, top, right, bottom; count, per program: pid, name
     Stop,               // the device process ends
@@ -47,7 +47,8 @@ enum class Kind : uint32_t {
     FindHotKey,         // virtual key -> found, hwnd, id, modifiers, virtual key
     Key,                // virtual key, up, synthesized by the program -> routed
     Pen,                // message (WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP), x, y on the screen
-    Sync,               // -> every program with windows idle (after asking them all)
+    Sync,               // wait ms -> every program with windows idle (after asking them all); when
+                        //    the wait ran out: count, then per program that did not answer: pid, name
     IdleReply,          // (sync sequence) idle (no reply)
     Activate,           // hwnd, with its last active pop-up -> delivered (its program activates it)
     Phone,              // step (incoming, an action, dial), number, name, late-contact ms -> result
@@ -185,6 +186,9 @@ bool ReceiveFrame(int fd, std::vector<uint8_t>& buffer);
 // carries more than one has the others closed; the receiver owns the one it gets (close-on-exec).
 bool SendFrame(int fd, const Writer& frame, int passFd);
 bool ReceiveFrame(int fd, std::vector<uint8_t>& buffer, int& passedFd);
+// Sends one frame (and a descriptor, -1 for none) without waiting for room in the peer's queue.
+enum class TrySend { Sent, Full, Gone };
+TrySend TrySendFrame(int fd, const std::vector<uint8_t>& data, int passFd);
 // The socket address of the device process of deviceRoot, and its length.
 socklen_t DeviceAddress(const std::string& deviceRoot, sockaddr_un& address);
 // A connected socket to the device process of deviceRoot, or -1 when none runs.

@@ -10,13 +10,31 @@
 
 namespace hostce {
 
-// Text for one log line: control characters become spaces so an entry stays one line.
-inline std::string LogLineText(const std::u16string& text) {
-    std::string utf8 = ToUtf8(text);
-    for (char& c : utf8)
-        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-    return utf8;
+// A log line's text with its control characters (C0, DEL and C1) written as \xNN, so what a
+// program or a caller put in it can neither end the line nor forge another.
+inline std::string EscapeControls(const std::string& utf8) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        unsigned code = c;
+        // C1 controls are U+0080 to U+009F: 0xC2 then 0x80 to 0x9F in UTF-8.
+        bool c1 = c == 0xC2 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0x80;
+        if (c1) code = static_cast<unsigned char>(utf8[++i]);
+        if (code < 0x20 || code == 0x7F || c1) {
+            out += "\\x";
+            out += digits[code >> 4];
+            out += digits[code & 0xF];
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
 }
+
+// Text for one log line, its control characters escaped.
+inline std::string LogLineText(const std::u16string& text) { return EscapeControls(ToUtf8(text)); }
 
 // Appends a line to log/<file> of the current device; a log that cannot be written is skipped.
 inline void AppendDeviceLog(const char* file, const std::string& line) {

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -30,6 +31,7 @@
 #include "core/utf.h"
 #include "core/wire.h"
 #include "device/device.h"
+#include "device/devicelog.h"
 #include "deviceproc/deviceviewer.h"
 #include "deviceproc/keyboardhooks.h"
 #include "deviceproc/phoneapp.h"
@@ -38,6 +40,7 @@
 #include "deviceproc/phonesound.h"
 #include "deviceproc/screencomposer.h"
 #include "gdi/screenformat.h"
+#include "win/crossprogram.h"
 
 extern char** environ;
 
@@ -54,11 +57,24 @@ constexpr int kCloseGraceMs = 3000;
 // The "connection" of the windows the device process holds itself: the phone application's.
 constexpr int kPhoneFd = -2;
 constexpr int kViewerPollMs = 10;
+// What may wait for a program that does not read: past either bound its connection is dropped.
+constexpr size_t kMaxQueuedBytes = 4 * 1024 * 1024;
+constexpr size_t kMaxQueuedFrames = 10000;
+
+// A frame waiting for room in its connection, with the descriptor it carries (-1 for none).
+struct Outgoing {
+    std::vector<uint8_t> data;
+    int fd = -1;
+};
 
 struct Program {
     int fd = -1;
     int pid = 0;
     std::string name;
+    std::deque<Outgoing> out;
+    size_t outBytes = 0;
+    bool doomed = false;         // dropped once the frame in hand has been served
+    std::set<uint32_t> refused;  // messages refused to it once, logged the first time
 };
 
 struct TopLevel {
@@ -78,6 +94,7 @@ struct SyncWait {
     uint32_t askerSeq = 0;
     std::set<int> waiting;
     bool idle = true;
+    std::chrono::steady_clock::time_point deadline;
 };
 
 struct HotKeyEntry {
@@ -96,6 +113,12 @@ struct PendingSend {
 };
 
 void Log(const std::string& line);
+
+std::string HandleText(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
+}
 
 class DeviceServer {
 public:
@@ -116,35 +139,153 @@ public:
     void Run() {
         while (!stopping_) {
             std::vector<pollfd> fds{pollfd{listen_, POLLIN, 0}};
-            for (const auto& [fd, program] : programs_) fds.push_back(pollfd{fd, POLLIN, 0});
+            AddProgramFds(fds);
             // With a viewer the loop also looks at the user's window every few milliseconds.
             int timeout = phone_.TimeoutMs();
             if (viewer_ && (timeout < 0 || timeout > kViewerPollMs)) timeout = kViewerPollMs;
             if (int hook = hooks_.TimeoutMs(); hook >= 0 && (timeout < 0 || hook < timeout)) timeout = hook;
+            if (int sync = SyncTimeoutMs(); sync >= 0 && (timeout < 0 || sync < timeout)) timeout = sync;
             int ready = poll(fds.data(), fds.size(), timeout);
             if (ready < 0) {
                 if (errno == EINTR) continue;
                 return;
             }
             hooks_.Tick();
+            ExpireSyncs();
             if (viewer_) ServeViewer();
             if (ready == 0) {
                 phone_.Tick();
                 FollowPhone();
                 FollowTaskBar();
+                DropDoomed();
                 continue;
             }
             if (fds[0].revents & POLLIN) Accept();
-            for (size_t i = 1; i < fds.size(); ++i) {
-                if (!fds[i].revents) continue;
-                if (!Serve(fds[i].fd)) Drop(fds[i].fd);
-            }
+            ServeReady(fds);
             FollowTaskBar();
+            DropDoomed();
         }
         CloseEveryProgram();
     }
 
 private:
+    void AddProgramFds(std::vector<pollfd>& fds) const {
+        for (const auto& [fd, program] : programs_)
+            fds.push_back(pollfd{fd, short(POLLIN | (program.out.empty() ? 0 : POLLOUT)), 0});
+    }
+
+    // Each connection that polled ready: what waits for it goes out as far as it has room, then
+    // its next frame is served.
+    void ServeReady(const std::vector<pollfd>& fds) {
+        for (const pollfd& p : fds) {
+            auto it = programs_.find(p.fd);
+            if (!p.revents || it == programs_.end() || it->second.doomed) continue;
+            if (p.revents & POLLOUT) Flush(it->second);
+            if (it->second.doomed || !(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            if (!Serve(p.fd)) Drop(p.fd);
+            DropDoomed();
+        }
+    }
+
+    // Every frame to a program goes out here: at once when its connection has room, else queued
+    // behind what waits already, so the loop never waits on one program. A program that reads
+    // nothing while its queue passes a bound is dropped.
+    bool Send(int fd, const Writer& frame, int passFd = -1) {
+        auto it = programs_.find(fd);
+        if (it == programs_.end() || it->second.doomed) return false;
+        Program& program = it->second;
+        const std::vector<uint8_t>& data = frame.Data();
+        if (program.out.empty()) {
+            switch (wire::TrySendFrame(fd, data, passFd)) {
+                case wire::TrySend::Sent:
+                    return true;
+                case wire::TrySend::Gone:
+                    program.doomed = true;
+                    return false;
+                case wire::TrySend::Full:
+                    break;
+            }
+        }
+        if (program.out.size() >= kMaxQueuedFrames || program.outBytes + data.size() > kMaxQueuedBytes) {
+            Log("program " + Named(program) + " reads nothing: " + std::to_string(program.out.size()) + " frames (" +
+                std::to_string(program.outBytes) + " bytes) wait for it; its connection is dropped");
+            program.doomed = true;
+            return false;
+        }
+        int kept = passFd >= 0 ? fcntl(passFd, F_DUPFD_CLOEXEC, 0) : -1;
+        program.out.push_back(Outgoing{data, kept});
+        program.outBytes += data.size();
+        return true;
+    }
+
+    void Flush(Program& program) {
+        while (!program.out.empty()) {
+            Outgoing& next = program.out.front();
+            wire::TrySend sent = wire::TrySendFrame(program.fd, next.data, next.fd);
+            if (sent == wire::TrySend::Full) return;
+            if (sent == wire::TrySend::Gone) {
+                program.doomed = true;
+                return;
+            }
+            program.outBytes -= next.data.size();
+            if (next.fd >= 0) close(next.fd);
+            program.out.pop_front();
+        }
+    }
+
+    // Connections whose peer went or read nothing: dropping one answers others, which may find
+    // more of them.
+    void DropDoomed() {
+        for (;;) {
+            auto it = std::find_if(programs_.begin(), programs_.end(), [](const auto& p) { return p.second.doomed; });
+            if (it == programs_.end()) return;
+            Drop(it->first);
+        }
+    }
+
+    static std::string Named(const Program& program) {
+        return (program.name.empty() ? std::string("(unnamed)") : program.name) + " (" + std::to_string(program.pid) +
+               ")";
+    }
+
+    // A program enrols only windows of its own handle range (its process id in bits 32 to 55, an
+    // even value, a serial), each once: a handle another connection holds is never taken over.
+    bool MayAdd(int fd, uint64_t hwnd) {
+        const Program& program = ProgramOf(fd);
+        uint64_t serial = hwnd & 0xFFFFFFFF;
+        return (hwnd & 1) == 0 && (serial >> 1) != 0 && (hwnd >> 56) == 0 &&
+               ((hwnd >> 32) & 0xFFFFFF) == (uint64_t(program.pid) & 0xFFFFFF) && !Find(hwnd);
+    }
+
+    // The nearest end of a sync's wait, in milliseconds from now; -1 when none waits.
+    int SyncTimeoutMs() const {
+        if (syncs_.empty()) return -1;
+        auto now = std::chrono::steady_clock::now();
+        auto nearest = syncs_.begin()->second.deadline;
+        for (const auto& [id, wait] : syncs_) nearest = std::min(nearest, wait.deadline);
+        if (nearest <= now) return 0;
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(nearest - now).count()) + 1;
+    }
+
+    // A sync whose time ran out is answered busy, naming the programs that did not answer.
+    void ExpireSyncs() {
+        auto now = std::chrono::steady_clock::now();
+        for (auto it = syncs_.begin(); it != syncs_.end();) {
+            if (it->second.deadline > now) {
+                ++it;
+                continue;
+            }
+            Writer reply(Kind::Reply, it->second.askerSeq);
+            reply.U64(0).U32(uint32_t(it->second.waiting.size()));
+            for (int fd : it->second.waiting) {
+                const Program& program = ProgramOf(fd);
+                reply.U32(uint32_t(program.pid)).Utf8(EscapeControls(program.name));  // for a terminal
+            }
+            Send(it->second.askerFd, reply);
+            it = syncs_.erase(it);
+        }
+    }
+
     void Accept() {
         int fd = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) return;
@@ -167,6 +308,7 @@ private:
             if (*p >= 0) close(*p);
         });
         Reader in(buffer_.data(), buffer_.size());
+        if (!in.ok()) return false;
         Writer reply(Kind::Reply, in.seq());
         switch (in.kind()) {
             case Kind::Hello: {
@@ -185,7 +327,10 @@ private:
                 t.title = in.Text();
                 t.topmost = in.U32() != 0;
                 if (!in.ok()) return false;
-                Remove(t.hwnd);
+                if (!MayAdd(fd, t.hwnd)) {
+                    Log("program " + Named(ProgramOf(fd)) + " may not add window " + HandleText(t.hwnd));
+                    break;
+                }
                 windows_.insert(windows_.begin() + BandStart(t.topmost), t);
                 break;
             }
@@ -291,7 +436,7 @@ private:
                 if (loser && loser->fd != fd) {
                     Writer deliver(Kind::DeliverDeactivate, 0);
                     deliver.U64(previous).U64(foreground_);
-                    wire::SendFrame(loser->fd, deliver);
+                    Send(loser->fd, deliver);
                 }
                 break;
             }
@@ -365,13 +510,16 @@ private:
             }
             case Kind::Sync: {
                 // Every program on the phone is asked; the answer waits for the last of them.
+                uint32_t waitMs = in.U32();
+                if (!in.ok()) return false;
                 uint32_t syncId = ++nextSeq_;
-                SyncWait wait{fd, in.seq(), {}, true};
+                SyncWait wait{
+                    fd, in.seq(), {}, true, std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs)};
                 for (const auto& w : windows_)
                     if (w.fd != kPhoneFd) wait.waiting.insert(w.fd);
-                for (int programFd : wait.waiting) wire::SendFrame(programFd, Writer(Kind::QueryIdle, syncId));
+                for (int programFd : wait.waiting) Send(programFd, Writer(Kind::QueryIdle, syncId));
                 if (wait.waiting.empty()) {  // nothing on the phone: idle at once, unless a key is on its way
-                    reply.U64(hooks_.Busy() ? 0 : 1);
+                    reply.U64(hooks_.Busy() ? 0 : 1).U32(0);
                     break;
                 }
                 syncs_[syncId] = wait;
@@ -379,6 +527,7 @@ private:
             }
             case Kind::IdleReply: {
                 bool idle = in.U32() != 0;
+                if (!in.ok()) return false;
                 Answered(in.seq(), fd, idle);
                 return true;
             }
@@ -394,7 +543,7 @@ private:
                 } else if (target) {
                     Writer deliver(Kind::DeliverActivate, 0);
                     deliver.U64(hwnd).U32(popup);
-                    delivered = wire::SendFrame(target->fd, deliver);
+                    delivered = Send(target->fd, deliver);
                 }
                 reply.U64(delivered ? 1 : 0);
                 break;
@@ -424,13 +573,15 @@ private:
             case Kind::SendDone: {
                 uint32_t deviceSeq = in.U32();
                 uint64_t result = in.U64();
+                std::vector<uint8_t> text = in.Bytes();  // WM_GETTEXT's answer
+                if (!in.ok()) return false;
                 auto it = pending_.find(deviceSeq);
                 if (it == pending_.end() || it->second.targetFd != fd) return true;
                 PendingSend p = it->second;
                 pending_.erase(it);
                 Writer done(Kind::Reply, p.originSeq);
-                done.U64(result);
-                wire::SendFrame(p.originFd, done);
+                done.U64(result).Bytes(text.data(), text.size());
+                Send(p.originFd, done);
                 return true;
             }
             case Kind::Windows:
@@ -505,21 +656,25 @@ private:
                 const Surface& pixels = screen_.Screen();
                 reply.U32(uint32_t(pixels.width)).U32(uint32_t(pixels.height)).U32(uint32_t(pixels.stride));
                 reply.U32(uint32_t(pixels.bpp));
-                return wire::SendFrame(fd, reply, screen_.ScreenFd());
+                return Send(fd, reply, screen_.ScreenFd());
             }
             default:
                 return false;
         }
         if (!in.ok()) return false;
         FollowScreen(in.kind());
-        return wire::SendFrame(fd, reply);
+        Send(fd, reply);
+        return true;
     }
 
     // The user's keys and pen from the viewer enter as the command line's do; the viewer shows
     // the screen again when it was composed since it last did.
     void ServeViewer() {
-        bool open = viewer_->Pump([this](uint32_t vk, bool up) { hooks_.Press(PhoneKey{-1, vk & 0xFF, up, false}); },
-                                  [this](uint32_t message, int x, int y) { RoutePen(message, x, y); });
+        bool open = viewer_->Pump(
+            [this](uint32_t vk, bool up) {
+                hooks_.Press(PhoneKey{-1, vk & 0xFF, up, false});
+            },
+            [this](uint32_t message, int x, int y) { RoutePen(message, x, y); });
         if (!open) stopping_ = true;
         if (screen_.Generation() != presented_) {
             presented_ = screen_.Generation();
@@ -544,7 +699,7 @@ private:
         taskBarShows_ = shows;
         Writer deliver(Kind::DeliverPost, 0);
         deliver.U64(bar->hwnd).U32(kTaskBarShowMessage).U64(shows ? 1 : 0).U64(0).Bytes(nullptr, 0).U64(0);
-        wire::SendFrame(bar->fd, deliver);
+        Send(bar->fd, deliver);
     }
 
     // The screen follows every change of a window's place, visibility or place in the order.
@@ -578,30 +733,38 @@ private:
         std::vector<uint8_t> block = in.Bytes();
         uint64_t extra = in.U64();  // WM_COPYDATA's dwData
         if (!in.ok()) return false;
-        TopLevel* target = Find(hwnd);
-        if (!target) {
+        // A send's answer: its result and the text of a WM_GETTEXT (none here).
+        auto answer = [&](uint64_t result) {
             Writer reply(Kind::Reply, seq);
-            reply.U64(0);
-            return wire::SendFrame(fd, reply);
+            reply.U64(result);
+            if (send) reply.Bytes(nullptr, 0);
+            Send(fd, reply);
+            return true;
+        };
+        TopLevel* target = Find(hwnd);
+        if (!target || target->fd == kPhoneFd) return answer(0);
+        // A parameter the receiver would read as a pointer into the sender's memory goes nowhere;
+        // only sends carry texts and blocks.
+        CrossProgram kind = CrossProgramKind(message);
+        if (kind == CrossProgram::Refused || (!send && kind != CrossProgram::Plain)) {
+            Program& sender = programs_[fd];
+            if (sender.refused.insert(message).second)
+                Log("program " + Named(sender) + ": message " + HandleText(message) + (send ? " sent" : " posted") +
+                    " to another program carries a pointer; not delivered");
+            return answer(0);
         }
         int targetFd = target->fd;
         if (send) {
             uint32_t deviceSeq = ++nextSeq_;
             Writer deliver(Kind::DeliverSend, deviceSeq);
             deliver.U64(hwnd).U32(message).U64(wParam).U64(lParam).Bytes(block.data(), block.size()).U64(extra);
-            if (!wire::SendFrame(targetFd, deliver)) {
-                Writer reply(Kind::Reply, seq);
-                reply.U64(0);
-                return wire::SendFrame(fd, reply);
-            }
+            if (!Send(targetFd, deliver)) return answer(0);
             pending_[deviceSeq] = PendingSend{fd, seq, targetFd};
             return true;
         }
         Writer deliver(Kind::DeliverPost, 0);
         deliver.U64(hwnd).U32(message).U64(wParam).U64(lParam).Bytes(block.data(), block.size()).U64(extra);
-        Writer reply(Kind::Reply, seq);
-        reply.U64(wire::SendFrame(targetFd, deliver) ? 1 : 0);
-        return wire::SendFrame(fd, reply);
+        return answer(Send(targetFd, deliver) ? 1 : 0);
     }
 
     // One program's answer to a sync; the last answer goes to the asker. A program that went
@@ -613,8 +776,8 @@ private:
         if (!it->second.waiting.empty()) return;
         // A key still in the hooks is input not handled yet.
         Writer reply(Kind::Reply, it->second.askerSeq);
-        reply.U64(it->second.idle && !hooks_.Busy() ? 1 : 0);
-        wire::SendFrame(it->second.askerFd, reply);
+        reply.U64(it->second.idle && !hooks_.Busy() ? 1 : 0).U32(0);
+        Send(it->second.askerFd, reply);
         syncs_.erase(it);
     }
 
@@ -622,8 +785,11 @@ private:
     // returns 0 to its sender.
     void Drop(int fd) {
         close(fd);
-        if (auto it = programs_.find(fd); it != programs_.end() && !it->second.name.empty())
-            Log("program " + it->second.name + " (" + std::to_string(it->second.pid) + ") ended");
+        if (auto it = programs_.find(fd); it != programs_.end()) {
+            if (!it->second.name.empty()) Log("program " + Named(it->second) + " ended");
+            for (Outgoing& left : it->second.out)
+                if (left.fd >= 0) close(left.fd);
+        }
         programs_.erase(fd);
         for (auto it = syncs_.begin(); it != syncs_.end();) {
             auto next = std::next(it);
@@ -641,8 +807,8 @@ private:
         for (auto it = pending_.begin(); it != pending_.end();) {
             if (it->second.targetFd == fd) {
                 Writer reply(Kind::Reply, it->second.originSeq);
-                reply.U64(0);
-                wire::SendFrame(it->second.originFd, reply);
+                reply.U64(0).Bytes(nullptr, 0);
+                Send(it->second.originFd, reply);
                 it = pending_.erase(it);
             } else if (it->second.originFd == fd) {
                 it = pending_.erase(it);
@@ -662,7 +828,7 @@ private:
             onPhone.insert(w.fd);
             Writer deliver(Kind::DeliverPost, 0);
             deliver.U64(w.hwnd).U32(kWmClose).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
-            wire::SendFrame(w.fd, deliver);
+            Send(w.fd, deliver);
         }
         auto stillOnPhone = [&] {
             for (int fd : onPhone)
@@ -670,22 +836,23 @@ private:
             return false;
         };
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseGraceMs);
+        DropDoomed();
         while (stillOnPhone() && std::chrono::steady_clock::now() < deadline) {
             std::vector<pollfd> fds;
-            for (const auto& [fd, program] : programs_) fds.push_back(pollfd{fd, POLLIN, 0});
+            AddProgramFds(fds);
             int left =
                 int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
                         .count());
             if (poll(fds.data(), fds.size(), std::max(left, 0)) <= 0) break;
-            for (const auto& p : fds) {
-                if (!p.revents) continue;
-                // Programs closing their windows still ask the desktop, and are answered.
-                if (!Serve(p.fd)) Drop(p.fd);
-            }
+            // Programs closing their windows still ask the desktop, and are answered.
+            ServeReady(fds);
+            DropDoomed();
         }
         for (const auto& [fd, program] : programs_) {
             if (onPhone.count(fd) && program.pid > 0) kill(program.pid, SIGTERM);
             close(fd);
+            for (const Outgoing& left : program.out)
+                if (left.fd >= 0) close(left.fd);
         }
         programs_.clear();
     }
@@ -704,7 +871,7 @@ private:
             Writer deliver(Kind::DeliverPost, 0);
             deliver.U64(hotKey->hwnd).U32(kWmHotKey).U64(hotKey->id).U64((uint64_t(vk) << 16) | (modifiers & 0xFFFF));
             deliver.Bytes(nullptr, 0).U64(0);
-            return wire::SendFrame(hotKey->fd, deliver);
+            return Send(hotKey->fd, deliver);
         }
         // Talk and End that no program holds are the phone's own keys.
         if (vk == PhoneApp::kTalkKey || vk == PhoneApp::kEndKey) {
@@ -721,7 +888,7 @@ private:
         }
         Writer deliver(Kind::DeliverKey, 0);
         deliver.U64(front->hwnd).U32(vk).U32(up).U32(synthesized);
-        return wire::SendFrame(front->fd, deliver);
+        return Send(front->fd, deliver);
     }
 
     // The pen goes to the capture window, else to the topmost shown window under it. A pen put
@@ -740,7 +907,7 @@ private:
         if (holder && message == kPenDown && under && under->fd != holder->fd) {
             Writer lost(Kind::DeliverCaptureLost, 0);
             lost.U64(holder->hwnd).U64(under->hwnd);
-            wire::SendFrame(holder->fd, lost);
+            Send(holder->fd, lost);
             capture_ = 0;
             holder = nullptr;
         }
@@ -753,7 +920,7 @@ private:
         }
         Writer deliver(Kind::DeliverPen, 0);
         deliver.U64(target->hwnd).U32(message).U32(uint32_t(x)).U32(uint32_t(y));
-        return wire::SendFrame(target->fd, deliver);
+        return Send(target->fd, deliver);
     }
 
     // False when another window holds the key, or this window holds another key under the id.
@@ -824,7 +991,7 @@ private:
             if (!w.visible || w.fd == kPhoneFd || shell) continue;
             Writer deliver(Kind::DeliverActivate, 0);
             deliver.U64(w.hwnd).U32(0);
-            wire::SendFrame(w.fd, deliver);
+            Send(w.fd, deliver);
             return;
         }
     }
@@ -839,7 +1006,7 @@ private:
         if (loser && loser->fd != kPhoneFd) {
             Writer deliver(Kind::DeliverDeactivate, 0);
             deliver.U64(previous).U64(hwnd);
-            wire::SendFrame(loser->fd, deliver);
+            Send(loser->fd, deliver);
         }
     }
 
@@ -890,8 +1057,9 @@ private:
     uint32_t nextSeq_ = 0;
     ScreenComposer screen_;
     PhoneWindowSurface mainSurface_, dialogSurface_;
-    KeyboardHookChain hooks_{[](int fd, const Writer& frame) { return wire::SendFrame(fd, frame); },
-                             [this](const PhoneKey& k) { return RouteKey(k.fromFd, k.virtualKey, k.up, k.synthesized); }};
+    KeyboardHookChain hooks_{
+        [this](int fd, const Writer& frame) { return Send(fd, frame); },
+        [this](const PhoneKey& k) { return RouteKey(k.fromFd, k.virtualKey, k.up, k.synthesized); }};
     std::unique_ptr<DeviceViewer> viewer_;
     std::unique_ptr<PhoneSound> sound_;  // with the viewer only
     uint64_t presented_ = ~uint64_t(0);
@@ -899,12 +1067,13 @@ private:
     bool taskBarShows_ = true;
 };
 
-// One line of the device's log (its output, log/device.log when started in the background).
+// One line of the device's log (its output, log/device.log when started in the background). A
+// control character a program put in its name or text is written as \xNN, so no line is forged.
 void Log(const std::string& line) {
     std::time_t now = std::time(nullptr);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-    std::printf("%s %s\n", stamp, line.c_str());
+    std::printf("%s %s\n", stamp, EscapeControls(line).c_str());
     std::fflush(stdout);
 }
 
@@ -920,11 +1089,20 @@ int Listen(const std::string& deviceRoot) {
     return fd;
 }
 
-// One request to the running device process and its reply; false when none answers.
-bool Ask(const Writer& request, std::vector<uint8_t>& reply) {
+// One request to the running device process and its reply; false when none answers (within
+// timeoutMs, when it is not negative).
+bool Ask(const Writer& request, std::vector<uint8_t>& reply, int timeoutMs = -1) {
     int fd = wire::ConnectToDevice(Device::Current()->Root());
     if (fd < 0) return false;
-    bool ok = wire::SendFrame(fd, request) && wire::ReceiveFrame(fd, reply);
+    bool ok = wire::SendFrame(fd, request);
+    if (ok && timeoutMs >= 0) {
+        pollfd ready{fd, POLLIN, 0};
+        int polled;
+        do polled = poll(&ready, 1, timeoutMs);
+        while (polled < 0 && errno == EINTR);
+        ok = polled > 0;
+    }
+    ok = ok && wire::ReceiveFrame(fd, reply);
     close(fd);
     return ok;
 }
@@ -1070,19 +1248,46 @@ bool StopDeviceProcess(int timeoutMs) {
 }
 
 bool SyncDevice(int timeoutMs) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::vector<DeviceProgram> silent;
+    return SyncDevice(timeoutMs, silent);
+}
+
+bool SyncDevice(int timeoutMs, std::vector<DeviceProgram>& silent) {
+    silent.clear();
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    auto left = [&] {
+        return int(std::max<int64_t>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+    };
     // Idle twice in a row: a message handled between two answers may have posted another.
     int idleInARow = 0;
     while (idleInARow < 2) {
         std::vector<uint8_t> reply;
-        if (!Ask(Writer(Kind::Sync, 1), reply)) return false;
+        // The device answers when the wait runs out; two seconds more cover a device too busy to.
+        int wait = left();
+        Writer request(Kind::Sync, 1);
+        request.U32(uint32_t(wait));
+        if (!Ask(request, reply, wait + 2000)) return false;
         Reader in(reply.data(), reply.size());
-        idleInARow = in.kind() == Kind::Reply && in.U64() != 0 ? idleInARow + 1 : 0;
+        bool idle = in.kind() == Kind::Reply && in.U64() != 0;
+        idleInARow = idle ? idleInARow + 1 : 0;
+        if (!idle) {
+            silent.clear();
+            uint32_t count = in.U32();
+            for (uint32_t i = 0; i < count && in.ok(); ++i) {
+                DeviceProgram p;
+                p.processId = int(in.U32());
+                p.program = in.Utf8();
+                if (in.ok()) silent.push_back(p);
+            }
+        }
         if (idleInARow < 2) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
+            if (Clock::now() >= deadline) return false;
             if (!idleInARow) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    silent.clear();
     return true;
 }
 

@@ -121,8 +121,11 @@ LONG RegFlushKey(HKEY key) {
         int64_t id = 0;
         std::shared_ptr<Device> device;
         // A write reaches the other programs when this program's burst ends (at its next wait, a few
-        // milliseconds later at the latest); a flush of every write would undo what the burst saves.
-        return Resolve(key, store, id, device);
+        // milliseconds later at the latest); a flush commits it at once, and says when it cannot.
+        LONG resolved = Resolve(key, store, id, device);
+        if (resolved != ERROR_SUCCESS) return resolved;
+        long error = 0;
+        return store->Settle(error) ? ERROR_SUCCESS : LONG(error);
     });
 }
 

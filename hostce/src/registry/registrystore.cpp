@@ -2,8 +2,14 @@
 // can never reach a key made later.
 #include "registry/registrystore.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <hostce/types.h>
 
 #include "core/process.h"
 #include "core/utf.h"
@@ -59,7 +65,23 @@ LiveStores& Live() {
     return *live;
 }
 
-void SettleAtExit() { SettleRegistryWrites(); }
+// The program's end: a last commit of every connection, and a word on what could not be committed.
+void SettleAtExit() {
+    auto& live = Live();
+    std::lock_guard lock(live.mutex);
+    for (RegistryStore* store : live.stores) {
+        long error = 0;
+        if (!store->Settle(error))
+            std::fprintf(stderr, "%s: registry: %zu writes could not be committed (error %ld); they are lost\n",
+                         ProgramName().c_str(), store->Unsettled(), error);
+    }
+}
+
+// The Win32 error of the database's last failure.
+long ErrorOfDatabase(SqliteDb& db) {
+    int code = db.Handle() ? sqlite3_errcode(db.Handle()) & 0xFF : SQLITE_ERROR;
+    return code == SQLITE_FULL ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+}
 
 }  // namespace
 
@@ -99,7 +121,9 @@ RegistryStore::~RegistryStore() {
     }
     {
         std::lock_guard lock(mutex_);
-        SettleLocked();
+        if (!SettleLocked())
+            std::fprintf(stderr, "%s: registry: %zu writes could not be committed (error %ld); they are lost\n",
+                         ProgramName().c_str(), unsettled_.size(), lastError_);
     }
     {
         std::lock_guard wake(settlerMutex_);
@@ -109,35 +133,83 @@ RegistryStore::~RegistryStore() {
     if (settler_.joinable()) settler_.join();
 }
 
-bool RegistryStore::Change(const std::function<bool()>& body) {
-    if (!burst_) {
-        Statement begin(db_, "BEGIN IMMEDIATE");
-        if (!begin.Run()) return false;
-        // No other program writes until the burst ends: what is known holds if the journal's last
-        // row is still the one it was read at.
-        int64_t last = LastSeq();
-        if (last < 0 || last != knownSeq_) Forget();
-        knownSeq_ = last;
-        burst_ = true;
-        burstChanged_ = false;
-        burstWrites_ = 0;
-        burstStartNs_ = std::chrono::steady_clock::now().time_since_epoch().count();
-        if (!settler_.joinable()) settler_ = std::thread([this] { SettleWhenOld(); });
-        if (settlerIdle_) {
-            std::lock_guard wake(settlerMutex_);
-            settlerWake_.notify_one();
-        }
+bool RegistryStore::OpenBurst() {
+    Statement begin(db_, "BEGIN IMMEDIATE");
+    if (!begin.Run()) {
+        lastError_ = ErrorOfDatabase(db_);
+        return false;
     }
+    // No other program writes until the burst ends: what is known holds if the journal's last
+    // row is still the one it was read at.
+    int64_t last = LastSeq();
+    if (last < 0 || last != knownSeq_) Forget();
+    knownSeq_ = last;
+    burst_ = true;
+    burstChanged_ = false;
+    burstWrites_ = 0;
+    burstStartNs_ = std::chrono::steady_clock::now().time_since_epoch().count();
+    if (!settler_.joinable()) settler_ = std::thread([this] { SettleWhenOld(); });
+    if (settlerIdle_) {
+        std::lock_guard wake(settlerMutex_);
+        settlerWake_.notify_one();
+    }
+    if (unsettled_.empty()) return true;
+    // The writes a failed commit left go in again first, in their order, with their journal rows.
+    std::vector<PendingRow> rows = std::move(unsettled_);
+    unsettled_.clear();
+    bool replayed = true;
+    for (const PendingRow& row : rows) {
+        std::u16string path = FromUtf8(row.path), name = FromUtf8(row.name);
+        bool created = false, existed = false;
+        if (std::strcmp(row.op, "newkey") == 0) {
+            replayed = CreateKeyLocked(row.root, path, created) != 0;
+        } else if (std::strcmp(row.op, "set") == 0) {
+            int64_t key = CreateKeyLocked(row.root, path, created);
+            replayed = key && SetValueLocked(key, name, RegValue{row.type, row.data});
+        } else if (int64_t key = FindKey(row.root, path)) {  // a deletion of what is still there
+            if (std::strcmp(row.op, "delvalue") == 0)
+                replayed = DeleteValueLocked(key, name, existed);
+            else if (key > kRootLocalMachine)
+                replayed = DeleteSubtreeLocked(key);
+        }
+        if (!replayed) break;
+    }
+    if (replayed) return true;
+    lastError_ = ErrorOfDatabase(db_);
+    db_.Exec("ROLLBACK");
+    burst_ = false;
+    burstStartNs_ = 0;
+    pending_.clear();
+    burstRows_.clear();
+    paths_.clear();
+    Forget();
+    knownSeq_ = -1;
+    unsettled_ = std::move(rows);
+    return false;
+}
+
+void RegistryStore::ResumePending() {
+    if (!burst_ && !unsettled_.empty()) OpenBurst();
+}
+
+size_t RegistryStore::Unsettled() {
+    std::lock_guard lock(mutex_);
+    return unsettled_.size();
+}
+
+bool RegistryStore::Change(const std::function<bool()>& body) {
+    if (!burst_ && !OpenBurst()) return false;
     {
         Statement begin(db_, "SAVEPOINT change");
         if (!begin.Run()) return false;
     }
-    size_t rows = pending_.size();
+    size_t rows = pending_.size(), burstRows = burstRows_.size();
     bool done = body();
     if (!done) {
         Statement undo(db_, "ROLLBACK TO change");
         undo.Run();
         pending_.resize(rows);
+        burstRows_.resize(burstRows);
         paths_.clear();  // ids of keys made by the change may come again
         Forget();
     }
@@ -148,12 +220,22 @@ bool RegistryStore::Change(const std::function<bool()>& body) {
 }
 
 bool RegistryStore::Settle() {
+    long error = 0;
+    return Settle(error);
+}
+
+bool RegistryStore::Settle(long& error) {
     std::lock_guard lock(mutex_);
-    return SettleLocked();
+    bool settled = SettleLocked();
+    error = settled ? 0 : lastError_;
+    return settled;
 }
 
 bool RegistryStore::SettleLocked() {
-    if (!burst_) return true;
+    if (!burst_) {
+        if (unsettled_.empty()) return true;
+        if (!OpenBurst()) return false;
+    }
     burst_ = false;
     burstStartNs_ = 0;
     bool committed = WriteJournal();
@@ -165,12 +247,17 @@ bool RegistryStore::SettleLocked() {
     }
     pending_.clear();
     if (!committed) {
+        // The burst's writes stay pending, to be written again at the next try.
+        lastError_ = ErrorOfDatabase(db_);
         db_.Exec("ROLLBACK");
-        paths_.clear();  // keys made in the lost burst are gone
+        unsettled_ = std::move(burstRows_);
+        burstRows_.clear();
+        paths_.clear();  // keys made in the burst get their ids again when it is written again
         Forget();
         knownSeq_ = -1;
         return false;
     }
+    burstRows_.clear();
     if (burstChanged_) {
         // What is known is the registry as of the burst's last row, which the others now learn of.
         knownSeq_ = last;
@@ -271,6 +358,7 @@ private:
 
 int64_t RegistryStore::FindKey(int64_t parent, const std::u16string& path) {
     std::lock_guard lock(mutex_);
+    ResumePending();
     if (Known()) {
         // A key whose every step is known needs no read of the database.
         if (auto root = exists_.find(parent); root != exists_.end()) {
@@ -331,6 +419,7 @@ int64_t RegistryStore::CreateKey(int64_t parent, const std::u16string& path, boo
 
 bool RegistryStore::KeyExists(int64_t key) {
     std::lock_guard lock(mutex_);
+    ResumePending();
     bool known = Known();
     if (known) {
         if (auto found = exists_.find(key); found != exists_.end()) return found->second;
@@ -368,6 +457,7 @@ bool RegistryStore::KeyPath(int64_t key, int64_t& root, std::u16string& path) {
 
 std::optional<RegValue> RegistryStore::GetValue(int64_t key, const std::u16string& name) {
     std::lock_guard lock(mutex_);
+    ResumePending();
     std::pair<int64_t, std::string> at{key, Fold(name)};
     bool known = Known();
     if (known) {
@@ -387,6 +477,7 @@ bool RegistryStore::Journal(const char* op, int64_t key, const std::u16string& n
     if (!KeyPath(key, root, path)) return false;
     pending_.push_back(PendingRow{op, root, ToUtf8(path), ToUtf8(name), value ? value->type : 0, value != nullptr,
                                   value ? value->data : std::string()});
+    burstRows_.push_back(pending_.back());
     burstChanged_ = true;
     return true;
 }
@@ -398,7 +489,8 @@ bool RegistryStore::WriteJournal() {
         auto* made = new std::vector<std::string>(kRowsPerStatement + 1);
         for (size_t n = 1; n <= kRowsPerStatement; ++n) {
             (*made)[n] = "INSERT INTO journal(pid, program, op, root, path, name, type, data, at) VALUES";
-            for (size_t i = 0; i < n; ++i) (*made)[n] += i ? ", (?, ?, ?, ?, ?, ?, ?, ?, ?)" : " (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+            for (size_t i = 0; i < n; ++i)
+                (*made)[n] += i ? ", (?, ?, ?, ?, ?, ?, ?, ?, ?)" : " (?, ?, ?, ?, ?, ?, ?, ?, ?)";
         }
         return made;
     }();
@@ -512,6 +604,7 @@ bool RegistryStore::DeleteKey(int64_t key) {
 
 std::vector<std::u16string> RegistryStore::SubKeys(int64_t key) {
     std::lock_guard lock(mutex_);
+    ResumePending();
     std::vector<std::u16string> names;
     Statement st(db_, "SELECT name FROM keys WHERE parent = ? ORDER BY id");
     st.Bind(1, key);
@@ -521,6 +614,7 @@ std::vector<std::u16string> RegistryStore::SubKeys(int64_t key) {
 
 std::vector<std::pair<std::u16string, RegValue>> RegistryStore::Values(int64_t key) {
     std::lock_guard lock(mutex_);
+    ResumePending();
     std::vector<std::pair<std::u16string, RegValue>> values;
     Statement st(db_, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id");
     st.Bind(1, key);

@@ -49,8 +49,11 @@ struct JournalRow {
 // still appends its journal row, and the burst commits and rings the change bell once, at the first
 // of the program's next wait, a look at the registry from another connection of this program, a
 // full burst, a burst older than kBurstAge (a helper thread sees to that while the program is busy
-// elsewhere) and the end of the program. Reads of this program see its own writes at once. Only a
-// commit that fails (a full disk, an I/O error) loses a burst whose writes each reported success.
+// elsewhere) and the end of the program. Reads of this program see its own writes at once. A commit
+// that fails (a full disk, an I/O error) keeps the burst's writes: they stay this program's
+// pending writes, which its reads still see, and are written again and committed at its next wait,
+// write or read, until a commit succeeds; the end of the program tries a last time and logs what it
+// could not commit. Only a program killed outright loses the writes of its open burst.
 class RegistryStore {
 public:
     static constexpr int kBurstWrites = 256;
@@ -99,13 +102,21 @@ public:
     void RemoveJournalReader(int64_t reader);
     std::vector<JournalRow> JournalAfter(int64_t seq, int limit, bool& lost);
 
-    // Commits the open burst, if any; false when its commit failed.
+    // Commits the open burst and the writes a failed commit left, if any; false when the commit
+    // failed (the writes stay pending), with the error as a Win32 code.
     bool Settle();
+    bool Settle(long& error);
+    // Writes that reported success and wait for a commit that failed so far.
+    size_t Unsettled();
 
 private:
     class ReadScope;
     // Runs one change in the burst (opening it when none is open), undone alone when it fails.
     bool Change(const std::function<bool()>& body);
+    // Begins a burst, first writing again what a failed commit left; false when it cannot begin.
+    bool OpenBurst();
+    // Before a read: a burst holding the pending writes, so the program reads what it wrote.
+    void ResumePending();
     bool SettleLocked();
     void SettleWhenOld();
     int64_t FindChild(int64_t parent, const std::u16string& name);
@@ -154,6 +165,12 @@ private:
         std::string data;
     };
     std::vector<PendingRow> pending_;
+    // Every row of the open burst, written or not: what is written again when its commit fails.
+    std::vector<PendingRow> burstRows_;
+    // The rows of bursts whose commit failed, in order: the program's pending writes.
+    std::vector<PendingRow> unsettled_;
+    long lastError_ = 0;
+    bool reportedFailure_ = false;
     int burstWrites_ = 0;
     std::atomic<int64_t> burstStartNs_{0};  // on the steady clock; 0 while no burst is open
     std::thread settler_;

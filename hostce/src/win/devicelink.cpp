@@ -4,13 +4,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include <hostce/kernel.h>
 
 #include "core/process.h"
 #include "device/device.h"
+#include "win/crossprogram.h"
 #include "win/desktop.h"
 #include "win/input.h"
 #include "win/windowmanager.h"
@@ -151,9 +155,26 @@ bool DeviceLink::Call(const Writer& request, std::vector<uint8_t>& reply, int pa
 LRESULT DeviceLink::SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     uint32_t seq = NextSeq();
     Writer request(Kind::Send, seq);
-    request.U64(reinterpret_cast<uint64_t>(window)).U32(message).U64(wParam).U64(uint64_t(lParam));
-    // WM_COPYDATA carries its block; every other message carries its parameters as they are.
-    const auto* copy = message == WM_COPYDATA ? reinterpret_cast<const COPYDATASTRUCT*>(lParam) : nullptr;
+    request.U64(reinterpret_cast<uint64_t>(window)).U32(message);
+    // WM_COPYDATA carries its block and WM_SETTEXT its text; WM_GETTEXT asks for as much text as
+    // its buffer holds. Their pointers stay here; every other message carries its parameters as
+    // they are (the device refuses those that hold pointers).
+    CrossProgram kind = CrossProgramKind(message);
+    std::u16string text;
+    if (kind == CrossProgram::SetText) {
+        if (const auto* given = reinterpret_cast<const char16_t*>(lParam)) text = given;
+        if (text.size() > kMaxCrossText) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        request.U64(0).U64(0).Bytes(text.data(), text.size() * 2).U64(0);
+    } else if (kind == CrossProgram::GetText) {
+        if (wParam == 0 || !lParam) return 0;
+        request.U64(std::min<uint64_t>(wParam, kMaxCrossText + 1)).U64(0).Bytes(nullptr, 0).U64(0);
+    } else {
+        request.U64(wParam).U64(uint64_t(lParam));
+    }
+    const auto* copy = kind == CrossProgram::CopyData ? reinterpret_cast<const COPYDATASTRUCT*>(lParam) : nullptr;
     if (copy && copy->cbData > kMaxCopyData) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -164,7 +185,7 @@ LRESULT DeviceLink::SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
     if (copy) {
         request.Bytes(copy->lpData, copy->cbData).U64(uint64_t(copy->dwData));
-    } else {
+    } else if (kind != CrossProgram::SetText && kind != CrossProgram::GetText) {
         request.Bytes(nullptr, 0).U64(0);
     }
     auto waiting = std::make_shared<Waiting>();
@@ -181,7 +202,15 @@ LRESULT DeviceLink::SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
     if (waiting->failed) return 0;
     Reader in(waiting->reply.data(), waiting->reply.size(), false);
-    return LRESULT(in.U64());
+    LRESULT result = LRESULT(in.U64());
+    if (kind != CrossProgram::GetText) return result;
+    // The text comes into the sender's buffer, cut to its size and always terminated.
+    std::vector<uint8_t> got = in.Bytes();
+    size_t length = std::min<size_t>(got.size() / 2, size_t(wParam) - 1);
+    auto* buffer = reinterpret_cast<char16_t*>(lParam);
+    if (length) std::memcpy(buffer, got.data(), length * 2);
+    buffer[length] = u'\0';
+    return LRESULT(length);
 }
 
 BOOL DeviceLink::PostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -400,17 +429,20 @@ void DeviceLink::Deliver(Reader& in, bool send, WindowManager& wm) {
     LPARAM lParam = LPARAM(in.U64());
     std::vector<uint8_t> block = in.Bytes();
     uint64_t dwData = in.U64();
-    auto answer = [this, deviceSeq](LRESULT result) {
+    auto answer = [this, deviceSeq](LRESULT result, const std::u16string& text = {}) {
         Writer done(Kind::SendDone, 0);
-        done.U32(deviceSeq).U64(uint64_t(result));
+        done.U32(deviceSeq).U64(uint64_t(result)).Bytes(text.data(), text.size() * 2);
         Notify(done);
     };
     auto w = in.ok() && IsOwnWindowHandle(window) ? wm.Find(window) : nullptr;
+    // A number another program sent is never read here as a pointer: only messages of plain
+    // numbers are posted, and a send's text or block is the frame's own.
+    CrossProgram kind = CrossProgramKind(message);
     if (!send) {
-        if (w && message != WM_COPYDATA) PostMessageW(window, message, wParam, lParam);
+        if (w && kind == CrossProgram::Plain) PostMessageW(window, message, wParam, lParam);
         return;
     }
-    if (!w) {
+    if (!w || kind == CrossProgram::Refused) {
         answer(0);
         return;
     }
@@ -432,6 +464,29 @@ void DeviceLink::Deliver(Reader& in, bool send, WindowManager& wm) {
                                       copy->data.empty() ? nullptr : copy->data.data()};
         sent->lParam = reinterpret_cast<LPARAM>(&copy->header);
         sent->keep = copy;
+    } else if (kind == CrossProgram::SetText) {
+        auto text = std::make_shared<std::u16string>(block.size() / 2, u'\0');
+        if (!text->empty()) std::memcpy(text->data(), block.data(), text->size() * 2);
+        if (text->size() > kMaxCrossText) text->resize(kMaxCrossText);
+        sent->wParam = 0;
+        sent->lParam = reinterpret_cast<LPARAM>(text->c_str());
+        sent->keep = text;
+    } else if (kind == CrossProgram::GetText) {
+        // The window writes into a buffer of the size asked; what it wrote goes back.
+        size_t size = std::min<size_t>(wParam, kMaxCrossText + 1);
+        if (size == 0) {
+            answer(0);
+            return;
+        }
+        auto buffer = std::make_shared<std::u16string>(size, u'\0');
+        sent->wParam = WPARAM(size);
+        sent->lParam = reinterpret_cast<LPARAM>(buffer->data());
+        sent->keep = buffer;
+        sent->onDone = [answer, buffer, size](LRESULT result) {
+            size_t length = std::min<size_t>(std::char_traits<char16_t>::length(buffer->c_str()), size - 1);
+            if (result >= 0) length = std::min<size_t>(length, size_t(result));
+            answer(LRESULT(length), buffer->substr(0, length));
+        };
     }
     auto target = w->queue;
     {

@@ -1,6 +1,7 @@
 // The device CLI as a person or a script runs it: each case a process of its own on a device of
 // the test's choosing, with its exit code and the one line it prints on stderr.
 #include <devicetest.h>
+#include <testpictures.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -121,7 +122,8 @@ TEST_F(Cli, APictureMustBeARegularFileNoLargerThanTheCap) {
     // Sparse files, so the test writes next to nothing.
     { std::ofstream(big).close(); }
     ASSERT_EQ(truncate(big.c_str(), 8 * 1024 * 1024 + 1), 0);
-    { std::ofstream(full).close(); }
+    // A picture padded to the cap: what follows its end is no part of it.
+    { std::ofstream(full, std::ios::binary) << hostce::test::SolidPng(2, 2, 0x0000FF); }
     ASSERT_EQ(truncate(full.c_str(), 8 * 1024 * 1024), 0);
     struct Case {
         std::string file;
@@ -142,4 +144,13 @@ TEST_F(Cli, APictureMustBeARegularFileNoLargerThanTheCap) {
         EXPECT_EQ(got.err, c.err);
     }
     EXPECT_EQ(Tool({"contacts", "list"}).out, "1 oid=" + oid + " fileas=\"P\" picture=8388608bytes\n");
+}
+
+TEST_F(Cli, AScreenWithASideOutsideTheRangeIsRefusedWithTheReason) {
+    for (const char* size : {"0x640", "0x0", "119x320", "240x4097"}) {
+        SCOPED_TRACE(size);
+        Outcome got = Tool({"start", "--screen", size});
+        EXPECT_EQ(got.rc, 2);
+        EXPECT_EQ(got.err.rfind("vesk-device: a screen's sides are 120 to 4096 pixels\n", 0), 0u) << got.err;
+    }
 }

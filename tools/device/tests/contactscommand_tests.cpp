@@ -1,6 +1,8 @@
 // The contacts command: seeding the store, changing and deleting contacts, pictures, and what it
 // refuses.
 #include <devicetest.h>
+#include <testpictures.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -8,6 +10,8 @@
 #include "contactscommand.h"
 
 namespace {
+
+using hostce::test::SolidPng;
 
 using hostce::test::DeviceTest;
 
@@ -53,9 +57,25 @@ TEST_F(ContactsCommand, PictureIsStoredFromAHostFileAndCleared) {
     Outcome made = Contacts({"add", "fileas=P"});
     std::string oid = made.out.substr(0, made.out.size() - 1);
     std::string file = device.Root() + "/face.png";
-    std::ofstream(file, std::ios::binary) << std::string(123, 'x');
+    const std::string png = SolidPng(4, 4, 0x00FF00);
+    std::ofstream(file, std::ios::binary) << png;
     ASSERT_EQ(Contacts({"picture", oid, file}).rc, 0);
-    EXPECT_EQ(Contacts({"list"}).out, "1 oid=" + oid + " fileas=\"P\" picture=123bytes\n");
+    const std::string stored = "1 oid=" + oid + " fileas=\"P\" picture=" + std::to_string(png.size()) + "bytes\n";
+    EXPECT_EQ(Contacts({"list"}).out, stored);
+    // What does not decode as a picture is refused with the reason, and the stored one stays.
+    std::string junk = device.Root() + "/junk.png", empty = device.Root() + "/empty.png",
+                cut = device.Root() + "/cut.png", link = device.Root() + "/link.png";
+    std::ofstream(junk, std::ios::binary) << std::string(123, 'x');
+    std::ofstream(empty, std::ios::binary).close();
+    std::ofstream(cut, std::ios::binary) << png.substr(0, png.size() / 2);
+    ASSERT_EQ(symlink("/etc/passwd", link.c_str()), 0);
+    for (const std::string& refused : {junk, empty, cut, link}) {
+        SCOPED_TRACE(refused);
+        Outcome got = Contacts({"picture", oid, refused});
+        EXPECT_EQ(got.rc, 1);
+        EXPECT_EQ(got.err, "vesk-device: '" + refused + "' is not a picture (a PNG or JPEG file that decodes)\n");
+    }
+    EXPECT_EQ(Contacts({"list"}).out, stored);
     ASSERT_EQ(Contacts({"picture", oid, "--clear"}).rc, 0);
     EXPECT_EQ(Contacts({"list"}).out, "1 oid=" + oid + " fileas=\"P\"\n");
     EXPECT_EQ(Contacts({"picture", oid, device.Root() + "/missing.png"}).rc, 1);

@@ -229,7 +229,7 @@ TEST_F(DeviceScreen, TheDeviceTakesOnlySurfacesThatHoldWhatTheySayForItsOwnWindo
         wire::Reader in(reply.data(), reply.size());
         return int(in.U32());
     };
-    const uint64_t mine = 0x7F00000010;
+    const uint64_t mine = ((uint64_t(getpid()) & 0xFFFFFF) << 32) | 0x7F000010;  // of the test's own range
     ask(wire::Writer(wire::Kind::AddWindow, 1).U64(mine).U32(0).Text(u"MineClass").Text(u"").U32(0), -1);
     ask(wire::Writer(wire::Kind::Placed, 2).U64(mine).U32(0).U32(0).U32(10).U32(10).U32(1), -1);
     int sealed = -1;

@@ -65,7 +65,9 @@ TEST_F(DeviceForeground, PassesBetweenAProgramsWindowsOnlyWhileTheLeavingOneHold
     ASSERT_TRUE(running.Up());
     WireProgram mine;
     ASSERT_TRUE(mine.Connected());
-    constexpr uint64_t kMenu = 0x7001, kOpener = 0x7002;
+    // Handles of this program's own range: its process id in bits 32 to 55, even serials.
+    const uint64_t kMenu = ((uint64_t(getpid()) & 0xFFFFFF) << 32) | 0x7002,
+                   kOpener = ((uint64_t(getpid()) & 0xFFFFFF) << 32) | 0x7004;
     mine.AddWindow(kMenu, u"MenuClass");
     mine.AddWindow(kOpener, u"OpenerClass");
     mine.SetForeground(kMenu);

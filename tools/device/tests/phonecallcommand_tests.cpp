@@ -70,6 +70,31 @@ TEST_F(PhoneCallCommand, ACallIsRefusedWhileTheRadioIsOffAndBadWordsAreUsageErro
     }
 }
 
+TEST_F(PhoneCallCommand, AMessageIsCountedInUtf16UnitsUpToItsLimit) {
+    auto repeat = [](const std::string& piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    const std::string accented = "\xc3\xa9", outsideTheBmp = "\xf0\x9f\x93\x9e";  // two and four bytes
+    struct Case {
+        std::string text;
+        int rc;
+        std::string err;
+    } cases[] = {
+        {repeat(accented, 1600), 0, ""},
+        {repeat(outsideTheBmp, 800), 0, ""},
+        {repeat("a", 1601), 2, "vesk-device: a message holds at most 1600 UTF-16 units; this one has 1601\n"},
+        {repeat(outsideTheBmp, 801), 2, "vesk-device: a message holds at most 1600 UTF-16 units; this one has 1602\n"},
+    };
+    for (const auto& c : cases) {
+        Outcome got = Cli({"sms", "+14255550123", c.text});
+        EXPECT_EQ(got.rc, c.rc) << c.text.size();
+        EXPECT_EQ(got.err, c.err);
+    }
+    EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, u"System\\State\\Messages\\SMS\\Unread", u"Count"), 2u);
+}
+
 TEST_F(PhoneCallCommand, MessagesAndSignalsReachTheStateValues) {
     EXPECT_EQ(Cli({"sms", "+14255550123", "Call me"}).rc, 0);
     EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, u"System\\State\\Messages\\SMS\\Unread", u"Count"), 1u);

@@ -76,6 +76,15 @@ TEST_F(Tmail, AMessageWithTextGoesIntoTheSentFolderAndTheLog) {
     EXPECT_NE(TmailLog().find("compose SMS to \"+1\""), std::string::npos);
 }
 
+TEST_F(Tmail, ControlCharactersOfTheCommandLineAreEscapedInTheLog) {
+    auto command = ParseTmailCommand(u"-service \"SMS\" -to \"+1\nforged\" -body \"a\r\nb\x1b[2J\x7f\u0085\"");
+    ASSERT_TRUE(command);
+    EXPECT_EQ(RunTmailCommand(*command), 0);
+    std::string log = TmailLog();
+    EXPECT_NE(log.find("sent SMS to \"+1\\x0aforged\": \"a\\x0d\\x0ab\\x1b[2J\\x7f\\x85\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nforged"), std::string::npos) << log;
+}
+
 TEST_F(Tmail, TheProgramRefusesALineItCannotParse) {
     EXPECT_EQ(RunChild(TMAIL_TOOL, {"-service", "SMS", "-to"}), 2);
     EXPECT_NE(TmailLog().find("refused command line: -service SMS -to"), std::string::npos);

@@ -12,6 +12,11 @@
 //                                sends WM_USER+1 (WM_USER+9, WM_USER+2, WM_USER+4) to the window of
 //                                class TARGET (or the handle 0x...) and checks the result
 //   copydata CLASS SIZE          sends a block of SIZE bytes and checks that it arrived whole
+//   texts CLASS LENGTH           sets the title of the window of class CLASS to LENGTH letters
+//                                with WM_SETTEXT, reads it back whole and cut short with
+//                                WM_GETTEXT and WM_GETTEXTLENGTH, then sends and posts messages
+//                                whose parameters are pointers, which must not be delivered;
+//                                exits with the number of the first step that went wrong
 //   activate CLASS               a window of its own that brings the window of class CLASS to the
 //                                front; its title then tells which window took the foreground
 //   hotkey CLASS VK              a window that registers the key (decimal virtual key) as its hot
@@ -368,6 +373,36 @@ int CopyData(const std::u16string& cls, size_t size) {
     return result == LRESULT(CheckNumber(block.data(), size, kCopyTag)) ? 0 : 1;
 }
 
+int Texts(const std::u16string& cls, size_t length) {
+    HWND window = WaitForWindow(cls);
+    if (!window) return 10;
+    std::u16string title;
+    for (size_t i = 0; i < length; ++i) title += char16_t(u'a' + i % 26);
+    if (SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title.c_str())) != TRUE) return 11;
+    if (SendMessageW(window, WM_GETTEXTLENGTH, 0, 0) != LRESULT(length)) return 12;
+    std::vector<WCHAR> whole(length + 16, u'#');
+    if (SendMessageW(window, WM_GETTEXT, WPARAM(whole.size()), reinterpret_cast<LPARAM>(whole.data())) !=
+            LRESULT(length) ||
+        std::u16string(whole.data()) != title)
+        return 13;
+    // A buffer of 11 takes 10 letters and the end; what lies past it is never written.
+    std::vector<WCHAR> cut(16, u'#');
+    if (SendMessageW(window, WM_GETTEXT, 11, reinterpret_cast<LPARAM>(cut.data())) != 10 ||
+        std::u16string(cut.data()) != title.substr(0, 10) || cut[11] != u'#')
+        return 14;
+    // The receiver would read these parameters as pointers into this program's memory.
+    RECT here{};
+    for (UINT message : {UINT(WM_CREATE), UINT(0x0081) /* WM_NCCREATE */, UINT(WM_WINDOWPOSCHANGED),
+                         UINT(WM_SETTINGCHANGE), UINT(WM_NOTIFY), UINT(WM_DRAWITEM), UINT(WM_MEASUREITEM)}) {
+        if (SendMessageW(window, message, 0x1000, reinterpret_cast<LPARAM>(&here)) != 0) return 15;
+        if (PostMessageW(window, message, 0x1000, 0x1000)) return 16;
+    }
+    if (PostMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"posted"))) return 17;
+    // The receiver lives and still answers.
+    if (SendMessageW(window, kTwice, 21, 0) != 42) return 18;
+    return 0;
+}
+
 int Activate(const std::u16string& cls) {
     watchActivation = true;
     if (!MakeWindow(u"ActivatorClass", u"Activator")) return 1;
@@ -406,6 +441,7 @@ int main(int argc, char** argv) {
                                           : kTwice,
                     WPARAM(std::strtoull(argv[4], nullptr, 10)), LRESULT(std::strtoll(argv[5], nullptr, 10)));
     if (args.size() == 3 && args[0] == "copydata") return CopyData(Wide(argv[2]), std::strtoul(argv[3], nullptr, 10));
+    if (args.size() == 3 && args[0] == "texts") return Texts(Wide(argv[2]), std::strtoul(argv[3], nullptr, 10));
     if (args.size() == 3 && args[0] == "pen") {
         if (!MakeWindow(Wide(argv[2]), u"waiting", std::atoi(argv[3]))) return 1;
         return Loop();
@@ -493,8 +529,8 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == "unread") {
         HWND window = MakeWindow(Wide(argv[2]), u"starting");
         HREGNOTIFY watch = nullptr;
-        if (!window || RegistryNotifyWindow(HKEY_CURRENT_USER, kUnreadKey, u"Count", window, kUnreadChanged, 0,
-                                            nullptr, &watch) != S_OK)
+        if (!window || RegistryNotifyWindow(HKEY_CURRENT_USER, kUnreadKey, u"Count", window, kUnreadChanged, 0, nullptr,
+                                            &watch) != S_OK)
             return 1;
         SetWindowTextW(window, u"watching");
         int result = Loop();
