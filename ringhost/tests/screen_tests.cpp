@@ -204,8 +204,8 @@ TEST_F(Screen, TheRingingScreenShowsTheCallerThePlaceAndTheGlobeSettlingOnIt) {
     EXPECT_NE(InCall().BackBuffer()->GetPixel(150, 26), 0u);
 }
 
-// The screen shows the number as located; the phone's own number is what the post-call screen
-// gets to call back and block. A '+' number other than +1 is placed by its country code.
+// The screen shows the number as located, and so does the post-call screen; the phone's own number
+// is what the post-call screen gets to call back and block. A '+' number other than +1 is placed by its country code.
 TEST_F(Screen, TheNumberIsShownAsLocatedAndThePhonesNumberIsHandedOn) {
     struct Row {
         const WCHAR* number;
@@ -223,7 +223,8 @@ TEST_F(Screen, TheNumberIsShownAsLocatedAndThePhonesNumberIsHandedOn) {
         EXPECT_EQ(Text(InCall().Call().location), row.location);
         Phone().Hangup(true);
         Run(400);
-        EXPECT_EQ(Text(InCall().LastPostCall().number), Text(row.number));
+        EXPECT_EQ(Text(InCall().LastPostCall().number), row.shown);
+        EXPECT_EQ(Text(InCall().LastPostCall().phoneNumber), Text(row.number));
     }
 }
 
