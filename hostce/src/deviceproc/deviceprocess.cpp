@@ -191,7 +191,11 @@ private:
             }
             case Kind::RemoveWindow: {
                 uint64_t hwnd = in.U64();
-                if (Owns(fd, hwnd)) Remove(hwnd);
+                if (Owns(fd, hwnd)) {
+                    bool front = foreground_ == hwnd || !foreground_;
+                    Remove(hwnd);
+                    if (front) FrontToNext();
+                }
                 break;
             }
             case Kind::Placed: {
@@ -285,6 +289,11 @@ private:
                 reply.U64(previous);
                 if (asked ? !Owns(fd, asked) : !Owns(fd, previous)) break;
                 foreground_ = asked;
+                // Given up with no window of its own to take it: the front goes on to the next.
+                if (!asked) {
+                    FrontToNext(previous);
+                    break;
+                }
                 // The program that loses the foreground to another program hears it from here;
                 // within one program the window manager tells its own windows.
                 TopLevel* loser = previous != foreground_ ? Find(previous) : nullptr;
@@ -463,7 +472,7 @@ private:
                 constexpr uint32_t kSwHide = 0;
                 if (in.ok() && phone_.Show(hwnd, command != kSwHide, was)) {
                     ShowPhoneWindows();
-                    if (command == kSwHide && foreground_ == hwnd) FrontAfterPhone();
+                    if (command == kSwHide && foreground_ == hwnd) FrontToNext();
                     DrawPhone();
                 }
                 reply.U32(was ? 1 : 0);
@@ -518,8 +527,11 @@ private:
     // The user's keys and pen from the viewer enter as the command line's do; the viewer shows
     // the screen again when it was composed since it last did.
     void ServeViewer() {
-        bool open = viewer_->Pump([this](uint32_t vk, bool up) { hooks_.Press(PhoneKey{-1, vk & 0xFF, up, false}); },
-                                  [this](uint32_t message, int x, int y) { RoutePen(message, x, y); });
+        bool open = viewer_->Pump(
+            [this](uint32_t vk, bool up) {
+                hooks_.Press(PhoneKey{-1, vk & 0xFF, up, false});
+            },
+            [this](uint32_t message, int x, int y) { RoutePen(message, x, y); });
         if (!open) stopping_ = true;
         if (screen_.Generation() != presented_) {
             presented_ = screen_.Generation();
@@ -636,8 +648,10 @@ private:
         std::vector<uint64_t> gone;
         for (const auto& w : windows_)
             if (w.fd == fd) gone.push_back(w.hwnd);
+        bool front = !foreground_ || std::find(gone.begin(), gone.end(), foreground_) != gone.end();
         for (uint64_t hwnd : gone) Remove(hwnd);
         if (!gone.empty()) FollowScreen(Kind::RemoveWindow);
+        if (front && !stopping_) FrontToNext();
         for (auto it = pending_.begin(); it != pending_.end();) {
             if (it->second.targetFd == fd) {
                 Writer reply(Kind::Reply, it->second.originSeq);
@@ -797,7 +811,7 @@ private:
         ShowPhoneWindows();
         if (front) PhoneToFront(front);
         for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
-            if (!w->visible && foreground_ == w->hwnd) FrontAfterPhone();
+            if (!w->visible && foreground_ == w->hwnd) FrontToNext();
         }
         DrawPhone();
     }
@@ -814,14 +828,26 @@ private:
         draw(dialogSurface_, phone_.Dialog(), phone_.Incoming());
     }
 
-    // A phone window that held the foreground went away: the topmost shown window of a program
-    // is asked to take it, as the next window is activated when the active one hides.
-    void FrontAfterPhone() {
+    // The window that held the foreground went away and left it to nobody: as the next window is
+    // activated when the active one hides, the topmost shown window takes it, the home screen at
+    // the bottom when nothing else is open (the task bar never). While a call is up that is the
+    // phone's own window, shown again if a program had put it away.
+    void FrontToNext(uint64_t leaving = 0) {
         foreground_ = 0;
+        if (phone_.CallUp()) {
+            uint64_t main = phone_.MainWindow().hwnd;
+            if (!phone_.MainWindow().visible) {
+                bool was = false;
+                phone_.Show(main, true, was);
+                ShowPhoneWindows();
+            }
+            PhoneToFront(main);
+            DrawPhone();
+            return;
+        }
         for (const auto& w : windows_) {
-            // The shell's home screen and task bar never take the front.
-            bool shell = SameTextNoCase(w.className, kTaskBarClass) || SameTextNoCase(w.className, kDesktopWindowClass);
-            if (!w.visible || w.fd == kPhoneFd || shell) continue;
+            if (!w.visible || w.hwnd == leaving || w.fd == kPhoneFd || SameTextNoCase(w.className, kTaskBarClass))
+                continue;
             Writer deliver(Kind::DeliverActivate, 0);
             deliver.U64(w.hwnd).U32(0);
             wire::SendFrame(w.fd, deliver);
@@ -890,8 +916,9 @@ private:
     uint32_t nextSeq_ = 0;
     ScreenComposer screen_;
     PhoneWindowSurface mainSurface_, dialogSurface_;
-    KeyboardHookChain hooks_{[](int fd, const Writer& frame) { return wire::SendFrame(fd, frame); },
-                             [this](const PhoneKey& k) { return RouteKey(k.fromFd, k.virtualKey, k.up, k.synthesized); }};
+    KeyboardHookChain hooks_{
+        [](int fd, const Writer& frame) { return wire::SendFrame(fd, frame); },
+        [this](const PhoneKey& k) { return RouteKey(k.fromFd, k.virtualKey, k.up, k.synthesized); }};
     std::unique_ptr<DeviceViewer> viewer_;
     std::unique_ptr<PhoneSound> sound_;  // with the viewer only
     uint64_t presented_ = ~uint64_t(0);
