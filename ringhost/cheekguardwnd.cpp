@@ -273,7 +273,6 @@ int CCheekGuardWnd::Reject() {
 BOOL CCheekGuardWnd::BringToFront(int repeat) {
     if (!window) return 0;
     if (m_call.state != InCallConnected && !IncomingScreenEnabled()) return 0;
-    NoteFront();
     SetForegroundWindow(WithOwnedWindows(window));
     FullScreen(TRUE);
     ShowWindow(window, SW_SHOW);
@@ -303,10 +302,9 @@ void CCheekGuardWnd::QueuePostCall(const InCallRecord& call) {
 }
 
 void CCheekGuardWnd::ShowNextPostCall() {
-    if (m_pendingCount == 0) {
-        RestoreFront();
-        return;
-    }
+    // None left: the front goes on to the window under the phone server's screens, the one that
+    // held it before the call (the home screen when nothing else is open).
+    if (m_pendingCount == 0) return;
     m_lastPostCall = m_pending[0];
     for (int i = 1; i < m_pendingCount; ++i) m_pending[i - 1] = m_pending[i];
     --m_pendingCount;
@@ -314,7 +312,6 @@ void CCheekGuardWnd::ShowNextPostCall() {
     PostCallRequest request{copy.name,  copy.number,  copy.numberType, copy.location, copy.contactOid,
                             copy.start, copy.seconds, copy.blockList,  copy.kind,     copy.phoneNumber};
     ++m_postCallCount;
-    NoteFront();
     m_postCall.ShowCall(request);
     m_postCall.BringToFront(1);
 }
@@ -326,42 +323,25 @@ int CCheekGuardWnd::CallsUp() const {
 }
 
 int CCheekGuardWnd::ShowPostCall() {
-    Hide();
-    if (m_call.decision == CallDecisionBlocked) return 0;
+    if (m_call.decision == CallDecisionBlocked) {
+        Hide();
+        return 0;
+    }
     QueuePostCall(m_call);
     // Another call still up keeps the front; every finished call gets its screen once none is.
-    if (CallsUp() >= 1) return 2;
+    if (CallsUp() >= 1) {
+        Hide();
+        return 2;
+    }
+    // The post-call screen comes up before this one goes, so the front passes between the two.
     ShowNextPostCall();
+    Hide();
     return 1;
 }
 
 void CCheekGuardWnd::OnPostCallGone() {
     if (CallsUp() >= 1 || (window && IsWindowVisible(window))) return;
     ShowNextPostCall();
-}
-
-// The window the user had in front: not one of the phone server's own, nor the phone's.
-void CCheekGuardWnd::NoteFront() {
-    HWND front = GetForegroundWindow();
-    if (!front || front == window || front == m_postCall.window || front == m_owner) return;
-    DWORD process = 0, own = 0;
-    GetWindowThreadProcessId(front, &process);
-    GetWindowThreadProcessId(window, &own);
-    if (process == own) return;
-    WCHAR title[64] = {};
-    GetWindowTextW(front, title, 64);
-    if (Strings::Compare(title, kPhoneWindow) == 0 || Strings::Compare(title, kPhoneDialogTitle) == 0) return;
-    m_frontBefore = front;
-}
-
-// The front goes back to the window that held it before the call, else to the home screen.
-void CCheekGuardWnd::RestoreFront() {
-    HWND front = GetForegroundWindow();
-    if (front && front != window && front != m_postCall.window) return;
-    HWND target = m_frontBefore && IsWindow(m_frontBefore) && IsWindowVisible(m_frontBefore) ? m_frontBefore : nullptr;
-    if (!target) target = FindWindowW(u"DesktopExplorerWindow", nullptr);
-    m_frontBefore = nullptr;
-    if (target) SetForegroundWindow(target);
 }
 
 void CCheekGuardWnd::OnIncomingCall() {

@@ -160,8 +160,7 @@ public:
     // With two calls up: which of them rings, is dialled, is connected or held, or has ended, as
     // the phone's values say now; each keeps its own record. True while two calls were up.
     bool FollowTwoCalls();
-    // A post-call screen went: the next finished call gets its screen, or the front goes back to
-    // the window that held it before the call.
+    // A post-call screen goes: the next finished call gets its screen.
     void OnPostCallGone();
 
     const InCallRecord& Call() const { return m_call; }
@@ -211,9 +210,6 @@ private:
     void QueuePostCall(const InCallRecord& call);
     void ShowNextPostCall();
     int CallsUp() const;
-    // The window in front before the phone server's screens came, and giving the front back.
-    void NoteFront();
-    void RestoreFront();
     void LoadRecordPicture();
     // Drawing and pen input.
     void LoadScreenPictures(HWND owner, HINSTANCE instance);
@@ -264,6 +260,6 @@ private:
     static constexpr int kMostPending = 4;
     PostCallHandOver m_pending[kMostPending]{};
     int m_pendingCount = 0;
-    HWND m_frontBefore = nullptr;
+
     CPostCallWnd m_postCall;
 };

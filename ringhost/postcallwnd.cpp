@@ -319,9 +319,12 @@ void CPostCallWnd::Hide() {
 }
 
 void CPostCallWnd::Dismiss() {
+    // The owner may bring the next finished call up in this window before it goes, so the front
+    // stays with the phone server's screens until the last one goes.
     int wasShown = m_shown;
-    Hide();
-    if (wasShown && m_owner && IsWindow(m_owner)) PostMessageW(m_owner, kMsgPostCallGone, 0, 0);
+    m_shown = 0;
+    if (wasShown && m_owner && IsWindow(m_owner)) SendMessageW(m_owner, kMsgPostCallGone, 0, 0);
+    if (!m_shown) Hide();
 }
 
 void CPostCallWnd::RestartHideTimer() {

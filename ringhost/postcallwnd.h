@@ -31,8 +31,8 @@ inline constexpr int kPostCallSmsCommand = 1125;
 inline constexpr int kPostCallAddContactCommand = 1126;
 inline constexpr int kPostCallFirstReplyCommand = 1224;
 inline constexpr int kPostCallCustomReplyCommand = 1228;
-// Posted to the owner when the screen went by itself (Quit, its timeout, an action), so that the
-// next finished call gets its screen or the front goes back where it was.
+// Sent to the owner when the screen goes by itself (Quit, its timeout, an action), so that the
+// next finished call gets its screen.
 inline constexpr UINT kMsgPostCallGone = 1550;
 
 // Where the screen's parts stand on a full screen, in client (and screen) coordinates.
