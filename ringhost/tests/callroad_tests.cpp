@@ -474,6 +474,31 @@ TEST_F(CallRoad, AStaleTimerNeitherHandsOverNorBringsForwardTheNextCall) {
     EXPECT_EQ(InCall().Call().state, InCallIdle);
 }
 
+// When the phone server's last screen goes (Quit, or twenty seconds without input) the window that
+// held the front before the call has it again.
+TEST_F(CallRoad, TheFrontGoesBackToTheWindowThatHeldItBeforeTheCall) {
+    HWND before =
+        CreateWindowExW(0, u"PhoneApp", u"Before", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(before);
+    for (bool timeout : {false, true}) {
+        SCOPED_TRACE(timeout ? "timeout" : "Quit");
+        SetForegroundWindow(before);
+        Ring(kStranger);
+        ASSERT_NE(GetForegroundWindow(), before);
+        Phone().Hangup(true);
+        Run(400);
+        ASSERT_TRUE(IsWindowVisible(InCall().PostCall().window));
+        if (timeout)
+            Run(20100);
+        else
+            InCall().PostCall().OnLeftSoftKey();
+        Run();
+        EXPECT_FALSE(IsWindowVisible(InCall().PostCall().window));
+        EXPECT_EQ(GetForegroundWindow(), before);
+    }
+    DestroyWindow(before);
+}
+
 TEST_F(CallRoad, EnterWithNothingChosenSilencesTheRingAndTheCallRingsOn) {
     Ring(kStranger);
     ASSERT_TRUE(RingToneSounds());

@@ -228,6 +228,26 @@ TEST_F(Screen, TheNumberIsShownAsLocatedAndThePhonesNumberIsHandedOn) {
     }
 }
 
+// A contact the phone finds while the call rings (its name first, then its contact id) shows its
+// picture at once, and the number keeps the text it was located with.
+TEST_F(Screen, AContactFoundLateShowsItsPictureAndKeepsTheLocatedNumber) {
+    ContactWithPicture(u"Adams", u"+14255550111", hostce::test::SolidPng(120, 90, RGB(40, 120, 220)));
+    Ring(u"+14255550111", true);
+    ASSERT_EQ(InCall().Call().contactOid, -1);
+    EXPECT_EQ(Text(InCall().Call().shownNumber), "+1 (425) 555-0111");
+    ASSERT_EQ(Phone().ResolveLateOid(), hostce::PhoneResult::Ok);
+    Run(100);
+    EXPECT_NE(InCall().Call().contactOid, -1);
+    EXPECT_EQ(Text(InCall().Call().name), "Adams");
+    EXPECT_EQ(Text(InCall().Call().shownNumber), "+1 (425) 555-0111");
+    const CQorSurface& picture = InCall().CallerPicture();
+    ASSERT_NE(picture.dc, nullptr);
+    COLORREF middle = picture.GetPixel(picture.Width() / 2, picture.Height() / 2);
+    EXPECT_NEAR(GetBValue(middle), 220, 12) << std::hex << middle << " the contact's own picture";
+    EXPECT_NEAR(GetRValue(middle), 40, 12);
+    Shot("ringhost_late_contact_480x640");
+}
+
 // A picture of an extreme shape costs no more than the box: it is fitted before it is framed.
 TEST_F(Screen, ACallersPictureOfAnExtremeSizeIsFittedIntoTheBox) {
     ContactWithPicture(u"Long", kSeattle, hostce::test::SolidPng(4000, 3, RGB(200, 40, 40)));
