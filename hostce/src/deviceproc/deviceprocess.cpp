@@ -128,11 +128,13 @@ public:
             }
             hooks_.Tick();
             if (viewer_) ServeViewer();
-            if (ready == 0) {
+            // The phone's own timer (a late contact, the next second of the duration) also comes
+            // when it is due while programs keep the device busy, as a turning globe does.
+            if (ready == 0 || phone_.TimeoutMs() == 0) {
                 phone_.Tick();
                 FollowPhone();
                 FollowTaskBar();
-                continue;
+                if (ready == 0) continue;
             }
             if (fds[0].revents & POLLIN) Accept();
             for (size_t i = 1; i < fds.size(); ++i) {

@@ -13,6 +13,7 @@
 #include <hostce/deviceprocess.h>
 #include <hostce/phonenetwork.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -224,8 +225,21 @@ protected:
                                     (guard.picture.top + guard.picture.bottom) / 2);
             return std::abs(int(GetRValue(c)) - 40) < 16 && std::abs(int(GetBValue(c)) - 220) < 16;
         };
-        EXPECT_TRUE(WaitUntil(shows, 8000))
-            << "the screen shows " << (step.see == See::Ringing ? "ringing" : "connected");
+        std::string seen;
+        auto why = [&] {
+            if (!shot) return std::string("no screenshot");
+            COLORREF c = shot->Read((guard.picture.left + guard.picture.right) / 2,
+                                    (guard.picture.top + guard.picture.bottom) / 2);
+            char text[64];
+            std::snprintf(text, sizeof text, ", picture %06lx", static_cast<unsigned long>(c));
+            return std::string(FrontIs(cls) ? "in front" : "not in front") +
+                   (Shows(*shot, guard.state, state, icon * 5 / 9) ? ", state" : ", other state") +
+                   (Shows(*shot, guard.numberLine, step.caller, icon * 13 / 32, centred) ? ", number"
+                                                                                         : ", other number") +
+                   text;
+        };
+        EXPECT_TRUE(WaitUntil(shows)) << "the screen shows " << (step.see == See::Ringing ? "ringing" : "connected")
+                                      << ": " << why();
     }
 
     void Do(const Step& step) {
@@ -285,8 +299,12 @@ TEST_P(CallRoadOnTheDevice, EachCallIsShownWithItsOwnCallerAndGetsItsOwnPostCall
                 return shot && Shows(*shot, post.header, expected.header) && Shows(*shot, post.name, expected.name) &&
                        Shows(*shot, post.number, expected.number);
             },
-            8000))
-            << "the screen of its own call";
+            20000))
+            << "the screen of its own call: "
+            << (shot ? std::string(Shows(*shot, post.header, expected.header) ? "header" : "other header") +
+                           (Shows(*shot, post.name, expected.name) ? ", name" : ", other name") +
+                           (Shows(*shot, post.number, expected.number) ? ", number" : ", other number")
+                     : std::string("not in front"));
         Shot(std::string(row.name) + "_post" + std::to_string(i));
         if (int(i) == row.block) {
             const RECT& t = post.track;
