@@ -19,6 +19,8 @@ CQuestionBox::~CQuestionBox() {
 }
 
 INT_PTR CQuestionBox::Ask(const WCHAR* text, HWND parent, HINSTANCE instance, int yesNo) {
+    // A box that runs keeps its question and its answers; the second ask is not run.
+    if (window) return 0;
     CQorStringHelper::Free(&m_text);
     if (text) m_text = CQorStringHelper::Duplicate(text);
     m_yesNo = yesNo ? 1 : 0;

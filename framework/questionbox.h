@@ -17,7 +17,8 @@ public:
     ~CQuestionBox() override;
 
     // Runs the page with a copy of the text: Yes and No for a non-zero yesNo, else Ok only. 6, 7 or
-    // 1, or 0 when the page did not run (no skin set with SetSkin).
+    // 1, or 0 when the page did not run (no skin set with SetSkin, or the box already runs: its
+    // text and mode stay as they are).
     INT_PTR Ask(const WCHAR* text, HWND parent, HINSTANCE instance, int yesNo);
 
     LRESULT OnSize(HWND window, WPARAM wParam, LPARAM lParam) override;

@@ -180,6 +180,10 @@ void CCheekGuardWnd::BuildDefaultPicture() {
 
 void CCheekGuardWnd::LoadCallerPicture() {
     ReadCallerOid();
+    LoadRecordPicture();
+}
+
+void CCheekGuardWnd::LoadRecordPicture() {
     m_contact.Free();
     int s = SmallIcon();
     CPoomSession* session = CPoomSession::Instance();

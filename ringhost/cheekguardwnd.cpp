@@ -282,44 +282,82 @@ BOOL CCheekGuardWnd::BringToFront(int repeat) {
     return result;
 }
 
-void CCheekGuardWnd::HandOverPostCall(const PostCallRequest& request) {
-    PostCallHandOver& copy = m_lastPostCall;
-    Strings::Copy(copy.name, request.name ? request.name : u"");
-    Strings::Copy(copy.number, request.number ? request.number : u"");
-    Strings::Copy(copy.numberType, request.numberType ? request.numberType : u"");
-    Strings::Copy(copy.location, request.location ? request.location : u"");
-    copy.contactOid = request.contactOid;
-    copy.start = request.start;
-    copy.seconds = request.seconds;
-    copy.blockList = request.blockList;
-    copy.kind = request.kind;
+void CCheekGuardWnd::QueuePostCall(const InCallRecord& call) {
+    if (m_pendingCount == kMostPending) {
+        // Never more than a few: the oldest gives way.
+        for (int i = 1; i < kMostPending; ++i) m_pending[i - 1] = m_pending[i];
+        --m_pendingCount;
+    }
+    PostCallHandOver& copy = m_pending[m_pendingCount++];
+    Strings::Copy(copy.name, call.name);
+    Strings::Copy(copy.number, call.shownNumber[0] ? call.shownNumber : call.number);
+    Strings::Copy(copy.phoneNumber, call.number);
+    Strings::Copy(copy.numberType, call.numberType);
+    Strings::Copy(copy.location, call.location);
+    copy.contactOid = call.contactOid;
+    copy.start = call.start;
+    copy.seconds = call.seconds;
+    copy.blockList = m_engine.BlockList();
+    copy.kind = call.kind;
+}
+
+void CCheekGuardWnd::ShowNextPostCall() {
+    // None left: the front goes on to the window under the phone server's screens, the one that
+    // held it before the call (the home screen when nothing else is open).
+    if (m_pendingCount == 0) return;
+    m_lastPostCall = m_pending[0];
+    for (int i = 1; i < m_pendingCount; ++i) m_pending[i - 1] = m_pending[i];
+    --m_pendingCount;
+    const PostCallHandOver& copy = m_lastPostCall;
+    PostCallRequest request{copy.name,  copy.number,  copy.numberType, copy.location, copy.contactOid,
+                            copy.start, copy.seconds, copy.blockList,  copy.kind,     copy.phoneNumber};
     ++m_postCallCount;
     m_postCall.ShowCall(request);
     m_postCall.BringToFront(1);
 }
 
-int CCheekGuardWnd::ShowPostCall() {
-    Hide();
-    if (m_call.decision == CallDecisionBlocked) return 0;
+int CCheekGuardWnd::CallsUp() const {
     LONG count = 0;
     if (!ReadActiveCallCount(&count)) count = 0;
-    if (count >= 1) {
-        OnCallConnected();
+    return count > 0 ? int(count) : 0;
+}
+
+int CCheekGuardWnd::ShowPostCall() {
+    if (m_call.decision == CallDecisionBlocked) {
+        Hide();
+        return 0;
+    }
+    QueuePostCall(m_call);
+    // Another call still up keeps the front; every finished call gets its screen once none is.
+    if (CallsUp() >= 1) {
+        Hide();
         return 2;
     }
-    PostCallRequest request{m_call.name,  m_call.number,  m_call.numberType,    m_call.location, m_call.contactOid,
-                            m_call.start, m_call.seconds, m_engine.BlockList(), m_call.kind};
-    HandOverPostCall(request);
+    // The post-call screen comes up before this one goes, so the front passes between the two.
+    ShowNextPostCall();
+    Hide();
     return 1;
+}
+
+void CCheekGuardWnd::OnPostCallGone() {
+    if (CallsUp() >= 1 || (window && IsWindowVisible(window))) return;
+    ShowNextPostCall();
 }
 
 void CCheekGuardWnd::OnIncomingCall() {
     LONG count = 0;
     if (ReadActiveCallCount(&count) && count > 1) {
-        // A waiting call: the first call's record stays.
+        // A waiting call: the first call's record stays, and the waiting one gets its own.
+        if (!m_otherLive) ReadSecondCall(1);
         Hide();
         return;
     }
+    // The ringing call the screen already shows.
+    if (m_call.state == InCallRinging) return;
+    ShowIncomingScreen();
+}
+
+void CCheekGuardWnd::ShowIncomingScreen() {
     ResetCall();
     int screen = IncomingScreenEnabled();
     ReadCallerNumber();
@@ -357,21 +395,57 @@ void CCheekGuardWnd::OnCallerNameKnown() {
     ReadCallerOid();
     if (m_call.contactOid == -1) return;
     ReadCallerName();
-    ReadCallerNumber();
+    // The number keeps its located text unless the phone gives another number.
+    WCHAR number[64] = {};
+    if (::ReadIncomingCallerNumber(number, 64) && Strings::Compare(number, m_call.number) != 0) {
+        ReadCallerNumber();
+        ShowCallerLocation();
+    }
     ReadNumberType();
     DecideCall(0);
+    // The contact became known here: its picture is loaded now, and only now.
+    LoadRecordPicture();
+    Repaint();
 }
 
 void CCheekGuardWnd::OnCallerOidChanged() {
+    // The contact of a call that rings; a waiting call's never reaches the call that is up.
+    if (m_call.kind != CallKindIncoming) return;
     LONG before = m_call.contactOid;
     ReadCallerOid();
     if (m_call.state == InCallRinging) DecideCall(0);
-    if (before == -1 && m_call.contactOid != -1) LoadCallerPicture();
+    if (before == -1 && m_call.contactOid != -1) {
+        LoadRecordPicture();
+        Repaint();
+    }
+}
+
+void CCheekGuardWnd::OnCallerOidKnown() {
+    // "Caller OID" belongs to the phone's current call: only that call's record takes it.
+    WCHAR number[64] = {};
+    if (!::ReadCallerNumber(number, 64)) return;
+    InCallRecord* call = nullptr;
+    if (m_call.kind != CallKindEnded && Strings::Compare(number, m_call.number) == 0)
+        call = &m_call;
+    else if (m_otherLive && Strings::Compare(number, m_other.number) == 0)
+        call = &m_other;
+    if (!call) return;
+    LONG oid = -1;
+    if (!::ReadIncomingCallerOid(&oid) && call->kind != CallKindIncoming) ::ReadCallerOid(&oid);
+    if (oid != -1) call->contactOid = oid;
+    // The last caller's kind of number is the screen's call's only while it is the one call up.
+    if (call == &m_call && !m_otherLive) ReadNumberType();
 }
 
 void CCheekGuardWnd::OnCalling(DWORD status) {
     // Only a call being dialled starts a record; the bit clears again when it connects or ends.
     if (!(status & kPhoneStatusCalling)) return;
+    LONG count = 0;
+    if (ReadActiveCallCount(&count) && count > 1) {
+        // Dialled while another call is up: that call keeps its record and its screen.
+        if (!m_otherLive) ReadSecondCall(0);
+        return;
+    }
     ResetCall();
     m_call.kind = CallKindOutgoing;
     ReadCallerName();
@@ -379,6 +453,163 @@ void CCheekGuardWnd::OnCalling(DWORD status) {
     LoadCallerPicture();
     ShowCallerLocation();
     ReadNumberType();
+}
+
+// ---- Two calls ----
+
+void CCheekGuardWnd::StartRecord(InCallRecord& call) {
+    call = InCallRecord{};
+    Strings::Copy(call.label, u"Unlock Cheek Guard");
+    Strings::Copy(call.name, kUnknown);
+    Strings::Copy(call.location, kUnknown);
+    Strings::Copy(call.localTime, kUnknown);
+    Strings::Copy(call.number, kUnknown);
+    Strings::Copy(call.shownNumber, kUnknown);
+    call.contactOid = -1;
+    call.selection = -1;
+    call.kind = CallKindIncoming;
+    call.decision = CallDecisionRing;
+    call.appliedDecision = 3;
+    GetLocalTime(&call.start);
+}
+
+void CCheekGuardWnd::LocateRecord(InCallRecord& call) {
+    LocateCaller(m_codeTable, call.number, call.shownNumber, 64, call.location, 256);
+    // The table's selection stays the screen's call's.
+    WCHAR shown[64], place[256];
+    LocateCaller(m_codeTable, m_call.number, shown, 64, place, 256);
+}
+
+void CCheekGuardWnd::ReadSecondCall(int incoming) {
+    InCallRecord& call = m_other;
+    StartRecord(call);
+    LONG oid = -1;
+    if (incoming) {
+        ::ReadIncomingCallerNumber(call.number, 64);
+        ::ReadIncomingCallerName(call.name, 256);
+        ::ReadIncomingCallerOid(&oid);
+        if (!ReadLastCallerPropName(call.numberType)) call.numberType[0] = 0;
+        call.state = InCallRinging;
+    } else {
+        ::ReadCallerNumber(call.number, 64);
+        ::ReadCallerName(call.name, 256);
+        ::ReadCallerOid(&oid);
+        call.kind = CallKindOutgoing;
+    }
+    if (oid != -1) call.contactOid = oid;
+    LocateRecord(call);
+    m_otherLive = 1;
+}
+
+void CCheekGuardWnd::ShowGuard() {
+    if (!CheekGuardEnabled()) {
+        Hide();
+        return;
+    }
+    m_guardShown = 1;
+    m_locked = 1;
+    m_knobOffset = 0;
+    m_dragging = 0;
+    BringToFront(1);
+    Repaint();
+}
+
+void CCheekGuardWnd::SwapCalls() {
+    InCallRecord held = m_call;
+    m_call = m_other;
+    m_other = held;
+    ShowCallerLocation();
+    CodeEntry* entry = m_codeTable.GetSelected();
+    m_call.globeFrame = entry ? entry->globeFrame : 0;
+    LoadRecordPicture();
+    SetTimer(window, kTimerDuration, 1000, nullptr);
+    ShowGuard();
+}
+
+void CCheekGuardWnd::TakeOverSecondCall() {
+    KillCallTimers();
+    InCallRecord second = m_other;
+    m_otherLive = 0;
+    SetState(InCallIdle);
+    if (second.state == InCallRinging) {
+        // Still ringing: its own incoming-call screen, its ring and its globe.
+        ShowIncomingScreen();
+        return;
+    }
+    m_call = second;
+    ShowCallerLocation();
+    CodeEntry* entry = m_codeTable.GetSelected();
+    m_call.globeFrame = entry ? entry->globeFrame : 0;
+    LoadRecordPicture();
+    if (m_call.state == InCallConnected) {
+        SetTimer(window, kTimerDuration, 1000, nullptr);
+        ShowGuard();
+    } else {
+        Hide();
+    }
+}
+
+bool CCheekGuardWnd::FollowTwoCalls() {
+    if (!m_otherLive) return false;
+    LONG count = 0;
+    if (!ReadActiveCallCount(&count)) count = 0;
+    DWORD status = 0;
+    ReadPhoneStatus(&status);
+    WCHAR current[64] = {};
+    int known = ::ReadCallerNumber(current, 64);
+    auto isCurrent = [&](const InCallRecord& call) { return known && Strings::Compare(current, call.number) == 0; };
+    bool otherIsCurrent = isCurrent(m_other) && !isCurrent(m_call);
+    InCallRecord& other = m_other;
+    // What the second call has become since it was last seen.
+    bool answered = other.state == InCallRinging && !(status & kPhoneStatusIncoming) && (count >= 2 || otherIsCurrent);
+    bool connected =
+        other.kind == CallKindOutgoing && !(status & kPhoneStatusCalling) && (count >= 2 || otherIsCurrent);
+    if (answered) other.kind = CallKindIncomingConnected;
+    if (connected) {
+        other.kind = CallKindOutgoingConnected;
+        other.numberType[0] = 0;
+    }
+    if (answered || connected) {
+        other.state = InCallConnected;
+        other.seconds = 0;
+        GetLocalTime(&other.start);
+    }
+    if (count >= 2) {
+        if (other.state == InCallRinging) {
+            // Still waiting: its contact may be found meanwhile.
+            LONG oid = -1;
+            if (::ReadIncomingCallerOid(&oid) && oid != -1) other.contactOid = oid;
+            ::ReadIncomingCallerName(other.name, 256);
+        } else if (answered || connected ||
+                   (other.state == InCallConnected && m_call.state == InCallConnected && otherIsCurrent)) {
+            // The call that connected, or the one taken off hold, is the screen's call.
+            SwapCalls();
+        }
+        return true;
+    }
+    // One of the two calls is over, or both are.
+    bool otherRemains = count >= 1 && (other.state == InCallRinging     ? (status & kPhoneStatusIncoming) != 0
+                                       : other.kind == CallKindOutgoing ? (status & kPhoneStatusCalling) != 0
+                                                                        : otherIsCurrent);
+    int postCall = PostCallEnabled();
+    if (!otherRemains) {
+        m_otherLive = 0;
+        // A dialled call that never connected gets no screen, as with one call.
+        if (postCall && other.kind != CallKindOutgoing) QueuePostCall(other);
+        if (count >= 1) {
+            if (m_call.state == InCallConnected) ShowGuard();
+            return true;
+        }
+        // Both are over: the screen's call goes its own way, or its screen never comes.
+        if (m_call.state != InCallConnected && CallsUp() == 0) ShowNextPostCall();
+        return false;
+    }
+    // The screen's call is over: it waits for its screen while the other takes the front.
+    bool ended = m_call.state == InCallConnected || (m_call.kind == CallKindIncoming && m_call.state != InCallAnswered);
+    if (postCall && ended && m_call.decision != CallDecisionBlocked) QueuePostCall(m_call);
+    m_call.kind = CallKindEnded;
+    TakeOverSecondCall();
+    return true;
 }
 
 void CCheekGuardWnd::OnCallConnected() {
@@ -412,6 +643,9 @@ void CCheekGuardWnd::OnCallConnected() {
 }
 
 void CCheekGuardWnd::OnCallEnded() {
+    // Only the end of the screen's connected call: a waiting call that took the screen over when
+    // the first call ended rings on.
+    if (m_call.state == InCallRinging || (m_call.state == InCallIdle && m_call.kind == CallKindIncoming)) return;
     KillCallTimers();
     int handed = 0;
     if (!PostCallEnabled()) {
@@ -428,8 +662,28 @@ void CCheekGuardWnd::OnCallEnded() {
 }
 
 LRESULT CCheekGuardWnd::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kMsgPostCallGone) {
+        OnPostCallGone();
+        return 1;
+    }
     if (message < kMsgWatchFirst || message > kMsgWatchLast) return -1;
     DWORD value = DWORD(wParam);
+    // While two calls are up every change of the phone's calls is read from its values as they
+    // stand, so neither call's values reach the other's record.
+    switch (message) {
+        case kMsgIncoming:
+        case kMsgCallerName:
+        case kMsgCalling:
+        case kMsgTalking:
+        case kMsgCallCount:
+        case kMsgCallerNumber:
+        case kMsgIncomingOid:
+        case kMsgCallerOid:
+            if (FollowTwoCalls()) return 1;
+            break;
+        default:
+            break;
+    }
     switch (message) {
         case kMsgIncoming:
             if (value & kPhoneStatusIncoming)
@@ -444,10 +698,12 @@ LRESULT CCheekGuardWnd::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM 
             OnCalling(value);
             break;
         case kMsgTalking:
-            if (value & kPhoneStatusTalking)
+            if (value & kPhoneStatusTalking) {
                 OnCallConnected();
-            else
+            } else {
                 OnCallEnded();
+                if (m_call.state == InCallRinging || m_call.kind == CallKindIncoming) break;
+            }
             m_engine.StopRing();
             break;
         case kMsgBattery:
@@ -463,8 +719,10 @@ LRESULT CCheekGuardWnd::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM 
             OnCallerOidChanged();
             break;
         case kMsgCallerOid:
-            ReadCallerOid();
-            ReadNumberType();
+            OnCallerOidKnown();
+            break;
+        case kMsgCallCount:
+        case kMsgCallerNumber:
             break;
         default:
             m_engine.OnNotify(message, wParam, lParam);
@@ -477,6 +735,7 @@ LRESULT CCheekGuardWnd::OnTimer(HWND window, WPARAM timerId, LPARAM) {
     switch (timerId) {
         case kTimerDuration:
             ++m_call.seconds;
+            if (m_otherLive && m_other.state == InCallConnected) ++m_other.seconds;
             RepaintRect(m_rects.duration);
             return 1;
         case kTimerGlobe: {
@@ -526,6 +785,10 @@ LRESULT CCheekGuardWnd::OnActivate(HWND window, WPARAM wParam, LPARAM) {
         return -1;
     }
     if (m_call.state != InCallRinging || !IncomingScreenEnabled()) return -1;
+    // A call answered or ended elsewhere (the phone's own keys) before this window heard of it:
+    // the phone's window that came for it stays.
+    DWORD status = 0;
+    if (ReadPhoneStatus(&status) && !(status & kPhoneStatusIncoming)) return -1;
     // Whatever took the foreground from the ringing screen is put away.
     HWND front = GetForegroundWindow();
     if (!front || front == window) front = FindWindowW(kPhoneDialogClass, kPhoneDialogTitle);

@@ -66,10 +66,12 @@ struct CheekGuardLayout {
     RECT track;
 };
 
-// A copy of the last request handed to the post-call screen, which owns its texts.
+// A finished call as the post-call screen is handed it, with texts of its own: the last one shown,
+// and the calls that wait for the screen.
 struct PostCallHandOver {
     WCHAR name[256];
-    WCHAR number[64];
+    WCHAR number[64];       // as shown
+    WCHAR phoneNumber[64];  // as the phone gives it
     WCHAR numberType[8];
     WCHAR location[256];
     LONG contactOid;
@@ -153,8 +155,19 @@ public:
     void OnCalling(DWORD status);
     void OnCallConnected();
     void OnCallEnded();
+    // Message 1540: the contact of the phone's current call, for that call's own record.
+    void OnCallerOidKnown();
+    // With two calls up: which of them rings, is dialled, is connected or held, or has ended, as
+    // the phone's values say now; each keeps its own record. True while two calls were up.
+    bool FollowTwoCalls();
+    // A post-call screen goes: the next finished call gets its screen.
+    void OnPostCallGone();
 
     const InCallRecord& Call() const { return m_call; }
+    // The second call while two are up (a waiting, held or dialled call); null with one call.
+    const InCallRecord* OtherCall() const { return m_otherLive ? &m_other : nullptr; }
+    // Finished calls whose post-call screen waits for the front.
+    int PendingPostCalls() const { return m_pendingCount; }
     CCallRuleEngine& Engine() { return m_engine; }
     CCodeTable& CodeTable() { return m_codeTable; }
     int Locked() const { return m_locked; }
@@ -182,7 +195,22 @@ private:
     void Repaint();
     void FullScreen(BOOL repaint);
     static void PressKey(BYTE virtualKey);
-    void HandOverPostCall(const PostCallRequest& request);
+    // The call's own record: a fresh one for a call that starts while another is up.
+    void StartRecord(InCallRecord& call);
+    void ReadSecondCall(int incoming);
+    // The first call ended while the second is up: the second becomes the screen's call.
+    void TakeOverSecondCall();
+    // The two calls trade places: the connected one becomes the screen's call.
+    void SwapCalls();
+    // The connected call's locked guard, with the call's own duration.
+    void ShowGuard();
+    void ShowIncomingScreen();
+    // Where the shown number and the place come from for a record other than the screen's.
+    void LocateRecord(InCallRecord& call);
+    void QueuePostCall(const InCallRecord& call);
+    void ShowNextPostCall();
+    int CallsUp() const;
+    void LoadRecordPicture();
     // Drawing and pen input.
     void LoadScreenPictures(HWND owner, HINSTANCE instance);
     void RepaintRect(const RECT& rect);
@@ -227,5 +255,11 @@ private:
     int m_hotKeyRegistered = 0;
     int m_postCallCount = 0;
     PostCallHandOver m_lastPostCall{};
+    InCallRecord m_other{};
+    int m_otherLive = 0;
+    static constexpr int kMostPending = 4;
+    PostCallHandOver m_pending[kMostPending]{};
+    int m_pendingCount = 0;
+
     CPostCallWnd m_postCall;
 };

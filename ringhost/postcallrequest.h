@@ -17,7 +17,7 @@ enum CallKind : int {
 
 struct PostCallRequest {
     const WCHAR* name;
-    const WCHAR* number;
+    const WCHAR* number;      // as the screen shows it (located: "+1 (425) 555-0111")
     const WCHAR* numberType;  // may be empty
     const WCHAR* location;    // "Unknown" when the caller was not located
     LONG contactOid;          // -1 unknown
@@ -25,4 +25,6 @@ struct PostCallRequest {
     LONG seconds;
     CBlockList* blockList;  // the rule engine's, not owned
     int kind;               // a CallKind
+    // The number as the phone gives it, which is dialled back, messaged and blocked; null: number.
+    const WCHAR* phoneNumber;
 };

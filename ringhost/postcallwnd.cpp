@@ -195,6 +195,8 @@ void CPostCallWnd::ShowCall(const PostCallRequest& request) {
     m_dragging = 0;
     if (request.name) Strings::Copy(m_name, request.name);
     if (request.number) Strings::Copy(m_number, request.number);
+    const WCHAR* phoneNumber = request.phoneNumber ? request.phoneNumber : request.number;
+    if (phoneNumber) Strings::Copy(m_phoneNumber, phoneNumber);
     Strings::Copy(m_numberType, request.numberType ? request.numberType : u"");
     Strings::Copy(m_location, request.location ? request.location : u"");
     m_start = request.start;
@@ -253,7 +255,7 @@ void CPostCallWnd::MakeCallerPicture() {
 
 int CPostCallWnd::CanCallBack() const {
     int length = 0, digits = 0;
-    for (const WCHAR* c = m_number; *c; c++, length++)
+    for (const WCHAR* c = m_phoneNumber; *c; c++, length++)
         if (*c >= u'0' && *c <= u'9') digits++;
     return length > 9 && digits > 9 ? 1 : 0;
 }
@@ -276,7 +278,7 @@ int CPostCallWnd::CanSendSms() {
     WCHAR* mobile = session ? session->FieldTextByOid(kFieldMobile, m_contactOid) : nullptr;
     if (!mobile) return 0;
     WCHAR caller[64] = {}, own[256] = {};
-    int same = Strings::Length(mobile) < 256 && NormalizeNumber(m_number, caller, TRUE) &&
+    int same = Strings::Length(mobile) < 256 && NormalizeNumber(m_phoneNumber, caller, TRUE) &&
                NormalizeNumber(mobile, own, TRUE) && Strings::Compare(caller, own) == 0;
     Strings::Free(&mobile);
     return same ? 1 : 0;
@@ -301,14 +303,28 @@ BOOL CPostCallWnd::BringToFront(int repeat) {
         m_fullScreenRepeats = 0;
     }
     InvalidateRect(window, nullptr, FALSE);
+    m_shown = 1;
     return result;
 }
 
 void CPostCallWnd::Hide() {
     if (!window) return;
+    m_shown = 0;
     KillTimer(window, kTimerFullScreen);
+    KillTimer(window, kTimerHide);
     if (m_replyMenu.window) m_replyMenu.Close();
+    // A page over the screen goes with it: the details of an old call never outlive it.
+    if (m_detailsPage->window) m_detailsPage->Close(1);
     ShowWindow(window, SW_HIDE);
+}
+
+void CPostCallWnd::Dismiss() {
+    // The owner may bring the next finished call up in this window before it goes, so the front
+    // stays with the phone server's screens until the last one goes.
+    int wasShown = m_shown;
+    m_shown = 0;
+    if (wasShown && m_owner && IsWindow(m_owner)) SendMessageW(m_owner, kMsgPostCallGone, 0, 0);
+    if (!m_shown) Hide();
 }
 
 void CPostCallWnd::RestartHideTimer() {
@@ -592,7 +608,7 @@ LRESULT CPostCallWnd::OnTimer(HWND, WPARAM timerId, LPARAM) {
     switch (timerId) {
         case kTimerHide:
             KillTimer(window, kTimerHide);
-            Hide();
+            Dismiss();
             return 1;
         case kTimerFullScreen:
             SHFullScreen(window, kFullScreenFlags);
@@ -603,7 +619,7 @@ LRESULT CPostCallWnd::OnTimer(HWND, WPARAM timerId, LPARAM) {
     }
 }
 
-void CPostCallWnd::OnLeftSoftKey() { Hide(); }
+void CPostCallWnd::OnLeftSoftKey() { Dismiss(); }
 
 LRESULT CPostCallWnd::OnCommand(HWND, WPARAM wParam, LPARAM) {
     int command = LOWORD(wParam);
@@ -639,7 +655,7 @@ int CPostCallWnd::CallBack() {
     // The digits of the number, its leading '+' kept: an international number must stay one.
     WCHAR digits[64] = {};
     int n = 0;
-    const WCHAR* c = m_number;
+    const WCHAR* c = m_phoneNumber;
     while (*c == u' ') c++;
     if (*c == u'+') digits[n++] = u'+';
     for (; *c && n < 63; c++)
@@ -647,16 +663,16 @@ int CPostCallWnd::CallBack() {
     digits[n] = 0;
     PHONEMAKECALLINFO request{sizeof(PHONEMAKECALLINFO), 0, digits, nullptr, nullptr, nullptr};
     LONG result = PhoneMakeCall(&request);
-    Hide();
+    Dismiss();
     return result == 0 ? 1 : 0;
 }
 
 int CPostCallWnd::AddToContacts() {
     if (IsContactOid(m_contactOid)) return 0;
-    Hide();
+    Dismiss();
     CPoomSession* session = ReadySession();
     if (!session) return 0;
-    return SUCCEEDED(session->NewContact(window, m_number)) ? 1 : 0;
+    return SUCCEEDED(session->NewContact(window, m_phoneNumber)) ? 1 : 0;
 }
 
 void CPostCallWnd::ShowSmsMenu() {
@@ -682,7 +698,7 @@ int CPostCallWnd::SendSms(const WCHAR* text) {
     Strings::Format(line, capacity, kFormat, address, text);
     BOOL started = programStarter(u"tmail.exe", line);
     ::operator delete(line);
-    Hide();
+    Dismiss();
     return started ? 1 : 0;
 }
 
@@ -700,12 +716,12 @@ int CPostCallWnd::BlockCaller() {
         }
     } else {
         entry->kind = BlockEntryFullNumber;
-        Strings::Copy(entry->text, m_number);
+        Strings::Copy(entry->text, m_phoneNumber);
         if (!m_blockList->Add(entry)) {
             // Not taken: either an equal entry is there already, and the caller is blocked all the
             // same, or the list could not be saved, and nothing changed.
             delete entry;
-            if (!m_blockList->FindNumber(m_number)) return 0;
+            if (!m_blockList->FindNumber(m_phoneNumber)) return 0;
         }
     }
     m_blocked = 1;
@@ -717,7 +733,7 @@ int CPostCallWnd::BlockCaller() {
 int CPostCallWnd::UnblockCaller() {
     if (!m_blockList) return 0;
     BlockEntry* entry =
-        IsContactOid(m_contactOid) ? m_blockList->FindContact(m_contactOid) : m_blockList->FindNumber(m_number);
+        IsContactOid(m_contactOid) ? m_blockList->FindContact(m_contactOid) : m_blockList->FindNumber(m_phoneNumber);
     if (entry) m_blockList->Remove(entry);
     m_blocked = 0;
     Strings::Copy(m_sliderLabel, u"Slide to Block Caller");
@@ -737,6 +753,8 @@ void CPostCallWnd::ShowMoreInfo() {
         CContactListWnd::InitSharedImages(window, instance, m_backBuffer, nullptr);
         details.DoModal(window, instance, TRUE);
     }
+    // Put away meanwhile (a new call came): the screen stays away.
+    if (!m_shown) return;
     BringToFront(0);
     RestartHideTimer();
 }

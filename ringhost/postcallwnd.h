@@ -31,6 +31,9 @@ inline constexpr int kPostCallSmsCommand = 1125;
 inline constexpr int kPostCallAddContactCommand = 1126;
 inline constexpr int kPostCallFirstReplyCommand = 1224;
 inline constexpr int kPostCallCustomReplyCommand = 1228;
+// Sent to the owner when the screen goes by itself (Quit, its timeout, an action), so that the
+// next finished call gets its screen.
+inline constexpr UINT kMsgPostCallGone = 1550;
 
 // Where the screen's parts stand on a full screen, in client (and screen) coordinates.
 struct PostCallLayout {
@@ -61,7 +64,10 @@ public:
     void ShowCall(const PostCallRequest& request);
     // Shows the window over everything; with repeat the task bar is put away again a few times.
     BOOL BringToFront(int repeat);
+    // Hides the window and closes every page over it (the reply menu, More Info).
     void Hide();
+    // Hides the window as the user or its timeout put it away, and tells the owner.
+    void Dismiss();
 
     // The layout on a full screen of W x H.
     static PostCallLayout Layout(int W, int H);
@@ -101,6 +107,8 @@ public:
 
     // What the screen shows, for its owner and the tests.
     const WCHAR* HeaderText() const { return m_header; }
+    const WCHAR* NameText() const { return m_name; }
+    const WCHAR* NumberText() const { return m_number; }
     const WCHAR* DurationText() const { return m_durationText; }
     const WCHAR* SliderLabel() const { return m_sliderLabel; }
     int Blocked() const { return m_blocked; }
@@ -157,7 +165,8 @@ private:
     HWND m_owner = nullptr;
 
     WCHAR m_name[256] = {};
-    WCHAR m_number[64] = {};
+    WCHAR m_number[64] = {};       // as shown
+    WCHAR m_phoneNumber[64] = {};  // as the phone gives it
     WCHAR m_numberType[8] = {};
     WCHAR m_location[256] = {};
     SYSTEMTIME m_start{};
@@ -177,6 +186,7 @@ private:
     int m_signalLevel = 0;
     WCHAR m_operatorName[64] = {};
     int m_fullScreenRepeats = 0;
+    int m_shown = 0;  // brought up and not put away since
 
     PostCallLayout m_rects{};
 };

@@ -1,4 +1,4 @@
-// The phone server's sixteen watches and the readers of the phone's values.
+// The phone server's watches and the readers of the phone's values.
 #include "ringhost/ringhoststate.h"
 
 #include <hostce/reg.h>
@@ -36,6 +36,8 @@ const Watch kWatches[kRinghostWatchCount] = {
     {1531, HKEY_LOCAL_MACHINE, kBatteryKey, u"Main", Condition::Masked, 0xFFFF0000},
     {1532, HKEY_LOCAL_MACHINE, kPhoneKey, u"Signal Strength Raw", Condition::Every, 0},
     {1533, HKEY_LOCAL_MACHINE, kPhoneKey, u"Current Operator Name", Condition::Every, 0},
+    {1534, HKEY_LOCAL_MACHINE, kPhoneKey, u"Active Call Count", Condition::Every, 0},
+    {1535, HKEY_LOCAL_MACHINE, kPhoneKey, u"Caller Number", Condition::Every, 0},
     {1536, HKEY_CURRENT_USER, u"ControlPanel\\SoundCategories\\Ring", u"InitVol", Condition::Every, 0},
     {1537, HKEY_CURRENT_USER, u"ControlPanel\\Sounds\\RingTone0", u"Sound", Condition::Every, 0},
     {1538, HKEY_LOCAL_MACHINE, u"System\\State\\DateTime", u"Time", Condition::Every, 0},
@@ -101,6 +103,12 @@ int ReadSignalStrength(LONG* strength) {
 int ReadOperatorName(WCHAR* buffer, UINT size) { return ReadText(u"Current Operator Name", buffer, size); }
 int ReadLastCallerPropName(WCHAR* buffer) { return ReadText(u"Last Incoming Caller PropName", buffer, 8); }
 int ReadActiveCallCount(LONG* count) { return ReadNumber(HKEY_LOCAL_MACHINE, kPhoneKey, u"Active Call Count", count); }
+int ReadPhoneStatus(DWORD* status) {
+    LONG value = 0;
+    if (!status || !ReadNumber(HKEY_LOCAL_MACHINE, kPhoneKey, u"Status", &value)) return 0;
+    *status = DWORD(value);
+    return 1;
+}
 
 int IncomingScreenEnabled() { return OptionBit(kGeneralOptionIncomingScreen); }
 int PostCallEnabled() { return OptionBit(kGeneralOptionPostCall); }

@@ -13,6 +13,10 @@ inline constexpr UINT kMsgTalking = 1530;
 inline constexpr UINT kMsgBattery = 1531;
 inline constexpr UINT kMsgSignal = 1532;
 inline constexpr UINT kMsgOperator = 1533;
+// With two calls up, a call can end, or the two trade places, without a bit of "Status" changing:
+// the count of calls and the current call's number say so.
+inline constexpr UINT kMsgCallCount = 1534;
+inline constexpr UINT kMsgCallerNumber = 1535;
 inline constexpr UINT kMsgIncomingOid = 1539;
 inline constexpr UINT kMsgCallerOid = 1540;
 inline constexpr UINT kMsgWatchFirst = 1524;
@@ -23,10 +27,10 @@ inline constexpr DWORD kPhoneStatusIncoming = 0x10000;
 inline constexpr DWORD kPhoneStatusCalling = 0x20000;
 inline constexpr DWORD kPhoneStatusTalking = 0x20000000;
 
-inline constexpr int kRinghostWatchCount = 16;
+inline constexpr int kRinghostWatchCount = 18;
 
-// Closes what an earlier call registered, then registers the sixteen watches on the window, in
-// message order. A registration the broker refuses simply never notifies.
+// Closes what an earlier call registered, then registers the watches on the window, in message
+// order. A registration the broker refuses simply never notifies.
 void RegisterStateWatches(HWND window);
 // The handle of watch index (0 to 19), null when it holds none.
 HREGNOTIFY RinghostWatch(int index);
@@ -44,6 +48,8 @@ int ReadOperatorName(WCHAR* buffer, UINT size);
 // The phone's short label of the kind of number, into a buffer of 8 characters.
 int ReadLastCallerPropName(WCHAR* buffer);
 int ReadActiveCallCount(LONG* count);
+// The phone's "Status" bits.
+int ReadPhoneStatus(DWORD* status);
 
 // The options of "GeneralOptions", read afresh at every call; an unreadable value switches every
 // option on.

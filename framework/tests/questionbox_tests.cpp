@@ -54,7 +54,7 @@ void RegisterResources() {
 // White as a 16-bit screen keeps it.
 bool IsWhite(COLORREF c) { return GetRValue(c) >= 0xF0 && GetGValue(c) >= 0xF0 && GetBValue(c) >= 0xF0; }
 
-enum Input { F1, F2, F3, Escape, TapLeft, TapRight, TapContent };
+enum Input { F1, F2, F3, Escape, TapLeft, TapRight, TapContent, AskAgain };
 
 // A box that, once running, gives itself one input per tick of a timer and ends with kStillOpen
 // when every input has been handled and it still runs; on its first tick it can leave a picture
@@ -67,6 +67,7 @@ public:
     std::string screenshot;
     size_t next = 0;
     bool started = false;
+    INT_PTR askedAgain = -1;
 
     LRESULT OnActivate(HWND w, WPARAM wParam, LPARAM lParam) override {
         LRESULT r = CQuestionBox::OnActivate(w, wParam, lParam);
@@ -112,6 +113,10 @@ public:
                 break;
             case TapContent:
                 input.Tap(width / 2, height / 2);
+                break;
+            case AskAgain:
+                // Asked again while it runs: not run, and the running box keeps its mode.
+                askedAgain = Ask(u"Something else?", nullptr, GetModuleHandleW(nullptr), 0);
                 break;
         }
         return 1;
@@ -165,6 +170,8 @@ TEST_F(QuestionBox, EachModeAnswersItsInputs) {
         {0, {Escape}, 1},
         {0, {TapRight}, open},  // no caption there
         {0, {F3, TapContent}, open},
+        {1, {AskAgain, F1}, 6},
+        {1, {AskAgain, Escape}, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message()
@@ -174,6 +181,10 @@ TEST_F(QuestionBox, EachModeAnswersItsInputs) {
         EXPECT_EQ(Run(box, c.yesNo), c.result);
         EXPECT_EQ(box.next, c.inputs.size()) << "the box ended on the last input";
         EXPECT_EQ(box.window, nullptr);
+        if (c.inputs[0] == AskAgain) {
+            EXPECT_EQ(box.askedAgain, 0);
+            EXPECT_EQ(std::u16string(box.m_text), u"Delete this entry?");
+        }
     }
 }
 

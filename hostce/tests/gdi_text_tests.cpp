@@ -358,6 +358,41 @@ TEST_F(GdiText, RealFacesLeaveTheFontsOwnGapsBetweenGlyphs) {
     }
 }
 
+// A glyph far wider in the bold file than in the regular one ("/") is drawn wider, not in a gap of
+// its own: "English/Irish" in bold reads without a blank after the slash.
+TEST_F(GdiText, WidenedBoldLeavesNoGapAfterASlash) {
+    if (hostce::FontFileFor(u"Tahoma", true).find("tahomabd.ttf") == std::string::npos)
+        GTEST_SKIP() << "no Tahoma bold file";
+    DibDc wide(200, 40, 16);
+    SetTextColor(wide.dc, RGB(0xF8, 0xFC, 0xF8));
+    SetBkMode(wide.dc, TRANSPARENT);
+    // The blank columns between the ink of the first part and the ink of the second, drawn on.
+    auto gap = [&](std::u16string_view first, std::u16string_view second) {
+        SIZE size{};
+        GetTextExtentPoint32W(wide.dc, first.data(), int(first.size()), &size);
+        auto columns = [&](std::u16string_view text, int x) {
+            wide.Fill(0);
+            ExtTextOutW(wide.dc, x, 0, 0, nullptr, text.data(), UINT(text.size()), nullptr);
+            std::pair<int, int> ink{wide.width, 0};
+            for (int y = 0; y < wide.height; ++y)
+                for (int X = 0; X < wide.width; ++X)
+                    if (GetPixel(wide.dc, X, y) != 0) ink = {std::min(ink.first, X), std::max(ink.second, X + 1)};
+            return ink;
+        };
+        return columns(second, 4 + int(size.cx)).first - columns(first, 4).second;
+    };
+    for (LONG height : {20, 27}) {
+        SCOPED_TRACE(height);
+        HFONT bold = MakeFont(u"Tahoma", height, FW_BOLD);
+        HGDIOBJ before = SelectObject(wide.dc, bold);
+        int afterSlash = gap(u"h/", u"I"), beforeSlash = gap(u"h", u"/");
+        EXPECT_LE(afterSlash, beforeSlash + 1) << "before the slash " << beforeSlash << ", after it " << afterSlash;
+        EXPECT_LE(afterSlash, gap(u"hl", u"I") + 1) << "no wider than after a letter";
+        SelectObject(wide.dc, before);
+        DeleteObject(bold);
+    }
+}
+
 TEST_F(GdiText, BoldFromAFileWithRegularOutlinesIsWidenedOnItsOwnAdvances) {
     const std::string boldFile = hostce::FontFileFor(u"Tahoma", true);
     if (boldFile.find("tahomabd.ttf") == std::string::npos ||

@@ -5,6 +5,7 @@
 #include <devicetest.h>
 #include <hostce/phone.h>
 #include <hostce/power.h>
+#include <hostce/snapi.h>
 #include <hostce/tapi.h>
 #include <hostce/win.h>
 #include <statevalues.h>
@@ -163,6 +164,32 @@ TEST_F(PhoneCallsTest, ALateContactIsWrittenAfterTheCallRings) {
     EXPECT_EQ(Writes(), (Lines{"Last Incoming Caller PropName=m", "Incoming Caller Name=Lee, Ann",
                                "Incoming Caller OID=" + ann}));
     EXPECT_EQ(Phone().ResolveLateOid(), PhoneResult::NoCall);
+}
+
+// The kind of number a caller matched is written with the platform's own labels.
+TEST_F(PhoneCallsTest, TheMatchedNumberKindIsWrittenWithThePlatformsLabel) {
+    struct Case {
+        CEPROPID prop;
+        const char16_t* number;
+        const char* label;
+    } cases[] = {
+        {kMobilePhone, u"+1 (425) 555-0123", "m"}, {kHomePhone, u"4255550131", "h"},
+        {kHome2Phone, u"4255550132", "h2"},        {kHomeFax, u"4255550133", "hfx"},
+        {kBusinessPhone, u"4255550134", "w"},      {kBusiness2Phone, u"4255550135", "w2"},
+        {kBusinessFax, u"4255550136", "wfx"},      {kPager, u"4255550137", "pgr"},
+        {kCarPhone, u"4255550138", "car"},
+    };
+    PropChanges changes;
+    for (const Case& c : cases) changes[c.prop] = PropValue{std::u16string(c.number)};
+    ASSERT_EQ(Device::Current()->Service<ContactStore>().Save(annOid, changes), S_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(Phone().Incoming(c.number, u"", false), PhoneResult::Ok);
+        WCHAR label[16] = {};
+        ASSERT_EQ(RegistryGetString(HKEY_LOCAL_MACHINE, kPhoneKey, u"Last Incoming Caller PropName", label, 16), S_OK);
+        EXPECT_EQ(ToUtf8(label), c.label);
+        ASSERT_EQ(Phone().Hangup(true), PhoneResult::Ok);
+    }
 }
 
 TEST_F(PhoneCallsTest, TheMakeCallRequestDialsAndTheFarEndAnswers) {

@@ -9,6 +9,7 @@ using hostce::PhoneResult;
 namespace {
 
 constexpr WCHAR kStranger[] = u"+14255550100";
+constexpr WCHAR kLondon[] = u"+442071234567";
 
 class CallRoad : public RinghostFixture {};
 
@@ -86,7 +87,8 @@ TEST_F(CallRoad, EachEndOfARingingCallHandsItsKindToThePostCallScreen) {
         Run(20);
         ASSERT_EQ(InCall().PostCallCount(), ++handed);
         EXPECT_EQ(InCall().LastPostCall().kind, c.kind);
-        EXPECT_EQ(std::u16string(InCall().LastPostCall().number), kStranger);
+        EXPECT_EQ(std::u16string(InCall().LastPostCall().number), u"+1 (425) 555-0100");
+        EXPECT_EQ(std::u16string(InCall().LastPostCall().phoneNumber), kStranger);
         EXPECT_EQ(InCall().LastPostCall().blockList, InCall().Engine().BlockList());
         EXPECT_FALSE(RingToneSounds());
         EXPECT_FALSE(TalkTaken()) << "between calls Talk belongs to the phone";
@@ -245,37 +247,145 @@ TEST_F(CallRoad, AWaitingCallLeavesTheFirstCallsRecordAndScreen) {
     UserKey(CCheekGuardWnd::kTalkKey);
     Pressed();
     ASSERT_EQ(InCall().Call().state, InCallConnected);
-    ASSERT_EQ(Phone().Incoming(u"+442071234567", u"", false), PhoneResult::Ok);
+    ASSERT_EQ(Phone().Incoming(kLondon, u"", false), PhoneResult::Ok);
     Run();
     EXPECT_FALSE(Shown());
     EXPECT_TRUE(Pressed().empty()) << "a waiting call is not decided";
     EXPECT_EQ(std::u16string(InCall().Call().number), kStranger);
     EXPECT_EQ(InCall().Call().state, InCallConnected);
-    // The waiting caller gives up: no screen for it.
+    ASSERT_TRUE(InCall().OtherCall());
+    EXPECT_EQ(std::u16string(InCall().OtherCall()->number), kLondon) << "the waiting call has a record of its own";
+    // The waiting caller gives up: its screen waits until no call is up, and the guard of the
+    // first call comes back.
     Phone().Hangup(true);
     Run(1000);
     EXPECT_EQ(InCall().PostCallCount(), 0);
+    EXPECT_EQ(InCall().PendingPostCalls(), 1);
     EXPECT_EQ(InCall().Call().state, InCallConnected);
+    EXPECT_TRUE(Shown());
+    EXPECT_FALSE(InCall().OtherCall());
     Phone().Hangup(true);
     Run(1000);
+    // Both get their screens, in the order the calls ended.
     ASSERT_EQ(InCall().PostCallCount(), 1);
+    EXPECT_EQ(InCall().LastPostCall().kind, CallKindIncoming);
+    EXPECT_EQ(std::u16string(InCall().LastPostCall().phoneNumber), kLondon);
+    InCall().PostCall().OnLeftSoftKey();  // Quit
+    Run();
+    ASSERT_EQ(InCall().PostCallCount(), 2);
     EXPECT_EQ(InCall().LastPostCall().kind, CallKindIncomingConnected);
-    EXPECT_EQ(std::u16string(InCall().LastPostCall().number), kStranger);
+    EXPECT_EQ(std::u16string(InCall().LastPostCall().phoneNumber), kStranger);
+    EXPECT_EQ(InCall().LastPostCall().seconds, 1);
 }
 
-TEST_F(CallRoad, ACallEndingWhileAnotherIsUpHandsTheScreenToThatCall) {
+TEST_F(CallRoad, ACallEndingWhileAnotherRingsShowsThatCallRinging) {
     Ring(kStranger);
     UserKey(CCheekGuardWnd::kTalkKey);
     ASSERT_EQ(InCall().Call().state, InCallConnected);
-    ASSERT_EQ(Phone().Incoming(u"+442071234567", u"", false), PhoneResult::Ok);
+    Run(2000);
+    ASSERT_EQ(Phone().Incoming(kLondon, u"", false), PhoneResult::Ok);
     Run();
-    // The connected call ends from here while the second one still rings.
+    // The connected call ends from here while the second one still rings: the second gets the
+    // incoming-call screen with its own caller and ring.
     ASSERT_EQ(Phone().Hangup(false), PhoneResult::Ok);
     Run(1000);
-    EXPECT_EQ(InCall().PostCallCount(), 0);
-    EXPECT_EQ(InCall().Call().state, InCallConnected);
-    EXPECT_NE(InCall().Call().kind, CallKindEnded);
+    EXPECT_EQ(InCall().PostCallCount(), 0) << "no screen after a call while another is up";
+    EXPECT_EQ(InCall().PendingPostCalls(), 1);
+    EXPECT_EQ(InCall().Call().state, InCallRinging);
+    EXPECT_EQ(std::u16string(InCall().Call().number), kLondon);
+    EXPECT_EQ(InCall().Call().seconds, 0);
     EXPECT_TRUE(Shown());
+    EXPECT_TRUE(RingToneSounds());
+    EXPECT_TRUE(TalkTaken());
+    // The second caller gives up: each call gets its own screen once no call is up.
+    Phone().Hangup(true);
+    Run(1000);
+    EXPECT_FALSE(Shown());
+    ASSERT_EQ(InCall().PostCallCount(), 1);
+    EXPECT_EQ(InCall().LastPostCall().kind, CallKindIncomingConnected);
+    EXPECT_EQ(std::u16string(InCall().LastPostCall().phoneNumber), kStranger);
+    EXPECT_EQ(InCall().LastPostCall().seconds, 2);
+    InCall().PostCall().OnLeftSoftKey();
+    Run();
+    ASSERT_EQ(InCall().PostCallCount(), 2);
+    EXPECT_EQ(InCall().LastPostCall().kind, CallKindIncoming);
+    EXPECT_EQ(std::u16string(InCall().LastPostCall().phoneNumber), kLondon);
+    EXPECT_EQ(InCall().PendingPostCalls(), 0);
+}
+
+// Two calls up, each answered, swapped with hold and hung up: every value the phone gives for one
+// call stays in that call's record.
+TEST_F(CallRoad, TwoCallsKeepTheirOwnRecordsThroughHoldAndHangUp) {
+    LONG alice = Contact(u"Adams", u"+14255550111");
+    LONG bob = Contact(u"Brown", u"+14255550122");
+    Ring(u"+14255550111");
+    UserKey(CCheekGuardWnd::kTalkKey);
+    ASSERT_EQ(InCall().Call().contactOid, alice);
+    Run(3000);
+    ASSERT_EQ(Phone().Incoming(u"+14255550122", u"", false), PhoneResult::Ok);
+    Run();
+    ASSERT_EQ(Phone().Answer(), PhoneResult::Ok);  // the first goes on hold
+    Run(1000);
+    EXPECT_EQ(InCall().Call().contactOid, bob) << "the connected call is the screen's";
+    EXPECT_EQ(InCall().Call().kind, CallKindIncomingConnected);
+    EXPECT_TRUE(Shown());
+    ASSERT_TRUE(InCall().OtherCall());
+    EXPECT_EQ(InCall().OtherCall()->contactOid, alice);
+    ASSERT_EQ(Phone().Hold(), PhoneResult::Ok);  // the two trade places
+    Run();
+    EXPECT_EQ(InCall().Call().contactOid, alice);
+    EXPECT_EQ(InCall().OtherCall()->contactOid, bob);
+    ASSERT_EQ(Phone().Hangup(false), PhoneResult::Ok);  // Alice's call ends
+    Run(1000);
+    EXPECT_EQ(InCall().Call().contactOid, bob);
+    EXPECT_EQ(InCall().Call().state, InCallConnected);
+    EXPECT_TRUE(Shown()) << "the held call's guard";
+    EXPECT_EQ(InCall().PendingPostCalls(), 1);
+    ASSERT_EQ(Phone().Hangup(false), PhoneResult::Ok);
+    Run(1000);
+    ASSERT_EQ(InCall().PostCallCount(), 1);
+    EXPECT_EQ(InCall().LastPostCall().contactOid, alice);
+    EXPECT_EQ(std::u16string(InCall().LastPostCall().phoneNumber), u"+14255550111");
+    EXPECT_GE(InCall().LastPostCall().seconds, 4);
+    InCall().PostCall().OnLeftSoftKey();
+    Run();
+    ASSERT_EQ(InCall().PostCallCount(), 2);
+    EXPECT_EQ(InCall().LastPostCall().contactOid, bob);
+    EXPECT_EQ(std::u16string(InCall().LastPostCall().phoneNumber), u"+14255550122");
+    EXPECT_LE(InCall().LastPostCall().seconds, 3);
+}
+
+// A call dialled while another is up leaves that call's record and screen as they are.
+TEST_F(CallRoad, ACallDialledWhileAnotherIsUpHasItsOwnRecord) {
+    Ring(kStranger);
+    UserKey(CCheekGuardWnd::kTalkKey);
+    Run(2000);
+    ASSERT_EQ(Phone().Dial(kLondon), PhoneResult::Ok);
+    Run();
+    EXPECT_EQ(std::u16string(InCall().Call().number), kStranger);
+    EXPECT_EQ(InCall().Call().kind, CallKindIncomingConnected);
+    EXPECT_EQ(InCall().Call().state, InCallConnected);
+    EXPECT_EQ(InCall().Call().seconds, 2);
+    EXPECT_TRUE(Shown());
+    ASSERT_TRUE(InCall().OtherCall());
+    EXPECT_EQ(InCall().OtherCall()->kind, CallKindOutgoing);
+    ASSERT_EQ(Phone().Answer(), PhoneResult::Ok);  // the far end answers
+    Run(3000);
+    EXPECT_EQ(std::u16string(InCall().Call().number), kLondon);
+    EXPECT_EQ(InCall().Call().kind, CallKindOutgoingConnected);
+    ASSERT_EQ(Phone().Hangup(false), PhoneResult::Ok);
+    Run(1000);
+    EXPECT_EQ(std::u16string(InCall().Call().number), kStranger) << "the held call is the screen's again";
+    ASSERT_EQ(Phone().Hangup(false), PhoneResult::Ok);
+    Run(1000);
+    ASSERT_EQ(InCall().PostCallCount(), 1);
+    EXPECT_EQ(InCall().LastPostCall().kind, CallKindOutgoingConnected);
+    EXPECT_EQ(InCall().LastPostCall().seconds, 3);
+    InCall().PostCall().OnLeftSoftKey();
+    Run();
+    ASSERT_EQ(InCall().PostCallCount(), 2);
+    EXPECT_EQ(InCall().LastPostCall().kind, CallKindIncomingConnected);
+    EXPECT_EQ(std::u16string(InCall().LastPostCall().phoneNumber), kStranger);
 }
 
 TEST_F(CallRoad, AnOutgoingCallStartsAFreshRecordAndIsHandedOverOnlyWhenItConnected) {
@@ -362,6 +472,31 @@ TEST_F(CallRoad, AStaleTimerNeitherHandsOverNorBringsForwardTheNextCall) {
     Run(1000);
     EXPECT_FALSE(Shown());
     EXPECT_EQ(InCall().Call().state, InCallIdle);
+}
+
+// When the phone server's last screen goes (Quit, or twenty seconds without input) the window that
+// held the front before the call has it again.
+TEST_F(CallRoad, TheFrontGoesBackToTheWindowThatHeldItBeforeTheCall) {
+    HWND before =
+        CreateWindowExW(0, u"PhoneApp", u"Before", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(before);
+    for (bool timeout : {false, true}) {
+        SCOPED_TRACE(timeout ? "timeout" : "Quit");
+        SetForegroundWindow(before);
+        Ring(kStranger);
+        ASSERT_NE(GetForegroundWindow(), before);
+        Phone().Hangup(true);
+        Run(400);
+        ASSERT_TRUE(IsWindowVisible(InCall().PostCall().window));
+        if (timeout)
+            Run(20100);
+        else
+            InCall().PostCall().OnLeftSoftKey();
+        Run();
+        EXPECT_FALSE(IsWindowVisible(InCall().PostCall().window));
+        EXPECT_EQ(GetForegroundWindow(), before);
+    }
+    DestroyWindow(before);
 }
 
 TEST_F(CallRoad, EnterWithNothingChosenSilencesTheRingAndTheCallRingsOn) {

@@ -555,6 +555,33 @@ TEST_F(CallDetails, MoreInfoHoldsTheAutoHideUntilTheDetailsClose) {
     EXPECT_FALSE(Up());
 }
 
+// A call that comes while an old call's details are open closes them with the old call's screen,
+// which does not come back.
+TEST_F(PostCall, ANewCallClosesTheOldCallsDetailsAndItsScreenStaysAway) {
+    ScriptedDetails details;
+    Post().SetDetailsPage(&details);
+    Show(CallKindIncoming, kStranger, -1, 0, u"m");
+    bool closedByTheCall = false;
+    details.script = [&](ScriptedDetails& d) {
+        UpdateWindow(d.window);
+        ASSERT_EQ(Phone().Incoming(u"+442071234567", u"", false), hostce::PhoneResult::Ok);
+        hostce::test::PumpMessages();
+        closedByTheCall = !IsWindowVisible(Post().window);
+        if (!closedByTheCall) d.Close(1);
+    };
+    clock.SetReadStep(2);  // the page slides in and out
+    Post().ShowMoreInfo();
+    clock.SetReadStep(0);
+    Run();
+    Post().SetDetailsPage(nullptr);
+    EXPECT_TRUE(details.started);
+    EXPECT_TRUE(closedByTheCall);
+    EXPECT_EQ(details.window, nullptr) << "the details are closed";
+    EXPECT_FALSE(Up()) << "the old call's screen does not come back";
+    EXPECT_EQ(InCall().Call().state, InCallRinging);
+    EXPECT_TRUE(IsWindowVisible(InCall().window));
+}
+
 // ---- Screenshots at both screen sizes ----
 
 class PostCallShots : public PostCall, public ::testing::WithParamInterface<int> {

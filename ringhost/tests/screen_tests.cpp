@@ -204,8 +204,8 @@ TEST_F(Screen, TheRingingScreenShowsTheCallerThePlaceAndTheGlobeSettlingOnIt) {
     EXPECT_NE(InCall().BackBuffer()->GetPixel(150, 26), 0u);
 }
 
-// The screen shows the number as located; the phone's own number is what the post-call screen
-// gets to call back and block. A '+' number other than +1 is placed by its country code.
+// The screen shows the number as located, and so does the post-call screen; the phone's own number
+// is what the post-call screen gets to call back and block. A '+' number other than +1 is placed by its country code.
 TEST_F(Screen, TheNumberIsShownAsLocatedAndThePhonesNumberIsHandedOn) {
     struct Row {
         const WCHAR* number;
@@ -223,8 +223,29 @@ TEST_F(Screen, TheNumberIsShownAsLocatedAndThePhonesNumberIsHandedOn) {
         EXPECT_EQ(Text(InCall().Call().location), row.location);
         Phone().Hangup(true);
         Run(400);
-        EXPECT_EQ(Text(InCall().LastPostCall().number), Text(row.number));
+        EXPECT_EQ(Text(InCall().LastPostCall().number), row.shown);
+        EXPECT_EQ(Text(InCall().LastPostCall().phoneNumber), Text(row.number));
     }
+}
+
+// A contact the phone finds while the call rings (its name first, then its contact id) shows its
+// picture at once, and the number keeps the text it was located with.
+TEST_F(Screen, AContactFoundLateShowsItsPictureAndKeepsTheLocatedNumber) {
+    ContactWithPicture(u"Adams", u"+14255550111", hostce::test::SolidPng(120, 90, RGB(40, 120, 220)));
+    Ring(u"+14255550111", true);
+    ASSERT_EQ(InCall().Call().contactOid, -1);
+    EXPECT_EQ(Text(InCall().Call().shownNumber), "+1 (425) 555-0111");
+    ASSERT_EQ(Phone().ResolveLateOid(), hostce::PhoneResult::Ok);
+    Run(100);
+    EXPECT_NE(InCall().Call().contactOid, -1);
+    EXPECT_EQ(Text(InCall().Call().name), "Adams");
+    EXPECT_EQ(Text(InCall().Call().shownNumber), "+1 (425) 555-0111");
+    const CQorSurface& picture = InCall().CallerPicture();
+    ASSERT_NE(picture.dc, nullptr);
+    COLORREF middle = picture.GetPixel(picture.Width() / 2, picture.Height() / 2);
+    EXPECT_NEAR(GetBValue(middle), 220, 12) << std::hex << middle << " the contact's own picture";
+    EXPECT_NEAR(GetRValue(middle), 40, 12);
+    Shot("ringhost_late_contact_480x640");
 }
 
 // A picture of an extreme shape costs no more than the box: it is fitted before it is framed.

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 
 #include "core/utf.h"
@@ -39,7 +41,7 @@ std::u16string PlainName(const std::u16string& line) {
 
 }  // namespace
 
-PeghelpResult RunPeghelp(const std::u16string& commandLine) {
+PeghelpResult RunPeghelp(const std::u16string& commandLine, std::string* page, std::u16string* pageName) {
     std::u16string name = PlainName(commandLine);
     if (name.empty()) {
         Log("refused \"" + Clean(commandLine) + "\": not a help file name");
@@ -54,5 +56,12 @@ PeghelpResult RunPeghelp(const std::u16string& commandLine) {
         return PeghelpResult::Missing;
     }
     Log("show \"" + Clean(name) + "\" (" + std::to_string(st.st_size) + " bytes)");
+    if (page) {
+        constexpr size_t kMostBytes = 1 << 20;
+        std::ifstream in(host, std::ios::binary);
+        page->assign(std::istreambuf_iterator<char>(in), {});
+        if (page->size() > kMostBytes) page->resize(kMostBytes);
+    }
+    if (pageName) *pageName = name;
     return PeghelpResult::Shown;
 }

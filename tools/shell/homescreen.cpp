@@ -89,6 +89,8 @@ HWND HomeScreen::Create(HINSTANCE instance, int taskBarHeight) {
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(screen));
     SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ShowWindow(window, SW_SHOWNA);
+    // With nothing else open the home screen is the window in front.
+    if (!GetForegroundWindow()) SetForegroundWindow(window);
     return window;
 }
 
@@ -132,7 +134,7 @@ void HomeScreen::Paint(HWND window) {
     for (int i = 0; i < int(programs_.size()); ++i) {
         const ShellProgram& p = programs_[i];
         RECT row = RowRect(i, client.right, s);
-        if (i == pressed_) Fill(dc, row, kPressed);
+        if (i == pressed_ || (front_ && i == selected_ && pressed_ < 0)) Fill(dc, row, kPressed);
         int iconTop = row.top + (kRowHeight - kIconSide) * s / 2;
         RECT tile{kMargin * s, iconTop, (kMargin + kIconSide) * s, iconTop + kIconSide * s};
         DrawIcon(dc, tile, p.colour, p.label.empty() ? u'?' : p.label[0], initialFont, s);
@@ -147,6 +149,21 @@ void HomeScreen::Paint(HWND window) {
     DeleteObject(nameFont);
     DeleteObject(initialFont);
     EndPaint(window, &ps);
+}
+
+void HomeScreen::Start(int row) {
+    if (row < 0 || row >= int(programs_.size())) return;
+    // A program's own second start is that program's business.
+    PROCESS_INFORMATION info{};
+    const std::u16string& image = programs_[row].image;
+    std::u16string line = programs_[row].commandLine;
+    if (CreateProcessW(image.c_str(), line.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       nullptr, nullptr, &info)) {
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    } else {
+        MessageBeep(MB_ICONHAND);
+    }
 }
 
 LRESULT CALLBACK HomeScreen::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -168,19 +185,31 @@ LRESULT CALLBACK HomeScreen::Proc(HWND window, UINT message, WPARAM wParam, LPAR
             self->pressed_ = -1;
             InvalidateRect(window, nullptr, FALSE);
             if (start) {
-                // A program's own second start is that program's business.
-                PROCESS_INFORMATION info{};
-                const std::u16string& image = self->programs_[row].image;
-                std::u16string line = self->programs_[row].commandLine;
-                if (CreateProcessW(image.c_str(), line.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE, 0,
-                                   nullptr, nullptr, nullptr, &info)) {
-                    CloseHandle(info.hThread);
-                    CloseHandle(info.hProcess);
-                } else {
-                    MessageBeep(MB_ICONHAND);
-                }
+                self->selected_ = row;
+                self->Start(row);
             }
             return 0;
+        }
+        case WM_ACTIVATE:
+            if (!self) break;
+            self->front_ = LOWORD(wParam) != WA_INACTIVE;
+            if (self->front_) SetFocus(window);
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        case WM_KEYDOWN: {
+            if (!self || self->programs_.empty()) break;
+            int last = int(self->programs_.size()) - 1;
+            if (wParam == VK_UP || wParam == VK_DOWN) {
+                int next = self->selected_ + (wParam == VK_UP ? -1 : 1);
+                self->selected_ = next < 0 ? 0 : next > last ? last : next;
+                InvalidateRect(window, nullptr, FALSE);
+                return 0;
+            }
+            if (wParam == VK_RETURN) {
+                self->Start(std::min(std::max(self->selected_, 0), last));
+                return 0;
+            }
+            break;
         }
         case WM_CLOSE:
             PostQuitMessage(0);

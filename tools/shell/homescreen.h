@@ -1,5 +1,7 @@
 // The home screen: the desktop window at the bottom of the order, below the task bar, with a title
-// and one row (icon and name) per built program; a tap on a row starts that program.
+// and one row (icon and name) per built program; a tap on a row starts that program. It takes the
+// front when nothing else is open; in front, Up and Down move a selection over the rows and Enter
+// starts the selected program.
 #pragma once
 
 #include <hostce/win.h>
@@ -22,7 +24,10 @@ private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Paint(HWND window);
     int RowAt(HWND window, LPARAM point) const;
+    void Start(int row);
 
     std::vector<ShellProgram> programs_;
     int pressed_ = -1;
+    int selected_ = 0;    // the row Enter starts
+    bool front_ = false;  // the selection shows while the home screen is in front
 };

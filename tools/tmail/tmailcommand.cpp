@@ -167,7 +167,9 @@ int RunTmailCommand(const TmailCommand& command) {
         Log("compose e-mail to \"" + Clean(command.to) + "\"");
         return 0;
     }
-    if (!command.body) {
+    // No text to send (absent or empty): the user writes it in the compose step, so nothing is
+    // stored as sent.
+    if (!command.body || command.body->empty()) {
         Log("compose SMS to \"" + Clean(command.to) + "\"");
         return 0;
     }

@@ -153,12 +153,16 @@ public:
             hooks_.Tick();
             ExpireSyncs();
             if (viewer_) ServeViewer();
-            if (ready == 0) {
+            // The phone's own timer (a late contact, the next second of the duration) also comes
+            // when it is due while programs keep the device busy, as a turning globe does.
+            if (ready == 0 || phone_.TimeoutMs() == 0) {
                 phone_.Tick();
                 FollowPhone();
                 FollowTaskBar();
-                DropDoomed();
-                continue;
+                if (ready == 0) {
+                    DropDoomed();
+                    continue;
+                }
             }
             if (fds[0].revents & POLLIN) Accept();
             ServeReady(fds);
@@ -336,7 +340,11 @@ private:
             }
             case Kind::RemoveWindow: {
                 uint64_t hwnd = in.U64();
-                if (Owns(fd, hwnd)) Remove(hwnd);
+                if (Owns(fd, hwnd)) {
+                    bool front = foreground_ == hwnd || !foreground_;
+                    Remove(hwnd);
+                    if (front) FrontToNext();
+                }
                 break;
             }
             case Kind::Placed: {
@@ -430,6 +438,11 @@ private:
                 reply.U64(previous);
                 if (asked ? !Owns(fd, asked) : !Owns(fd, previous)) break;
                 foreground_ = asked;
+                // Given up with no window of its own to take it: the front goes on to the next.
+                if (!asked) {
+                    FrontToNext(previous);
+                    break;
+                }
                 // The program that loses the foreground to another program hears it from here;
                 // within one program the window manager tells its own windows.
                 TopLevel* loser = previous != foreground_ ? Find(previous) : nullptr;
@@ -614,7 +627,7 @@ private:
                 constexpr uint32_t kSwHide = 0;
                 if (in.ok() && phone_.Show(hwnd, command != kSwHide, was)) {
                     ShowPhoneWindows();
-                    if (command == kSwHide && foreground_ == hwnd) FrontAfterPhone();
+                    if (command == kSwHide && foreground_ == hwnd) FrontToNext();
                     DrawPhone();
                 }
                 reply.U32(was ? 1 : 0);
@@ -802,8 +815,10 @@ private:
         std::vector<uint64_t> gone;
         for (const auto& w : windows_)
             if (w.fd == fd) gone.push_back(w.hwnd);
+        bool front = !foreground_ || std::find(gone.begin(), gone.end(), foreground_) != gone.end();
         for (uint64_t hwnd : gone) Remove(hwnd);
         if (!gone.empty()) FollowScreen(Kind::RemoveWindow);
+        if (front && !stopping_) FrontToNext();
         for (auto it = pending_.begin(); it != pending_.end();) {
             if (it->second.targetFd == fd) {
                 Writer reply(Kind::Reply, it->second.originSeq);
@@ -964,7 +979,7 @@ private:
         ShowPhoneWindows();
         if (front) PhoneToFront(front);
         for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
-            if (!w->visible && foreground_ == w->hwnd) FrontAfterPhone();
+            if (!w->visible && foreground_ == w->hwnd) FrontToNext();
         }
         DrawPhone();
     }
@@ -981,14 +996,26 @@ private:
         draw(dialogSurface_, phone_.Dialog(), phone_.Incoming());
     }
 
-    // A phone window that held the foreground went away: the topmost shown window of a program
-    // is asked to take it, as the next window is activated when the active one hides.
-    void FrontAfterPhone() {
+    // The window that held the foreground went away and left it to nobody: as the next window is
+    // activated when the active one hides, the topmost shown window takes it, the home screen at
+    // the bottom when nothing else is open (the task bar never). While a call is up that is the
+    // phone's own window, shown again if a program had put it away.
+    void FrontToNext(uint64_t leaving = 0) {
         foreground_ = 0;
+        if (phone_.CallUp()) {
+            uint64_t main = phone_.MainWindow().hwnd;
+            if (!phone_.MainWindow().visible) {
+                bool was = false;
+                phone_.Show(main, true, was);
+                ShowPhoneWindows();
+            }
+            PhoneToFront(main);
+            DrawPhone();
+            return;
+        }
         for (const auto& w : windows_) {
-            // The shell's home screen and task bar never take the front.
-            bool shell = SameTextNoCase(w.className, kTaskBarClass) || SameTextNoCase(w.className, kDesktopWindowClass);
-            if (!w.visible || w.fd == kPhoneFd || shell) continue;
+            if (!w.visible || w.hwnd == leaving || w.fd == kPhoneFd || SameTextNoCase(w.className, kTaskBarClass))
+                continue;
             Writer deliver(Kind::DeliverActivate, 0);
             deliver.U64(w.hwnd).U32(0);
             Send(w.fd, deliver);

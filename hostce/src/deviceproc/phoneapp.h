@@ -65,6 +65,8 @@ public:
     bool Show(uint64_t hwnd, bool show, bool& wasVisible);
 
     Window& MainWindow() { return main_; }
+    // A call is up (connected, held or dialled) as the last Follow found the calls.
+    bool CallUp() const { return callUp_; }
     Window& Dialog() { return dialog_; }
     // The caller's number on the dialog.
     const std::u16string& RingingNumber() const { return ringingNumber_; }

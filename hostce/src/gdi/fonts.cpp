@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 #include <sys/stat.h>
 #include <algorithm>
@@ -193,6 +194,8 @@ struct FontInstance::Impl {
     bool mono = false;
     // Strokes widened by this much (1/64 pixel) for bold asked of a file with regular outlines.
     FT_Pos embolden = 0;
+    // The family's regular file, whose advances tell how much wider each bold glyph stands.
+    FT_Face regular = nullptr;
     std::unordered_map<char32_t, Glyph> cache;
     // The cached glyphs of the first code points, looked up without hashing.
     std::array<const Glyph*, 256> first{};
@@ -220,12 +223,37 @@ struct FontInstance::Impl {
         if (FT_Load_Glyph(face, index, flags)) return false;
         // Widened to the right, the left bearing and the advance stay the file's own. Turned text
         // is widened evenly, its strokes running every way across the screen.
-        if (embolden && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+        if (embolden && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+            if (upright) Stretch(c);
             FT_Outline_EmboldenXY(&face->glyph->outline, embolden, upright ? 0 : embolden);
+        }
         if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP &&
             FT_Render_Glyph(face->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL))
             return false;
         return true;
+    }
+
+    // A glyph whose bold advance outgrows its regular one by more than the widening plus as much
+    // again (the slash, "w") is drawn wider from its left bearing, so it does not stand in a gap
+    // of its own: the space the widened ink leaves on its right is then the widening's.
+    void Stretch(char32_t c) {
+        FT_UInt index = regular ? FT_Get_Char_Index(regular, c) : 0;
+        FT_Fixed regularUnits = 0;
+        if (!index || FT_Get_Advance(regular, index, FT_LOAD_NO_SCALE, &regularUnits) || !regular->units_per_EM) return;
+        FT_Pos regularAdvance =
+            FT_MulDiv(regularUnits, FT_Long(face->size->metrics.x_ppem) * 64, regular->units_per_EM);
+        FT_Pos boldAdvance = face->glyph->linearHoriAdvance >> 10;
+        FT_Pos slack = boldAdvance - regularAdvance - embolden;
+        if (slack <= embolden) return;
+        FT_Outline& outline = face->glyph->outline;
+        FT_BBox box;
+        FT_Outline_Get_CBox(&outline, &box);
+        FT_Pos ink = box.xMax - box.xMin;
+        if (ink <= 0) return;
+        FT_Matrix wider{FT_DivFix(ink + slack - embolden, ink), 0, 0, 0x10000};
+        FT_Outline_Translate(&outline, -box.xMin, 0);
+        FT_Outline_Transform(&outline, &wider);
+        FT_Outline_Translate(&outline, box.xMin, 0);
     }
 
     Glyph FromSlot() const {
@@ -290,7 +318,10 @@ std::shared_ptr<FontInstance> FontInstance::For(const LOGFONTW& font) {
         // Sizes beyond what a screen can show are drawn at the largest one that makes sense.
         FT_UInt ppem = FT_UInt(std::clamp(std::round(em), 1.0, 2048.0));
         FT_Set_Pixel_Sizes(f, 0, ppem);
-        if (key.widened) impl.embolden = std::max<FT_Pos>(1, FT_Pos(ppem) * 64 / 24);
+        if (key.widened) {
+            impl.embolden = std::max<FT_Pos>(1, FT_Pos(ppem) * 64 / 24);
+            if (FT_New_Face(Library(), regular.c_str(), 0, &impl.regular)) impl.regular = nullptr;
+        }
         tm.tmAscent = LONG(std::ceil(ascender * ppem / f->units_per_EM));
         tm.tmDescent = LONG(std::ceil(descender * ppem / f->units_per_EM));
         tm.tmInternalLeading = tm.tmAscent + tm.tmDescent - LONG(ppem);
@@ -324,6 +355,7 @@ FontInstance::~FontInstance() {
     if (impl_ && impl_->face) {
         std::lock_guard lock(FontLock());
         FT_Done_Face(impl_->face);
+        if (impl_->regular) FT_Done_Face(impl_->regular);
     }
 }
 

@@ -100,17 +100,17 @@ const char16_t* LabelOf(CEPROPID prop) {
         case kHome2Phone:
             return u"h2";
         case kHomeFax:
-            return u"hf";
+            return u"hfx";
         case kBusinessPhone:
             return u"w";
         case kBusiness2Phone:
             return u"w2";
         case kBusinessFax:
-            return u"wf";
+            return u"wfx";
         case kPager:
-            return u"p";
+            return u"pgr";
         case kCarPhone:
-            return u"c";
+            return u"car";
         default:
             return u"";
     }

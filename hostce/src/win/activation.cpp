@@ -17,7 +17,8 @@ void Activate(HWND window, int how, bool frontTaken) {
     auto& queue = *w->queue;
     auto& desktop = CurrentDesktop();
     HWND old = queue.active;
-    desktop.Raise(w->handle);
+    // A window that is not activated by the pen (the home screen) keeps its place in the order.
+    if (!(w->exStyle & WS_EX_NOACTIVATE)) desktop.Raise(w->handle);
     HWND previous = frontTaken ? old : desktop.SetForeground(w->handle);
     ReportZOrder();
     // Another program's window was in front: this program had no active window to tell.

@@ -104,7 +104,8 @@ TEST_F(PostCallOnTheDevice, AMissedStrangerIsBlockedFromTheScreenAndTurnedAwayWh
             << "the probe tells headers apart";
     EXPECT_LT(ringhosttest::PostCallTextProbe(layout.name, u"Unknown").Mismatch(pixel), 0.1)
         << "a caller without a name shows as Unknown";
-    EXPECT_LT(ringhosttest::PostCallTextProbe(layout.number, u"+14255550100").Mismatch(pixel), 0.1);
+    EXPECT_LT(ringhosttest::PostCallTextProbe(layout.number, u"+1 (425) 555-0100").Mismatch(pixel), 0.1)
+        << "the number as the incoming-call screen showed it";
 
     // The knob dragged from its rest place at the left to the right end of the track.
     DWORD counter = 0;

@@ -22,7 +22,10 @@ inline bool LightPixel(COLORREF c) { return GetRValue(c) >= 0xC0 && GetGValue(c)
 // in the other, as a share of the light pixels of the drawn text (1 when it could not be drawn).
 class PostCallTextProbe {
 public:
-    PostCallTextProbe(const RECT& line, const WCHAR* text) : line_(line) {
+    // fontHeight 0 is the post-call screen's header font; format its left-aligned line.
+    PostCallTextProbe(const RECT& line, const WCHAR* text, int fontHeight = 0,
+                      UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX)
+        : line_(line) {
         int w = line.right - line.left, h = line.bottom - line.top;
         HDC screen = GetDC(nullptr);
         CQorSurface drawn;
@@ -30,9 +33,9 @@ public:
         ReleaseDC(nullptr, screen);
         if (FAILED(made)) return;
         drawn.FillRect(RECT{0, 0, w, h}, 0x303030);
-        HFONT font = QorCreateFont(GetSystemMetrics(SM_CXICON) * 17 / 32, 700, TRUE, u"Tahoma", 0, 0, FALSE);
-        QorDrawTextShadow(drawn.dc, text, RECT{0, 0, w, h}, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, font,
-                          0xFFFFFF, 0, TRANSPARENT);
+        if (!fontHeight) fontHeight = GetSystemMetrics(SM_CXICON) * 17 / 32;
+        HFONT font = QorCreateFont(fontHeight, 700, TRUE, u"Tahoma", 0, 0, FALSE);
+        QorDrawTextShadow(drawn.dc, text, RECT{0, 0, w, h}, format, font, 0xFFFFFF, 0, TRANSPARENT);
         QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&font));
         width_ = 0;
         height_ = h;

@@ -9,9 +9,9 @@
 #include <phonefiles.h>
 #include <phoneline.h>
 #include <runningdevice.h>
-#include <waituntil.h>
 #include <testcontacts.h>
 #include <testpictures.h>
+#include <waituntil.h>
 
 #include <hostce/deviceprocess.h>
 #include <hostce/gdi.h>
@@ -252,8 +252,8 @@ TEST_F(IncomingScreenOnTheDevice, ACallerWithAPictureShowsInFrontOfThePhoneIsIgn
     ASSERT_TRUE(WaitUntil([] { return CallIs(CallState::Connected); })) << "ANSWER pressed Talk";
     ASSERT_TRUE(WaitUntil(GuardShown));
     int trackHeight = layout.track.bottom - layout.track.top;
-    RECT label{layout.track.left, layout.track.top,
-               layout.track.right - 4 * (GetSystemMetrics(SM_CXSMICON) / 4), layout.track.bottom};
+    RECT label{layout.track.left, layout.track.top, layout.track.right - 4 * (GetSystemMetrics(SM_CXSMICON) / 4),
+               layout.track.bottom};
     auto locked = [&] {
         return ScreenNow().Ink(u"Unlock Cheek Guard", label, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, fonts.text,
                                0xEEEEEE) > 0.9;

@@ -1,17 +1,25 @@
 // The help viewer's stand-in and how the phone starts it: the names it shows and refuses, the help
-// page a fresh phone keeps, and the phone's programs started by name with their command line whole.
+// page a fresh phone keeps, the phone's programs started by name with their command line whole,
+// and the page shown in the viewer's window on the phone.
 #include <devicetest.h>
 #include <gtest/gtest.h>
+#include <hostce/deviceprocess.h>
 #include <hostce/kernel.h>
+#include <runningdevice.h>
+#include <waituntil.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "device/device.h"
+#include "gdi/png.h"
+#include "helpviewer.h"
 #include "peghelpcommand.h"
 
+using namespace hostce;
 using namespace hostce::test;
 
 namespace {
@@ -122,6 +130,56 @@ TEST_F(Peghelp, NamesThatAreNoProgramOfThePhoneAreNotStarted) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
     EXPECT_FALSE(CreateProcessW(u"peghelp", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HelpPageText, ThePageLosesItsTagsAndKeepsItsParagraphsAndItems) {
+    HelpPage page = HelpViewer::FromHtml(
+        "<html><head><meta charset=\"utf-8\"><title> Codeatlas Help </title></head><body>"
+        "<h3>Codeatlas</h3><p>Tap <b>Locate</b>,\n  or press   the action key &amp; wait.</p>"
+        "<ul><li>One &lt;code&gt;</li><li>Two&nbsp;&#233;</li></ul><p>Last<br>line</p></body></html>",
+        u"codeatlashelp.htm");
+    EXPECT_EQ(page.title, u"Codeatlas Help");
+    EXPECT_EQ(page.text,
+              u"Codeatlas\n\nTap Locate, or press the action key & wait.\n\n\u2022 One <code>\n\u2022 Two "
+              u"\u00e9\n\nLast\nline");
+    EXPECT_EQ(HelpViewer::FromHtml("<p>no title</p>", u"x.htm").title, u"x.htm");
+}
+
+// On the phone the viewer shows the page in a window of its own, scrolls it and closes it.
+TEST_F(Peghelp, OnThePhoneThePageShowsInItsOwnWindowUntilEscape) {
+    RunningDevice running(VESK_DEVICE_TOOL);
+    ASSERT_TRUE(running.Up());
+    ASSERT_EQ(RunChild(VESK_DEVICE_TOOL, {"launch", "peghelp", "codeatlashelp.htm"}), 0);
+    auto window = running.WaitForShownWindow(u"HelpViewer");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->title, u"Codeatlas Help");
+    EXPECT_TRUE(WaitUntil([] {
+        std::vector<DeviceWindow> windows;
+        std::vector<DeviceProgram> programs;
+        ListDeviceWindows(windows, programs);
+        return !windows.empty() && windows[0].className == u"HelpViewer" && windows[0].foreground;
+    })) << "on top and in front";
+    EXPECT_TRUE(WaitUntil([] { return Log("peghelp.log").find("show \"codeatlashelp.htm\"") != std::string::npos; }));
+    ASSERT_TRUE(SyncDevice(10000));
+    std::filesystem::create_directories(VESK_SCREENSHOTS);
+    const std::string top = std::string(VESK_SCREENSHOTS) + "/peghelp_viewer.png";
+    const std::string scrolled = std::string(VESK_SCREENSHOTS) + "/peghelp_viewer_scrolled.png";
+    ASSERT_TRUE(SaveDeviceScreenshot(top));
+    ASSERT_EQ(RunChild(VESK_DEVICE_TOOL, {"key", "down"}), 0);
+    ASSERT_TRUE(SyncDevice(10000));
+    ASSERT_TRUE(SaveDeviceScreenshot(scrolled));
+    auto a = LoadPng(top), b = LoadPng(scrolled);
+    ASSERT_TRUE(a && b);
+    int differ = 0;
+    for (int y = 0; y < a->height; ++y)
+        for (int x = 0; x < a->width; ++x) differ += a->Read(x, y) != b->Read(x, y);
+    EXPECT_GT(differ, 100) << "Down scrolled the text";
+    ASSERT_EQ(RunChild(VESK_DEVICE_TOOL, {"key", "escape"}), 0);
+    EXPECT_TRUE(running.WaitForNoWindow(u"HelpViewer")) << "Escape closed it";
 }
 
 }  // namespace

@@ -17,9 +17,9 @@
 
 #include "deviceproc/phoneshell.h"
 #include "gdi/png.h"
-#include "win/messageboxlayout.h"
 #include "homescreen.h"
 #include "shellprograms.h"
+#include "win/messageboxlayout.h"
 
 namespace hostce::test {
 namespace {
@@ -127,6 +127,19 @@ TEST_P(PhoneShell, TheHomeScreenListsCodeatlasAndATapOnItsRowStartsIt) {
     }));
     EXPECT_TRUE(WaitUntil([&] { return kill(page->processId, 0) != 0 && errno == ESRCH; })) << "no process left";
     EXPECT_TRUE(WaitUntil(TaskBarShown));
+    // Nothing else is open: the home screen has the front and takes the keys, Enter starting the
+    // selected program as a tap does.
+    EXPECT_TRUE(WaitUntil([] {
+        auto home = WindowOf(kDesktopWindowClass);
+        return home && home->foreground;
+    }));
+    ASSERT_EQ(RunChild(kTool, {"key", "up"}), 0);
+    ASSERT_EQ(RunChild(kTool, {"key", "enter"}), 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        auto windows = Windows();
+        return std::any_of(windows.begin(), windows.end(),
+                           [](auto& w) { return w.program == "Codeatlas" && w.visible && w.foreground; });
+    })) << "Enter started Codeatlas";
 }
 
 TEST_P(PhoneShell, AMessageBoxIsAnsweredByATapOnAButtonAndByTheKeys) {

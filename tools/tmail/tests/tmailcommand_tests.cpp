@@ -74,6 +74,11 @@ TEST_F(Tmail, AMessageWithTextGoesIntoTheSentFolderAndTheLog) {
     EXPECT_EQ(RunTmailCommand(*ParseTmailCommand(u"-service \"SMS\" -to \"+1\"")), 0);
     EXPECT_EQ(SmsInFolder(kSentItems).size(), 1u);
     EXPECT_NE(TmailLog().find("compose SMS to \"+1\""), std::string::npos);
+    // An empty text ("Custom..." on the post-call screen) opens the compose step too.
+    EXPECT_EQ(RunTmailCommand(*ParseTmailCommand(u"-service \"SMS\" -to \"+14255550100\" -body \"\"")), 0);
+    EXPECT_EQ(SmsInFolder(kSentItems).size(), 1u) << "nothing stored as sent";
+    EXPECT_NE(TmailLog().find("compose SMS to \"+14255550100\""), std::string::npos);
+    EXPECT_EQ(TmailLog().find("sent SMS to \"+14255550100\""), std::string::npos);
 }
 
 TEST_F(Tmail, ControlCharactersOfTheCommandLineAreEscapedInTheLog) {

@@ -1,0 +1,285 @@
+// The help viewer's window: the page made plain text, its drawing, scrolling and closing.
+#include "helpviewer.h"
+
+#include <hostce/gdi.h>
+#include <hostce/shell.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/utf.h"
+
+namespace {
+
+constexpr COLORREF kTitleBand = RGB(0x24, 0x3B, 0x55);
+constexpr COLORREF kPaper = RGB(0xFF, 0xFF, 0xFF);
+constexpr COLORREF kInk = RGB(0x1A, 0x1A, 0x1A);
+constexpr COLORREF kKeyBar = RGB(0x30, 0x30, 0x30);
+constexpr UINT kTextFormat = DT_LEFT | DT_WORDBREAK | DT_NOPREFIX;
+
+int Scale() { return std::max(1, GetSystemMetrics(SM_CXICON) / 32); }
+
+HFONT MakeFont(int height, bool bold) {
+    LOGFONTW font{};
+    font.lfHeight = -height;
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    std::u16string(u"Tahoma").copy(font.lfFaceName, LF_FACESIZE - 1);
+    return CreateFontIndirectW(&font);
+}
+
+void Fill(HDC dc, const RECT& rect, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The character an entity stands for, appended to out; the entity's length, 0 when it is none.
+size_t Entity(const std::string& html, size_t at, std::string& out) {
+    size_t end = html.find(';', at);
+    if (end == std::string::npos || end - at > 8) return 0;
+    std::string name = html.substr(at + 1, end - at - 1);
+    static const std::pair<const char*, const char*> kNamed[] = {{"amp", "&"},   {"lt", "<"},   {"gt", ">"},
+                                                                 {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}};
+    for (const auto& [entity, text] : kNamed) {
+        if (name == entity) {
+            out += text;
+            return end - at + 1;
+        }
+    }
+    if (name.size() > 1 && name[0] == '#') {
+        unsigned long code = 0;
+        bool hex = name[1] == 'x' || name[1] == 'X';
+        try {
+            code = std::stoul(name.substr(hex ? 2 : 1), nullptr, hex ? 16 : 10);
+        } catch (...) {
+            return 0;
+        }
+        if (code == 0 || code > 0x10FFFF) return 0;
+        out += hostce::ToUtf8(code < 0x10000 ? std::u16string(1, char16_t(code)) : std::u16string(u"?"));
+        return end - at + 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+HelpPage HelpViewer::FromHtml(const std::string& html, const std::u16string& name) {
+    HelpPage page;
+    std::string text, title;
+    bool inTitle = false, skip = false, space = false;
+    auto newline = [&](int lines) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        int have = 0;
+        for (auto it = text.rbegin(); it != text.rend() && *it == '\n'; ++it) ++have;
+        if (text.empty()) return;
+        for (; have < lines; ++have) text += '\n';
+        space = false;
+    };
+    for (size_t i = 0; i < html.size();) {
+        char c = html[i];
+        if (c == '<') {
+            size_t close = html.find('>', i);
+            if (close == std::string::npos) break;
+            std::string tag = Lower(html.substr(i + 1, close - i - 1));
+            i = close + 1;
+            bool end = !tag.empty() && tag[0] == '/';
+            std::string nameOnly = tag.substr(end ? 1 : 0);
+            nameOnly = nameOnly.substr(0, nameOnly.find_first_of(" \t\r\n/"));
+            if (nameOnly == "title") inTitle = !end;
+            if (nameOnly == "head" || nameOnly == "style" || nameOnly == "script") skip = !end;
+            if (nameOnly == "p" || nameOnly == "ul" || nameOnly == "ol" || nameOnly == "h1" || nameOnly == "h2" ||
+                nameOnly == "h3" || nameOnly == "h4" || nameOnly == "h5" || nameOnly == "table")
+                newline(2);
+            if (nameOnly == "br" || nameOnly == "div" || nameOnly == "tr") newline(1);
+            if (nameOnly == "li" && !end) {
+                newline(1);
+                text += "\xE2\x80\xA2 ";  // a bullet
+            }
+            continue;
+        }
+        std::string piece;
+        if (c == '&') {
+            size_t used = Entity(html, i, piece);
+            if (used) {
+                i += used;
+            } else {
+                piece = "&";
+                ++i;
+            }
+        } else {
+            piece = std::string(1, c);
+            ++i;
+        }
+        if (inTitle) {
+            title += piece;
+            continue;
+        }
+        if (skip) continue;
+        for (char p : piece) {
+            if (p == ' ' || p == '\t' || p == '\r' || p == '\n') {
+                space = !text.empty() && text.back() != '\n';
+                continue;
+            }
+            if (space) text += ' ';
+            space = false;
+            text += p;
+        }
+    }
+    newline(0);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    page.text = hostce::FromUtf8(text);
+    size_t first = title.find_first_not_of(" \t\r\n"), last = title.find_last_not_of(" \t\r\n");
+    page.title = first == std::string::npos ? name : hostce::FromUtf8(title.substr(first, last - first + 1));
+    return page;
+}
+
+RECT HelpViewer::TitleBand(const RECT& client) { return RECT{0, 0, client.right, 30 * Scale()}; }
+RECT HelpViewer::KeyBar(const RECT& client) {
+    return RECT{0, client.bottom - 26 * Scale(), client.right, client.bottom};
+}
+RECT HelpViewer::TextArea(const RECT& client) {
+    int s = Scale();
+    return RECT{8 * s, TitleBand(client).bottom + 6 * s, client.right - 8 * s, KeyBar(client).top - 4 * s};
+}
+
+int HelpViewer::TextHeight(HDC dc, const RECT& area) const {
+    RECT measure{0, 0, area.right - area.left, 0};
+    HGDIOBJ old = SelectObject(dc, textFont_);
+    DrawTextW(dc, page_.text.c_str(), -1, &measure, kTextFormat | DT_CALCRECT);
+    SelectObject(dc, old);
+    return measure.bottom - measure.top;
+}
+
+void HelpViewer::ScrollBy(HWND window, int pixels) {
+    RECT client;
+    GetClientRect(window, &client);
+    RECT area = TextArea(client);
+    HDC dc = GetDC(window);
+    int most = std::max(0, TextHeight(dc, area) - int(area.bottom - area.top));
+    ReleaseDC(window, dc);
+    int next = std::clamp(scroll_ + pixels, 0, most);
+    if (next == scroll_) return;
+    scroll_ = next;
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void HelpViewer::Paint(HWND window) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT client;
+    GetClientRect(window, &client);
+    int s = Scale();
+    Fill(dc, client, kPaper);
+    SetBkMode(dc, TRANSPARENT);
+    RECT area = TextArea(client);
+    // The text scrolls under the two bands, which are drawn over it.
+    HGDIOBJ old = SelectObject(dc, textFont_);
+    SetTextColor(dc, kInk);
+    RECT text{area.left, area.top - scroll_, area.right, area.top - scroll_ + TextHeight(dc, area)};
+    DrawTextW(dc, page_.text.c_str(), -1, &text, kTextFormat);
+    RECT band = TitleBand(client), bar = KeyBar(client);
+    Fill(dc, RECT{0, band.bottom, client.right, area.top}, kPaper);
+    Fill(dc, RECT{0, area.bottom, client.right, bar.top}, kPaper);
+    Fill(dc, band, kTitleBand);
+    Fill(dc, bar, kKeyBar);
+    SelectObject(dc, titleFont_);
+    SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+    RECT titleText{8 * s, band.top, band.right - 8 * s, band.bottom};
+    DrawTextW(dc, page_.title.c_str(), -1, &titleText,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    RECT done{0, bar.top, client.right / 2, bar.bottom};
+    DrawTextW(dc, u"Done", -1, &done, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    EndPaint(window, &ps);
+}
+
+LRESULT CALLBACK HelpViewer::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<HelpViewer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+        case WM_PAINT:
+            self->Paint(window);
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE) SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
+            break;
+        case WM_KEYDOWN:
+            if (wParam == VK_UP || wParam == VK_DOWN) {
+                self->ScrollBy(window, (wParam == VK_UP ? -3 : 3) * self->lineHeight_);
+                return 0;
+            }
+            break;
+        case WM_KEYUP:
+            if (wParam == VK_F1 || wParam == VK_ESCAPE) {
+                DestroyWindow(window);
+                return 0;
+            }
+            break;
+        case WM_LBUTTONDOWN: {
+            RECT client;
+            GetClientRect(window, &client);
+            RECT bar = KeyBar(client);
+            int x = short(LOWORD(lParam)), y = short(HIWORD(lParam));
+            self->penOnDone_ = y >= bar.top && x < client.right / 2;
+            self->penY_ = y;
+            SetCapture(window);
+            return 0;
+        }
+        case WM_MOUSEMOVE:
+            if (self->penY_ >= 0 && !self->penOnDone_) {
+                int y = short(HIWORD(lParam));
+                self->ScrollBy(window, self->penY_ - y);
+                self->penY_ = y;
+            }
+            return 0;
+        case WM_LBUTTONUP: {
+            ReleaseCapture();
+            RECT client;
+            GetClientRect(window, &client);
+            RECT bar = KeyBar(client);
+            int x = short(LOWORD(lParam)), y = short(HIWORD(lParam));
+            bool done = self->penOnDone_ && y >= bar.top && x < client.right / 2;
+            self->penY_ = -1;
+            self->penOnDone_ = false;
+            if (done) DestroyWindow(window);
+            return 0;
+        }
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int HelpViewer::Run(HINSTANCE instance, const HelpPage& page) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = instance;
+    wc.lpszClassName = u"HelpViewer";
+    RegisterClassW(&wc);
+    HelpViewer viewer;
+    viewer.page_ = page;
+    int s = Scale();
+    viewer.titleFont_ = MakeFont(14 * s, true);
+    viewer.textFont_ = MakeFont(12 * s, false);
+    viewer.lineHeight_ = 15 * s;
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    HWND window = CreateWindowExW(0, u"HelpViewer", page.title.c_str(), WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+                                  instance, nullptr);
+    if (window) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&viewer));
+        ShowWindow(window, SW_SHOW);
+        SetForegroundWindow(window);
+        UpdateWindow(window);
+        MSG msg{};
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    }
+    DeleteObject(viewer.titleFont_);
+    DeleteObject(viewer.textFont_);
+    return window ? 0 : 1;
+}
