@@ -1,0 +1,350 @@
+// The block list's screens: the number texts of each mode, the Add Number dialog driven by keys and
+// by its drawn keypad, the block-list page against the file and its counter, the category picker's
+// rows from the contacts folder, and the Select Contact page as this program runs it.
+#include <messageboxscript.h>
+#include <phonefiles.h>
+#include <pixels.h>
+#include <testcontacts.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/qorregistry.h"
+#include "framework/qorstringhelper.h"
+#include "pimdata/poomsession.h"
+#include "pimdata/selectcontactpage.h"
+#include "ruleboard/addnumberdlg.h"
+#include "ruleboard/blocklistpage.h"
+#include "ruleboard/categorypicker.h"
+#include "ruleboard/tests/ruleboardfixture.h"
+
+using namespace hostce::test;
+using namespace ruleboardtest;
+
+namespace {
+
+constexpr char16_t kFile[] = u"\\windows\\vesk_blocklist.dat";
+const std::string kShots = VESK_SCREENSHOT_DIR;
+
+std::string Narrow(const WCHAR* text) {
+    std::string out;
+    for (; text && *text; ++text) out += char(*text < 128 ? *text : '?');
+    return out;
+}
+
+BlockEntry Entry(DWORD kind, const char16_t* text, LONG oid = 0) {
+    BlockEntry e;
+    e.kind = kind;
+    CQorStringHelper::Copy(e.text, 256, text);
+    e.contactOid = oid;
+    return e;
+}
+
+std::vector<std::string> FileTexts() {
+    std::string bytes = PhoneFileBytes(kFile);
+    std::vector<std::string> texts;
+    if (bytes == "<none>") return texts;
+    for (size_t at = 0; at + sizeof(BlockEntry) <= bytes.size(); at += sizeof(BlockEntry)) {
+        BlockEntry e;
+        std::memcpy(&e, bytes.data() + at, sizeof e);
+        e.text[255] = 0;
+        texts.push_back(Narrow(e.text));
+    }
+    return texts;
+}
+
+DWORD Counter() {
+    DWORD value = 0;
+    QorRegReadDword(kQorSuiteKey, u"Blocklistchanged", &value);
+    return value;
+}
+
+std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    const CQorTouchList& list = Ruleboard().pageList;
+    for (int n = 0; n < list.GetCount(); ++n) rows.push_back(Narrow(list.GetItem(n)->text));
+    return rows;
+}
+
+size_t BeepCount() { return MessageBoxScript().Beeps().size(); }
+
+class BlockListScreens : public RuleboardTest {
+protected:
+    // The block-list page run from the main page's row, the steps driving it and what it opens.
+    void RunPage(std::initializer_list<std::function<void()>> steps) {
+        Script::Run(steps);
+        Ruleboard().pageList.Select(1, TRUE);
+        SendMessageW(page->window, WM_COMMAND, kMainRowCommand, 0);
+        EXPECT_TRUE(Script::Done()) << "every step ran";
+        Script::Stop();
+    }
+    // Steps: a tap at the middle of a rectangle, handled before the next step.
+    std::function<void()> TapAt(std::function<RECT()> where) {
+        return [this, where] {
+            POINT p = Centre(where());
+            input.Tap(p.x, p.y);
+        };
+    }
+    static std::function<void()> Do(std::function<void()> f) { return f; }
+    static CBlockListPage* BlockPage() { return FrontPage<CBlockListPage>(); }
+    static CAddNumberDlg* Dialog() { return FrontPage<CAddNumberDlg>(); }
+    // Types the digits on the dialog's drawn keys.
+    std::vector<std::function<void()>> TypeOnKeys(const std::string& digits) {
+        std::vector<std::function<void()>> steps;
+        for (char c : digits) steps.push_back(TapAt([c] { return Dialog()->digitButtons[c - '0'].m_rect; }));
+        return steps;
+    }
+    void Write(const std::vector<BlockEntry>& entries) { ASSERT_TRUE(WriteRecords(kFile, entries)); }
+    LONG Contact(const char16_t* first, const char16_t* last, const char16_t* mobile) {
+        CPoomSession* session = CPoomSession::Instance();
+        if (!session || !session->Application()) return 0;
+        if (first && last)
+            return SaveContact(session->Application(), {{&IContact::put_FirstName, first},
+                                                        {&IContact::put_LastName, last},
+                                                        {&IContact::put_MobileTelephoneNumber, mobile}});
+        return SaveContact(session->Application(), {{&IContact::put_MobileTelephoneNumber, mobile}});
+    }
+};
+
+}  // namespace
+
+TEST(NumberText, EachModeFormatsOrRefusesTheDigits) {
+    struct Case {
+        int mode;
+        const char16_t* digits;
+        const char* text;  // null: refused
+    } const cases[] = {
+        {1, u"14255550123", "+1 (425) 555-0123"},
+        {1, u"4255550123", "(425) 555-0123"},
+        {1, u"5550123", "555-0123"},
+        {1, u"", nullptr},
+        {1, u"1", nullptr},
+        {1, u"142", nullptr},
+        {1, u"14255550", nullptr},
+        {1, u"24255550123", nullptr},
+        {1, u"142555501234", nullptr},
+        {1, u"(425) 555-0123", "(425) 555-0123"},
+        {2, u"", "#'s beginning with: "},
+        {2, u"1", "#'s beginning with: +1"},
+        {2, u"14", "#'s beginning with: +14"},
+        {2, u"142", "#'s beginning with: +142"},
+        {2, u"1425", "#'s beginning with: +1 (425"},
+        {2, u"14255", "#'s beginning with: +1 (425) 5"},
+        {2, u"14255550", "#'s beginning with: +1 (425) 555-0"},
+        {2, u"14255550123", "#'s beginning with: +1 (425) 555-0123"},
+        {2, u"4", "#'s beginning with: 4"},
+        {2, u"425", "#'s beginning with: 425"},
+        {2, u"4255", "#'s beginning with: (425) 5"},
+        {2, u"4255550", "#'s beginning with: (425) 5550"},
+        {2, u"425555012", "#'s beginning with: (425) 555012"},
+        {2, u"4255550123", "#'s beginning with: (425) 555-0123"},
+        {2, u"42555501234", "#'s beginning with: (425) 555-01234"},
+        {2, u"142555501234", nullptr},
+        {3, u"", nullptr},
+        {3, u"1", nullptr},
+        {3, u"142", nullptr},
+        {3, u"42", nullptr},
+        {3, u"425", "#'s with area code: (425)"},
+        {3, u"1425", "#'s with area code: (425)"},
+        {3, u"4255550", "#'s with area code: (425)"},
+        {3, u"11425", "#'s with area code: (142)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " digits " << Narrow(c.digits));
+        WCHAR out[kNumberTextChars] = u"x";
+        int built = c.mode == 1   ? FormatFullNumber(c.digits, out)
+                    : c.mode == 2 ? FormatNumberPrefix(c.digits, out)
+                                  : FormatRegionCode(c.digits, out);
+        EXPECT_EQ(built, c.text ? 1 : 0);
+        EXPECT_EQ(Narrow(out), c.text ? c.text : "") << "a refusal leaves the text empty";
+    }
+    // Only the first 64 characters are scanned for digits.
+    std::u16string longText(64, u'-');
+    longText += u"4255550123";
+    WCHAR text[256];
+    CQorStringHelper::Copy(text, 256, longText.c_str());
+    KeepDigits(text);
+    EXPECT_EQ(Narrow(text), "");
+}
+
+namespace {
+
+class AddNumber : public BlockListScreens {
+protected:
+    struct Outcome {
+        INT_PTR result = 0;
+        std::string digits, text;
+        DWORD kind = 0;
+        std::vector<int> flags;
+    };
+    // The dialog run over the main page with the steps; what it showed at the end and ended with.
+    Outcome RunDialog(std::vector<std::function<void()>> steps, std::function<void()> last) {
+        Outcome out;
+        steps.push_back([&out] {
+            CAddNumberDlg* d = Dialog();
+            ASSERT_NE(d, nullptr);
+            out.digits = Narrow(d->digits);
+            for (int n = 0; n < Ruleboard().pageList.GetCount(); ++n)
+                out.flags.push_back(Ruleboard().pageList.GetItem(n)->flags);
+        });
+        steps.push_back(last);
+        for (auto& s : steps) Script::Run({s});
+        CAddNumberDlg dialog;
+        out.result = dialog.RunModal(page->window, Instance(), FALSE);
+        out.text = Narrow(dialog.result.text);
+        out.kind = dialog.result.kind;
+        EXPECT_TRUE(Script::Done());
+        Script::Stop();
+        return out;
+    }
+    static std::function<void()> Char(WCHAR c) {
+        return [c] { PostMessageW(Dialog()->window, WM_CHAR, c, 0); };
+    }
+    std::function<void()> ModeRow(int n) {
+        return TapAt([n] {
+            const CQorTouchList& list = Ruleboard().pageList;
+            int h = const_cast<CQorTouchList&>(list).ItemHeight(0);
+            return RECT{list.m_listRect.left, list.m_listRect.top + n * h, list.m_listRect.right,
+                        list.m_listRect.top + (n + 1) * h};
+        });
+    }
+    std::function<void()> SoftKey(bool right) {
+        return [this, right] {
+            RECT bar = Dialog()->m_softKeyRect;
+            input.Tap(right ? bar.right - 10 : bar.left + 10, (bar.top + bar.bottom) / 2);
+        };
+    }
+};
+
+}  // namespace
+
+TEST_F(AddNumber, KeysButtonsClearAndModeRowsMakeTheDigitsAndTheEntry) {
+    Open(240, 320);
+    auto keys = [](const char* digits) {
+        std::vector<std::function<void()>> s;
+        for (const char* c = digits; *c; ++c) s.push_back(Char(WCHAR(*c)));
+        return s;
+    };
+    auto join = [](std::vector<std::function<void()>> a, std::vector<std::function<void()>> b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::function<void()>> steps;
+        bool cancel;
+        INT_PTR result;
+        const char* digits;
+        const char* text;
+        DWORD kind;
+        std::vector<int> flags;
+    } const cases[] = {
+        {"a twelfth digit by key, and letters",
+         keys("14255550123"
+              "4a*#"),
+         false,
+         1,
+         "14255550123",
+         "+1 (425) 555-0123",
+         1,
+         {2, 0, 0}},
+        {"a twelfth digit by button",
+         TypeOnKeys("142555501234"),
+         false,
+         1,
+         "14255550123",
+         "+1 (425) 555-0123",
+         1,
+         {2, 0, 0}},
+        {"Clear",
+         join(keys("425"), {TapAt([] { return Dialog()->clearButton.m_rect; })}),
+         false,
+         2,
+         "",
+         "",
+         1,
+         {2, 0, 0}},
+        {"another mode empties the digits", join(keys("425"), {ModeRow(2)}), false, 2, "", "", 3, {0, 0, 2}},
+        {"the same mode keeps them",
+         join(keys("4255550"), {ModeRow(0)}),
+         false,
+         1,
+         "4255550",
+         "425-5550",
+         1,
+         {2, 0, 0}},
+        {"area code",
+         join({ModeRow(2)}, TypeOnKeys("4255550")),
+         false,
+         1,
+         "4255550",
+         "#'s with area code: (425)",
+         3,
+         {0, 0, 2}},
+        {"starting with",
+         join({ModeRow(1)}, keys("1425")),
+         false,
+         1,
+         "1425",
+         "#'s beginning with: +1 (425",
+         2,
+         {0, 2, 0}},
+        {"8 digits cannot be a full number", keys("14255550"), false, 2, "14255550", "", 1, {2, 0, 0}},
+        {"Cancel", keys("5550123"), true, 2, "5550123", "", 1, {2, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t beeps = BeepCount();
+        Outcome out = RunDialog(c.steps, SoftKey(c.cancel));
+        EXPECT_EQ(out.result, c.result);
+        EXPECT_EQ(out.digits, c.digits);
+        EXPECT_EQ(out.text, c.text);
+        EXPECT_EQ(out.kind, c.kind);
+        EXPECT_EQ(out.flags, c.flags);
+        EXPECT_EQ(BeepCount(), beeps) << "the dialog never beeps";
+    }
+}
+
+TEST_F(AddNumber, TheFrameClearAndTheTenDigitsLieWhereTheLayoutPutsThem) {
+    for (auto [width, height] : {std::pair{240, 320}, {480, 640}}) {
+        SCOPED_TRACE(width);
+        Open(width, height);
+        std::vector<RECT> seen;
+        RECT content{}, list{};
+        int rowHeight = 0;
+        Outcome out = RunDialog({[&] {
+                                    CAddNumberDlg* d = Dialog();
+                                    content = d->m_contentRect;
+                                    list = Ruleboard().pageList.m_listRect;
+                                    rowHeight = Ruleboard().pageList.ItemHeight(0);
+                                    seen.push_back(d->numberFrame.Rect());
+                                    seen.push_back(d->clearButton.m_rect);
+                                    for (CQorButton& b : d->digitButtons) seen.push_back(b.m_rect);
+                                }},
+                                SoftKey(true));
+        EXPECT_EQ(out.result, 2);
+        int s = width == 240 ? 16 : 32, i = width == 240 ? 32 : 64, g = s / 4 / 2;
+        ASSERT_EQ(GetSystemMetrics(SM_CXSMICON), s);
+        EXPECT_TRUE(Same(list, RECT{content.left, content.top, content.right, content.top + 3 * rowHeight}));
+        int l = content.left, r = content.right, y0 = content.top + 3 * rowHeight + 1;
+        std::vector<RECT> expected = {RECT{l + g, y0 + g, r - 5 * i / 2 - g, y0 + i - g},
+                                      RECT{r - 5 * i / 2 - g + s / 8, y0 + g, r, y0 + i - g}};
+        int h = (r - s / 2 - l) / 5;
+        for (int d = 0; d < 10; ++d) {
+            int x = l + s / 8 + (d % 5) * (h + s / 8);
+            int top = d < 5 ? y0 + i + s / 8 : y0 + 2 * i + s / 4;
+            expected.push_back(RECT{x, top, x + h, top + i});
+        }
+        ASSERT_EQ(seen.size(), expected.size());
+        for (size_t n = 0; n < seen.size(); ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_TRUE(Same(seen[n], expected[n]))
+                << seen[n].left << "," << seen[n].top << "," << seen[n].right << "," << seen[n].bottom;
+            EXPECT_LE(seen[n].right, content.right);
+            EXPECT_LE(seen[n].bottom, content.bottom) << "inside the content area";
+        }
+        page->CQorWnd::Destroy();
+        page.reset();
+    }
+}
