@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/qorrecordfile.h"
 #include "framework/qorregistry.h"
 #include "framework/qorstringhelper.h"
 #include "pimdata/poomsession.h"
@@ -343,6 +344,232 @@ TEST_F(AddNumber, TheFrameClearAndTheTenDigitsLieWhereTheLayoutPutsThem) {
                 << seen[n].left << "," << seen[n].top << "," << seen[n].right << "," << seen[n].bottom;
             EXPECT_LE(seen[n].right, content.right);
             EXPECT_LE(seen[n].bottom, content.bottom) << "inside the content area";
+        }
+        page->CQorWnd::Destroy();
+        page.reset();
+    }
+}
+
+namespace {
+
+class BlockListPage : public BlockListScreens {
+protected:
+    // Steps on the page: "+ New", the digits typed on the drawn keys, then Ok (or Cancel).
+    std::vector<std::function<void()>> AddNumberSteps(int modeRow, const std::string& digits, bool ok = true) {
+        std::vector<std::function<void()>> steps{TapAt([] { return BlockPage()->newButton.m_rect; })};
+        if (modeRow)
+            steps.push_back(TapAt([modeRow] {
+                const CQorTouchList& list = Ruleboard().pageList;
+                int h = const_cast<CQorTouchList&>(list).ItemHeight(0);
+                return RECT{list.m_listRect.left, list.m_listRect.top + modeRow * h, list.m_listRect.right,
+                            list.m_listRect.top + (modeRow + 1) * h};
+            }));
+        for (auto& s : TypeOnKeys(digits)) steps.push_back(s);
+        steps.push_back([this, ok] {
+            RECT bar = Dialog()->m_softKeyRect;
+            input.Tap(ok ? bar.left + 10 : bar.right - 10, (bar.top + bar.bottom) / 2);
+        });
+        return steps;
+    }
+    void RunSteps(std::vector<std::function<void()>> steps) {
+        steps.push_back(Back());
+        for (auto& s : steps) Script::Run({s});
+        clock.SetReadStep(5);  // the page slides in
+        Ruleboard().pageList.Select(1, TRUE);
+        SendMessageW(page->window, WM_COMMAND, kMainRowCommand, 0);
+        EXPECT_TRUE(Script::Done()) << "every step ran";
+        Script::Stop();
+    }
+    std::function<void()> Back() {
+        return [this] {
+            CBlockListPage* p = BlockPage();
+            ASSERT_NE(p, nullptr);
+            RECT bar = p->m_softKeyRect;
+            input.Tap(bar.left + 10, (bar.top + bar.bottom) / 2);
+        };
+    }
+    // A step noting the rows, the list's rectangle and whether it is the page's own.
+    std::function<void()> Note(std::vector<std::string>& rows) {
+        return [&rows] { rows = Rows(); };
+    }
+    std::function<void()> CheckPlaced(const char* when) {
+        return [when] {
+            SCOPED_TRACE(when);
+            CBlockListPage* p = BlockPage();
+            ASSERT_NE(p, nullptr);
+            RECT c = p->m_contentRect;
+            c.bottom -= GetSystemMetrics(SM_CYICON);
+            EXPECT_TRUE(Same(Ruleboard().pageList.m_listRect, c)) << "the list is back above the buttons";
+            for (CQorButton* b : {&p->newButton, &p->contactButton, &p->removeButton}) {
+                POINT at = Centre(b->m_rect);
+                EXPECT_EQ(p->OnLButtonDown(p->window, at), 1);
+                EXPECT_EQ(b->m_pressed, 1) << Narrow(b->m_caption) << " takes the pen";
+                b->OnPenMove(POINT{-1, -1});  // slid off: nothing posted
+                p->OnLButtonUp(p->window, POINT{-1, -1});
+            }
+        };
+    }
+};
+
+}  // namespace
+
+TEST_F(BlockListPage, RowsAreTheFilesEntriesSortedWithEmptyTextsFirst) {
+    Write({Entry(1, u"b"), Entry(1, u""), Entry(3, u"A"), Entry(0, u"a", 77), Entry(2, u"")});
+    Open(240, 320);
+    std::vector<std::string> rows;
+    RunSteps({Note(rows)});
+    EXPECT_EQ(rows, (std::vector<std::string>{" ", " ", "A", "a", "b"}));
+    // The order is one the sort can trust: equal for two empties and two absent entries.
+    BlockEntry empty = Entry(1, u""), a = Entry(1, u"a"), b = Entry(1, u"b");
+    QorListItem items[4] = {};
+    items[0].userValue = reinterpret_cast<LONG_PTR>(&empty);
+    items[1].userValue = reinterpret_cast<LONG_PTR>(&a);
+    items[2].userValue = reinterpret_cast<LONG_PTR>(&b);
+    QorListItem* slots[5] = {&items[0], &items[1], &items[2], &items[3], nullptr};  // 3: no entry; 4: no item
+    struct Case {
+        int x, y, sign;
+    } const cases[] = {{0, 0, 0}, {0, 1, -1}, {1, 0, 1}, {1, 2, -1}, {2, 1, 1}, {1, 1, 0},
+                       {3, 0, 0}, {3, 1, -1}, {1, 3, 1}, {4, 3, 0},  {4, 0, 0}, {2, 4, 1}};
+    for (const Case& c : cases) {
+        int r = CBlockListPage::CompareItems(&slots[c.x], &slots[c.y]);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.x << " vs " << c.y;
+    }
+}
+
+TEST_F(BlockListPage, ANumberAddedIsInTheFileOnceAndRefusalsBeep) {
+    Open(240, 320);
+    DWORD counter = Counter();
+    size_t beeps = BeepCount();
+    std::vector<std::string> afterAdd, afterDuplicate, afterPrefixes;
+    auto steps = AddNumberSteps(0, "14255550123");
+    steps.push_back(Note(afterAdd));
+    steps.push_back(CheckPlaced("after Ok"));
+    for (auto& s : AddNumberSteps(0, "14255550123")) steps.push_back(s);
+    steps.push_back(Note(afterDuplicate));
+    for (auto& s : AddNumberSteps(1, "")) steps.push_back(s);
+    for (auto& s : AddNumberSteps(1, "1")) steps.push_back(s);
+    for (auto& s : AddNumberSteps(0, "425", false)) steps.push_back(s);
+    steps.push_back(Note(afterPrefixes));
+    steps.push_back(CheckPlaced("after Cancel"));
+    RunSteps(steps);
+    EXPECT_EQ(afterAdd, (std::vector<std::string>{"+1 (425) 555-0123"}));
+    EXPECT_EQ(afterDuplicate, afterAdd) << "a duplicate adds no row";
+    EXPECT_EQ(afterPrefixes, afterAdd) << "a prefix without digits blocks nobody and is not added";
+    EXPECT_EQ(FileTexts(), (std::vector<std::string>{"+1 (425) 555-0123"}));
+    EXPECT_EQ(Counter(), (counter + 1) & 15) << "one save";
+    EXPECT_EQ(BeepCount(), beeps + 3) << "the duplicate, \"\" and \"1\"";
+}
+
+TEST_F(BlockListPage, ContactsAreAddedByNameLastNameFirstOnce) {
+    Open(240, 320);
+    LONG ann = Contact(u"Ann", u"Smith", u"+14255550111");
+    LONG nameless = Contact(nullptr, nullptr, u"+14255550112");
+    ASSERT_NE(ann, 0);
+    ASSERT_NE(nameless, 0);
+    Write({Entry(1, u"555-0123")});
+    size_t beeps = BeepCount();
+    std::vector<std::string> rows;
+    int selected = -1;
+    RunSteps({Do([&] {
+        CBlockListPage* p = BlockPage();
+        p->AddContactByOid(nameless);
+        EXPECT_EQ(BeepCount(), beeps) << "a contact without a name adds nothing, silently";
+        p->AddContactByOid(ann);
+        p->AddContactByOid(ann);
+        p->AddContactByOid(ann + 1000);
+        rows = Rows();
+        selected = Ruleboard().pageList.m_selected;
+    })});
+    EXPECT_EQ(rows, (std::vector<std::string>{"555-0123", "Smith, Ann"})) << "the contact at the end";
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(BeepCount(), beeps + 1) << "the same contact twice";
+    EXPECT_EQ(FileTexts(), (std::vector<std::string>{"555-0123", "Smith, Ann"}));
+    std::string bytes = PhoneFileBytes(kFile);
+    BlockEntry saved;
+    std::memcpy(&saved, bytes.data() + sizeof(BlockEntry), sizeof saved);
+    EXPECT_EQ(saved.kind, DWORD(BlockEntryContact));
+    EXPECT_EQ(saved.contactOid, ann);
+}
+
+TEST_F(BlockListPage, RemovingTakesTheSelectedRowAndSelectsTheNearest) {
+    Write({Entry(1, u"a"), Entry(1, u"b"), Entry(1, u"c")});
+    Open(240, 320);
+    DWORD counter = Counter();
+    std::vector<std::string> rows;
+    int selected = -1;
+    RunSteps({Do([&] {
+                  CBlockListPage* p = BlockPage();
+                  Ruleboard().pageList.Select(2, TRUE);
+                  PostMessageW(p->window, kRemoveEntryMessage, 0, 0);
+              }),
+              Do([&] {
+                  rows = Rows();
+                  selected = Ruleboard().pageList.m_selected;
+                  BlockPage()->RemoveSelected();
+                  BlockPage()->RemoveSelected();
+                  BlockPage()->RemoveSelected();  // from the empty list: nothing
+              })});
+    EXPECT_EQ(rows, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(selected, 1) << "the new last row";
+    EXPECT_EQ(FileTexts(), std::vector<std::string>{});
+    EXPECT_EQ(Counter(), (counter + 3) & 15);
+}
+
+TEST_F(BlockListPage, AFailedSaveKeepsFileCounterAndRows) {
+    Write({Entry(1, u"a"), Entry(1, u"b")});
+    Open(240, 320);
+    DWORD counter = Counter();
+    std::string before = PhoneFileBytes(kFile);
+    size_t beeps = BeepCount();
+    std::vector<std::string> afterAdd, afterRemove;
+    auto steps = std::vector<std::function<void()>>{Do([&] { device.FailWrites(u"\\windows\\vesk_blocklist", 100); })};
+    for (auto& s : AddNumberSteps(0, "5550123")) steps.push_back(s);
+    steps.push_back(Note(afterAdd));
+    steps.push_back(Do([&] {
+        BlockPage()->RemoveSelected();
+        afterRemove = Rows();
+        device.ClearFileFaults();
+    }));
+    RunSteps(steps);
+    EXPECT_EQ(afterAdd, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(afterRemove, afterAdd) << "the row of an entry still in the file stays";
+    EXPECT_EQ(PhoneFileBytes(kFile), before);
+    EXPECT_EQ(Counter(), counter);
+    EXPECT_EQ(BeepCount(), beeps + 2);
+}
+
+TEST_F(BlockListPage, AFileTooLongToLoadIsNeverSavedOverAndTheListStopsAtItsMost) {
+    for (int records : {kQorMaxRecordFileRecords + 1, kQorMaxRecordFileRecords}) {
+        SCOPED_TRACE(records);
+        std::vector<BlockEntry> entries;
+        for (int n = 0; n < records; ++n) {
+            WCHAR text[32];
+            CQorStringHelper::Format(text, 32, u"%07d", n);
+            entries.push_back(Entry(1, text));
+        }
+        Write(entries);
+        std::string before = PhoneFileBytes(kFile);
+        Open(240, 320);
+        DWORD counter = Counter();
+        size_t beeps = BeepCount();
+        std::vector<std::string> rows;
+        auto steps = AddNumberSteps(0, "5550123");
+        steps.push_back(Do([&] {
+            rows = Rows();
+            BlockPage()->RemoveSelected();
+        }));
+        RunSteps(steps);
+        if (records > kQorMaxRecordFileRecords)
+            EXPECT_TRUE(rows.empty()) << "loaded empty";
+        else
+            EXPECT_EQ(rows.size(), size_t(records));
+        EXPECT_EQ(Counter(), records > kQorMaxRecordFileRecords ? counter : (counter + 1) & 15);
+        if (records > kQorMaxRecordFileRecords) {
+            EXPECT_EQ(PhoneFileBytes(kFile), before) << "the file as it was";
+            EXPECT_EQ(BeepCount(), beeps + 1) << "the add refused; no row to remove";
+        } else {
+            EXPECT_EQ(FileTexts().size(), size_t(records - 1)) << "the add refused, the removal saved";
+            EXPECT_EQ(BeepCount(), beeps + 1) << "the add refused";
         }
         page->CQorWnd::Destroy();
         page.reset();
