@@ -72,6 +72,11 @@ size_t BeepCount() { return MessageBoxScript().Beeps().size(); }
 
 class BlockListScreens : public RuleboardTest {
 protected:
+    // The contacts session goes with the test's device.
+    void TearDown() override {
+        RuleboardTest::TearDown();
+        CPoomSession::Shutdown();
+    }
     // The block-list page run from the main page's row, the steps driving it and what it opens.
     void RunPage(std::initializer_list<std::function<void()>> steps) {
         Script::Run(steps);
@@ -574,4 +579,149 @@ TEST_F(BlockListPage, AFileTooLongToLoadIsNeverSavedOverAndTheListStopsAtItsMost
         page->CQorWnd::Destroy();
         page.reset();
     }
+}
+
+namespace {
+
+class Pickers : public BlockListPage {
+protected:
+    LONG WithCategories(const char16_t* categories) {
+        CPoomSession* session = CPoomSession::Instance();
+        if (!session || !session->Application()) return 0;
+        return SaveContact(session->Application(),
+                           {{&IContact::put_FirstName, u"Cat"}, {&IContact::put_Categories, categories}});
+    }
+    struct Picked {
+        INT_PTR result = 0;
+        std::vector<std::string> rows;
+        std::u16string name;
+    };
+    Picked RunPicker(std::function<void()> choose) {
+        Picked out;
+        Script::Run({[&out] { out.rows = Rows(); }, choose});
+        CCategoryPicker picker;
+        out.result = picker.RunModal(page->window, Instance(), FALSE);
+        out.name = picker.result;
+        EXPECT_TRUE(Script::Done());
+        Script::Stop();
+        return out;
+    }
+    std::function<void()> Ok() {
+        return [this] {
+            RECT bar = FrontPage<CCategoryPicker>()->m_softKeyRect;
+            input.Tap(bar.left + 10, (bar.top + bar.bottom) / 2);
+        };
+    }
+    std::function<void()> TapRow(int n) {
+        return TapAt([n] {
+            const CQorTouchList& list = Ruleboard().pageList;
+            int h = const_cast<CQorTouchList&>(list).ItemHeight(0);
+            return RECT{list.m_listRect.left, list.m_listRect.top + n * h, list.m_listRect.right,
+                        list.m_listRect.top + (n + 1) * h};
+        });
+    }
+};
+
+}  // namespace
+
+TEST_F(Pickers, CategoriesAreTheFoldersNamesTrimmedSortedAndHandedOverWhole) {
+    std::u16string longName(200, u'x');
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> contacts;
+        std::vector<std::string> rows;
+    } const cases[] = {
+        {"trimmed, sorted, the empty piece skipped", {u"Work, Family,,Golf "}, {"Family", "Golf", "Work"}},
+        {"only blanks and commas", {u" , ,,  ,"}, {}},
+        {"no categories", {}, {}},
+        {"a 200-character name", {longName + u", Golf"}, {"Golf", std::string(200, 'x')}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDevice fresh;  // each case its own contacts
+        CPoomSession::Shutdown();
+        Open(240, 320);
+        for (const auto& categories : c.contacts) ASSERT_NE(WithCategories(categories.c_str()), 0);
+        Picked ok = RunPicker(Ok());
+        EXPECT_EQ(ok.rows, c.rows);
+        EXPECT_EQ(ok.result, c.rows.empty() ? 2 : 1);
+        if (c.rows.empty()) EXPECT_TRUE(ok.name.empty()) << "Ok without rows leaves the result empty";
+        if (!c.rows.empty()) {
+            // The last row, tapped: the picker ends at once with its whole name.
+            Picked tapped = RunPicker(TapRow(int(c.rows.size()) - 1));
+            EXPECT_EQ(tapped.result, 1);
+            EXPECT_EQ(Narrow(tapped.name.c_str()), c.rows.back());
+        }
+        page->CQorWnd::Destroy();
+        page.reset();
+        CPoomSession::Shutdown();
+    }
+}
+
+TEST_F(Pickers, AFolderListLongerThan255CharactersIsCutThere) {
+    Open(240, 320);
+    // Twenty-six names of nine letters: "Aaaaaaaaa" to "Zzzzzzzzz", 284 characters with their commas.
+    std::u16string all;
+    for (char16_t c = u'A'; c <= u'Z'; ++c) {
+        if (!all.empty()) all += u",";
+        all += c;
+        all += std::u16string(8, char16_t(c + 32));
+    }
+    ASSERT_NE(WithCategories(all.c_str()), 0);
+    Picked picked = RunPicker(Ok());
+    // The folder joins the names with ", ": 255 characters hold 23 names and two letters of the
+    // twenty-fourth.
+    ASSERT_EQ(picked.rows.size(), 24u);
+    EXPECT_EQ(picked.rows[0], "Aaaaaaaaa");
+    EXPECT_EQ(picked.rows[22], "Wwwwwwwww");
+    EXPECT_EQ(picked.rows[23], "Xx");
+}
+
+TEST_F(Pickers, CategoryNamesSortByCodeUnitsWithEmptyTextsFirst) {
+    const WCHAR* texts[] = {u"b", u"B", u"a", u"A", u"", nullptr};
+    QorListItem items[6] = {};
+    for (int n = 0; n < 6; ++n) items[n].text = const_cast<WCHAR*>(texts[n]);
+    QorListItem* slots[6] = {&items[0], &items[1], &items[2], &items[3], &items[4], &items[5]};
+    struct Case {
+        int x, y, sign;
+    } const cases[] = {{3, 1, -1}, {1, 2, -1}, {2, 0, -1}, {0, 0, 0}, {4, 3, -1}, {3, 4, 1}, {4, 5, 0}, {5, 4, 0}};
+    for (const Case& c : cases) {
+        int r = CCategoryPicker::CompareItems(&slots[c.x], &slots[c.y]);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.x << " vs " << c.y;
+    }
+}
+
+TEST_F(Pickers, AFailingReadShowsNoCategories) {
+    CPoomSession::Shutdown();
+    BreakContactsStore();
+    Open(240, 320);
+    Picked picked = RunPicker(Ok());
+    EXPECT_TRUE(picked.rows.empty());
+    EXPECT_EQ(picked.result, 2);
+    EXPECT_TRUE(picked.name.empty());
+}
+
+TEST_F(Pickers, SelectContactRunsInTheSchemesPicturesAndOkOnNoContactAddsNothing) {
+    ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", 2), S_OK);
+    Open(240, 320);
+    UINT glyphs = 0, skin = 0;
+    auto okOnSelect = [this, &glyphs, &skin] {
+        CSelectContactPage* picker = FrontPage<CSelectContactPage>();
+        ASSERT_NE(picker, nullptr);
+        glyphs = sharedContactList.m_glyphStripId;
+        skin = sharedContactList.m_selectionSkinId;
+        RECT bar = picker->m_softKeyRect;
+        input.Tap(bar.left + 10, (bar.top + bar.bottom) / 2);
+    };
+    RunSteps(
+        {TapAt([] { return BlockPage()->contactButton.m_rect; }), okOnSelect, CheckPlaced("after Select Contact")});
+    EXPECT_EQ(glyphs, RemapThemeResource(144));
+    EXPECT_EQ(skin, RemapThemeResource(146));
+    EXPECT_EQ(glyphs, 144u + 14u) << "the Orange scheme's strip";
+    EXPECT_FALSE(PhoneFileExists(kFile)) << "nothing added";
+    // With a contact, the row tapped on the page is added under the name the page showed.
+    LONG oid = Contact(u"Ann", u"Smith", u"+14255550111");
+    ASSERT_NE(oid, 0);
+    RunSteps({TapAt([] { return BlockPage()->contactButton.m_rect; }), okOnSelect, CheckPlaced("after a contact")});
+    EXPECT_EQ(FileTexts(), (std::vector<std::string>{"Smith, Ann"}));
 }
