@@ -7,9 +7,11 @@
 #include <testcontacts.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "framework/qordraw.h"
 #include "framework/qorrecordfile.h"
 #include "framework/qorregistry.h"
 #include "framework/qorstringhelper.h"
@@ -724,4 +726,82 @@ TEST_F(Pickers, SelectContactRunsInTheSchemesPicturesAndOkOnNoContactAddsNothing
     ASSERT_NE(oid, 0);
     RunSteps({TapAt([] { return BlockPage()->contactButton.m_rect; }), okOnSelect, CheckPlaced("after a contact")});
     EXPECT_EQ(FileTexts(), (std::vector<std::string>{"Smith, Ann"}));
+}
+
+TEST_F(Pickers, TheScreensAsAPersonSeesThem) {
+    std::filesystem::create_directories(kShots);
+    bool contactsMade = false;
+    for (auto [width, height] : {std::pair{240, 320}, {480, 640}})
+        for (int scheme : {0, 3}) {
+            SCOPED_TRACE(::testing::Message() << width << " scheme " << scheme);
+            std::filesystem::remove(device.HostPath(kFile));
+            ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
+            Open(width, height);
+            // The program-wide lists made their fonts for the first screen of this process.
+            for (CQorTouchList* list : {&Ruleboard().pageList, &sharedContactList}) {
+                QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&list->m_font));
+                list->m_font = QorCreateFont(GetSystemMetrics(SM_CXICON) * 4 / 9, 700, TRUE, u"Tahoma", 0, 0, FALSE);
+            }
+            if (!contactsMade) {
+                ASSERT_NE(Contact(u"Ann", u"Smith", u"+14255550111"), 0);
+                ASSERT_NE(Contact(u"Bert", u"Jones", u"+14255550112"), 0);
+                ASSERT_NE(WithCategories(u"Work, Family, Golf"), 0);
+                contactsMade = true;
+            }
+            std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
+                               std::to_string(height) + ".png";
+            auto shot = [size](const char* what) {
+                return [size, what] {
+                    HWND front = GetForegroundWindow();
+                    InvalidateRect(front, nullptr, FALSE);
+                    UpdateWindow(front);
+                    HDC screen = GetDC(nullptr);
+                    EXPECT_TRUE(SavePng(screen, kShots + "/ruleboard_" + what + size));
+                    ReleaseDC(nullptr, screen);
+                };
+            };
+            auto type = [](const char* digits) {
+                return [digits] {
+                    for (const char* c = digits; *c; ++c) Dialog()->AppendDigit(*c - '0');
+                };
+            };
+            std::vector<std::function<void()>> steps = {
+                shot("blocklist_empty"),
+                Do([] {
+                    WriteRecords(kFile, std::vector<BlockEntry>{
+                                            Entry(1, u"+1 (425) 555-0123"), Entry(3, u"#'s with area code: (206)"),
+                                            Entry(2, u"#'s beginning with: +1 (800"), Entry(0, u"Smith, Ann", 1234)});
+                    BlockPage()->Fill();
+                }),
+                shot("blocklist_entries"),
+                TapAt([] { return BlockPage()->newButton.m_rect; }),
+                type("14255550123"),
+                shot("addnumber_full"),
+                Do([] {
+                    Ruleboard().pageList.Select(1, TRUE);
+                    Dialog()->SelectMode();
+                }),
+                type("1425555"),
+                shot("addnumber_startswith"),
+                Do([] {
+                    Ruleboard().pageList.Select(2, TRUE);
+                    Dialog()->SelectMode();
+                }),
+                type("425"),
+                shot("addnumber_areacode"),
+                Do([] { Dialog()->OnRightSoftKey(); }),
+                TapAt([] { return BlockPage()->contactButton.m_rect; }),
+                shot("selectcontact"),
+                Do([] { FrontPage<CSelectContactPage>()->OnRightSoftKey(); }),
+            };
+            RunSteps(steps);
+            auto pickerShot = shot("categorypicker");
+            Picked picked = RunPicker([pickerShot] {
+                pickerShot();
+                FrontPage<CCategoryPicker>()->OnRightSoftKey();
+            });
+            EXPECT_EQ(picked.rows, (std::vector<std::string>{"Family", "Golf", "Work"}));
+            page->CQorWnd::Destroy();
+            page.reset();
+        }
 }
