@@ -8,6 +8,7 @@
 
 #include "framework/qordraw.h"
 #include "framework/qorstringhelper.h"
+#include "ruleboard/blocklistpage.h"
 #include "ruleboard/ruleboardshared.h"
 
 namespace {
@@ -20,9 +21,9 @@ constexpr int kHelpRow = 4;
 const WCHAR* const kRowTexts[kRowCount] = {u"General Options", u"Veduv Block List", u"Calling Rules", u"Ringtones",
                                            u"Help"};
 
-// The page each row opens, by row (RunOptionsPage of each page's class); empty until the pages are
-// there.
-RuleboardPageRun pageRuns[kRuleboardPageCount] = {};
+// The page each row opens, by row (RunOptionsPage of each page's class); empty where a page is not
+// there yet.
+RuleboardPageRun pageRuns[kRuleboardPageCount] = {nullptr, &RunOptionsPage<CBlockListPage>, nullptr, nullptr};
 
 // The digit keys' pages: '2' and '3' do not follow the rows' order.
 int PageOfKey(WCHAR key) {

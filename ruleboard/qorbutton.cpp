@@ -284,3 +284,9 @@ int CQorButton::OnPenMove(POINT point) {
     Redraw();
     return 1;
 }
+
+HRESULT CreateGreyButton(CQorButton& button, const RECT& rect, const WCHAR* caption, HWND owner, UINT message) {
+    button.SetColors(0xC3C3C3, 0x5C5D5C, 0x121312, 0x8A8C8A);
+    button.SetTextColors(0xFFFFFF);
+    return button.Create(rect.left, rect.top, rect.right, rect.bottom, caption, owner, message, 0, kButtonBands);
+}

@@ -65,3 +65,7 @@ private:
     void Redraw();
     bool Inside(POINT point) const;
 };
+
+// The look of the buttons of the block-list page and the Add Number dialog: style 9 in four greys
+// with white text, posting message with wParam 0. Create's result.
+HRESULT CreateGreyButton(CQorButton& button, const RECT& rect, const WCHAR* caption, HWND owner, UINT message);

@@ -5,6 +5,7 @@
 #include "framework/qorpicture.h"
 #include "framework/qorstringhelper.h"
 #include "pimdata/poomsession.h"
+#include "pimdata/selectcontactpage.h"
 #include "ruleboard/mainmenupage.h"
 #include "ruleboard/ruleboardshared.h"
 
@@ -37,6 +38,9 @@ int InitAppGlobals(CMainMenuPage&, HWND window, HINSTANCE instance) {
     // The row arrow is stored pointing left.
     if (SUCCEEDED(QorLoadGif(&shared.rowArrow, hi ? 187 : 186, window, instance, TRUE)))
         shared.rowArrow.MirrorHorizontal();
+
+    // The Select Contact page keeps a list of its own, in this program's pictures.
+    CSelectContactPage::SetListPictures(144, 146);
 
     shared.skinPainter.Attach(window, instance);
     shared.skinPainter.Rebuild();

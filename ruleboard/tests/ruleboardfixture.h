@@ -7,6 +7,8 @@
 #include <inputinjector.h>
 #include <virtualclock.h>
 
+#include <deque>
+#include <functional>
 #include <memory>
 
 #include "framework/qorhelpers.h"
@@ -91,6 +93,42 @@ public:
     int chosen = 0;
 };
 
+// Steps that drive nested modal pages: a thread timer runs them one at a time while a page's loop
+// waits, each after the input of the step before has been handled.
+class Script {
+public:
+    static void Run(std::initializer_list<std::function<void()>> steps) {
+        for (const auto& step : steps) Steps().push_back(step);
+        if (!s_timer) s_timer = SetTimer(nullptr, 0, 50, &Script::Tick);
+    }
+    static void Stop() {
+        if (s_timer) KillTimer(nullptr, s_timer);
+        s_timer = 0;
+        Steps().clear();
+    }
+    static bool Done() { return Steps().empty(); }
+
+private:
+    static std::deque<std::function<void()>>& Steps() {
+        static std::deque<std::function<void()>> steps;
+        return steps;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (Steps().empty()) return Stop();
+        std::function<void()> step = Steps().front();
+        Steps().pop_front();
+        step();
+    }
+    static inline UINT_PTR s_timer = 0;
+};
+
+// The page object of the window in front, when it is a T.
+template <class T>
+T* FrontPage() {
+    HWND front = GetForegroundWindow();
+    return front ? dynamic_cast<T*>(reinterpret_cast<CQorWnd*>(GetWindowLongPtrW(front, GWL_USERDATA))) : nullptr;
+}
+
 class RuleboardTest : public hostce::test::DeviceTest {
 protected:
     void SetUp() override {
@@ -98,11 +136,13 @@ protected:
         NestedPage::endWith = 1;
         NestedPage::endsItself = true;
         NestedPage::built = NestedPage::destroyed = NestedPage::runs = 0;
+        for (int n = 0; n < kRuleboardPageCount; ++n) programRuns[n] = CMainMenuPage::PageRun(n);
     }
     void TearDown() override {
+        Script::Stop();
         if (page) page->CQorWnd::Destroy();
         page.reset();
-        for (int n = 0; n < kRuleboardPageCount; ++n) CMainMenuPage::SetPageRun(n, nullptr);
+        for (int n = 0; n < kRuleboardPageCount; ++n) CMainMenuPage::SetPageRun(n, programRuns[n]);
         QorSetThemeIndex(0);
         QorForgetDisplayBpp();
     }
@@ -137,6 +177,7 @@ protected:
     hostce::test::VirtualClock clock;
     hostce::test::InputInjector input;
     std::unique_ptr<CMainMenuPage> page;
+    RuleboardPageRun programRuns[kRuleboardPageCount] = {};
 };
 
 }  // namespace ruleboardtest

@@ -1,0 +1,249 @@
+// The road of a new block-list rule on the phone: Ruleboard adds a number, an area code and a
+// contact on its block-list page, the list's file is rewritten and its counter moves, and the phone
+// server, running beside it, turns the next calls from those callers away; removed again, the
+// same callers ring.
+#include <calllogstore.h>
+#include <devicetest.h>
+#include <inputinjector.h>
+#include <phonefiles.h>
+#include <phoneline.h>
+#include <runningdevice.h>
+#include <testcontacts.h>
+#include <waituntil.h>
+
+#include <hostce/deviceadmin.h>
+#include <hostce/phonenetwork.h>
+#include <hostce/sound.h>
+
+#include <signal.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "device/device.h"
+#include "framework/qorhelpers.h"
+#include "pimdata/poomsession.h"
+#include "ruleboard/addnumberdlg.h"
+#include "ruleboard/blocklistpage.h"
+#include "ruleboard/mainmenupage.h"
+#include "ruleboard/ruleboardmain.h"
+#include "ruleboard/ruleboardshared.h"
+
+namespace hostce::test {
+namespace {
+
+const std::string kTool = VESK_DEVICE_TOOL;
+const std::string kRinghost = VESK_RINGHOST;
+const std::string kShots = VESK_SCREENSHOT_DIR;
+constexpr int kWidth = 480, kHeight = 640;
+constexpr int kSyncMs = 10000;
+constexpr char16_t kFile[] = u"\\windows\\vesk_blocklist.dat";
+
+POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// Where the pages put what the test taps, from their own layout at the device's screen.
+struct Layout {
+    RECT blockListRow{}, newButton{}, contactButton{}, removeButton{}, pageSoftKeys{};
+    RECT modeRows[3]{}, digits[10]{}, dialogSoftKeys{};
+};
+
+void MakeLayout(Layout& layout) {
+    UseScreen(kWidth, kHeight);
+    QorForgetDisplayBpp();
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    CMainMenuPage main;
+    InitAppGlobals(main, GetDesktopWindow(), instance);
+    RuleboardShared& shared = Ruleboard();
+    int icon = GetSystemMetrics(SM_CXICON), left = (kWidth - 5 * icon) / 2;
+    layout.blockListRow = RECT{left, 2 * icon, left + 5 * icon, 3 * icon};
+    {
+        CBlockListPage page;
+        ASSERT_EQ(page.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
+        ASSERT_EQ(
+            page.Create(u"Block", nullptr, instance, u"ClassBlock", 0, 0, kWidth, kHeight, 0, WS_POPUP | WS_VISIBLE),
+            1);
+        PumpMessages();
+        ASSERT_GT(page.newButton.m_rect.bottom, 0) << "laid out";
+        layout.newButton = page.newButton.m_rect;
+        layout.contactButton = page.contactButton.m_rect;
+        layout.removeButton = page.removeButton.m_rect;
+        layout.pageSoftKeys = page.m_softKeyRect;
+        page.CQorWnd::Destroy();
+    }
+    {
+        CAddNumberDlg dialog;
+        ASSERT_EQ(dialog.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
+        ASSERT_EQ(
+            dialog.Create(u"Add", nullptr, instance, u"ClassAdd", 0, 0, kWidth, kHeight, 0, WS_POPUP | WS_VISIBLE), 1);
+        PumpMessages();
+        RECT list = shared.pageList.m_listRect;
+        int h = shared.pageList.ItemHeight(0);
+        for (int n = 0; n < 3; ++n)
+            layout.modeRows[n] = RECT{list.left, list.top + n * h, list.right, list.top + (n + 1) * h};
+        for (int d = 0; d < 10; ++d) layout.digits[d] = dialog.digitButtons[d].m_rect;
+        layout.dialogSoftKeys = dialog.m_softKeyRect;
+        dialog.CQorWnd::Destroy();
+    }
+    shared.pageList.Clear();
+    QorForgetDisplayBpp();
+}
+
+POINT LeftSoftKey(const RECT& bar) { return POINT{bar.right / 4, (bar.top + bar.bottom) / 2}; }
+
+void Tap(POINT p) {
+    ASSERT_TRUE(SendDevicePen(WM_LBUTTONDOWN, p.x, p.y)) << p.x << "," << p.y;
+    ASSERT_TRUE(SendDevicePen(WM_LBUTTONUP, p.x, p.y));
+    ASSERT_TRUE(SyncDevice(kSyncMs));
+}
+
+std::vector<DeviceWindow> Shown(const std::string& program) {
+    std::vector<DeviceWindow> windows, found;
+    std::vector<DeviceProgram> programs;
+    if (!ListDeviceWindows(windows, programs)) return found;
+    for (const auto& w : windows)
+        if (w.program == program && w.visible) found.push_back(w);
+    return found;
+}
+
+// How many pages are up over the main page: 1 the block-list page, 2 a dialog or picker over it.
+constexpr int kPage = 1, kOverPage = 2;
+
+// The program's pages are up to that depth, the last one in front.
+bool InFront(int depth) {
+    int pages = 0;
+    bool front = false;
+    for (const auto& w : Shown("Ruleboard"))
+        if (w.className == u"Dialog") {
+            ++pages;
+            front = front || w.foreground;
+        }
+    return pages == depth && front;
+}
+
+std::vector<std::u16string> FileTexts() {
+    std::string bytes = PhoneFileBytes(kFile);
+    std::vector<std::u16string> texts;
+    if (bytes == "<none>") return texts;
+    for (size_t at = 0; at + sizeof(BlockEntry) <= bytes.size(); at += sizeof(BlockEntry)) {
+        BlockEntry e;
+        std::memcpy(&e, bytes.data() + at, sizeof e);
+        e.text[255] = 0;
+        texts.push_back(e.text);
+    }
+    return texts;
+}
+
+bool NoCalls() { return PhoneNetworkCalls().empty(); }
+
+// Ends the launched program, by its id, if the test left it running.
+struct EndAtLast {
+    int pid = 0;
+    ~EndAtLast() {
+        if (pid > 0 && kill(pid, 0) == 0) kill(pid, SIGKILL);
+    }
+};
+
+class BlockListRoad : public DeviceTest {
+protected:
+    // The call from the number is turned away at once: ended, not connected, nothing rang.
+    void ExpectRejected(const std::string& number) {
+        SCOPED_TRACE(number);
+        size_t before = ReadCallLog().size();
+        ASSERT_EQ(RunChild(kTool, {"call", number}), 0);
+        EXPECT_TRUE(WaitUntil(NoCalls)) << "the server ended the call with End";
+        ASSERT_TRUE(SyncDevice(kSyncMs));
+        auto log = ReadCallLog();
+        ASSERT_EQ(log.size(), before + 1);
+        EXPECT_EQ(log[0].number, std::u16string(number.begin(), number.end()));
+        EXPECT_FALSE(log[0].connected);
+        EXPECT_FALSE(SoundPlaying()) << "nothing rang";
+        for (const auto& w : Shown("Ringhost")) ADD_FAILURE() << "a screen of the phone server is up";
+    }
+    // The call rings until the caller gives up.
+    void ExpectRings(const std::string& number) {
+        SCOPED_TRACE(number);
+        ASSERT_EQ(RunChild(kTool, {"call", number}), 0);
+        EXPECT_TRUE(WaitUntil([] { return SoundPlaying().has_value(); })) << "it rings";
+        EXPECT_FALSE(NoCalls());
+        ASSERT_EQ(RunChild(kTool, {"hangup", "--remote"}), 0);
+        EXPECT_TRUE(WaitUntil(NoCalls));
+        ASSERT_TRUE(SyncDevice(kSyncMs));
+    }
+    void AddNumber(const Layout& layout, int modeRow, const std::string& digits) {
+        Tap(Centre(layout.newButton));
+        ASSERT_TRUE(WaitUntil([] { return InFront(kOverPage); })) << "the dialog is up";
+        if (modeRow) Tap(Centre(layout.modeRows[modeRow]));
+        for (char c : digits) Tap(Centre(layout.digits[c - '0']));
+        Tap(LeftSoftKey(layout.dialogSoftKeys));
+        ASSERT_TRUE(WaitUntil([] { return InFront(kPage); }));
+    }
+    void Shot(const std::string& what) {
+        std::filesystem::create_directories(kShots);
+        ASSERT_TRUE(SyncDevice(kSyncMs));
+        ASSERT_TRUE(SaveDeviceScreenshot(kShots + "/ruleboard_device_" + what + "_480x640.png"));
+    }
+};
+
+TEST_F(BlockListRoad, NumbersAreaCodesAndContactsAddedOnThePageAreRejectedAndRingOnceRemoved) {
+    Layout layout;
+    MakeLayout(layout);
+    ASSERT_FALSE(HasFatalFailure());
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    LONG ann = 0;
+    {
+        CPoomSession* session = CPoomSession::Instance();
+        ASSERT_TRUE(session && session->Application());
+        ann = SaveContact(session->Application(), {{&IContact::put_FirstName, u"Ann"},
+                                                   {&IContact::put_LastName, u"Smith"},
+                                                   {&IContact::put_MobileTelephoneNumber, u"+12065550188"}});
+        ASSERT_NE(ann, 0);
+        CPoomSession::Shutdown();
+    }
+    ChildProcess ringhost(kRinghost, {});
+    ASSERT_TRUE(running.WaitForWindow(u"ClassRinghost"));
+    ASSERT_EQ(RunChild(kTool, {"launch", "Ruleboard"}), 0);
+    EndAtLast guard;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const auto& w : Shown("Ruleboard"))
+            if (w.className == u"CallClass" && w.foreground) guard.pid = w.processId;
+        return guard.pid != 0;
+    })) << "the main page in front";
+    ASSERT_TRUE(SyncDevice(kSyncMs));
+
+    Tap(Centre(layout.blockListRow));
+    ASSERT_TRUE(WaitUntil([] { return InFront(kPage); })) << "the block-list page is up";
+    Shot("blocklist_empty");
+    AddNumber(layout, 0, "14255550123");
+    EXPECT_TRUE(WaitUntil([] { return FileTexts() == std::vector<std::u16string>{u"+1 (425) 555-0123"}; }));
+    Shot("blocklist_number");
+    ExpectRejected("+14255550123");
+
+    AddNumber(layout, 2, "425");
+    ExpectRejected("+14255550999");
+
+    Tap(Centre(layout.contactButton));
+    ASSERT_TRUE(WaitUntil([] { return InFront(kOverPage); })) << "the Select Contact page is up";
+    ASSERT_TRUE(SyncDevice(kSyncMs));
+    Tap(LeftSoftKey(layout.pageSoftKeys));
+    ASSERT_TRUE(WaitUntil([] { return InFront(kPage); }));
+    EXPECT_TRUE(WaitUntil([] { return FileTexts().size() == 3; }));
+    EXPECT_EQ(FileTexts().back(), u"Smith, Ann");
+    Shot("blocklist_three");
+    ExpectRejected("+12065550188");
+
+    // The contact's row is selected; each Remove takes the selected row, the rest follow.
+    for (size_t left : {2u, 1u, 0u}) {
+        Tap(Centre(layout.removeButton));
+        EXPECT_TRUE(WaitUntil([&] { return FileTexts().size() == left; })) << left;
+    }
+    ASSERT_TRUE(SyncDevice(kSyncMs));
+    ExpectRings("+14255550123");
+    ExpectRings("+14255550999");
+    ExpectRings("+12065550188");
+}
+
+}  // namespace
+}  // namespace hostce::test
