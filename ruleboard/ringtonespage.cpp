@@ -1,0 +1,268 @@
+// The Ringtones page: the rules from the file in step with the contacts' ring tones, the question
+// that switches ring-tone handling on, and the rules removed through the rule list, which rewrites
+// the file and tells the phone server.
+#include "ruleboard/ringtonespage.h"
+
+#include <initializer_list>
+#include <new>
+
+#include "framework/qordraw.h"
+#include "framework/qorrecordfile.h"
+#include "framework/qorregistry.h"
+#include "framework/qorstringhelper.h"
+#include "framework/questionbox.h"
+#include "pimdata/poomsession.h"
+#include "ruleboard/generaloptionspage.h"
+#include "ruleboard/ruleboardshared.h"
+
+namespace {
+
+constexpr int kRowCommand = 5000;
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kGrey = 0xA7A7A7;
+constexpr DWORD kRingHandlingBit = 8;
+constexpr WCHAR kRuleFile[] = u"\\windows\\vesk_ringtonerulelist.dat";
+constexpr WCHAR kRingHandlingQuestion[] =
+    u"Veduv Zelkin is not currently set to handle ringtone playback.  Would you like to set Veduv Zelkin to "
+    u"handle ringtones right now?";
+
+const WCHAR* const kRingTypeTexts[] = {u"Ring",    u"Increasing ring",    u"Ring once",
+                                       u"Vibrate", u"Vibrate and ring",   u"Vibrate then ring",
+                                       u"None",    u"Select ring type..."};
+
+const RingtoneRule* RuleOfSlot(const void* slot) {
+    const QorListItem* item = slot ? *static_cast<const QorListItem* const*>(slot) : nullptr;
+    return item ? reinterpret_cast<const RingtoneRule*>(item->userValue) : nullptr;
+}
+
+// The place of a kind in the page's order; kinds outside the table come last.
+int KindRank(const RingtoneRule* rule) {
+    if (!rule) return 4;
+    switch (rule->kind) {
+        case RingtoneRuleDefault:
+            return 0;
+        case RingtoneRuleCategory:
+            return 1;
+        case RingtoneRuleContact:
+            return 2;
+        default:
+            return 3;
+    }
+}
+
+bool FileRefused() {
+    FILE* file = nullptr;
+    int count = 0;
+    QorRecordFileLoad load = QorOpenRecordFileForLoad(kRuleFile, sizeof(RingtoneRule), &file, &count);
+    if (file) fclose(file);
+    return load == QorRecordFileRefused;
+}
+
+void ErrorBeep() { MessageBeep(MB_ICONHAND); }
+
+}  // namespace
+
+const WCHAR* RingTypeText(int ringType) {
+    return ringType >= 0 && ringType < int(sizeof kRingTypeTexts / sizeof *kRingTypeTexts) ? kRingTypeTexts[ringType]
+                                                                                           : nullptr;
+}
+
+CRingtonesPage::CRingtonesPage() {
+    buttonFont = QorCreateFont(GetSystemMetrics(SM_CXSMICON) * 14 / 16, 700, TRUE, u"Tahoma", 0, 0, FALSE);
+    detailFont = QorCreateFont(GetSystemMetrics(SM_CXICON) * 3 / 7, 400, TRUE, u"Tahoma", 0, 0, FALSE);
+}
+
+CRingtonesPage::~CRingtonesPage() {
+    addButton.Reset();
+    editButton.Reset();
+    removeButton.Reset();
+    // The shared list's rows point into the rules, which go with the rule list.
+    Ruleboard().pageList.Clear();
+    QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&buttonFont));
+    QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&detailFont));
+}
+
+int CRingtonesPage::CompareItems(const void* slotA, const void* slotB) {
+    const RingtoneRule* a = RuleOfSlot(slotA);
+    const RingtoneRule* b = RuleOfSlot(slotB);
+    int ra = KindRank(a), rb = KindRank(b);
+    if (ra != rb || !a || !b) return ra - rb;
+    return CQorStringHelper::Compare(a->name, b->name);
+}
+
+LRESULT CRingtonesPage::OnCreate(HWND, WPARAM, LPARAM) {
+    Fill();
+    return Handled();
+}
+
+void CRingtonesPage::Fill() {
+    CQorTouchList& list = Ruleboard().pageList;
+    list.Init(window, window, instance, CQorTouchList::WrapAround, FALSE);
+    PlaceSharedList();
+    list.SetDrawCallback(&CRingtonesPage::DrawItem, this);
+    list.SetDeleteCallback(DeleteItemData);
+    list.SetSelectionSkin(RemapSettingsThemeResource(146));
+    list.Clear();
+    ruleList.Load();
+    m_fileRefused = ruleList.GetCount() == 0 && FileRefused() ? 1 : 0;
+    CPoomSession* session = CPoomSession::Instance();
+    bool changed = false;
+    for (int n = 0; n < ruleList.GetCount(); ++n) {
+        RingtoneRule* rule = ruleList.GetAt(n);
+        if (!rule) continue;
+        if (rule->kind == RingtoneRuleContact && session) {
+            // A contact deleted since has no item: its rule stays as it is.
+            if (IItem* item = session->ItemFromOid(rule->contactOid)) {
+                SoundFileInfo own{};
+                if (session->GetRingtone(item, &own) &&
+                    CQorStringHelper::Compare(own.displayName, rule->sound.displayName) != 0) {
+                    rule->sound = own;
+                    changed = true;
+                }
+                item->Release();
+            }
+        }
+        auto* marker = new (std::nothrow) BYTE(1);
+        if (!marker || FAILED(list.AddCustomItem(marker, kRowCommand, 0, reinterpret_cast<LONG_PTR>(rule))))
+            delete marker;
+    }
+    if (changed && MaySave()) ruleList.Save(1);
+    if (list.GetCount() > 0) {
+        int h = list.GetItem(0)->height * 3 / 2;
+        list.SetItemHeights(h, h);
+    }
+    list.SortItems(&CRingtonesPage::CompareItems);
+    list.Select(0, TRUE);
+}
+
+void CRingtonesPage::DrawItem(CQorSurface* surface, const RECT* rect, QorListItem* item, BOOL selected,
+                              void* userData) {
+    auto* page = static_cast<CRingtonesPage*>(userData);
+    const auto* rule = item ? reinterpret_cast<const RingtoneRule*>(item->userValue) : nullptr;
+    if (!surface || !rect || !rule || !page) return;
+    int s = GetSystemMetrics(SM_CXSMICON);
+    RECT upper = *rect;
+    upper.left += s / 4;
+    upper.right -= s / 4;
+    upper.bottom = rect->top + (rect->bottom - rect->top) / 2;
+    RECT lower = upper;
+    lower.top = upper.bottom;
+    lower.bottom = rect->bottom;
+    WCHAR name[256];
+    CQorStringHelper::Copy(name, 256, rule->name);
+    QorDrawTextShadow(surface->dc, name, upper, DT_LEFT | DT_VCENTER | DT_SINGLELINE | kQorEndEllipsis,
+                      page->m_titleFont, kWhite, kBlack, TRANSPARENT);
+    COLORREF colour = selected ? kWhite : kGrey;
+    const WCHAR* type = RingTypeText(int(rule->ringType) == 7 ? -1 : int(rule->ringType));
+    if (type) {
+        QorDrawText(surface->dc, type, lower, DT_LEFT | DT_VCENTER | DT_SINGLELINE, page->detailFont, colour,
+                    TRANSPARENT);
+        HGDIOBJ old = SelectObject(surface->dc, page->detailFont);
+        SIZE extent{};
+        GetTextExtentPoint32W(surface->dc, type, CQorStringHelper::Length(type), &extent);
+        SelectObject(surface->dc, old);
+        lower.left += extent.cx;
+    }
+    WCHAR sound[MAX_PATH];
+    CQorStringHelper::Copy(sound, MAX_PATH, rule->sound.displayName);
+    QorDrawText(surface->dc, sound, lower, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | kQorEndEllipsis, page->detailFont,
+                colour, TRANSPARENT);
+}
+
+void CRingtonesPage::EnsureRingHandling() {
+    // An absent value means every feature on, as the phone server reads it.
+    DWORD options = kGeneralOptionsDefault;
+    QorRegReadDword(kQorSuiteKey, u"GeneralOptions", &options);
+    if (options & kRingHandlingBit) return;
+    ErrorBeep();
+    RuleboardShared& shared = Ruleboard();
+    CQuestionBox box;
+    box.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE);
+    if (box.Ask(kRingHandlingQuestion, window, instance, 1) == CQuestionBox::kYes)
+        QorRegWriteDword(kQorSuiteKey, u"GeneralOptions", options | kRingHandlingBit);
+    // The phone server's watch on the value installs its ring category; the list comes back here.
+    PlaceSharedList();
+}
+
+RingtoneRule* CRingtonesPage::SelectedRule() const {
+    const CQorTouchList& list = Ruleboard().pageList;
+    int index = list.m_selected;
+    QorListItem* item = index >= 0 && index < list.GetCount() ? list.GetItem(index) : nullptr;
+    return item ? reinterpret_cast<RingtoneRule*>(item->userValue) : nullptr;
+}
+
+void CRingtonesPage::RemoveRule() {
+    EnsureRingHandling();
+    RingtoneRule* rule = SelectedRule();
+    if (!rule) return;
+    if (!MaySave() || !ruleList.Remove(rule)) ErrorBeep();
+    // The rows are the list's again: a removed default rule comes back with the next load.
+    Fill();
+    if (window) InvalidateRect(window, nullptr, FALSE);
+}
+
+LRESULT CRingtonesPage::OnSize(HWND w, WPARAM wParam, LPARAM lParam) {
+    CQorPage::OnSize(w, wParam, lParam);
+    if (LOWORD(lParam) == GetSystemMetrics(SM_CXSCREEN) && HIWORD(lParam) == GetSystemMetrics(SM_CYSCREEN)) {
+        LayoutButtons();
+        const RECT& c = m_contentRect;
+        KeepListRect(c.left, c.top, c.right - c.left, c.bottom - c.top - GetSystemMetrics(SM_CYICON));
+    }
+    return 1;
+}
+
+// The three buttons along the bottom of the content area, laid out as on the block-list page.
+void CRingtonesPage::LayoutButtons() {
+    const RECT& c = m_contentRect;
+    int l = c.left, r = c.right, b = c.bottom;
+    int s = GetSystemMetrics(SM_CXSMICON), q = s / 4, g = q / 2, w = (r - q - l) / 3;
+    int top = b - GetSystemMetrics(SM_CYICON), bottom = b - g;
+    CreateGreyButton(addButton, RECT{l, top, l + w, bottom}, u"Add", window, kAddRuleMessage);
+    CreateGreyButton(editButton, RECT{l + w + g, top, r - w - g, bottom}, u"Edit", window, kEditRuleMessage);
+    CreateGreyButton(removeButton, RECT{r - w, top, r, bottom}, u"Remove", window, kRemoveRuleMessage);
+}
+
+LRESULT CRingtonesPage::OnUserMessage(HWND, UINT message, WPARAM, LPARAM) {
+    if (message == kRemoveRuleMessage) RemoveRule();
+    return -1;
+}
+
+LRESULT CRingtonesPage::OnLButtonDown(HWND w, POINT point) {
+    if (COptionsPage::OnLButtonDown(w, point)) return 1;
+    for (CQorButton* button : {&addButton, &editButton, &removeButton})
+        if (button->OnPenDown(point)) break;
+    return 1;
+}
+
+LRESULT CRingtonesPage::OnLButtonUp(HWND w, POINT point) {
+    if (COptionsPage::OnLButtonUp(w, point)) return 1;
+    for (CQorButton* button : {&addButton, &editButton, &removeButton})
+        if (button->OnPenUp(point)) break;
+    return 1;
+}
+
+LRESULT CRingtonesPage::OnCommand(HWND, WPARAM wParam, LPARAM) { return LOWORD(wParam) == IDOK ? 1 : -1; }
+
+void CRingtonesPage::DrawTitle(CQorSurface& backBuffer, const RECT&, const RECT&) {
+    DrawTitleText(backBuffer, u"Ringtones");
+}
+
+void CRingtonesPage::DrawSoftKeys(CQorSurface& backBuffer, const RECT&, const RECT& clip) {
+    DrawSoftKeySet(backBuffer, clip, BackKeys);
+}
+
+int CRingtonesPage::DrawContent(CQorSurface& backBuffer, const RECT& client, const RECT& clip) {
+    CQorTouchList& list = Ruleboard().pageList;
+    if (list.GetCount() > 0) {
+        list.Draw(backBuffer, client, clip);
+    } else {
+        RECT box = m_contentRect;
+        box.top += GetSystemMetrics(SM_CXSMICON) / 4;
+        QorDrawTextShadow(backBuffer.dc, u"No entries found", box, DT_CENTER, m_titleFont, kWhite, kBlack, TRANSPARENT);
+    }
+    for (CQorButton* button : {&addButton, &editButton, &removeButton}) button->Paint(buttonFont, backBuffer.dc);
+    return 1;
+}
+
+void CRingtonesPage::OnLeftSoftKey() { EndModal(1); }
