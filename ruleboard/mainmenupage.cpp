@@ -10,6 +10,7 @@
 #include "framework/qorstringhelper.h"
 #include "ruleboard/blocklistpage.h"
 #include "ruleboard/generaloptionspage.h"
+#include "ruleboard/ringtonespage.h"
 #include "ruleboard/ruleboardshared.h"
 
 namespace {
@@ -26,8 +27,9 @@ const WCHAR* const kRowTexts[kRowCount] = {u"General Options", u"Veduv Block Lis
 // there yet.
 // CGeneralOptionsPage: "General Options", the phone server's four features as Yes/No rows and the
 // phone profile, each choice written at once.
+// CRingtonesPage: "Ringtones", the ring-tone rules with "Add", "Edit" and "Remove".
 RuleboardPageRun pageRuns[kRuleboardPageCount] = {&RunOptionsPage<CGeneralOptionsPage>, &RunOptionsPage<CBlockListPage>,
-                                                  nullptr, nullptr};
+                                                  nullptr, &RunOptionsPage<CRingtonesPage>};
 
 // The digit keys' pages: '2' and '3' do not follow the rows' order.
 int PageOfKey(WCHAR key) {

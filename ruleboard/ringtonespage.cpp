@@ -13,6 +13,7 @@
 #include "framework/questionbox.h"
 #include "pimdata/poomsession.h"
 #include "ruleboard/generaloptionspage.h"
+#include "ruleboard/ringtoneruledlg.h"
 #include "ruleboard/ruleboardshared.h"
 
 namespace {
@@ -192,6 +193,48 @@ RingtoneRule* CRingtonesPage::SelectedRule() const {
     return item ? reinterpret_cast<RingtoneRule*>(item->userValue) : nullptr;
 }
 
+void CRingtonesPage::AddRule() {
+    EnsureRingHandling();
+    {
+        CRingtoneRuleDlg dialog;
+        if (dialog.RunModal(window, instance, FALSE) == 1) {
+            RingtoneRule* rule = new (std::nothrow) RingtoneRule(dialog.rule);
+            // The list leaves a rule it refused or could not save with its caller.
+            bool fits = MaySave() && ruleList.GetCount() < kQorMaxRecordFileRecords;
+            if (rule && (!fits || !ruleList.Add(rule, 1))) {
+                ErrorBeep();
+                delete rule;
+            }
+        }
+    }
+    Fill();
+    if (window) InvalidateRect(window, nullptr, FALSE);
+}
+
+void CRingtonesPage::EditRule() {
+    EnsureRingHandling();
+    RingtoneRule* rule = SelectedRule();
+    if (!rule) return;
+    {
+        CRingtoneRuleDlg dialog;
+        dialog.SetRule(*rule);
+        if (dialog.RunModal(window, instance, FALSE) == 1 && MaySave()) {
+            *rule = dialog.rule;
+            ruleList.Save(1);
+            CPoomSession* session = CPoomSession::Instance();
+            LONG oid = rule->contactOid;
+            if (rule->kind == RingtoneRuleContact && oid != -1 && oid != 0 && oid != 1 && session) {
+                if (IItem* item = session->ItemFromOid(oid)) {
+                    session->SetRingtone(item, &rule->sound);
+                    item->Release();
+                }
+            }
+        }
+    }
+    Fill();
+    if (window) InvalidateRect(window, nullptr, FALSE);
+}
+
 void CRingtonesPage::RemoveRule() {
     EnsureRingHandling();
     RingtoneRule* rule = SelectedRule();
@@ -224,7 +267,19 @@ void CRingtonesPage::LayoutButtons() {
 }
 
 LRESULT CRingtonesPage::OnUserMessage(HWND, UINT message, WPARAM, LPARAM) {
-    if (message == kRemoveRuleMessage) RemoveRule();
+    switch (message) {
+        case kAddRuleMessage:
+            AddRule();
+            break;
+        case kEditRuleMessage:
+            EditRule();
+            break;
+        case kRemoveRuleMessage:
+            RemoveRule();
+            break;
+        default:
+            break;
+    }
     return -1;
 }
 

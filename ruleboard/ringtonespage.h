@@ -40,6 +40,11 @@ public:
     static void DrawItem(CQorSurface* surface, const RECT* rect, QorListItem* item, BOOL selected, void* userData);
     // Offers to switch the phone server's ring-tone handling on when it is off.
     void EnsureRingHandling();
+    // Runs the rule dialog and adds its rule; a refused rule is freed, and no list grows past what
+    // its reader takes.
+    void AddRule();
+    // Runs the rule dialog on the selected rule and writes it back.
+    void EditRule();
     void RemoveRule();
     // The selected row's rule, or null.
     RingtoneRule* SelectedRule() const;

@@ -1,6 +1,7 @@
 // The Ringtones page against the rule file and the contacts store: the rows' order, the contact
 // rules brought in line with the contacts' own ring tones, the question that switches ring-tone
 // handling on, and removal.
+#include <messageboxscript.h>
 #include <phonefiles.h>
 #include <testcontacts.h>
 
@@ -13,6 +14,7 @@
 #include "framework/qorstringhelper.h"
 #include "framework/questionbox.h"
 #include "pimdata/poomsession.h"
+#include "ruleboard/ringtoneruledlg.h"
 #include "ruleboard/ringtonespage.h"
 #include "ruleboard/tests/ruleboardfixture.h"
 
@@ -230,4 +232,177 @@ TEST_F(RingtonesPage, ARuleFileTooLongToLoadIsNeverSavedOver) {
     rules->RemoveRule();
     OpenPage();
     EXPECT_EQ(PhoneFileBytes(kFile), before);
+}
+
+namespace {
+
+class RuleDialog : public RingtonesPage {
+protected:
+    void TearDown() override {
+        if (dialog) dialog->CQorWnd::Destroy();
+        dialog.reset();
+        RingtonesPage::TearDown();
+    }
+    CRingtoneRuleDlg& OpenDialog(const RingtoneRule* existing = nullptr) {
+        dialog = std::make_unique<CRingtoneRuleDlg>();
+        if (existing) dialog->SetRule(*existing);
+        RuleboardShared& shared = Ruleboard();
+        dialog->SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE);
+        int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+        EXPECT_EQ(dialog->Create(u"Add Ringtone", nullptr, Instance(), u"RuleClass", 0, 0, w, h, 0, WS_VISIBLE), 1);
+        ShowWindow(dialog->window, SW_SHOW);
+        PumpMessages();
+        return *dialog;
+    }
+    // The chooser's rows for a dialog row, "*" before the marked one; empty when none opened.
+    std::vector<std::string> Chooser(int row) {
+        CQorPopupMenu& menu = Ruleboard().popupMenu;
+        Ruleboard().pageList.Select(row, TRUE);
+        dialog->OpenChooser();
+        PumpMessages();
+        std::vector<std::string> rows;
+        if (menu.window)
+            for (int n = 0; n < menu.GetCount(); ++n)
+                rows.push_back((menu.GetItem(n)->flags & 2 ? "*" : "") + Narrow(menu.GetItem(n)->text));
+        if (menu.window) menu.Close();
+        clock.Advance(CQorPopupMenu::kBusyAfterClose + 100);
+        return rows;
+    }
+    std::unique_ptr<CRingtoneRuleDlg> dialog;
+};
+
+size_t Beeps() { return MessageBoxScript().Beeps().size(); }
+
+}  // namespace
+
+TEST_F(RuleDialog, ThreeRowsTheirChoosersAndNoneWhereThereIsNothingToChoose) {
+    OpenDialog();
+    CQorTouchList& list = Ruleboard().pageList;
+    ASSERT_EQ(list.GetCount(), 3) << "every row is laid out";
+    const RECT& c = dialog->m_contentRect;
+    EXPECT_TRUE(Same(list.m_listRect, RECT{c.left, c.top, c.right, c.top + 3 * list.ItemHeight(0)}));
+    WCHAR text[256];
+    dialog->ValueText(0, text);
+    EXPECT_EQ(Narrow(text), "Select rule...");
+    dialog->ValueText(1, text);
+    EXPECT_EQ(Narrow(text), "Select ring type...");
+    dialog->ValueText(2, text);
+    EXPECT_EQ(Narrow(text), "Select ringtone...");
+    EXPECT_EQ(Chooser(0), (std::vector<std::string>{"Rule:", "Categories...", "Contacts..."}));
+    std::vector<std::string> types = Chooser(1);
+    ASSERT_EQ(types.size(), 8u);
+    EXPECT_EQ(types[7], "None");
+    std::vector<std::string> sounds = Chooser(2);
+    ASSERT_GE(sounds.size(), 2u) << "the phone's ring tones are offered";
+    EXPECT_EQ(sounds[0], "Ringtone:");
+
+    // A chosen index outside the list changes nothing.
+    Ruleboard().pageList.Select(2, TRUE);
+    CQorPopupMenu& menu = Ruleboard().popupMenu;
+    menu.Clear();
+    menu.AddTextItem(u"Bad", kRuleChoiceCommand, 0, dialog->soundFileCount + 5);
+    menu.Select(0, TRUE);
+    dialog->ApplyChoice();
+    dialog->ValueText(2, text);
+    EXPECT_EQ(Narrow(text), "Select ringtone...");
+
+    RingtoneRule byDefault = Rule(RingtoneRuleDefault, u"Default ringtone");
+    dialog->CQorWnd::Destroy();
+    OpenDialog(&byDefault);
+    EXPECT_TRUE(Chooser(0).empty()) << "the default rule's whom is fixed";
+    RingtoneRule work = Rule(RingtoneRuleCategory, u"Work");
+    dialog->CQorWnd::Destroy();
+    OpenDialog(&work);
+    EXPECT_TRUE(Chooser(0).empty()) << "an edited rule's whom is fixed";
+    dialog->soundFileCount = 0;
+    EXPECT_TRUE(Chooser(2).empty()) << "no sound files, no chooser";
+}
+
+TEST_F(RuleDialog, OkRefusesAnIncompleteRuleAndFallsBackToTheNoneSound) {
+    LONG ann = Contact(u"Ann", nullptr);
+    struct Case {
+        DWORD kind, ringType;
+        LONG oid;
+        const char16_t* name;
+        bool accepted;
+    } const cases[] = {
+        {kRuleKindUnset, 0, 0, u"x", false},         {RingtoneRuleCategory, kRingTypeUnset, 0, u"Work", false},
+        {RingtoneRuleContact, 0, 0, u"Ann", false},  {RingtoneRuleCategory, 0, 0, u"", false},
+        {RingtoneRuleCategory, 0, 0, u"Work", true}, {RingtoneRuleContact, 3, ann, u"Ann", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " type " << c.ringType);
+        OpenDialog();
+        dialog->rule = Rule(c.kind, c.name, c.oid, u"", u"");
+        dialog->rule.ringType = c.ringType;
+        size_t beeps = Beeps();
+        dialog->Accept();
+        EXPECT_EQ(Beeps(), beeps + (c.accepted ? 0 : 1));
+        if (c.accepted) {
+            EXPECT_EQ(Narrow(dialog->rule.sound.displayName), "None");
+            EXPECT_EQ(Narrow(dialog->rule.sound.path), "*none*");
+            EXPECT_EQ(dialog->rule.sound.soundType, kSoundTypeNone);
+        }
+        dialog->CQorWnd::Destroy();
+        dialog.reset();
+    }
+}
+
+TEST_F(RuleDialog, AContactWithoutAnItemOrANameLeavesTheRuleAsItWas) {
+    LONG ann = Contact(u"Ann", nullptr);
+    LONG nameless = Contact(u"", nullptr);
+    OpenDialog();
+    dialog->ApplyCategory(u"Golf");
+    dialog->ApplyContact(424242);
+    dialog->ApplyContact(-1);
+    if (nameless) dialog->ApplyContact(nameless);
+    EXPECT_EQ(dialog->rule.kind, DWORD(RingtoneRuleCategory));
+    EXPECT_EQ(Narrow(dialog->rule.name), "Golf");
+    dialog->ApplyContact(ann);
+    EXPECT_EQ(dialog->rule.kind, DWORD(RingtoneRuleContact));
+    EXPECT_EQ(dialog->rule.contactOid, ann);
+    EXPECT_EQ(Narrow(dialog->rule.name), "Ann");
+    dialog->ApplyCategory(u"Work");
+    EXPECT_EQ(dialog->rule.contactOid, 0) << "a category rule has no contact";
+}
+
+TEST_F(RuleDialog, AddAndEditGoThroughTheDialogAndADuplicateIsRefused) {
+    ASSERT_TRUE(WriteRecords(kFile, std::vector<RingtoneRule>{Rule(RingtoneRuleDefault, u"Default ringtone"),
+                                                              Rule(RingtoneRuleCategory, u"Work")}));
+    OpenPage();
+    auto okWith = [this](DWORD kind, const char16_t* name, DWORD ringType) {
+        return [=] {
+            CRingtoneRuleDlg* d = FrontPage<CRingtoneRuleDlg>();
+            ASSERT_NE(d, nullptr);
+            d->rule.kind = kind;
+            CQorStringHelper::Copy(d->rule.name, 256, name);
+            d->rule.ringType = ringType;
+            d->Accept();
+        };
+    };
+    size_t beeps = Beeps();
+    Script::Run({okWith(RingtoneRuleCategory, u"Family", 2)});
+    rules->AddRule();
+    Script::Run({okWith(RingtoneRuleCategory, u"Work", 2)});
+    rules->AddRule();
+    EXPECT_TRUE(Script::Done());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Default ringtone", "Family", "Work"}));
+    EXPECT_EQ(Beeps(), beeps + 1) << "the duplicate";
+    SelectRow("Family");
+    Script::Run({[] {
+        CRingtoneRuleDlg* d = FrontPage<CRingtoneRuleDlg>();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->editing, 1);
+        d->rule.ringType = RingTypeVibrate;
+        d->Accept();
+    }});
+    rules->EditRule();
+    EXPECT_TRUE(Script::Done());
+    bool found = false;
+    for (const RingtoneRule& rule : FileRules())
+        if (Narrow(rule.name) == "Family") found = rule.ringType == RingTypeVibrate;
+    EXPECT_TRUE(found);
+    const RECT& c = rules->m_contentRect;
+    EXPECT_TRUE(
+        Same(Ruleboard().pageList.m_listRect, RECT{c.left, c.top, c.right, c.bottom - GetSystemMetrics(SM_CYICON)}))
+        << "the list is back above the buttons after the dialog";
 }
