@@ -3,9 +3,11 @@
 // handling on, and removal.
 #include <messageboxscript.h>
 #include <phonefiles.h>
+#include <pixels.h>
 #include <testcontacts.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -405,4 +407,36 @@ TEST_F(RuleDialog, AddAndEditGoThroughTheDialogAndADuplicateIsRefused) {
     EXPECT_TRUE(
         Same(Ruleboard().pageList.m_listRect, RECT{c.left, c.top, c.right, c.bottom - GetSystemMetrics(SM_CYICON)}))
         << "the list is back above the buttons after the dialog";
+}
+
+TEST_F(RuleDialog, TheScreensAsAPersonSeesThem) {
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+    for (auto [width, height] : {std::pair{240, 320}, {480, 640}}) {
+        SCOPED_TRACE(width);
+        Open(width, height);
+        ASSERT_TRUE(WriteRecords(
+            kFile, std::vector<RingtoneRule>{Rule(RingtoneRuleDefault, u"Default ringtone"),
+                                             Rule(RingtoneRuleCategory, u"Work"),
+                                             Rule(RingtoneRuleContact, u"Smith, Ann", 0, kRing2, u"Ring 2")}));
+        std::string size = "_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
+        auto shot = [&](const char* what) {
+            HWND front = GetForegroundWindow();
+            InvalidateRect(front, nullptr, FALSE);
+            UpdateWindow(front);
+            PumpMessages();
+            HDC screen = GetDC(nullptr);
+            EXPECT_TRUE(SavePng(screen, std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size));
+            ReleaseDC(nullptr, screen);
+        };
+        OpenPage();
+        shot("ringtones");
+        Close();
+        OpenDialog();
+        dialog->ApplyCategory(u"Family");
+        shot("ringtone_add");
+        dialog->CQorWnd::Destroy();
+        dialog.reset();
+        page->CQorWnd::Destroy();
+        page.reset();
+    }
 }
