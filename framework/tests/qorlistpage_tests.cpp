@@ -98,7 +98,7 @@ protected:
 }  // namespace
 
 TEST_F(ListPageLook, EachProgramShowsAListPageAtBothProfiles) {
-    std::filesystem::create_directories(VESK_SCREENSHOTS);
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     const char16_t* names[] = {u"Adams, Ann", u"Baker, Bob", u"Brown, Bea", u"Clark, Cy",  u"Davis, Dan",
                                u"Evans, Eve", u"Fox, Finn",  u"Green, Gus", u"Hill, Hana", u"Irwin, Ida",
                                u"Jones, Jo",  u"King, Kai",  u"Lane, Lou",  u"Moore, Mia", u"Nash, Ned"};
@@ -144,7 +144,7 @@ TEST_F(ListPageLook, EachProgramShowsAListPageAtBothProfiles) {
             int row = list.ItemTop(3) - list.m_offset + list.m_itemRect.top + list.ItemHeight(3) / 2;
             EXPECT_NE(screen.GetPixel(list.m_itemRect.left + 2, row),
                       screen.GetPixel(list.m_itemRect.left + 2, row + list.ItemHeight(3)));
-            std::string path = std::string(VESK_SCREENSHOTS) + "/listpage_" + look.program + "_" +
+            std::string path = std::string(VESK_SCREENSHOT_DIR) + "/listpage_" + look.program + "_" +
                                std::to_string(width) + "x" + std::to_string(height) + ".png";
             EXPECT_TRUE(SavePng(screen.dc, path)) << path;
         }

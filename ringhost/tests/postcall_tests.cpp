@@ -570,9 +570,9 @@ public:
         Save(name);
     }
     void Save(const std::string& name) {
-        std::filesystem::create_directories(VESK_SCREENSHOTS);
+        std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
         int width = GetParam();
-        std::string path = std::string(VESK_SCREENSHOTS) + "/postcall_" + name + "_" + std::to_string(width) + "x" +
+        std::string path = std::string(VESK_SCREENSHOT_DIR) + "/postcall_" + name + "_" + std::to_string(width) + "x" +
                            std::to_string(width * 4 / 3) + ".png";
         HDC screen = GetDC(nullptr);
         EXPECT_TRUE(hostce::test::SavePng(screen, path)) << path;
