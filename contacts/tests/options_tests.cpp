@@ -1,6 +1,9 @@
 // The options: the stored record and scheme as read and written, the Options page driven as a user
 // drives it, what Ok and Cancel apply, and the two shell registrations from every start state.
 #include <hostce/reg.h>
+#include <pixels.h>
+
+#include <filesystem>
 
 #include <cstring>
 #include <functional>
@@ -361,6 +364,56 @@ TEST_F(OptionsPage, TheSoftResetNoticeShowsOnlyWhenTheShellHandlerChanges) {
               0u);
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kShellKey, u"1"), Text(u"\\windows\\phonecontacts.exe"));
+}
+
+// The page for a person to look at: at both resolutions, with the choice menu open, and in each
+// scheme as the page previews it.
+TEST_F(OptionsPage, Screenshots) {
+    const std::string shots = VESK_SCREENSHOT_DIR;
+    std::filesystem::create_directories(shots);
+    const char* const names[] = {"green", "blue", "orange", "pink", "purple", "red"};
+    for (auto [w, h] : {std::pair{240, 320}, std::pair{480, 640}}) {
+        Screen(w, h);
+        QorForgetDisplayBpp();
+        Start();
+        const std::string size = "_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+        auto save = [&](const std::string& what) {
+            return [=] {
+                COptionsPopup* page = FrontPage();
+                if (!page) return false;
+                UpdateWindow(page->window);
+                if (page->m_menu.window) UpdateWindow(page->m_menu.window);
+                HDC screen = GetDC(nullptr);
+                EXPECT_TRUE(hostce::test::SavePng(screen, shots + "/contacts_" + what + size)) << what;
+                ReleaseDC(nullptr, screen);
+                return true;
+            };
+        };
+        auto settled = [] {
+            COptionsPopup* page = FrontPage();
+            return page && !page->m_menu.IsBusy(FALSE);
+        };
+        std::vector<std::function<bool()>> script = {save("options")};
+        script.push_back([] {
+            COptionsPopup* page = FrontPage();
+            page->m_list.Select(RowOf(*page, kOptionScheme), TRUE);
+            SendMessageW(page->window, WM_COMMAND, kOptionRowCommand, 0);
+            return true;
+        });
+        script.push_back(save("options_menu"));
+        script.push_back([] {
+            FrontPage()->m_menu.Close();
+            return true;
+        });
+        for (int scheme = 0; scheme < kQorSchemeCount; ++scheme) {
+            script.push_back([scheme] { return Choose(kOptionScheme, scheme); });
+            script.push_back(settled);
+            script.push_back(save(std::string("options_") + names[scheme]));
+        }
+        script.push_back(Key(VK_F2));
+        EXPECT_EQ(RunOptions(script), 0u);
+        Stop();
+    }
 }
 
 // ---- The registrations ------------------------------------------------------------------------------
