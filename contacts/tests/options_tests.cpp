@@ -277,6 +277,49 @@ TEST_F(OptionsPage, RowsHeadersAndTheChoiceMenus) {
     EXPECT_TRUE(okHidden);
 }
 
+// The tap that closed the choice menu, and any within the next second, does not act on the page.
+TEST_F(OptionsPage, TapsAreIgnoredWhileTheChoiceMenuIsBusy) {
+    Start();
+    auto tapRow = [](int kind) {
+        COptionsPopup* page = FrontPage();
+        int index = RowOf(*page, kind);
+        int y = page->m_list.m_itemRect.top + page->m_list.ItemTop(index) - page->m_list.m_offset +
+                page->m_list.ItemHeight(index) / 2;
+        LPARAM at = MAKELPARAM((page->m_list.m_itemRect.left + page->m_list.m_itemRect.right) / 2, y);
+        SendMessageW(page->window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(page->window, WM_LBUTTONUP, 0, at);
+    };
+    DWORD closed = 0;
+    bool openedWhileBusy = true, openedAfter = false;
+    EXPECT_EQ(RunOptions({[&] { return Choose(kOptionSort, 2); },
+                          [&] {
+                              closed = GetTickCount();
+                              tapRow(kOptionHistoryRange);
+                              return true;
+                          },
+                          [&] {
+                              openedWhileBusy = FrontPage()->m_menu.window != nullptr;
+                              return true;
+                          },
+                          [&] { return GetTickCount() - closed > CQorPopupMenu::kBusyAfterClose + 100; },
+                          [&] {
+                              tapRow(kOptionHistoryRange);
+                              return true;
+                          },
+                          [&] {
+                              COptionsPopup* page = FrontPage();
+                              // Given up on after a while, so a menu that never opens ends the page.
+                              if (!page->m_menu.window) return GetTickCount() - closed > 5000;
+                              openedAfter = true;
+                              page->m_menu.Close();
+                              return true;
+                          },
+                          Key(VK_F2)}),
+              0u);
+    EXPECT_FALSE(openedWhileBusy);
+    EXPECT_TRUE(openedAfter);
+}
+
 TEST_F(OptionsPage, APickedSchemeRecoloursOnlyThePageAndCancelKeepsEverything) {
     Start();
     auto before = Read(HKEY_CURRENT_USER, kQorContactsKey, u"ColorScheme");
@@ -510,6 +553,48 @@ TEST_F(Registration, TheTodayItemFromEveryStartState) {
             EXPECT_FALSE(Read(HKEY_CURRENT_USER, kTodayKey, u"VeskLocation"));
         }
     }
+}
+
+// A fresh phone has its own contacts application behind both; registering and undoing both
+// returns to exactly that, and each change of the today item is posted to the home screen.
+UINT refreshes = 0;
+LRESULT CALLBACK HomeScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kTodayRefreshMessage && wParam == kTodayItem) ++refreshes;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(Registration, AFreshPhoneRegisteredAndUndoneIsAFreshPhoneAgainAndTheHomeScreenHearsOfIt) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = HomeScreenProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = u"DesktopExplorerWindow";
+    RegisterClassW(&wc);
+    HWND home = CreateWindowExW(0, u"DesktopExplorerWindow", u"Desktop", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    ASSERT_TRUE(home);
+    const Value phoneCommand = Text(u"\\windows\\phonecontacts.exe");
+    EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kShellKey, u"1"), phoneCommand);
+    EXPECT_EQ(Read(HKEY_CURRENT_USER, kTodayKey, nullptr), Text(u"Contacts"));
+    EXPECT_EQ(Read(HKEY_CURRENT_USER, kTodayKey, u"Open"), Text(u":MSCONTACTS"));
+    CAppRegistration reg;
+    refreshes = 0;
+    reg.RegisterShell();
+    reg.RegisterToday();
+    hostce::test::PumpMessages();
+    EXPECT_EQ(refreshes, 1u);
+    EXPECT_EQ(reg.ShellHandlerRegistered() + reg.TodayItemRegistered(), 2);
+    reg.UnregisterShell();
+    reg.UnregisterToday();
+    hostce::test::PumpMessages();
+    EXPECT_EQ(refreshes, 2u);
+    EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kShellKey, u"1"), phoneCommand);
+    EXPECT_FALSE(Read(HKEY_LOCAL_MACHINE, kShellKey, u"VeskLocation"));
+    EXPECT_EQ(Read(HKEY_CURRENT_USER, kTodayKey, nullptr), Text(u"Contacts"));
+    EXPECT_EQ(Read(HKEY_CURRENT_USER, kTodayKey, u"Open"), Text(u":MSCONTACTS"));
+    EXPECT_FALSE(Read(HKEY_CURRENT_USER, kTodayKey, u"VeskName"));
+    DestroyWindow(home);
+    // Without a home screen the post goes nowhere and says so.
+    EXPECT_FALSE(PostMessageW(GetDesktopWindow(), kTodayRefreshMessage, kTodayItem, 0));
 }
 
 TEST_F(Registration, UndoingAnItemThatNoLongerNamesTheProgramChangesNothing) {
