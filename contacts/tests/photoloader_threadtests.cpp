@@ -20,7 +20,8 @@ class PhotoLoader : public ContactsFixture {
 protected:
     void SetUp() override {
         ContactsFixture::SetUp();
-        Start(kPaneContacts);
+        // On another pane, so the Contacts pane's own loader reads nothing meanwhile.
+        Start(kPaneHistory);
         for (int i = 0; i < 6; ++i) {
             WCHAR name[3] = {u'A', WCHAR(u'a' + i), 0};
             oids.push_back(SaveContact(CPoomSession::Instance()->Application(), {{&IContact::put_LastName, name}}));
@@ -86,20 +87,17 @@ TEST_F(PhotoLoader, AwayAndBackWithinTheHoldBackKeepsThePicture) {
     EXPECT_EQ(gate->Reads(), 1);
 }
 
-TEST_F(PhotoLoader, ACancelledReadFinishingLateIsNeverShown) {
+TEST_F(PhotoLoader, ACancelledReadIsNeverShown) {
     Ask(oids[0]);
     ASSERT_TRUE(WaitUntil([&] { return gate->Held() == 1; }));
     clock.Advance(700);
-    Ask(oids[1]);  // cancels the first, whose read is still held
-    ASSERT_TRUE(WaitUntil([&] { return gate->Reads(oids[1]) == 1; }));
-    gate->Release(oids[1]);
-    ASSERT_TRUE(WaitUntil([&] { return loader->Workers() == 1; }));
-    loader->TakeResult();
-    const CQorSurface* shown = loader->Shown();
-    ASSERT_NE(shown, nullptr);
+    Ask(oids[1]);  // cancels the first, whose read is still held; the second waits behind it
     gate->Release(oids[0]);
+    ASSERT_TRUE(WaitUntil([&] { return gate->Reads(oids[1]) == 1; }));
+    loader->TakeResult();
+    EXPECT_EQ(loader->Shown(), nullptr) << "the cancelled read's picture is dropped";
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(loader->Shown(), shown) << "the cancelled read's picture never replaces it";
+    ASSERT_NE(loader->Shown(), nullptr);
     EXPECT_EQ(loader->CurrentOid(), oids[1]);
 }
 
