@@ -6,7 +6,10 @@
 #include <testpictures.h>
 #include <waituntil.h>
 
+#include <pixels.h>
+
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "contacts/tests/contactsfixture.h"
@@ -148,6 +151,40 @@ TEST_F(PhotoLoader, AChangedPictureIsReadAgain) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(gate->Reads(oids[0]), 2);
     EXPECT_NE(loader->Shown(), nullptr);
+}
+
+class PaneFade : public ContactsFixture {};
+
+TEST_F(PaneFade, TheSelectedRowsPictureFadesInBesideTheBarInLandscape) {
+    Screen(320, 240);
+    Start(kPaneHistory);
+    ASSERT_TRUE(WritePhoneFile(u"\\p.png", SolidPng(80, 60, RGB(0, 0, 255))));
+    LONG oid = SaveContact(CPoomSession::Instance()->Application(),
+                           {{&IContact::put_FirstName, u"Ann"}, {&IContact::put_LastName, u"Able"}});
+    ASSERT_EQ(CPoomSession::Instance()->SetPictureFromFile(oid, u"\\p.png"), S_OK);
+    Run();
+    CContactsPane& pane = main->m_contactsPane;
+    pane.Reload();
+    PostMessageW(main->window, kPaneSwitchMessage, kPaneContacts, 0);
+    Run();
+    UpdateWindow(main->window);
+    // The worker's message, the fade after the paint, and the picture drawn into the row.
+    ASSERT_TRUE(WaitUntil([&] {
+        Run(10);
+        UpdateWindow(main->window);
+        return pane.m_loader.Workers() == 0 && pane.m_loader.Shown() && !pane.m_fadePending;
+    }));
+    Run();
+    UpdateWindow(main->window);
+    const RECT& box = pane.m_pictureBox;
+    EXPECT_GE(box.left, main->m_tabBar.m_rect.right) << "the fade's box lies in the pane, not over the bar";
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    EXPECT_GT(GetBValue(c), 150);
+    EXPECT_LT(GetRValue(c), 100);
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+    EXPECT_TRUE(SavePng(screen, std::string(VESK_SCREENSHOT_DIR) + "/contacts_pane_picture_320x240.png"));
+    ReleaseDC(nullptr, screen);
 }
 
 }  // namespace
