@@ -133,7 +133,9 @@ TEST_P(PhoneShell, TheHomeScreenListsCodeatlasAndATapOnItsRowStartsIt) {
         auto home = WindowOf(kDesktopWindowClass);
         return home && home->foreground;
     }));
+    // The selection is still on the row tapped last; Up leaves it and Down comes back to it.
     ASSERT_EQ(RunChild(kTool, {"key", "up"}), 0);
+    ASSERT_EQ(RunChild(kTool, {"key", "down"}), 0);
     ASSERT_EQ(RunChild(kTool, {"key", "enter"}), 0);
     EXPECT_TRUE(WaitUntil([&] {
         auto windows = Windows();
