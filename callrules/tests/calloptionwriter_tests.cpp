@@ -65,7 +65,8 @@ protected:
         std::vector<CallOption> rules;
         for (size_t i = 0; i < types.size(); i++) rules.push_back(Distinct(types[i], int(i)));
         if (rules.empty()) {
-            list.Load();
+            WriteFile({});
+            EXPECT_EQ(list.Load(), 0);
             return;
         }
         WriteFile(rules);
