@@ -9,6 +9,7 @@
 #include "framework/qordraw.h"
 #include "framework/qorstringhelper.h"
 #include "ruleboard/blocklistpage.h"
+#include "ruleboard/callingrulespage.h"
 #include "ruleboard/ruleboardshared.h"
 
 namespace {
@@ -23,7 +24,8 @@ const WCHAR* const kRowTexts[kRowCount] = {u"General Options", u"Veduv Block Lis
 
 // The page each row opens, by row (RunOptionsPage of each page's class); empty where a page is not
 // there yet.
-RuleboardPageRun pageRuns[kRuleboardPageCount] = {nullptr, &RunOptionsPage<CBlockListPage>, nullptr, nullptr};
+RuleboardPageRun pageRuns[kRuleboardPageCount] = {nullptr, &RunOptionsPage<CBlockListPage>,
+                                                  &RunOptionsPage<CCallingRulesPage>, nullptr};
 
 // The digit keys' pages: '2' and '3' do not follow the rows' order.
 int PageOfKey(WCHAR key) {
