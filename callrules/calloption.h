@@ -18,6 +18,11 @@ enum CallOptionType : DWORD {
 struct CallOption {
     CallOption() : type(CO_VeduvOffBusy), name{}, contactOid(0), startHour(0), endHour(0) {}
 
+    // Copies every field, the whole name included; a null source changes nothing.
+    void CopyFrom(const CallOption* source) {
+        if (source && source != this) *this = *source;
+    }
+
     DWORD type;       // a CallOptionType
     WCHAR name[256];  // the contact's display name or the category name
     LONG contactOid;  // the contact of the contact rules, else 0

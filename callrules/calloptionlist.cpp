@@ -80,7 +80,9 @@ int CCallOptionList::Load() {
     m_rules.DeleteAll<CallOption>();
     FILE* file = nullptr;
     int count = 0;
-    if (QorOpenRecordFileForLoad(kCallOptionFile, sizeof(CallOption), &file, &count) != QorRecordFileRecords) return 0;
+    QorRecordFileLoad found = QorOpenRecordFileForLoad(kCallOptionFile, sizeof(CallOption), &file, &count);
+    m_refused = found == QorRecordFileRefused;
+    if (found != QorRecordFileRecords) return 0;
     m_rules.Reserve(count);
     for (int i = 0; i < count; i++) {
         CallOption* rule = new (std::nothrow) CallOption();
@@ -98,9 +100,109 @@ int CCallOptionList::Load() {
 }
 
 int CCallOptionList::Save() {
+    if (m_refused) return 0;
     if (!QorSaveRecordFile(kCallOptionFile, m_rules, sizeof(CallOption))) return 0;
     NotifyCallOptionListChanged();
     return 1;
+}
+
+int CCallOptionList::Add(const CallOption* rule) {
+    if (!rule) return 0;
+    for (int i = 0; i < m_rules.GetCount(); i++) {
+        const CallOption* held = GetAt(i);
+        if (!held || held->type != rule->type) continue;
+        bool same = false;
+        switch (rule->type) {
+            case CO_RingerOffTime:
+                same = held->startHour == rule->startHour && held->endHour == rule->endHour;
+                break;
+            case CO_VeduvOffBusy:
+                same = true;
+                break;
+            case CO_AllowContactNever:
+            case CO_AllowContactAlways:
+                same = held->contactOid == rule->contactOid;
+                break;
+            case CO_AllowCategoryNever:
+            case CO_AllowCategoryAlways: {
+                WCHAR a[256], b[256];
+                CQorStringHelper::Copy(a, held->name);
+                CQorStringHelper::Copy(b, rule->name);
+                same = CQorStringHelper::Compare(a, b) == 0;
+                break;
+            }
+            default:
+                break;
+        }
+        if (same) {
+            QorTrace(u"call option item already in call option list");
+            return 0;
+        }
+    }
+    CallOption* copy = new (std::nothrow) CallOption();
+    if (!copy) return 0;
+    copy->CopyFrom(rule);
+    // The name always ends within its field, whatever the caller left in it.
+    copy->name[255] = 0;
+    if (InsertOrdered(copy)) return 1;
+    delete copy;
+    return 0;
+}
+
+int CCallOptionList::InsertOrdered(CallOption* record) {
+    if (!MayInsert(record)) return 0;
+    int lastOfType = -1, firstHigher = -1;
+    for (int i = 0; i < m_rules.GetCount(); i++) {
+        const CallOption* held = GetAt(i);
+        if (!held) continue;
+        if (held->type == record->type) lastOfType = i;
+        // Types the list does not know count as higher than every known one.
+        if (held->type > record->type && firstHigher < 0) firstHigher = i;
+    }
+    int at = lastOfType >= 0 ? lastOfType + 1 : firstHigher >= 0 ? firstHigher : m_rules.GetCount();
+    return InsertAndSave(record, at);
+}
+
+int CCallOptionList::InsertAt(CallOption* record, int position) {
+    if (!MayInsert(record) || position < 0 || position > m_rules.GetCount()) return 0;
+    return InsertAndSave(record, position);
+}
+
+int CCallOptionList::Remove(CallOption* record) {
+    if (!record || m_refused) return 0;
+    int at = m_rules.IndexOf(record, 0);
+    if (at < 0) return 0;
+    int before = m_rules.GetCount();
+    m_rules.RemoveAt(at);
+    if (m_rules.GetCount() != before - 1) return 0;
+    if (Save()) {
+        delete record;
+        return 1;
+    }
+    // Not saved: the record returns to its place, so the list still matches the file.
+    if (FAILED(m_rules.Add(record))) {
+        delete record;
+        return 0;
+    }
+    m_rules.Move(m_rules.GetCount() - 1, at);
+    return 0;
+}
+
+bool CCallOptionList::MayInsert(const CallOption* record) const {
+    if (!record || m_refused) return false;
+    if (m_rules.GetCount() >= kQorMaxRecordFileRecords) return false;
+    return m_rules.IndexOf(record, 0) < 0;
+}
+
+int CCallOptionList::InsertAndSave(CallOption* record, int position) {
+    int before = m_rules.GetCount();
+    if (FAILED(m_rules.Add(record))) return 0;
+    if (m_rules.GetCount() != before + 1) return 0;
+    if (position != before) m_rules.Move(before, position);
+    if (Save()) return 1;
+    // Not saved: the record goes back to the caller, so the list still matches the file.
+    m_rules.Remove(record);
+    return 0;
 }
 
 void CCallOptionList::Evaluate(const CallerInfo* caller, DWORD* flags) const {

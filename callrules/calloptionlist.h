@@ -29,6 +29,20 @@ public:
     // Rewrites the file from the list and bumps the counter; 0 when the file could not be written,
     // and then the old file and the counter stay as they were.
     int Save();
+    // Adds a copy of the rule (the caller keeps its own) where its type belongs and saves; 0 for a
+    // null rule, a duplicate of a rule of the same type, or a copy that could not be kept or saved,
+    // and then the list, the file and the counter are as they were.
+    int Add(const CallOption* rule);
+    // Places the record by its type (after the last rule of its type, else before the first rule of
+    // a higher or unknown type, else at the end) and saves, so the rules stay in type order. The list
+    // owns the record from a 1 on; on 0 it is not in the list and stays with the caller.
+    int InsertOrdered(CallOption* record);
+    // Puts the record at the position (0 to the count) and saves, with InsertOrdered's ownership; 0
+    // for a null record or a position outside the list.
+    int InsertAt(CallOption* record, int position);
+    // Takes one of the list's own records out, deletes it and saves; 0 when the pointer is not in
+    // the list or the save failed, and then the record stays in its place.
+    int Remove(CallOption* record);
     // Sets CallFlagAllow in *flags, then applies the rules in list order: the order decides
     // between rules that disagree. A null caller has no contact.
     void Evaluate(const CallerInfo* caller, DWORD* flags) const;
@@ -37,7 +51,14 @@ public:
     CallOption* GetAt(int index) const { return static_cast<CallOption*>(m_rules.GetAt(index)); }
 
 private:
+    // 1 when the record is not in the list and an insertion may save.
+    bool MayInsert(const CallOption* record) const;
+    // Inserts at the position and saves; on 0 the record is taken out again.
+    int InsertAndSave(CallOption* record, int position);
+
     CQorPtrArray m_rules;  // of CallOption, owned
+    // The last load refused the file as too long: the list is empty and must not be saved over it.
+    bool m_refused = false;
 };
 
 // 1 when the caller has a contact whose categories text holds the rule's name anywhere (ordinal,

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "contacts/aboutpage.h"
+#include "contacts/optionspopup.h"
 #include "contacts/paneindex.h"
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorhelpers.h"
@@ -409,7 +410,30 @@ void CContactsMainWnd::ShowMainMenu() {
 }
 
 void CContactsMainWnd::OnOptions() {
-    // The options page comes with the panes whose data it changes.
+    COptionsPopup page;
+    page.m_options = m_options;
+    page.SetSkin(&m_backBuffer, &m_skinPainter, TRUE, TRUE);
+    if (page.DoModal(window, instance, FALSE) != 1) return;
+    WaitCursor wait;
+    int oldScheme = QorThemeIndex();
+    m_options = page.m_options;
+    QorSetThemeIndex(page.m_scheme);
+    if (QorThemeIndex() != oldScheme) ApplyScheme();
+    SaveOptions();
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void CContactsMainWnd::ApplyScheme() {
+    StyleMenu(false);
+    CContactListWnd::ReloadHeaderImage(window, instance);
+    m_glow.Destroy();
+    GlowImage();
+    m_tabBar.LoadThemeImages(window, instance);
+    m_tabBar.m_clip = m_tabBar.m_rect;
+    if (m_activePane) m_activePane->m_clip = m_activePane->m_rect;
+    // The kept Select Contact list is filled again, in the new scheme, when a page next shows it.
+    sharedContactList.Destroy();
+    sharedContactCount = 0;
 }
 
 void CContactsMainWnd::ShowHelp() {

@@ -88,6 +88,8 @@ public:
 
 private:
     void StyleMenu(bool withFrame);
+    // Restyles everything that shows the colour scheme, after the scheme changed.
+    void ApplyScheme();
     void SwitchPane(int index);
 };
 

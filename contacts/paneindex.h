@@ -7,3 +7,5 @@ enum PaneIndex { kPaneFavorites = 0, kPaneContacts = 1, kPaneHistory = 2, kPaneE
 // The main window's private messages.
 inline constexpr unsigned kPaneSwitchMessage = 1124;
 inline constexpr unsigned kPhotoReadyMessage = 1324;
+// The Contacts pane's fade of a new picture, run after the paint that drew the row without it.
+inline constexpr unsigned kPhotoFadeMessage = 1325;

@@ -9,6 +9,7 @@
 #include "framework/qordraw.h"
 #include "framework/qorstringhelper.h"
 #include "ruleboard/blocklistpage.h"
+#include "ruleboard/callingrulespage.h"
 #include "ruleboard/generaloptionspage.h"
 #include "ruleboard/ringtonespage.h"
 #include "ruleboard/ruleboardshared.h"
@@ -29,7 +30,7 @@ const WCHAR* const kRowTexts[kRowCount] = {u"General Options", u"Veduv Block Lis
 // phone profile, each choice written at once.
 // CRingtonesPage: "Ringtones", the ring-tone rules with "Add", "Edit" and "Remove".
 RuleboardPageRun pageRuns[kRuleboardPageCount] = {&RunOptionsPage<CGeneralOptionsPage>, &RunOptionsPage<CBlockListPage>,
-                                                  nullptr, &RunOptionsPage<CRingtonesPage>};
+                                                  &RunOptionsPage<CCallingRulesPage>, &RunOptionsPage<CRingtonesPage>};
 
 // The digit keys' pages: '2' and '3' do not follow the rows' order.
 int PageOfKey(WCHAR key) {

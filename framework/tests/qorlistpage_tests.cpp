@@ -28,30 +28,42 @@ struct Look {
     const char* title;
     QorSkinPicture skin;
     UINT strip, selection;  // the strip's low-resolution id; its high-resolution id is the next
+    // The strip and the selection skin are registered from this id on (strip, high strip,
+    // selection): two programs use the same ids for their own pictures, and one test program
+    // holds all four.
+    UINT registeredAt;
 };
 const Look kLooks[] = {
-    {"contacts", "Select Contact", kQorContactsSkin, 176, 178},
-    {"ringhost", "Call Log", kQorRinghostSkin, 244, 246},
-    {"ruleboard", "Block List", kQorRuleboardSkin, 144, 146},
-    {"codeatlas", "Countries", kQorCodeatlasSkin, 144, 146},
+    {"contacts", "Select Contact", kQorContactsSkin, 176, 178, 940},
+    {"ringhost", "Call Log", kQorRinghostSkin, 244, 246, 950},
+    {"ruleboard", "Block List", kQorRuleboardSkin, 144, 146, 960},
+    {"codeatlas", "Countries", kQorCodeatlasSkin, 144, 146, 970},
 };
 
 void RegisterPictures() {
     static std::vector<std::string> bytes;
     static std::vector<HostceEmbeddedResource> table;
     if (!table.empty()) return;
-    std::vector<std::pair<const char*, UINT>> wanted;
-    for (const Look& l : kLooks)
-        for (UINT id : {l.skin.low, l.skin.high, l.strip, l.strip + 1, l.selection}) wanted.push_back({l.program, id});
+    struct Wanted {
+        const char* program;
+        UINT id, registeredAs;
+    };
+    std::vector<Wanted> wanted;
+    for (const Look& l : kLooks) {
+        for (UINT id : {l.skin.low, l.skin.high}) wanted.push_back({l.program, id, id});
+        wanted.push_back({l.program, l.strip, l.registeredAt});
+        wanted.push_back({l.program, l.strip + 1, l.registeredAt + 1});
+        wanted.push_back({l.program, l.selection, l.registeredAt + 2});
+    }
     bytes.reserve(wanted.size());
-    for (const auto& [program, id] : wanted) {
-        std::ifstream in(std::string(VESK_PICTURES) + "/" + program + "/" + std::to_string(id) + ".png",
+    for (const Wanted& w : wanted) {
+        std::ifstream in(std::string(VESK_PICTURES) + "/" + w.program + "/" + std::to_string(w.id) + ".png",
                          std::ios::binary);
         std::stringstream content;
         content << in.rdbuf();
         bytes.push_back(content.str());
-        table.push_back({u"GIF", 0, nullptr, WORD(id), reinterpret_cast<const unsigned char*>(bytes.back().data()),
-                         DWORD(bytes.back().size())});
+        table.push_back({u"GIF", 0, nullptr, WORD(w.registeredAs),
+                         reinterpret_cast<const unsigned char*>(bytes.back().data()), DWORD(bytes.back().size())});
     }
     HostceRegisterResources(table.data(), table.size());
 }
@@ -98,7 +110,7 @@ protected:
 }  // namespace
 
 TEST_F(ListPageLook, EachProgramShowsAListPageAtBothProfiles) {
-    std::filesystem::create_directories(VESK_SCREENSHOTS);
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     const char16_t* names[] = {u"Adams, Ann", u"Baker, Bob", u"Brown, Bea", u"Clark, Cy",  u"Davis, Dan",
                                u"Evans, Eve", u"Fox, Finn",  u"Green, Gus", u"Hill, Hana", u"Irwin, Ida",
                                u"Jones, Jo",  u"King, Kai",  u"Lane, Lou",  u"Moore, Mia", u"Nash, Ned"};
@@ -117,8 +129,8 @@ TEST_F(ListPageLook, EachProgramShowsAListPageAtBothProfiles) {
             ASSERT_EQ(page.SetSkin(&back, &painter, TRUE, TRUE), 1);
 
             CQorTouchList& list = page.list;
-            list.SetGlyphStrip(hi ? look.strip + 1 : look.strip);
-            list.SetSelectionSkin(look.selection);
+            list.SetGlyphStrip(hi ? look.registeredAt + 1 : look.registeredAt);
+            list.SetSelectionSkin(look.registeredAt + 2);
             list.SetTextColors(0xFFFFFF, 0xFFFFFF, QorSchemeColor(0));
             ASSERT_EQ(list.LoadSkins(GetDesktopWindow(), GetModuleHandleW(nullptr)), S_OK);
             list.Init(nullptr, nullptr, GetModuleHandleW(nullptr), 15, FALSE);
@@ -144,7 +156,7 @@ TEST_F(ListPageLook, EachProgramShowsAListPageAtBothProfiles) {
             int row = list.ItemTop(3) - list.m_offset + list.m_itemRect.top + list.ItemHeight(3) / 2;
             EXPECT_NE(screen.GetPixel(list.m_itemRect.left + 2, row),
                       screen.GetPixel(list.m_itemRect.left + 2, row + list.ItemHeight(3)));
-            std::string path = std::string(VESK_SCREENSHOTS) + "/listpage_" + look.program + "_" +
+            std::string path = std::string(VESK_SCREENSHOT_DIR) + "/listpage_" + look.program + "_" +
                                std::to_string(width) + "x" + std::to_string(height) + ".png";
             EXPECT_TRUE(SavePng(screen.dc, path)) << path;
         }

@@ -196,15 +196,15 @@ TEST_F(QorNineSlice, LoadsAndCutsAPictureOfTheProgram) {
         },
         false);
     static const HostceEmbeddedResource table[] = {
-        {u"GIF", 0, nullptr, 920, reinterpret_cast<const unsigned char*>(marked.data()), DWORD(marked.size())}};
+        {u"GIF", 0, nullptr, 925, reinterpret_cast<const unsigned char*>(marked.data()), DWORD(marked.size())}};
     static bool registered = false;
     if (!registered) HostceRegisterResources(table, 1);
     registered = true;
 
     CQorNineSlice skin;
-    ASSERT_EQ(skin.Load(GetDesktopWindow(), GetModuleHandleW(nullptr), 920, TRUE), S_OK);
+    ASSERT_EQ(skin.Load(GetDesktopWindow(), GetModuleHandleW(nullptr), 925, TRUE), S_OK);
     EXPECT_EQ(Composed(skin, 7, 6), kMarkedInside);
-    EXPECT_NE(skin.Load(GetDesktopWindow(), GetModuleHandleW(nullptr), 921, TRUE), S_OK);
+    EXPECT_NE(skin.Load(GetDesktopWindow(), GetModuleHandleW(nullptr), 926, TRUE), S_OK);
     EXPECT_EQ(skin.m_centre.dc, nullptr) << "a failed load leaves no pieces";
     EXPECT_EQ(skin.m_composed.dc, nullptr);
 }

@@ -388,7 +388,7 @@ public:
 // screen above the soft-key bar, keeping the bottom edge; written to build/screenshots.
 TEST_F(PopupMenu, TheContactsMenuAtBothProfiles) {
     RegisterContactsPictures({160, 161, 175, 176, 177, 178});
-    std::filesystem::create_directories(VESK_SCREENSHOTS);
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     for (int width : {240, 480}) {
         int height = width * 4 / 3, icon = width == 240 ? 32 : 64;
         SCOPED_TRACE(width);
@@ -422,7 +422,7 @@ TEST_F(PopupMenu, TheContactsMenuAtBothProfiles) {
         EXPECT_EQ(r.bottom, height - icon * 3 / 4) << "the bottom edge kept";
         EXPECT_EQ(r.bottom - r.top, 5 * (icon * 3 / 4) + (icon / 4 == 8 ? 1 : 2) + icon / 2);
         HDC screen = GetDC(nullptr);
-        std::string path = std::string(VESK_SCREENSHOTS) + "/popupmenu_contacts_" + std::to_string(width) + "x" +
+        std::string path = std::string(VESK_SCREENSHOT_DIR) + "/popupmenu_contacts_" + std::to_string(width) + "x" +
                            std::to_string(height) + ".png";
         EXPECT_TRUE(SavePng(screen, path)) << path;
         ReleaseDC(nullptr, screen);

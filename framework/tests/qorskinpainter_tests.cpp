@@ -266,7 +266,7 @@ TEST_F(QorSkinPainter, AttachAndRebuildRefuseWhatTheyCannotUse) {
 // Each program's page skin as a person sees it: background, header and soft-key bar, written to
 // build/screenshots at both profiles.
 TEST_F(QorSkinPainter, EachProgramPaintsItsPageSkinAtBothProfiles) {
-    std::filesystem::create_directories(VESK_SCREENSHOTS);
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     for (const Program& p : kPrograms)
         for (int width : {240, 480}) {
             int height = width * 4 / 3;
@@ -286,7 +286,7 @@ TEST_F(QorSkinPainter, EachProgramPaintsItsPageSkinAtBothProfiles) {
                       painter.m_softKeyBar.GetPixel(width - 1, 0 + painter.m_softKeyBar.Height() - 1));
             EXPECT_LT(Grey(page.GetPixel(0, height / 2)), Grey(page.GetPixel(width / 2, height / 2)))
                 << "the backdrop shades the sides";
-            std::string path = std::string(VESK_SCREENSHOTS) + "/skin_" + p.name + "_" + std::to_string(width) + "x" +
+            std::string path = std::string(VESK_SCREENSHOT_DIR) + "/skin_" + p.name + "_" + std::to_string(width) + "x" +
                                std::to_string(height) + ".png";
             EXPECT_TRUE(SavePng(page.dc, path)) << path;
         }

@@ -220,8 +220,8 @@ TEST_F(TouchListItems, TheShownSelectionHeaderSeparatorGlyphsAndTextColoursArePa
     list().AddSeparator();                                          // row 6: y 144
     list().Select(1, TRUE);
     Draw();
-    std::filesystem::create_directories(VESK_SCREENSHOTS);
-    EXPECT_TRUE(SavePng(m_page.dc, std::string(VESK_SCREENSHOTS) + "/touchlist_probe.png"));
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+    EXPECT_TRUE(SavePng(m_page.dc, std::string(VESK_SCREENSHOT_DIR) + "/touchlist_probe.png"));
 
     // The selection: behind row 1 only, narrowed by an eighth of the icon beside the scrollbar.
     EXPECT_EQ(At(0, 24), 'S');

@@ -216,7 +216,7 @@ TEST_F(QuestionBox, TheTextAreaIsSixLinesHighCentredAndAnIconInFromEachSide) {
 
 // A long question wraps inside the text area; nothing of it is drawn beside the area.
 TEST_F(QuestionBox, ALongQuestionWrapsInsideItsAreaAtBothProfiles) {
-    std::filesystem::create_directories(VESK_SCREENSHOTS);
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     const char16_t* question =
         u"Delete all text messages? Every message in the inbox, the outbox and the sent items goes, and this "
         u"cannot be undone.";
@@ -226,7 +226,7 @@ TEST_F(QuestionBox, ALongQuestionWrapsInsideItsAreaAtBothProfiles) {
             SCOPED_TRACE(::testing::Message() << width << (yesNo ? " Yes/No" : " Ok"));
             Profile(width);
             ScriptedBox box;
-            std::string path = std::string(VESK_SCREENSHOTS) + "/questionbox_" + (yesNo ? "yesno_" : "ok_") +
+            std::string path = std::string(VESK_SCREENSHOT_DIR) + "/questionbox_" + (yesNo ? "yesno_" : "ok_") +
                                std::to_string(width) + "x" + std::to_string(height) + ".png";
             std::filesystem::remove(path);
             box.screenshot = path;

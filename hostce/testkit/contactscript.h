@@ -3,8 +3,11 @@
 #pragma once
 
 #include <hostce/poom.h>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,42 @@ public:
     ~PictureStreamLimit();
     PictureStreamLimit(const PictureStreamLimit&) = delete;
     PictureStreamLimit& operator=(const PictureStreamLimit&) = delete;
+};
+
+// While it lives, every read of a contact's picture waits, on the reading thread, until the test
+// releases it; the reads are counted by OID. The destructor releases every read still held.
+class PictureReadGate {
+public:
+    PictureReadGate();
+    ~PictureReadGate();
+    PictureReadGate(const PictureReadGate&) = delete;
+    PictureReadGate& operator=(const PictureReadGate&) = delete;
+
+    // Lets one held read of the contact (or every read with ReleaseAll) go on.
+    void Release(CEOID oid);
+    void ReleaseAll();
+    // Reads begun so far (held or released), for one contact or all.
+    int Reads(CEOID oid);
+    int Reads();
+    // Reads waiting at the gate now.
+    int Held();
+
+private:
+    void Wait(CEOID oid);
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<CEOID, int> m_reads, m_released, m_waiting;
+    bool m_open = false;
+};
+
+// The next count thread creations of the program fail while it lives.
+class ThreadCreationFault {
+public:
+    explicit ThreadCreationFault(int count = 1);
+    ~ThreadCreationFault();
+    ThreadCreationFault(const ThreadCreationFault&) = delete;
+    ThreadCreationFault& operator=(const ThreadCreationFault&) = delete;
 };
 
 }  // namespace hostce::test

@@ -39,7 +39,7 @@ RunningDevice::RunningDevice(const std::string& tool, Shell shell)
 
 RunningDevice::RunningDevice(const std::string& program, const std::vector<std::string>& args)
     : process_(program, args) {
-    for (int waited = 0; process_.Started() && waited < 10000; waited += kPollMs) {
+    for (int waited = 0; process_.Started() && waited < kWindowWaitMs; waited += kPollMs) {
         if (DeviceProcessRunning()) {
             up_ = true;
             return;

@@ -34,14 +34,19 @@ public:
     // Ends the device process at once (a crash, as its programs see it) and waits for it.
     void Kill();
 
+    // How long the waits below allow by default: generous, because a sanitized program starting on
+    // a machine busy with other builds can take many seconds to show its first window.
+    static constexpr int kWindowWaitMs = 30000;
+
     // The first window of the class the device lists (with the title, when one is given), waited
     // for up to timeoutMs.
     std::optional<DeviceWindow> WaitForWindow(const std::u16string& className, const std::u16string* title = nullptr,
-                                              int timeoutMs = 10000) const;
+                                              int timeoutMs = kWindowWaitMs) const;
     // The same, once the window shows on the screen.
-    std::optional<DeviceWindow> WaitForShownWindow(const std::u16string& className, int timeoutMs = 10000) const;
+    std::optional<DeviceWindow> WaitForShownWindow(const std::u16string& className,
+                                                   int timeoutMs = kWindowWaitMs) const;
     // True once the device lists no window of the class, within timeoutMs.
-    bool WaitForNoWindow(const std::u16string& className, int timeoutMs = 10000) const;
+    bool WaitForNoWindow(const std::u16string& className, int timeoutMs = kWindowWaitMs) const;
 
 private:
     ChildProcess process_;

@@ -13,9 +13,8 @@ using namespace hostce::test;
 
 namespace {
 
-std::string PicturePath(const char* name) {
-    return std::string(HOSTCE_TEST_PICTURES) + "/" + name;
-}
+// The reference pictures beside the tests (a compiler cache may make __FILE__ relative).
+std::string PicturePath(const char* name) { return std::string(HOSTCE_TEST_PICTURES) + "/" + name; }
 
 }  // namespace
 

@@ -17,9 +17,8 @@
 namespace hostce::test {
 namespace {
 
-std::string PicturePath(const char* name) {
-    return std::string(HOSTCE_TEST_PICTURES) + "/" + name;
-}
+// The reference pictures beside the tests (a compiler cache may make __FILE__ relative).
+std::string PicturePath(const char* name) { return std::string(HOSTCE_TEST_PICTURES) + "/" + name; }
 
 // Colours a 16-bit surface holds exactly.
 constexpr COLORREF kRed = RGB(248, 0, 0);

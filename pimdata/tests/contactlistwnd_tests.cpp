@@ -307,7 +307,7 @@ TEST_F(ListWindow, TheHeaderSkinHasItsOwnPicturePair) {
 }
 
 TEST_F(ListWindow, AListWindowAtBothScreenProfiles) {
-    std::filesystem::create_directories(VESK_SCREENSHOTS);
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     for (int width : {240, 480}) {
         int height = width * 4 / 3;
         Screen(width, height);
@@ -324,7 +324,7 @@ TEST_F(ListWindow, AListWindowAtBothScreenProfiles) {
                 RECT h = p.m_headerRect;
                 EXPECT_NE(screen.GetPixel(h.right - 10, (h.top + h.bottom) / 2),
                           screen.GetPixel(h.right - 10, h.bottom + 2));
-                std::string path = std::string(VESK_SCREENSHOTS) + "/listwindow_" + (empty ? "empty_" : "") +
+                std::string path = std::string(VESK_SCREENSHOT_DIR) + "/listwindow_" + (empty ? "empty_" : "") +
                                    std::to_string(width) + "x" + std::to_string(height) + ".png";
                 EXPECT_TRUE(SavePng(screen.dc, path)) << path;
                 p.Close(1);

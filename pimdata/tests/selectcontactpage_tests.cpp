@@ -240,7 +240,7 @@ TEST_F(SelectContact, AnEmptyDatabaseShowsNoProfilesFoundAndOkChoosesNone) {
 }
 
 TEST_F(SelectContact, ThePageAtBothScreenProfiles) {
-    std::filesystem::create_directories(VESK_SCREENSHOTS);
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     const char16_t* names[][2] = {{u"Ann", u"Adams"}, {u"Bob", u"Baker"}, {u"Bea", u"Brown"}, {u"Cy", u"Clark"},
                                   {u"Dan", u"Davis"}, {u"Eve", u"Evans"}, {u"Finn", u"Fox"},  {u"Gus", u"Green"},
                                   {u"Hana", u"Hill"}, {u"Ida", u"Irwin"}, {u"Jo", u"Jones"},  {u"Kai", u"King"},
@@ -265,7 +265,7 @@ TEST_F(SelectContact, ThePageAtBothScreenProfiles) {
             sharedContactList.EnsureVisible(FALSE);
             ASSERT_EQ(p.OnDraw(screen.dc, &client), 1);
             EXPECT_EQ(sharedContactList.m_flags, 15);
-            std::string path = std::string(VESK_SCREENSHOTS) + "/selectcontact_" + std::to_string(width) + "x" +
+            std::string path = std::string(VESK_SCREENSHOT_DIR) + "/selectcontact_" + std::to_string(width) + "x" +
                                std::to_string(height) + ".png";
             EXPECT_TRUE(SavePng(screen.dc, path)) << path;
             drawn = true;

@@ -41,9 +41,19 @@ TEST_F(Session, EmptyStoreAnswersEveryLookupAsEmpty) {
 }
 
 TEST_F(Session, InstanceIsMadeOnFirstUseAndShutdownEndsIt) {
-    // Shutdown ends COM for the thread: a new start is the thread's first again.
+    // Earlier tests of this thread may have left COM started (the picture loader keeps its factory
+    // for the whole process): with the fixture's session ended, every start left is undone, so the
+    // thread counts from none.
     CPoomSession::Shutdown();
     session = nullptr;
+    while (CoInitializeEx(nullptr, COINIT_MULTITHREADED) == S_FALSE) {
+        CoUninitialize();
+        CoUninitialize();
+    }
+    CoUninitialize();
+    // Shutdown ends COM for the thread: a new start is the thread's first again.
+    ASSERT_NE(CPoomSession::Instance(), nullptr);
+    CPoomSession::Shutdown();
     EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
     CoUninitialize();
 

@@ -597,28 +597,79 @@ public:
         Save(name);
     }
     void Save(const std::string& name) {
-        std::filesystem::create_directories(VESK_SCREENSHOTS);
+        std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
         int width = GetParam();
-        std::string path = std::string(VESK_SCREENSHOTS) + "/postcall_" + name + "_" + std::to_string(width) + "x" +
+        std::string path = std::string(VESK_SCREENSHOT_DIR) + "/postcall_" + name + "_" + std::to_string(width) + "x" +
                            std::to_string(width * 4 / 3) + ".png";
         HDC screen = GetDC(nullptr);
         EXPECT_TRUE(hostce::test::SavePng(screen, path)) << path;
         ReleaseDC(nullptr, screen);
     }
+    // Where the screen's parts stand at this size.
+    PostCallLayout Parts() const { return CPostCallWnd::Layout(GetParam(), GetParam() * 4 / 3); }
+    // The composed screen's pixels in the rectangle, row by row.
+    static std::vector<COLORREF> Pixels(const RECT& r) {
+        std::vector<COLORREF> pixels;
+        HDC screen = GetDC(nullptr);
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x) pixels.push_back(GetPixel(screen, x, y));
+        ReleaseDC(nullptr, screen);
+        return pixels;
+    }
+    // How many of them are the texts' white.
+    static int WhiteIn(const RECT& r) {
+        int white = 0;
+        for (COLORREF c : Pixels(r)) white += (c & 0xF8FCF8) == 0xF8FCF8;
+        return white;
+    }
+    static int Differing(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+        int differing = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) differing += a[i] != b[i];
+        return differing;
+    }
+    // The header's left part, where its text stands, and its right part, where a connected call's
+    // duration stands.
+    RECT HeaderLeft() const {
+        RECT r = Parts().header;
+        r.right = (r.left + r.right) / 2;
+        return r;
+    }
+    RECT HeaderRight() const {
+        RECT r = Parts().header;
+        r.left = r.right - (r.right - r.left) / 4;
+        return r;
+    }
 };
 
 TEST_P(PostCallShots, ThePostCallScreenAndItsPages) {
     LONG ann = Contact(u"Adams", u"+14255550100");
+    const PostCallLayout parts = Parts();
+    // Each screen shows its header in white, a connected call's duration at its right, and the
+    // caller's name and number.
     Show(CallKindIncomingConnected, kStranger, ann, 75, u"m");
     Shot("ended");
+    EXPECT_GT(WhiteIn(HeaderLeft()), 20);
+    EXPECT_GT(WhiteIn(HeaderRight()), 10) << "the duration";
+    EXPECT_GT(WhiteIn(parts.name), 20);
+    EXPECT_GT(WhiteIn(parts.number), 20);
     Show(CallKindIncoming, kStranger, -1, 0, u"");
     Shot("missed");
+    EXPECT_GT(WhiteIn(HeaderLeft()), 20);
+    EXPECT_EQ(WhiteIn(HeaderRight()), 0) << "a missed call has no duration";
+    EXPECT_GT(WhiteIn(parts.number), 20);
     Show(CallKindOutgoing, u"+442079460000", -1, 0, u"w");
     Shot("incomplete");
+    EXPECT_GT(WhiteIn(HeaderLeft()), 20);
+    EXPECT_GT(WhiteIn(parts.number), 20);
     Show(CallKindIncoming, kStranger, ann, 0, u"m");
+    Run();
+    UpdateWindow(Post().window);
+    const std::vector<COLORREF> beforeMenu = Pixels(parts.panel);
     Choose(kPostCallSmsCommand);
     Run(100);
     Shot("replies");
+    EXPECT_GT(Differing(beforeMenu, Pixels(parts.panel)), int(beforeMenu.size() / 2))
+        << "the replies lie over the panel";
     Post().ReplyMenu().Close();
     Run(1100);
 
@@ -629,6 +680,8 @@ TEST_P(PostCallShots, ThePostCallScreenAndItsPages) {
         Run(1000);
         UpdateWindow(d.window);
         Save("details");
+        EXPECT_GT(Differing(beforeMenu, Pixels(parts.panel)), int(beforeMenu.size() / 2))
+            << "the details page lies over the post-call screen";
         clock.SetReadStep(2);
         d.Close(1);
     };

@@ -72,8 +72,8 @@ protected:
         GetClientRect(InCall().window, &client);
         InCall().OnDraw(dc, &client);
         ReleaseDC(InCall().window, dc);
-        std::filesystem::create_directories(VESK_SCREENSHOTS);
-        std::string path = std::string(VESK_SCREENSHOTS) + "/" + name + ".png";
+        std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+        std::string path = std::string(VESK_SCREENSHOT_DIR) + "/" + name + ".png";
         EXPECT_TRUE(hostce::test::SavePng(InCall().BackBuffer()->dc, path)) << path;
     }
     LONG ContactWithPicture(const WCHAR* last, const WCHAR* number, const std::string& png) {

@@ -198,6 +198,23 @@ TEST_F(Frame, TheThreeStylesOnAScreenshot) {
                         kFrameOutlinesGradient, nullptr),
               S_OK);
     for (CQorFrame* f : {&bevel, &outlines, &entry}) ASSERT_EQ(f->Paint(canvas.dc), S_OK);
+    // On the large screen each edge is two pixels: the bevel dark on its top and left, light on its
+    // bottom and right, with the face between; the outlines round their fill; the entry box's
+    // gradient lightening downward to its light colour; the ground left outside every frame.
+    const COLORREF ground = On16(0x302018);
+    for (const Probe& p : {Probe{20, 20, kBlack},      Probe{21, 21, kBlack},       Probe{240, 21, kBlack},
+                           Probe{20, 69, kBlack},      Probe{459, 20, kWhite},      Probe{458, 45, kWhite},
+                           Probe{240, 68, kWhite},     Probe{459, 69, kWhite},      Probe{22, 22, kBoxFace},
+                           Probe{240, 45, kBoxFace},   Probe{457, 67, kBoxFace},    Probe{20, 80, kEntryGrey},
+                           Probe{21, 81, kEntryGrey},  Probe{459, 129, kEntryGrey}, Probe{240, 128, kEntryGrey},
+                           Probe{22, 82, 0x5A3A20},    Probe{240, 105, 0x5A3A20},   Probe{457, 127, 0x5A3A20},
+                           Probe{20, 140, kEntryGrey}, Probe{459, 189, kEntryGrey}, Probe{240, 187, kEntryLight}})
+        EXPECT_EQ(canvas.GetPixel(p.x, p.y), On16(p.colour)) << p.x << "," << p.y;
+    for (const Probe& p : {Probe{19, 20, 0}, Probe{460, 45, 0}, Probe{240, 70, 0}, Probe{240, 75, 0}, Probe{19, 105, 0},
+                           Probe{240, 135, 0}, Probe{460, 189, 0}, Probe{240, 190, 0}})
+        EXPECT_EQ(canvas.GetPixel(p.x, p.y), ground) << p.x << "," << p.y;
+    EXPECT_LT(GetRValue(canvas.GetPixel(240, 144)), GetRValue(canvas.GetPixel(240, 165)));
+    EXPECT_LT(GetRValue(canvas.GetPixel(240, 165)), GetRValue(canvas.GetPixel(240, 186)));
     std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     EXPECT_TRUE(SavePng(canvas.dc, std::string(VESK_SCREENSHOT_DIR) + "/codeatlas_frames.png"));
 }

@@ -54,3 +54,42 @@ BOOL CreateProcessW(LPCWSTR imageName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES
 // The exit code of a started program, STILL_ACTIVE while it runs.
 #define STILL_ACTIVE 259
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
+
+// Threads. A thread runs its routine with its parameter; CREATE_SUSPENDED holds it until
+// ResumeThread. Its handle is signalled once the routine has returned and is closed with
+// CloseHandle (the thread runs on after its handle is closed). Priorities are accepted and kept,
+// the host's scheduler decides.
+typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID parameter);
+#define CREATE_SUSPENDED 0x00000004
+#define THREAD_PRIORITY_NORMAL 3
+#define THREAD_PRIORITY_BELOW_NORMAL 4
+#ifndef INFINITE
+#define INFINITE 0xFFFFFFFF
+#endif
+#ifndef WAIT_OBJECT_0
+#define WAIT_OBJECT_0 0x00000000L
+#define WAIT_ABANDONED 0x00000080L
+#define WAIT_TIMEOUT 0x00000102L
+#endif
+#ifndef WAIT_FAILED
+#define WAIT_FAILED ((DWORD)0xFFFFFFFF)
+#endif
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter,
+                    DWORD creationFlags, LPDWORD threadId);
+// The previous suspend count, or 0xFFFFFFFF for a bad handle.
+DWORD ResumeThread(HANDLE thread);
+BOOL SetThreadPriority(HANDLE thread, int priority);
+int GetThreadPriority(HANDLE thread);
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
+// Waits for a thread handle: WAIT_OBJECT_0 once its routine returned, WAIT_TIMEOUT, WAIT_FAILED for
+// a handle that is no thread's. The timeout is real time (0 looks without waiting).
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+
+// Critical sections: a recursive lock of one process.
+typedef struct _CRITICAL_SECTION {
+    void* lock;
+} CRITICAL_SECTION, *LPCRITICAL_SECTION;
+void InitializeCriticalSection(LPCRITICAL_SECTION section);
+void DeleteCriticalSection(LPCRITICAL_SECTION section);
+void EnterCriticalSection(LPCRITICAL_SECTION section);
+void LeaveCriticalSection(LPCRITICAL_SECTION section);

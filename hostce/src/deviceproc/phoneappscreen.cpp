@@ -11,14 +11,14 @@ namespace hostce {
 
 namespace {
 
-constexpr COLORREF kBand = RGB(0x18, 0x48, 0x98);
-constexpr COLORREF kBandInk = RGB(0xF8, 0xF8, 0xF8);
+constexpr COLORREF kBand = kPhoneBand;
+constexpr COLORREF kBandInk = kPhoneBandInk;
 constexpr COLORREF kKeyBar = RGB(0x28, 0x30, 0x40);
 constexpr COLORREF kKeyGap = RGB(0x70, 0x78, 0x88);
 constexpr COLORREF kQuiet = RGB(0x48, 0x50, 0x60);
 constexpr COLORREF kHint = RGB(0x98, 0xA0, 0xA8);
 constexpr COLORREF kState = RGB(0x18, 0x50, 0xA8);
-constexpr UINT kLeftFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+constexpr UINT kLeftFormat = kPhoneTitleFormat;
 
 // Text and spacing grow with the screen: 1 for the 240-pixel side, 2 for the 480-pixel one.
 int ScaleOf(int shortSide) { return std::max(1, shortSide / 240); }
@@ -55,7 +55,7 @@ std::vector<Part> IncomingParts(int width, int height, const IncomingPicture& pi
     parts.push_back(Fill(RECT{0, at.header.bottom, width, at.answer.top}, kPhonePaper));
     parts.push_back(Fill(at.header, kBand));
     RECT title = at.header;
-    title.left += 8 * s;
+    title.left += kPhoneTitleInset * s;
     parts.push_back(Text(title, u"Incoming call", at.headerHeight, true, kBandInk, kBand, kLeftFormat));
     Part number = Text(at.number, picture.number, at.numberHeight, true, kPhoneInk, kPhonePaper);
     number.fit = true;
@@ -64,7 +64,8 @@ std::vector<Part> IncomingParts(int width, int height, const IncomingPicture& pi
     parts.push_back(Fill(RECT{0, at.answer.top, width, height}, kKeyBar));
     parts.push_back(Text(at.answer, u"Answer", at.keyHeight, true, kBandInk, kKeyBar));
     parts.push_back(Text(at.ignore, u"Ignore", at.keyHeight, true, kBandInk, kKeyBar));
-    parts.push_back(Fill(RECT{at.answer.right, at.answer.top + 5 * s, at.ignore.left, at.answer.bottom - 5 * s}, kKeyGap));
+    parts.push_back(
+        Fill(RECT{at.answer.right, at.answer.top + 5 * s, at.ignore.left, at.answer.bottom - 5 * s}, kKeyGap));
     return parts;
 }
 
@@ -74,7 +75,7 @@ std::vector<Part> CallParts(int width, int height, const CallPicture& picture) {
     parts.push_back(Fill(RECT{0, at.title.bottom, width, height}, kPhonePaper));
     parts.push_back(Fill(at.title, kBand));
     RECT title = at.title;
-    title.left += 8 * ScaleOf(std::min(width, height));
+    title.left += kPhoneTitleInset * ScaleOf(std::min(width, height));
     parts.push_back(Text(title, u"Veduv", at.titleHeight, true, kBandInk, kBand, kLeftFormat));
     if (picture.state.empty() && picture.number.empty()) {
         parts.push_back(Text(at.number, u"Enter a number", at.nameHeight, false, kHint, kPhonePaper));

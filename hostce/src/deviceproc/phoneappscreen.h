@@ -53,6 +53,12 @@ std::u16string FitFromTheEnd(HDC dc, const std::u16string& text, int room);
 inline constexpr UINT kPhoneTextFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 inline constexpr COLORREF kPhonePaper = RGB(0xF8, 0xF8, 0xF8);
 inline constexpr COLORREF kPhoneInk = RGB(0x10, 0x10, 0x10);
+// The title strip along the top of each window: its band, the title's ink and format, and how far
+// the title stands in from the band's left edge at scale 1 (the 240-pixel side).
+inline constexpr COLORREF kPhoneBand = RGB(0x18, 0x48, 0x98);
+inline constexpr COLORREF kPhoneBandInk = RGB(0xF8, 0xF8, 0xF8);
+inline constexpr UINT kPhoneTitleFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+inline constexpr int kPhoneTitleInset = 8;
 
 // One window's surface and what is drawn on it.
 class PhoneWindowSurface {

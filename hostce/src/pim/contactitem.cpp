@@ -297,6 +297,7 @@ HRESULT ContactItem::OpenProperty(CEPROPID propID, DWORD dwMode, IStream** strea
     if (!stream) return E_POINTER;
     *stream = nullptr;
     if (propID != kPicture || !(dwMode & (GENERIC_READ | GENERIC_WRITE))) return E_INVALIDARG;
+    if (!(dwMode & GENERIC_WRITE)) RunPictureReadHook(oid_);
     try {
         std::optional<PropValue> current;
         if (!Read(propID, current)) return E_FAIL;

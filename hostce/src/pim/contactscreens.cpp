@@ -16,6 +16,7 @@ struct Hooks {
     std::mutex mutex;
     std::function<void(const ContactScreenRequest&)> screen;
     std::atomic<uint64_t> capacity{UINT64_MAX};
+    std::function<void(CEOID)> pictureRead;
 };
 
 Hooks& TheHooks() {
@@ -46,5 +47,19 @@ void OpenContactScreen(Device& device, const ContactScreenRequest& request) {
 void SetPictureStreamCapacity(uint64_t bytes) { TheHooks().capacity = bytes; }
 
 uint64_t PictureStreamCapacity() { return TheHooks().capacity; }
+
+void SetPictureReadHook(std::function<void(CEOID)> hook) {
+    std::lock_guard lock(TheHooks().mutex);
+    TheHooks().pictureRead = std::move(hook);
+}
+
+void RunPictureReadHook(CEOID oid) {
+    std::function<void(CEOID)> hook;
+    {
+        std::lock_guard lock(TheHooks().mutex);
+        hook = TheHooks().pictureRead;
+    }
+    if (hook) hook(oid);
+}
 
 }  // namespace hostce

@@ -29,4 +29,9 @@ void OpenContactScreen(Device& device, const ContactScreenRequest& request);
 void SetPictureStreamCapacity(uint64_t bytes);
 uint64_t PictureStreamCapacity();
 
+// Runs, on the reading thread, before a contact's picture is opened for reading; a test holds the
+// read there. An empty hook removes it.
+void SetPictureReadHook(std::function<void(CEOID)> hook);
+void RunPictureReadHook(CEOID oid);
+
 }  // namespace hostce

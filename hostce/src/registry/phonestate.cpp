@@ -120,7 +120,24 @@ uint32_t MsToNextMinute() {
     return uint32_t((kUnitsPerMinute - now % kUnitsPerMinute + 9999) / 10000);
 }
 
+// The shell's own entries for the phone's contacts application: the contacts button's command and
+// today item 113, which opens it.
+const std::vector<StateDefault>& ShellDefaults() {
+    static const auto* defaults = new std::vector<StateDefault>{
+        {kRootLocalMachine, u"Software\\Microsoft\\Shell\\Rai\\:MSCONTACTS", u"1", Text(kPhoneContactsCommand)},
+        {kRootCurrentUser, u"SOFTWARE\\Microsoft\\Today\\Keys\\113", u"", Text(u"Contacts")},
+        {kRootCurrentUser, u"SOFTWARE\\Microsoft\\Today\\Keys\\113", u"Open", Text(u":MSCONTACTS")},
+    };
+    return *defaults;
+}
+
 bool LayOutPhoneState(Device& device, RegistryStore& store) {
+    LayOutFreshPart(device, "shell", [&store] {
+        if (!store.Ok()) return false;
+        bool ok = true;
+        for (const StateDefault& entry : ShellDefaults()) ok = SetIfAbsent(store, entry) && ok;
+        return ok;
+    });
     return LayOutFreshPart(device, "state", [&store] {
         if (!store.Ok()) return false;
         bool ok = true;

@@ -27,7 +27,11 @@ RegValue ClockValueNow(const std::u16string& name);
 // Milliseconds until the next minute begins on the clock.
 uint32_t MsToNextMinute();
 
-// Writes every state value a fresh phone has and that is absent; once per device (the device's
+// The command of the phone's own contacts application, behind the contacts button of a fresh phone.
+inline constexpr char16_t kPhoneContactsCommand[] = u"\\windows\\phonecontacts.exe";
+
+// Writes every state value a fresh phone has and that is absent, and the shell's entries for the
+// phone's contacts application; once per device (the device's
 // fresh-phone record says whether it was done). The registry store runs it when it is built.
 bool LayOutPhoneState(Device& device, RegistryStore& store);
 // The computed value behind a key and value name, when it is one of the clock's.

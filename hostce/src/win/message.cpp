@@ -230,11 +230,22 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 namespace {
 
+constexpr WCHAR kHomeScreenClass[] = u"DesktopExplorerWindow";
+
 BOOL PostMessageImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto& wm = Wm();
     if (window == HWND_BROADCAST) {
         for (HWND h : CurrentDesktop().ZOrder()) PostMessageW(h, message, wParam, lParam);
         return TRUE;
+    }
+    // The desktop window is the phone's home screen: its class names it in the window directory.
+    if (window == DesktopWindowHandle()) {
+        HWND home = FindWindowW(kHomeScreenClass, nullptr);
+        if (!home || home == DesktopWindowHandle()) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        window = home;
     }
     std::shared_ptr<ThreadQueue> queue;
     if (!window) {

@@ -72,8 +72,8 @@ std::vector<BlockEntry> BlockFileRecords() {
 
 std::shared_ptr<Surface> Shot(const std::string& name) {
     if (!SyncDevice(10000)) return nullptr;
-    std::filesystem::create_directories(VESK_SCREENSHOTS);
-    std::string path = std::string(VESK_SCREENSHOTS) + "/callroad_device_" + name + ".png";
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+    std::string path = std::string(VESK_SCREENSHOT_DIR) + "/callroad_device_" + name + ".png";
     if (!SaveDeviceScreenshot(path)) return nullptr;
     return LoadPng(path);
 }

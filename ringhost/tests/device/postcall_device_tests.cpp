@@ -69,8 +69,8 @@ protected:
     // under the build's screenshots to be looked at.
     std::shared_ptr<Surface> Screenshot(const std::string& name) {
         EXPECT_EQ(RunChild(kTool, {"sync"}), 0);
-        std::filesystem::create_directories(VESK_SCREENSHOTS);
-        std::string path = std::string(VESK_SCREENSHOTS) + "/postcall_device_" + name + ".png";
+        std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+        std::string path = std::string(VESK_SCREENSHOT_DIR) + "/postcall_device_" + name + ".png";
         if (RunChild(kTool, {"screenshot", path}) != 0) return nullptr;
         return LoadPng(path);
     }

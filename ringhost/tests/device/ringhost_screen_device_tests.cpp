@@ -122,8 +122,8 @@ private:
 };
 
 void Screenshot(const std::string& name) {
-    std::filesystem::create_directories(VESK_SCREENSHOTS);
-    std::string path = std::string(VESK_SCREENSHOTS) + "/" + name + ".png";
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+    std::string path = std::string(VESK_SCREENSHOT_DIR) + "/" + name + ".png";
     EXPECT_TRUE(SaveDeviceScreenshot(path)) << path;
 }
 

@@ -169,6 +169,14 @@ TEST_F(RuleboardOnTheDevice, RunsItsMainPageComesForwardOnceShowsHelpAndAboutAnd
     })) << shown;
     EXPECT_NE(shown.find("show \"incominghelp.htm\""), std::string::npos) << shown;
     EXPECT_TRUE(WaitUntil([] { return !Windows("", u"HHTaskBar").empty(); })) << "the task bar shows";
+    // The viewer shows the page over the program; Escape closes it and the main page is in front again.
+    ASSERT_TRUE(running.WaitForShownWindow(u"HelpViewer"));
+    ASSERT_EQ(RunChild(kTool, {"key", "escape"}), 0);
+    EXPECT_TRUE(running.WaitForNoWindow(u"HelpViewer")) << "Escape closed the viewer";
+    EXPECT_TRUE(WaitUntil([] {
+        auto main = Windows("", u"CallClass");
+        return main.size() == 1 && main[0].foreground;
+    })) << "the main page is in front again";
 
     // About: the box on the phone's screen, answered with its Ok.
     POINT about{ref.softKeys.right - ref.softKeys.right / 4, (ref.softKeys.top + ref.softKeys.bottom) / 2};

@@ -5,9 +5,9 @@
 #include <devicetest.h>
 #include <messagestore.h>
 #include <runningdevice.h>
-#include <waituntil.h>
 #include <statevalues.h>
 #include <unistd.h>
+#include <waituntil.h>
 
 #include <hostce/phone.h>
 #include <hostce/phonenetwork.h>
@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "core/wire.h"
@@ -76,22 +77,24 @@ std::shared_ptr<Surface> Screenshot(const std::string& name) {
 bool SameColour(COLORREF a, COLORREF b) { return (a & 0xF8FCF8) == (b & 0xF8FCF8); }
 
 // The pixels of the screen's rectangle (at its place on the screen) that differ from the text as
-// the phone's GDI draws it there on the windows' paper; -1 when that drawing has no ink at all.
+// the phone's GDI draws it there, on the windows' paper unless told; -1 when that drawing has no
+// ink at all (an empty text on another paper than the windows' is counted whole).
 int DifferingFromText(const Surface& shot, POINT at, const RECT& rect, const std::u16string& text, int height,
-                      bool bold) {
+                      bool bold, COLORREF paperColour = kPhonePaper, COLORREF inkColour = kPhoneInk,
+                      UINT format = kPhoneTextFormat) {
     int width = int(rect.right - rect.left), tall = int(rect.bottom - rect.top);
     auto expected = Surface::Allocate(width, tall, 16);
     HDC dc = CreateSurfaceDC(expected, RECT{0, 0, width, tall}, POINT{0, 0});
     RECT all{0, 0, width, tall};
-    HBRUSH paper = CreateSolidBrush(kPhonePaper);
+    HBRUSH paper = CreateSolidBrush(paperColour);
     FillRect(dc, &all, paper);
     DeleteObject(paper);
     LOGFONTW logical = PhoneFont(height, bold);
     HFONT font = CreateFontIndirectW(&logical);
     SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, kPhoneInk);
-    DrawTextW(dc, text.c_str(), int(text.size()), &all, kPhoneTextFormat);
+    SetTextColor(dc, inkColour);
+    DrawTextW(dc, text.c_str(), int(text.size()), &all, format);
     DeleteDC(dc);
     DeleteObject(font);
     int ink = 0, differing = 0;
@@ -115,6 +118,19 @@ int Ink(const Surface& shot, POINT at, const RECT& rect) {
 }
 
 std::string Number(LONG value) { return std::to_string(value); }
+
+// The call's duration as the main window shows it, read against every value it may show: from
+// 0:00 to most seconds. Nothing when it shows none of them.
+std::optional<int> ShownDuration(const Surface& shot, POINT at, const CallLayout& layout, int most) {
+    for (int seconds = 0; seconds <= most; ++seconds) {
+        std::string text =
+            std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "") + std::to_string(seconds % 60);
+        if (DifferingFromText(shot, at, layout.duration, std::u16string(text.begin(), text.end()),
+                              layout.durationHeight, false) == 0)
+            return seconds;
+    }
+    return std::nullopt;
+}
 
 class PhoneApp : public DeviceTest {};
 
@@ -255,83 +271,91 @@ TEST_F(PhoneApp, TheLateContactIsWrittenByTheDevicesTimerWhileTheCommandReturnsA
     EXPECT_EQ(PhoneNetworkCalls().size(), 1u) << "only the one ringing call";
 }
 
-TEST_F(PhoneApp, TheRingingCallsDialogShowsTheCallerAndGoesWhenAnswerIsTapped) {
-    struct Screen {
-        int width, height;
-        RunningDevice::Shell shell;
-    } screens[] = {{240, 320, RunningDevice::WithoutShell},
-                   {480, 640, RunningDevice::WithoutShell},
-                   {320, 240, RunningDevice::WithoutShell},
-                   {240, 320, RunningDevice::WithShell},
-                   {480, 640, RunningDevice::WithShell}};
-    // The answered call's screen of each size without the shell, to hold the shell's row against.
-    std::map<std::string, std::shared_ptr<Surface>> bare;
-    for (const auto& screen : screens) {
-        bool withShell = screen.shell == RunningDevice::WithShell;
-        std::string size = Number(screen.width) + "x" + Number(screen.height);
-        std::string name = size + (withShell ? "_shell" : "");
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(SetDeviceScreen(screen.width, screen.height));
-        RunningDevice running(kTool, screen.shell);
-        ASSERT_TRUE(running.Up());
-        if (withShell) ASSERT_TRUE(running.WaitForShownWindow(kTaskBarClass));
-        ASSERT_EQ(RunChild(kTool, {"call", "5550100", "--name", "Ann Lee"}), 0);
-        auto ringing = Screenshot("phone_incoming_" + name);
-        ASSERT_TRUE(ringing);
-        // The dialog covers the lower half: the number where it lies out, drawn as the GDI draws it,
-        // the name beneath it and the two soft keys' labels.
-        auto dialog = PhoneWindow(kDialogTitle);
-        ASSERT_TRUE(dialog);
-        POINT at{dialog->left, dialog->top};
-        IncomingLayout layout = LayoutIncoming(dialog->right - dialog->left, dialog->bottom - dialog->top, true);
-        EXPECT_EQ(DifferingFromText(*ringing, at, layout.number, u"5550100", layout.numberHeight, true), 0);
-        EXPECT_GT(Ink(*ringing, at, layout.name), 20);
-        EXPECT_GT(Ink(*ringing, at, layout.answer), 20);
-        EXPECT_GT(Ink(*ringing, at, layout.ignore), 20);
-        // A tap on Answer answers; the dialog goes and the phone's window shows the call.
-        int x = int(at.x + (layout.answer.left + layout.answer.right) / 2);
-        int y = int(at.y + (layout.answer.top + layout.answer.bottom) / 2);
-        ASSERT_EQ(RunChild(kTool, {"tap", Number(x), Number(y)}), 0);
-        auto calls = PhoneNetworkCalls();
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].state, CallState::Connected);
-        EXPECT_TRUE(InFront(u"Veduv"));
-        auto answered = Screenshot("phone_call_" + name);
-        ASSERT_TRUE(answered);
-        EXPECT_GT(DifferingFromText(*answered, at, layout.number, u"5550100", layout.numberHeight, true), 0);
-        // The phone's window fills the screen below the task bar's strip.
-        auto main = PhoneWindow(u"Veduv");
-        ASSERT_TRUE(main);
-        EXPECT_EQ(main->top, TaskBarHeight(screen.width, screen.height));
-        EXPECT_EQ(main->left, 0);
-        EXPECT_EQ(main->right, screen.width);
-        EXPECT_EQ(main->bottom, screen.height);
-        POINT mainAt{};
-        CallLayout call = MainLayout(mainAt);
-        EXPECT_EQ(DifferingFromText(*answered, mainAt, call.number, u"5550100", call.numberHeight, true), 0);
-        if (withShell) {
-            // The task bar stays over the call, and the window's title strip is all in sight.
-            std::vector<DeviceWindow> windows;
-            std::vector<DeviceProgram> programs;
-            ASSERT_TRUE(ListDeviceWindows(windows, programs));
-            auto bar = std::find_if(windows.begin(), windows.end(),
-                                    [](const DeviceWindow& w) { return w.className == kTaskBarClass; });
-            ASSERT_NE(bar, windows.end());
-            EXPECT_TRUE(bar->visible);
-            EXPECT_EQ(bar->bottom, main->top) << "the title strip starts where the task bar ends";
-            const auto& without = bare[size];
-            ASSERT_TRUE(without);
-            int differing = 0;
-            for (LONG y = mainAt.y + call.title.top; y < mainAt.y + call.title.bottom; ++y)
-                for (LONG x = mainAt.x + call.title.left; x < mainAt.x + call.title.right; ++x)
-                    differing += answered->Read(x, y) != without->Read(x, y);
-            EXPECT_EQ(differing, 0) << "the title strip as it is drawn with no shell";
-        } else {
-            bare[size] = answered;
-        }
-        ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
-    }
+// One screen of the phone, with or without its shell.
+struct PhoneScreen {
+    int width, height;
+    RunningDevice::Shell shell;
+};
+
+std::string Name(const PhoneScreen& screen) {
+    return Number(screen.width) + "x" + Number(screen.height) +
+           (screen.shell == RunningDevice::WithShell ? "_shell" : "");
 }
+
+class PhoneAppScreens : public DeviceTest, public ::testing::WithParamInterface<PhoneScreen> {};
+
+TEST_P(PhoneAppScreens, TheRingingCallsDialogShowsTheCallerAndGoesWhenAnswerIsTapped) {
+    const PhoneScreen screen = GetParam();
+    const bool withShell = screen.shell == RunningDevice::WithShell;
+    const std::string name = Name(screen);
+    ASSERT_TRUE(SetDeviceScreen(screen.width, screen.height));
+    RunningDevice running(kTool, screen.shell);
+    ASSERT_TRUE(running.Up());
+    if (withShell) ASSERT_TRUE(running.WaitForShownWindow(kTaskBarClass));
+    ASSERT_EQ(RunChild(kTool, {"call", "5550100", "--name", "Ann Lee"}), 0);
+    auto ringing = Screenshot("phone_incoming_" + name);
+    ASSERT_TRUE(ringing);
+    // The dialog covers the lower half: the number where it lies out, drawn as the GDI draws it,
+    // the name beneath it and the two soft keys' labels.
+    auto dialog = PhoneWindow(kDialogTitle);
+    ASSERT_TRUE(dialog);
+    POINT at{dialog->left, dialog->top};
+    IncomingLayout layout = LayoutIncoming(dialog->right - dialog->left, dialog->bottom - dialog->top, true);
+    EXPECT_EQ(DifferingFromText(*ringing, at, layout.number, u"5550100", layout.numberHeight, true), 0);
+    EXPECT_GT(Ink(*ringing, at, layout.name), 20);
+    EXPECT_GT(Ink(*ringing, at, layout.answer), 20);
+    EXPECT_GT(Ink(*ringing, at, layout.ignore), 20);
+    // A tap on Answer answers; the dialog goes and the phone's window shows the call.
+    int x = int(at.x + (layout.answer.left + layout.answer.right) / 2);
+    int y = int(at.y + (layout.answer.top + layout.answer.bottom) / 2);
+    ASSERT_EQ(RunChild(kTool, {"tap", Number(x), Number(y)}), 0);
+    auto calls = PhoneNetworkCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].state, CallState::Connected);
+    EXPECT_TRUE(InFront(u"Veduv"));
+    auto answered = Screenshot("phone_call_" + name);
+    ASSERT_TRUE(answered);
+    EXPECT_GT(DifferingFromText(*answered, at, layout.number, u"5550100", layout.numberHeight, true), 0);
+    // The phone's window fills the screen below the task bar's strip.
+    auto main = PhoneWindow(u"Veduv");
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->top, TaskBarHeight(screen.width, screen.height));
+    EXPECT_EQ(main->left, 0);
+    EXPECT_EQ(main->right, screen.width);
+    EXPECT_EQ(main->bottom, screen.height);
+    POINT mainAt{};
+    CallLayout call = MainLayout(mainAt);
+    EXPECT_EQ(DifferingFromText(*answered, mainAt, call.number, u"5550100", call.numberHeight, true), 0);
+    // The window's title strip is all in sight, drawn whole as the phone draws it: the band, and
+    // the title on it.
+    int scale = std::max(1, std::min(screen.width, screen.height) / 240);
+    RECT band = call.title, title = call.title;
+    band.right = title.left = band.left + kPhoneTitleInset * scale;
+    EXPECT_EQ(DifferingFromText(*answered, mainAt, band, u"", call.titleHeight, true, kPhoneBand), 0);
+    EXPECT_EQ(DifferingFromText(*answered, mainAt, title, u"Veduv", call.titleHeight, true, kPhoneBand, kPhoneBandInk,
+                                kPhoneTitleFormat),
+              0);
+    if (withShell) {
+        // The task bar stays over the call, just above the title strip.
+        std::vector<DeviceWindow> windows;
+        std::vector<DeviceProgram> programs;
+        ASSERT_TRUE(ListDeviceWindows(windows, programs));
+        auto bar = std::find_if(windows.begin(), windows.end(),
+                                [](const DeviceWindow& w) { return w.className == kTaskBarClass; });
+        ASSERT_NE(bar, windows.end());
+        EXPECT_TRUE(bar->visible);
+        EXPECT_EQ(bar->bottom, main->top) << "the title strip starts where the task bar ends";
+    }
+    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PhoneAppScreens,
+                         ::testing::Values(PhoneScreen{240, 320, RunningDevice::WithoutShell},
+                                           PhoneScreen{480, 640, RunningDevice::WithoutShell},
+                                           PhoneScreen{320, 240, RunningDevice::WithoutShell},
+                                           PhoneScreen{240, 320, RunningDevice::WithShell},
+                                           PhoneScreen{480, 640, RunningDevice::WithShell}),
+                         [](const auto& info) { return Name(info.param); });
 
 TEST_F(PhoneApp, TheDialogsSoftKeysAnswerAndIgnoreTheCall) {
     RunningDevice running(kTool);
@@ -400,7 +424,8 @@ TEST_F(PhoneApp, ThePhonesWindowsLieOverAProgramsWindowAndLeaveItsPixelsWhenThey
     ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
     auto after = Screenshot("phone_after_call_over_program");
     ASSERT_TRUE(after);
-    for (POINT p : {POINT{120, 100}, POINT{120, 200}, POINT{2, 2}, POINT{239, 319}}) EXPECT_EQ(after->Read(p.x, p.y), kRed);
+    for (POINT p : {POINT{120, 100}, POINT{120, 200}, POINT{2, 2}, POINT{239, 319}})
+        EXPECT_EQ(after->Read(p.x, p.y), kRed);
     // The same caller again: the dialog shows again over what lies beneath it now, drawn whole.
     ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
     auto again = Screenshot("phone_incoming_again_over_program");
@@ -435,22 +460,47 @@ TEST_F(PhoneApp, DigitsTypedOnThePhonesWindowAreDialledByTalkAndClearedByEnd) {
     EXPECT_EQ(calls[0].number, u"5550*12#");
     EXPECT_TRUE(InFront(u"Veduv"));
     ASSERT_TRUE(Screenshot("phone_calling_240x320"));
-    // Once the far end answers, the duration on the window counts the seconds.
+    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    EXPECT_FALSE(Shown(u"Veduv"));
+}
+
+TEST_F(PhoneApp, TheDurationOfADialledCallCountsTheSecondsOnceTheFarEndAnswers) {
+    ASSERT_TRUE(SetDeviceScreen(240, 320));
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    ASSERT_EQ(RunChild(kTool, {"text", "5550100"}), 0);
+    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    ASSERT_EQ(PhoneNetworkCalls().size(), 1u);
+    // Once the far end answers, the duration on the window counts the seconds: it reads as no more
+    // than the seconds since the answer, and moves on. However slowly the screenshots come, each
+    // shows a value that fits the time it was taken.
+    auto answered = std::chrono::steady_clock::now();
     ASSERT_EQ(RunChild(kTool, {"answer"}), 0);
     POINT at{};
     CallLayout layout = MainLayout(at);
-    EXPECT_TRUE(WaitUntil([&] {
+    auto shownNow = [&]() -> std::optional<int> {
         auto shot = Screenshot("phone_connected_240x320");
-        return shot && DifferingFromText(*shot, at, layout.duration, u"0:01", layout.durationHeight, false) == 0;
-    }));
+        if (!shot) return std::nullopt;
+        auto up = std::chrono::steady_clock::now() - answered;
+        return ShownDuration(*shot, at, layout, int(std::chrono::duration_cast<std::chrono::seconds>(up).count()) + 1);
+    };
+    std::optional<int> first, later;
+    EXPECT_TRUE(WaitUntil([&] { return (first = shownNow()).has_value(); }));
+    ASSERT_TRUE(first) << "the window shows no duration the call can have";
+    EXPECT_TRUE(WaitUntil([&] { return (later = shownNow()) && *later > *first; }));
     ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
     EXPECT_FALSE(Shown(u"Veduv"));
+}
 
-    // A program's synthesized keys type as the user's do.
+TEST_F(PhoneApp, AProgramsSynthesizedKeysTypeAsTheUsersAndEndOrEscapePutTheEmptyWindowAway) {
+    ASSERT_TRUE(SetDeviceScreen(240, 320));
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
     ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
     ASSERT_EQ(RunChild(kProgram, {"keys", "5550199"}), 0);
     ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
-    calls = PhoneNetworkCalls();
+    auto calls = PhoneNetworkCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].number, u"5550199");
     ASSERT_EQ(RunChild(kTool, {"key", "end"}), 0);
@@ -466,7 +516,7 @@ TEST_F(PhoneApp, DigitsTypedOnThePhonesWindowAreDialledByTalkAndClearedByEnd) {
         EXPECT_FALSE(Shown(u"Veduv"));
     }
     EXPECT_TRUE(PhoneNetworkCalls().empty());
-    EXPECT_EQ(ReadCallLog().size(), 2u);
+    EXPECT_EQ(ReadCallLog().size(), 1u);
 }
 
 // A number too long for its line keeps its end in sight: the digit just typed is always shown;

@@ -165,9 +165,9 @@ TEST_F(Peghelp, OnThePhoneThePageShowsInItsOwnWindowUntilEscape) {
     })) << "on top and in front";
     EXPECT_TRUE(WaitUntil([] { return Log("peghelp.log").find("show \"codeatlashelp.htm\"") != std::string::npos; }));
     ASSERT_TRUE(SyncDevice(10000));
-    std::filesystem::create_directories(VESK_SCREENSHOTS);
-    const std::string top = std::string(VESK_SCREENSHOTS) + "/peghelp_viewer.png";
-    const std::string scrolled = std::string(VESK_SCREENSHOTS) + "/peghelp_viewer_scrolled.png";
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+    const std::string top = std::string(VESK_SCREENSHOT_DIR) + "/peghelp_viewer.png";
+    const std::string scrolled = std::string(VESK_SCREENSHOT_DIR) + "/peghelp_viewer_scrolled.png";
     ASSERT_TRUE(SaveDeviceScreenshot(top));
     ASSERT_EQ(RunChild(VESK_DEVICE_TOOL, {"key", "down"}), 0);
     ASSERT_TRUE(SyncDevice(10000));

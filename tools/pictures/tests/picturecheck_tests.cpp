@@ -29,7 +29,8 @@ void AddRow(std::set<unsigned>* ids, const QorThemeRow* rows, int count, UINT ke
 std::map<std::string, std::set<unsigned>> FrameworkPictures() {
     std::map<std::string, std::set<unsigned>> loads;
     auto& contacts = loads["contacts"];
-    contacts = {160, 161, 173, 174, 175};  // backdrop, letter bubble font, menu frame
+    contacts = {160, 161, 162, 173, 174, 175};  // backdrop, row selection, letter bubble font, menu frame
+    contacts.insert(170);                       // the Contacts pane's letter bubble
     AddRow(&contacts, kContactsThemeTable, 8, 176);
     AddRow(&contacts, kContactsThemeTable, 8, 178);
     // The tab bar: the highlights, the tabs' icons, the scheme's marks and the focus glow.

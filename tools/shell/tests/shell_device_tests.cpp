@@ -133,7 +133,9 @@ TEST_P(PhoneShell, TheHomeScreenListsCodeatlasAndATapOnItsRowStartsIt) {
         auto home = WindowOf(kDesktopWindowClass);
         return home && home->foreground;
     }));
+    // The selection is still on the row tapped last; Up leaves it and Down comes back to it.
     ASSERT_EQ(RunChild(kTool, {"key", "up"}), 0);
+    ASSERT_EQ(RunChild(kTool, {"key", "down"}), 0);
     ASSERT_EQ(RunChild(kTool, {"key", "enter"}), 0);
     EXPECT_TRUE(WaitUntil([&] {
         auto windows = Windows();
@@ -142,27 +144,45 @@ TEST_P(PhoneShell, TheHomeScreenListsCodeatlasAndATapOnItsRowStartsIt) {
     })) << "Enter started Codeatlas";
 }
 
-TEST_P(PhoneShell, AMessageBoxIsAnsweredByATapOnAButtonAndByTheKeys) {
+// A program on the phone whose window asks a question in a message box at each tap.
+class Asker {
+public:
+    static constexpr UINT kType = MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2;
+
+    Asker(RunningDevice& running, ScreenSize screen)
+        : m_running(running), m_screen(screen), m_program(kTestShell, {"ask", "AskClass", std::to_string(kType)}) {
+        m_up = running.WaitForShownWindow(u"AskClass").has_value();
+    }
+    bool Up() const { return m_up; }
+    std::optional<DeviceWindow> Ask() {
+        EXPECT_EQ(RunChild(kTool, {"sync"}), 0);
+        EXPECT_TRUE(Tap(m_screen.width / 2, m_screen.height * 3 / 4));
+        if (!WaitForMessageBox(u"Question")) return std::optional<DeviceWindow>();
+        EXPECT_EQ(RunChild(kTool, {"sync"}), 0);
+        return WaitForMessageBox(u"Question");
+    }
+    bool Answered(const char16_t* title) {
+        const std::u16string wanted = title;
+        return m_running.WaitForWindow(u"AskClass", &wanted).has_value() && m_running.WaitForNoWindow(kMessageBoxClass);
+    }
+
+private:
+    RunningDevice& m_running;
+    ScreenSize m_screen;
+    ChildProcess m_program;
+    bool m_up = false;
+};
+
+TEST_P(PhoneShell, AMessageBoxIsDrawnBelowTheTaskBarAndAnsweredByATapOnAButton) {
     const ScreenSize screen = GetParam();
     ASSERT_TRUE(SetDeviceScreen(screen.width, screen.height));
     RunningDevice running(kTool, RunningDevice::WithShell);
     ASSERT_TRUE(running.Up());
-    const UINT type = MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2;
-    ChildProcess asker(kTestShell, {"ask", "AskClass", std::to_string(type)});
-    ASSERT_TRUE(running.WaitForShownWindow(u"AskClass"));
-    auto ask = [&] {
-        EXPECT_EQ(RunChild(kTool, {"sync"}), 0);
-        EXPECT_TRUE(Tap(screen.width / 2, screen.height * 3 / 4));
-        if (!WaitForMessageBox(u"Question")) return std::optional<DeviceWindow>();
-        EXPECT_EQ(RunChild(kTool, {"sync"}), 0);
-        return WaitForMessageBox(u"Question");
-    };
-    auto answered = [&](const char16_t* title) {
-        const std::u16string wanted = title;
-        return running.WaitForWindow(u"AskClass", &wanted).has_value() && running.WaitForNoWindow(kMessageBoxClass);
-    };
+    Asker asker(running, screen);
+    ASSERT_TRUE(asker.Up());
+    const UINT type = Asker::kType;
 
-    auto box = ask();
+    auto box = asker.Ask();
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->foreground);
     EXPECT_GE(box->top, 26 * Scale(screen)) << "below the task bar";
@@ -176,15 +196,23 @@ TEST_P(PhoneShell, AMessageBoxIsAnsweredByATapOnAButtonAndByTheKeys) {
     EXPECT_TRUE(WaitForMessageBox(u"Question", 0));
     EXPECT_EQ(WindowOf(u"AskClass")->title, u"waiting");
     ASSERT_TRUE(TapMessageBoxButton(*box, type, IDYES));
-    EXPECT_TRUE(answered(u"answer 6"));
+    EXPECT_TRUE(asker.Answered(u"answer 6"));
+}
 
-    // Enter takes the default button (the second, No); Escape cancels.
-    ASSERT_TRUE(ask());
+TEST_P(PhoneShell, AMessageBoxTakesItsDefaultButtonFromEnterAndCancelFromEscape) {
+    const ScreenSize screen = GetParam();
+    ASSERT_TRUE(SetDeviceScreen(screen.width, screen.height));
+    RunningDevice running(kTool, RunningDevice::WithShell);
+    ASSERT_TRUE(running.Up());
+    Asker asker(running, screen);
+    ASSERT_TRUE(asker.Up());
+    // The default button is the second, No.
+    ASSERT_TRUE(asker.Ask());
     ASSERT_EQ(RunChild(kTool, {"key", "enter"}), 0);
-    EXPECT_TRUE(answered(u"answer 7"));
-    ASSERT_TRUE(ask());
+    EXPECT_TRUE(asker.Answered(u"answer 7"));
+    ASSERT_TRUE(asker.Ask());
     ASSERT_EQ(RunChild(kTool, {"key", "escape"}), 0);
-    EXPECT_TRUE(answered(u"answer 2"));
+    EXPECT_TRUE(asker.Answered(u"answer 2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PhoneShell,

@@ -1,0 +1,191 @@
+// The picture loader's worker on the virtual clock, with picture reads held at a gate until the
+// test lets them go: the hold-back, the last request winning, cancelled reads never shown, the end
+// waiting for a held read, no thread, contacts without a picture and changed pictures.
+#include <contactscript.h>
+#include <testcontacts.h>
+#include <testpictures.h>
+#include <waituntil.h>
+
+#include <pixels.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "contacts/tests/contactsfixture.h"
+
+using namespace hostce::test;
+
+namespace contactstest {
+namespace {
+
+class PhotoLoader : public ContactsFixture {
+protected:
+    void SetUp() override {
+        ContactsFixture::SetUp();
+        // On another pane, so the Contacts pane's own loader reads nothing meanwhile.
+        Start(kPaneHistory);
+        for (int i = 0; i < 6; ++i) {
+            WCHAR name[3] = {u'A', WCHAR(u'a' + i), 0};
+            oids.push_back(SaveContact(CPoomSession::Instance()->Application(), {{&IContact::put_LastName, name}}));
+            ASSERT_TRUE(WritePhoneFile(u"\\p.png", SolidPng(60, 40, RGB(0, 0, 255))));
+            if (i < 5) ASSERT_EQ(CPoomSession::Instance()->SetPictureFromFile(oids.back(), u"\\p.png"), S_OK);
+        }
+        Run();
+        loader = std::make_unique<CContactPhotoLoader>();
+    }
+    void TearDown() override {
+        loader.reset();
+        gate.reset();
+        ContactsFixture::TearDown();
+    }
+    void Ask(LONG oid) { loader->Start(oid, 40, 40, main->window, main->instance); }
+    // Lets the held reads go and waits for the workers' messages, handled as the pane would.
+    bool Settle() {
+        gate->ReleaseAll();
+        bool done = WaitUntil([&] { return loader->Workers() == 0; });
+        loader->TakeResult();
+        return done;
+    }
+    // Timer 1000 as the pane handles it: the loader is asked again for the selected contact.
+    void HoldBackEnds(LONG selected) {
+        clock.Advance(CContactPhotoLoader::kHoldBack);
+        KillTimer(main->window, 1000);
+        Ask(selected);
+    }
+    std::vector<LONG> oids;
+    std::unique_ptr<CContactPhotoLoader> loader;
+    std::unique_ptr<PictureReadGate> gate = std::make_unique<PictureReadGate>();
+};
+
+TEST_F(PhotoLoader, FiveSelectionsWithinASecondReadTwoPictures) {
+    for (int i = 0; i < 5; ++i) {
+        Ask(oids[i]);
+        clock.Advance(100);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return gate->Reads() == 1; }));
+    HoldBackEnds(oids[4]);
+    EXPECT_TRUE(Settle());
+    EXPECT_EQ(gate->Reads(oids[0]), 1);
+    EXPECT_EQ(gate->Reads(oids[4]), 1);
+    EXPECT_EQ(gate->Reads(), 2) << "the contacts in between are never read";
+    ASSERT_NE(loader->Shown(), nullptr);
+    EXPECT_EQ(loader->Shown()->Width(), 40);
+    // The same contact again starts nothing.
+    Ask(oids[4]);
+    EXPECT_EQ(loader->Workers(), 0);
+    EXPECT_EQ(gate->Reads(), 2);
+}
+
+TEST_F(PhotoLoader, AwayAndBackWithinTheHoldBackKeepsThePicture) {
+    Ask(oids[0]);
+    ASSERT_TRUE(Settle());
+    ASSERT_NE(loader->Shown(), nullptr);
+    clock.Advance(100);
+    Ask(oids[1]);
+    EXPECT_EQ(loader->Shown(), nullptr) << "another contact's picture is not drawn";
+    Ask(oids[0]);
+    EXPECT_NE(loader->Shown(), nullptr);
+    HoldBackEnds(oids[0]);
+    EXPECT_EQ(gate->Reads(), 1);
+}
+
+TEST_F(PhotoLoader, ACancelledReadIsNeverShown) {
+    Ask(oids[0]);
+    ASSERT_TRUE(WaitUntil([&] { return gate->Held() == 1; }));
+    clock.Advance(700);
+    Ask(oids[1]);  // cancels the first, whose read is still held; the second waits behind it
+    gate->Release(oids[0]);
+    ASSERT_TRUE(WaitUntil([&] { return gate->Reads(oids[1]) == 1; }));
+    loader->TakeResult();
+    EXPECT_EQ(loader->Shown(), nullptr) << "the cancelled read's picture is dropped";
+    ASSERT_TRUE(Settle());
+    ASSERT_NE(loader->Shown(), nullptr);
+    EXPECT_EQ(loader->CurrentOid(), oids[1]);
+}
+
+TEST_F(PhotoLoader, TheEndWaitsForAHeldReadAndPostsNothing) {
+    Ask(oids[0]);
+    ASSERT_TRUE(WaitUntil([&] { return gate->Held() == 1; }));
+    clock.Advance(700);
+    Ask(oids[1]);
+    // The second read waits behind the first, which the gate holds.
+    ASSERT_TRUE(WaitUntil([&] { return loader->Workers() == 2; }));
+    std::atomic<bool> ending{false};
+    std::thread release([&] {
+        while (!ending) std::this_thread::yield();
+        gate->ReleaseAll();
+    });
+    ending = true;
+    loader.reset();
+    release.join();
+    EXPECT_EQ(gate->Reads(oids[0]), 1);
+    EXPECT_EQ(gate->Reads(oids[1]), 1) << "both reads ran to their end before the loader went";
+    MSG m;
+    EXPECT_FALSE(PeekMessageW(&m, main->window, kPhotoReadyMessage, kPhotoReadyMessage, PM_REMOVE));
+}
+
+TEST_F(PhotoLoader, NoThreadReleasesTheItemAndAContactWithoutPictureIsNotReadAgain) {
+    {
+        ThreadCreationFault fault;
+        Ask(oids[0]);
+    }
+    EXPECT_EQ(loader->Workers(), 0);
+    EXPECT_EQ(gate->Reads(), 0);
+    // The store can still delete the contact: nothing holds its item.
+    clock.Advance(700);
+    Ask(oids[5]);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(gate->Reads(oids[5]), 1);
+    EXPECT_EQ(loader->Shown(), nullptr);
+    Ask(oids[5]);
+    EXPECT_EQ(gate->Reads(oids[5]), 1);
+}
+
+TEST_F(PhotoLoader, AChangedPictureIsReadAgain) {
+    Ask(oids[0]);
+    ASSERT_TRUE(Settle());
+    loader->Forget(oids[0]);
+    clock.Advance(700);
+    Ask(oids[0]);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(gate->Reads(oids[0]), 2);
+    EXPECT_NE(loader->Shown(), nullptr);
+}
+
+class PaneFade : public ContactsFixture {};
+
+TEST_F(PaneFade, TheSelectedRowsPictureFadesInBesideTheBarInLandscape) {
+    Screen(320, 240);
+    Start(kPaneHistory);
+    ASSERT_TRUE(WritePhoneFile(u"\\p.png", SolidPng(80, 60, RGB(0, 0, 255))));
+    LONG oid = SaveContact(CPoomSession::Instance()->Application(),
+                           {{&IContact::put_FirstName, u"Ann"}, {&IContact::put_LastName, u"Able"}});
+    ASSERT_EQ(CPoomSession::Instance()->SetPictureFromFile(oid, u"\\p.png"), S_OK);
+    Run();
+    CContactsPane& pane = main->m_contactsPane;
+    pane.Reload();
+    PostMessageW(main->window, kPaneSwitchMessage, kPaneContacts, 0);
+    Run();
+    UpdateWindow(main->window);
+    // The worker's message, the fade after the paint, and the picture drawn into the row.
+    ASSERT_TRUE(WaitUntil([&] {
+        Run(10);
+        UpdateWindow(main->window);
+        return pane.m_loader.Workers() == 0 && pane.m_loader.Shown() && !pane.m_fadePending;
+    }));
+    Run();
+    UpdateWindow(main->window);
+    const RECT& box = pane.m_pictureBox;
+    EXPECT_GE(box.left, main->m_tabBar.m_rect.right) << "the fade's box lies in the pane, not over the bar";
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    EXPECT_GT(GetBValue(c), 150);
+    EXPECT_LT(GetRValue(c), 100);
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+    EXPECT_TRUE(SavePng(screen, std::string(VESK_SCREENSHOT_DIR) + "/contacts_pane_picture_320x240.png"));
+    ReleaseDC(nullptr, screen);
+}
+
+}  // namespace
+}  // namespace contactstest
