@@ -261,20 +261,20 @@ void CRingtonesPage::LayoutButtons() {
     int l = c.left, r = c.right, b = c.bottom;
     int s = GetSystemMetrics(SM_CXSMICON), q = s / 4, g = q / 2, w = (r - q - l) / 3;
     int top = b - GetSystemMetrics(SM_CYICON), bottom = b - g;
-    CreateGreyButton(addButton, RECT{l, top, l + w, bottom}, u"Add", window, kAddRuleMessage);
-    CreateGreyButton(editButton, RECT{l + w + g, top, r - w - g, bottom}, u"Edit", window, kEditRuleMessage);
-    CreateGreyButton(removeButton, RECT{r - w, top, r, bottom}, u"Remove", window, kRemoveRuleMessage);
+    CreateGreyButton(addButton, RECT{l, top, l + w, bottom}, u"Add", window, kAddRingtoneRuleMessage);
+    CreateGreyButton(editButton, RECT{l + w + g, top, r - w - g, bottom}, u"Edit", window, kEditRingtoneRuleMessage);
+    CreateGreyButton(removeButton, RECT{r - w, top, r, bottom}, u"Remove", window, kRemoveRingtoneRuleMessage);
 }
 
 LRESULT CRingtonesPage::OnUserMessage(HWND, UINT message, WPARAM, LPARAM) {
     switch (message) {
-        case kAddRuleMessage:
+        case kAddRingtoneRuleMessage:
             AddRule();
             break;
-        case kEditRuleMessage:
+        case kEditRingtoneRuleMessage:
             EditRule();
             break;
-        case kRemoveRuleMessage:
+        case kRemoveRingtoneRuleMessage:
             RemoveRule();
             break;
         default:

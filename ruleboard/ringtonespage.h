@@ -8,9 +8,9 @@
 #include "ruleboard/qorbutton.h"
 
 // The messages of the page's three buttons.
-inline constexpr UINT kAddRuleMessage = 1224;
-inline constexpr UINT kEditRuleMessage = 1225;
-inline constexpr UINT kRemoveRuleMessage = 1226;
+inline constexpr UINT kAddRingtoneRuleMessage = 1224;
+inline constexpr UINT kEditRingtoneRuleMessage = 1225;
+inline constexpr UINT kRemoveRingtoneRuleMessage = 1226;
 
 // The text of a ring type; null outside the table (7 is the dialog's "nothing chosen yet").
 const WCHAR* RingTypeText(int ringType);

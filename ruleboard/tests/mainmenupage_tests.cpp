@@ -70,6 +70,8 @@ TEST_F(MainPage, LaysItsFiveRowsOutInASquareOfIconsAtBothProfiles) {
 TEST_F(MainPage, AfterANestedPageTheRowsAreBackInTheirSquareWithTheirSelection) {
     clock.SetReadStep(5);
     CMainMenuPage::SetPageRun(kGeneralOptionsPage, &NestedPage::Run);
+    // Only the nested test page opens: the rows tapped below to move the selection open nothing.
+    for (int other : {kBlockListPage, kCallingRulesPage, kRingtonesPage}) CMainMenuPage::SetPageRun(other, nullptr);
     for (auto [width, height] : {std::pair{240, 320}, {480, 640}})
         for (INT_PTR result : {2, 1}) {
             SCOPED_TRACE(::testing::Message() << width << ", page ends with " << result);

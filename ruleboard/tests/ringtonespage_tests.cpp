@@ -194,7 +194,7 @@ TEST_F(RingtonesPage, RingHandlingOffAsksAndYesSwitchesItOnWhateverTheAnswerRemo
             else
                 box->OnRightSoftKey();
         }});
-        PostMessageW(rules->window, kRemoveRuleMessage, 0, 0);
+        PostMessageW(rules->window, kRemoveRingtoneRuleMessage, 0, 0);
         PumpMessages();
         Script::Stop();
         EXPECT_EQ(asked, c.asked);
