@@ -303,7 +303,7 @@ protected:
         ASSERT_TRUE(Sync());
         ASSERT_TRUE(answer());
         EXPECT_TRUE(WaitUntil([] { return CallIs(CallState::Connected); })) << "Talk reached the phone";
-        EXPECT_TRUE(GuardShown()) << "the guard stands over the connected call";
+        EXPECT_TRUE(WaitUntil(GuardShown)) << "the guard stands over the connected call";
         ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
         ASSERT_TRUE(WaitUntil(NoCalls));
     }
