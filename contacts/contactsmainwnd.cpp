@@ -126,7 +126,8 @@ LRESULT CContactsMainWnd::OnCreate(HWND window, WPARAM, LPARAM) {
     // 5.
     m_tabBar.Attach(window, instance, &m_backBuffer, &m_workSurface, &m_skinPainter, &m_options, this);
     m_tabBar.m_glow = GlowImage();
-    // 6. The list windows' shared pictures.
+    // 6. The contact card's pictures and the list windows' shared pictures.
+    m_card.LoadResources(window, instance, &m_backBuffer, &m_menu);
     CContactListWnd::InitSharedImages(window, instance, &m_backBuffer, &m_menu);
     // 7.
     for (CPaneBase* pane : {Pane(kPaneContacts), Pane(kPaneFavorites), Pane(kPaneHistory)})

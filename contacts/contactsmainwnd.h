@@ -6,6 +6,7 @@
 
 #include <hostce/win.h>
 
+#include "contacts/contactcard.h"
 #include "contacts/contactoptions.h"
 #include "contacts/contactspane.h"
 #include "contacts/favoritespane.h"
@@ -77,6 +78,8 @@ public:
     CContactsPane m_contactsPane;
     CFavoritesPane m_favoritesPane;
     CHistoryPane m_historyPane;
+    // The one contact card, run modally by the panes and the list windows.
+    CContactCard m_card;
     ContactOptions m_options;
     HFONT m_normalFont = nullptr;
     HFONT m_boldFont = nullptr;
