@@ -183,6 +183,7 @@ HRESULT ContactItem::Save() {
         HRESULT hr = session_->Store().Save(oid, changes);
         if (FAILED(hr)) return hr;
         std::lock_guard lock(mutex_);
+        if (oid_ == 0) madeHere_ = true;
         oid_ = oid;
         // A change made by another thread while this one saved stays pending.
         for (const auto& [id, value] : changes) {
@@ -206,7 +207,13 @@ HRESULT ContactItem::Delete() {
 
 HRESULT ContactItem::ShowScreen(const char* screen, HWND owner) {
     try {
-        OpenContactScreen(session_->TheDevice(), ContactScreenRequest{screen, Oid(), owner});
+        bool made = false;
+        {
+            std::lock_guard lock(mutex_);
+            made = madeHere_;
+        }
+        ContactScreenRequest request{screen, Oid(), owner, made && std::string(screen) == "edit"};
+        OpenContactScreen(session_->TheDevice(), session_->Store(), request);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

@@ -94,6 +94,7 @@ private:
     std::shared_ptr<PoomSession> session_;
     std::mutex mutex_;
     CEOID oid_;
+    bool madeHere_ = false;  // first saved by this item: the editor opens on it as a new contact
     PropChanges pending_;
 };
 

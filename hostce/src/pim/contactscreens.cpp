@@ -7,6 +7,8 @@
 
 #include "core/process.h"
 #include "device/device.h"
+#include "pim/contactscreenwindow.h"
+#include "win/devicelink.h"
 
 namespace hostce {
 
@@ -31,7 +33,7 @@ void SetContactScreenHook(std::function<void(const ContactScreenRequest&)> hook)
     TheHooks().screen = std::move(hook);
 }
 
-void OpenContactScreen(Device& device, const ContactScreenRequest& request) {
+void OpenContactScreen(Device& device, ContactStore& store, const ContactScreenRequest& request) {
     if (FILE* log = std::fopen((device.LogDir() + "/contacts.log").c_str(), "ae")) {
         std::fprintf(log, "%s %s %u\n", ProgramName().c_str(), request.screen.c_str(), unsigned(request.oid));
         std::fclose(log);
@@ -41,7 +43,10 @@ void OpenContactScreen(Device& device, const ContactScreenRequest& request) {
         std::lock_guard lock(TheHooks().mutex);
         hook = TheHooks().screen;
     }
-    if (hook) hook(request);
+    if (hook)
+        hook(request);
+    else if (DeviceLink::Current())
+        RunContactScreen(store, request);
 }
 
 void SetPictureStreamCapacity(uint64_t bytes) { TheHooks().capacity = bytes; }

@@ -1,5 +1,6 @@
-// The phone's own contact view and editor. Here they write the request to the device's
-// log/contacts.log and return at once; a test can stand in for the person in front of them.
+// The phone's own contact view and editor. Each request is written to the device's
+// log/contacts.log; on a running phone the screen is then shown and the call returns when the
+// person closes it (contactscreenwindow.h); a test can stand in for the person instead.
 #pragma once
 
 #include <hostce/poom.h>
@@ -9,20 +10,23 @@
 
 namespace hostce {
 
+class ContactStore;
 class Device;
 
 struct ContactScreenRequest {
     std::string screen;  // "display" or "edit"
     CEOID oid = 0;
     HWND owner = nullptr;
+    bool isNew = false;  // the editor on a contact just made: Cancel deletes it
 };
 
 // Runs inside Display and Edit, before they return, as the person would use the screen meanwhile
 // (it may change or delete the contact). An empty hook removes it.
 void SetContactScreenHook(std::function<void(const ContactScreenRequest&)> hook);
 
-// Logs the request and runs the hook.
-void OpenContactScreen(Device& device, const ContactScreenRequest& request);
+// Logs the request and runs the hook; without one, on a running phone, shows the screen until the
+// person closes it.
+void OpenContactScreen(Device& device, ContactStore& store, const ContactScreenRequest& request);
 
 // The most bytes a picture stream holds before its writes fail as on a full store; a test sets it
 // to show a short write. UINT64_MAX (no limit) by default.

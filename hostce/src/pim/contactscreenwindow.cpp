@@ -1,0 +1,283 @@
+// The phone's contact view and editor: layout, painting, input and the modal loop.
+#include "pim/contactscreenwindow.h"
+
+#include <hostce/gdi.h>
+
+#include <algorithm>
+
+#include "pim/contactprops.h"
+#include "pim/contactscreens.h"
+#include "pim/contactstore.h"
+#include "win/messageboxlayout.h"
+#include "win/windowmanager.h"
+
+namespace hostce {
+
+namespace {
+
+constexpr COLORREF kPaper = RGB(0xFF, 0xFF, 0xFF);
+constexpr COLORREF kBand = RGB(0x18, 0x48, 0x98);
+constexpr COLORREF kInk = RGB(0x10, 0x10, 0x10);
+constexpr COLORREF kLabelInk = RGB(0x60, 0x68, 0x70);
+constexpr COLORREF kRule = RGB(0xD8, 0xDC, 0xE0);
+constexpr COLORREF kBar = RGB(0xE6, 0xE9, 0xEE);
+constexpr COLORREF kButtonFace = RGB(0xFF, 0xFF, 0xFF);
+constexpr COLORREF kButtonEdge = RGB(0x9A, 0xA4, 0xB0);
+constexpr COLORREF kPressedFace = RGB(0xA9, 0xCB, 0xEE);
+
+constexpr int kTitleHeight = 28;
+constexpr int kRowHeight = 36;
+constexpr int kMargin = 8;
+constexpr int kBarHeight = 40;
+constexpr int kButtonWidth = 90;
+
+enum Answer { kOpen, kDone, kCancel, kGone };
+
+struct Screen {
+    ContactStore* store = nullptr;
+    const ContactScreenRequest* request = nullptr;
+    int scale = 1;
+    int pressed = -1;  // 0 done, 1 cancel
+    Answer answer = kOpen;
+};
+
+bool Edit(const Screen& s) { return s.request->screen == "edit"; }
+
+HFONT MakeFont(int height, bool bold) {
+    LOGFONTW font{};
+    font.lfHeight = -height;
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    std::u16string(u"Tahoma").copy(font.lfFaceName, LF_FACESIZE - 1);
+    return CreateFontIndirectW(&font);
+}
+
+void Fill(HDC dc, const RECT& rect, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+void Button(HDC dc, const RECT& r, const char16_t* label, bool pressed, int scale) {
+    HBRUSH brush = CreateSolidBrush(pressed ? kPressedFace : kButtonFace);
+    HPEN pen = CreatePen(PS_SOLID, scale, kButtonEdge);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    RoundRect(dc, r.left, r.top, r.right, r.bottom, 6 * scale, 6 * scale);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+    RECT text = r;
+    DrawTextW(dc, label, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+RECT ClientOf(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    return client;
+}
+
+int ButtonAt(const Screen& s, HWND window, LPARAM point) {
+    RECT client = ClientOf(window);
+    ContactScreenLayout layout = LayoutContactScreen(client.right, client.bottom, s.scale, Edit(s));
+    POINT p{short(LOWORD(point)), short(HIWORD(point))};
+    auto inside = [&](const RECT& r) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; };
+    if (inside(layout.done)) return 0;
+    if (Edit(s) && inside(layout.cancel)) return 1;
+    return -1;
+}
+
+void Paint(Screen& s, HWND window) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT client = ClientOf(window);
+    const int k = s.scale;
+    ContactScreenLayout layout = LayoutContactScreen(client.right, client.bottom, k, Edit(s));
+    Fill(dc, client, kPaper);
+    SetBkMode(dc, TRANSPARENT);
+    HFONT bold = MakeFont(13 * k, true);
+    HFONT plain = MakeFont(13 * k, false);
+    HFONT small = MakeFont(10 * k, false);
+    HGDIOBJ oldFont = SelectObject(dc, bold);
+
+    Fill(dc, layout.title, kBand);
+    SetTextColor(dc, RGB(0xF8, 0xF8, 0xF8));
+    RECT title{layout.title.left + kMargin * k, layout.title.top, layout.title.right - kMargin * k,
+               layout.title.bottom};
+    std::u16string caption = ContactScreenTitle(*s.request);
+    DrawTextW(dc, caption.c_str(), -1, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+
+    RECT bar{0, layout.done.top - (kBarHeight * k - (layout.done.bottom - layout.done.top)) / 2, client.right,
+             client.bottom};
+    RECT row = layout.firstRow;
+    for (const ContactScreenRow& r : ContactScreenRows(*s.store, s.request->oid)) {
+        if (row.bottom > bar.top) break;  // what does not fit above the buttons is not shown
+        SelectObject(dc, small);
+        SetTextColor(dc, kLabelInk);
+        RECT label{row.left, row.top + 2 * k, row.right, row.top + 14 * k};
+        DrawTextW(dc, r.label.c_str(), -1, &label, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, plain);
+        SetTextColor(dc, kInk);
+        RECT text{row.left, row.top + 14 * k, row.right, row.bottom - k};
+        DrawTextW(dc, r.text.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        Fill(dc, RECT{row.left, row.bottom - k, row.right, row.bottom}, kRule);
+        row.top += layout.rowHeight;
+        row.bottom += layout.rowHeight;
+    }
+
+    Fill(dc, bar, kBar);
+    SelectObject(dc, bold);
+    SetTextColor(dc, kInk);
+    Button(dc, layout.done, u"Done", s.pressed == 0, k);
+    if (Edit(s)) Button(dc, layout.cancel, u"Cancel", s.pressed == 1, k);
+    SelectObject(dc, oldFont);
+    DeleteObject(bold);
+    DeleteObject(plain);
+    DeleteObject(small);
+    EndPaint(window, &ps);
+}
+
+LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* s = reinterpret_cast<Screen*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!s) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+        case WM_PAINT:
+            Paint(*s, window);
+            return 0;
+        case WM_LBUTTONDOWN:
+            s->pressed = ButtonAt(*s, window, lParam);
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        case WM_LBUTTONUP: {
+            int at = ButtonAt(*s, window, lParam);
+            if (at >= 0 && at == s->pressed) s->answer = at == 0 ? kDone : kCancel;
+            s->pressed = -1;
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        }
+        case WM_KEYDOWN:
+            if (wParam == VK_RETURN) s->answer = kDone;
+            if (wParam == VK_ESCAPE) s->answer = Edit(*s) ? kCancel : kDone;
+            return 0;
+        case WM_CLOSE:
+            s->answer = Edit(*s) ? kCancel : kDone;
+            return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool RegisterScreenClass() {
+    if (Wm().FindClass(kContactScreenClass)) return true;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ScreenProc;
+    wc.lpszClassName = kContactScreenClass;
+    return RegisterClassW(&wc) != 0;
+}
+
+std::u16string TextOf(ContactStore& store, CEOID oid, CEPROPID id) {
+    std::optional<PropValue> value;
+    if (!store.Get(oid, id, value) || !value) return u"";
+    return value->text;
+}
+
+}  // namespace
+
+ContactScreenLayout LayoutContactScreen(int width, int height, int scale, bool edit) {
+    const int k = scale;
+    ContactScreenLayout layout{};
+    layout.title = RECT{0, 0, width, kTitleHeight * k};
+    layout.rowHeight = kRowHeight * k;
+    layout.firstRow = RECT{kMargin * k, (kTitleHeight + 4) * k, width - kMargin * k, (kTitleHeight + 4) * k + kRowHeight * k};
+    int buttonHeight = (kBarHeight - 12) * k;
+    int top = height - (kBarHeight * k + buttonHeight) / 2;
+    if (edit) {
+        layout.done = RECT{kMargin * k, top, kMargin * k + kButtonWidth * k, top + buttonHeight};
+        layout.cancel = RECT{width - kMargin * k - kButtonWidth * k, top, width - kMargin * k, top + buttonHeight};
+    } else {
+        layout.done = RECT{(width - kButtonWidth * k) / 2, top, (width + kButtonWidth * k) / 2, top + buttonHeight};
+    }
+    return layout;
+}
+
+std::u16string ContactScreenTitle(const ContactScreenRequest& request) {
+    if (request.screen != "edit") return u"Contact";
+    return request.isNew ? u"New Contact" : u"Edit Contact";
+}
+
+std::vector<ContactScreenRow> ContactScreenRows(ContactStore& store, CEOID oid) {
+    std::vector<ContactScreenRow> rows;
+    std::u16string name;
+    for (CEPROPID id : {kFirstName, kMiddleName, kLastName}) {
+        std::u16string part = TextOf(store, oid, id);
+        if (part.empty()) continue;
+        if (!name.empty()) name += u' ';
+        name += part;
+    }
+    rows.push_back({u"Name", name});
+    static const std::pair<CEPROPID, const char16_t*> kFields[] = {
+        {kMobilePhone, u"Mobile"},   {kHomePhone, u"Home"},      {kHome2Phone, u"Home 2"}, {kHomeFax, u"Home fax"},
+        {kBusinessPhone, u"Work"},   {kBusiness2Phone, u"Work 2"}, {kBusinessFax, u"Work fax"},
+        {kPager, u"Pager"},          {kCarPhone, u"Car"},        {kEmail1, u"E-mail"},     {kEmail2, u"E-mail 2"},
+        {kEmail3, u"E-mail 3"},
+    };
+    for (const auto& [id, label] : kFields) {
+        std::u16string text = TextOf(store, oid, id);
+        if (!text.empty()) rows.push_back({label, text});
+    }
+    return rows;
+}
+
+void RunContactScreen(ContactStore& store, const ContactScreenRequest& request) {
+    if (!RegisterScreenClass() || !store.Exists(request.oid)) return;
+    Screen screen;
+    screen.store = &store;
+    screen.request = &request;
+    screen.scale = MessageBoxScale();
+    HWND ownerTop = request.owner && Wm().Find(request.owner) ? TopLevelOf(request.owner) : nullptr;
+    // Below the task bar, over the rest of the screen.
+    int top = GetSystemMetrics(SM_CYCAPTION);
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN) - top;
+    std::u16string title = ContactScreenTitle(request);
+    HWND window = CreateWindowExW(0, kContactScreenClass, title.c_str(), WS_POPUP, 0, top, width, height, ownerTop,
+                                  nullptr, nullptr, nullptr);
+    if (!window) return;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&screen));
+    bool ownerWasDisabled = ownerTop && EnableWindow(ownerTop, FALSE);
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    SetFocus(window);
+
+    auto& wm = Wm();
+    auto queue = wm.Queue();
+    int64_t seen = store.LastChangeSeq();
+    while (screen.answer == kOpen && !queue->quit && wm.Find(window)) {
+        // The contact changed somewhere: shown again as it is now, or gone.
+        if (int64_t last = store.LastChangeSeq(); last != seen) {
+            seen = last;
+            if (!store.Exists(request.oid)) {
+                screen.answer = kGone;
+                break;
+            }
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        MSG msg;
+        if (!FetchMessage(*queue, msg, nullptr, 0, 0, true)) {
+            WaitForWork(*queue, NextTimerDue(*queue, nullptr));
+            continue;
+        }
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    if (screen.answer == kCancel && request.isNew) store.Delete(request.oid);
+    if (ownerTop && !ownerWasDisabled) EnableWindow(ownerTop, TRUE);
+    if (IsWindow(window)) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+    }
+}
+
+}  // namespace hostce
