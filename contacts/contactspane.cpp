@@ -455,7 +455,10 @@ int CContactsPane::Paint(HDC dc, RECT paneRect, RECT clipBox) {
            area.top, SRCCOPY);
     // The fade runs once this paint is on the screen, outside the list's drawing.
     if (m_fadePending) PostMessageW(m_window, kPhotoFadeMessage, 0, 0);
-    m_lastBubble = RECT{};
+    // A bubble this paint did not cover is still on the screen: the next one takes it away.
+    if (area.left <= m_lastBubble.left && area.top <= m_lastBubble.top && area.right >= m_lastBubble.right &&
+        area.bottom >= m_lastBubble.bottom)
+        m_lastBubble = RECT{};
     m_clip = RECT{};
     return 1;
 }

@@ -328,7 +328,15 @@ TEST_F(ContactsPaneTest, TheSliderShowsTheBubbleAndJumpsOnlyOnARelease) {
         down(x, yOf('A'));
         EXPECT_EQ(p.m_tracking, 1);
         EXPECT_GT(p.m_lastBubble.right, p.m_lastBubble.left) << "the bubble shows";
+        // A paint of what the press changed comes before the move; the move still takes the
+        // first bubble away.
+        const RECT first = p.m_lastBubble;
+        Run();
         move(x, yOf('M'));
+        HDC screen = GetDC(main->window);
+        POINT mid{(first.left + first.right) / 2, (first.top + first.bottom) / 2};
+        EXPECT_EQ(GetPixel(screen, mid.x, mid.y), GetPixel(p.m_secondSurface->dc, mid.x, mid.y));
+        ReleaseDC(main->window, screen);
         up(s.releaseX, s.releaseY);
         EXPECT_EQ(p.m_tracking, 0);
         Run();

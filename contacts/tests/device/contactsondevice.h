@@ -1,0 +1,195 @@
+// What the Contacts pane's and the Options page's device tests share: the device's windows, taps
+// and keys through the test kit's client, the device CLI's output, and reference pictures of the
+// main window laid out and painted on the test's own desktop, at the device's screen, against the
+// same store the program reads.
+#pragma once
+
+#include <devicetest.h>
+#include <inputinjector.h>
+#include <pixels.h>
+#include <runningdevice.h>
+#include <waituntil.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <hostce/deviceprocess.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "contacts/contactsmainwnd.h"
+#include "contacts/paneindex.h"
+#include "framework/qordraw.h"
+#include "framework/qorhardwarekeys.h"
+#include "framework/qorpage.h"
+#include "gdi/png.h"
+#include "pimdata/poomsession.h"
+
+extern char** environ;
+
+namespace hostce::test::ondevice {
+
+inline const std::string kTool = VESK_DEVICE_TOOL;
+inline const std::string kContacts = VESK_CONTACTS;
+inline const std::string kShots = VESK_SCREENSHOT_DIR;
+inline constexpr int kWidth = 480, kHeight = 640;
+
+inline std::vector<DeviceWindow> Windows() {
+    std::vector<DeviceWindow> windows;
+    std::vector<DeviceProgram> programs;
+    ListDeviceWindows(windows, programs);
+    return windows;
+}
+
+inline std::optional<DeviceWindow> Find(const std::string& program, const std::u16string& className) {
+    for (const auto& w : Windows())
+        if (w.program == program && w.className == className) return w;
+    return std::nullopt;
+}
+
+inline bool InFront(const std::string& program, const std::u16string& className) {
+    auto w = Find(program, className);
+    return w && w->visible && w->foreground;
+}
+
+inline bool Sync() { return SyncDevice(10000); }
+inline bool Tap(POINT p) {
+    return SendDevicePen(WM_LBUTTONDOWN, p.x, p.y) && SendDevicePen(WM_LBUTTONUP, p.x, p.y) && Sync();
+}
+inline bool Key(UINT vk) { return SendDeviceKey(vk, false) && SendDeviceKey(vk, true) && Sync(); }
+inline POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// What the device CLI printed; empty when it failed.
+inline std::string ToolOutput(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return "";
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, fds[1], 1);
+    std::vector<std::string> all{kTool};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int error = posix_spawn(&pid, kTool.c_str(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; error == 0 && (n = read(fds[0], buffer, sizeof(buffer))) > 0;) out.append(buffer, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    if (error != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
+    return out;
+}
+
+// A later start of the program: it hands its line over and ends at once with 0.
+inline int StartAgain(const std::vector<std::string>& args) {
+    ChildProcess second(kContacts, args);
+    int code = -1;
+    if (!second.WaitFor(10000, code)) return -2;
+    return code;
+}
+
+inline std::shared_ptr<Surface> DeviceShot(const std::string& path) {
+    if (!Sync() || !SaveDeviceScreenshot(path)) return nullptr;
+    return LoadPng(path);
+}
+
+// Whether the two pictures agree inside the rectangle.
+inline bool SameIn(const Surface& a, const Surface& b, const RECT& r) {
+    if (a.width != b.width || a.height != b.height) return false;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (a.Read(x, y) != b.Read(x, y)) return false;
+    return true;
+}
+
+// The main window on the test's own desktop, on the pane, after the step; its screen as a picture.
+struct Reference {
+    std::shared_ptr<Surface> screen;
+    RECT pane{}, listArea{}, slider{}, letters{};
+    RECT tabs[4]{};
+};
+
+inline Reference MakeReference(const std::string& path, int pane,
+                               const std::function<void(CContactsMainWnd&)>& step = nullptr) {
+    Reference ref;
+    UseScreen(kWidth, kHeight);
+    QorForgetDisplayBpp();
+    CQorPage::SetTemplateId(kQorContactsPageTemplate);
+    {
+        CContactsMainWnd main(pane);
+        if (main.Create(kContactsTitle, nullptr, GetModuleHandleW(nullptr), kContactsClass, 0, 0, kWidth, kHeight, 0,
+                        WS_VISIBLE) != 1)
+            return ref;
+        PumpMessages();
+        SendMessageW(main.window, kPaneSwitchMessage, WPARAM(pane), 0);
+        PumpMessages();
+        if (step) step(main);
+        InvalidateRect(main.window, nullptr, FALSE);
+        UpdateWindow(main.window);
+        PumpMessages();
+        for (int i = 0; i < 4; ++i) ref.tabs[i] = main.m_tabBar.m_tabs[i];
+        ref.pane = main.m_contactsPane.m_rect;
+        ref.listArea = main.m_contactsPane.m_listArea;
+        ref.slider = main.m_contactsPane.m_sliderRect;
+        ref.letters = main.m_contactsPane.m_letterRect;
+        HDC screen = GetDC(nullptr);
+        bool saved = SavePng(screen, path);
+        ReleaseDC(nullptr, screen);
+        if (saved) ref.screen = LoadPng(path);
+    }
+    CQorHardwareKeys::Release();
+    CPoomSession::Shutdown();
+    QorForgetDisplayBpp();
+    return ref;
+}
+
+// The main window kept open on the test's own desktop beside the program on the device: it hears
+// the store's changes as the program does and takes the same keys and pen, so its screen is what
+// the device's must show.
+class LiveReference {
+public:
+    explicit LiveReference(int pane) : main_(pane) {
+        UseScreen(kWidth, kHeight);
+        QorForgetDisplayBpp();
+        CQorPage::SetTemplateId(kQorContactsPageTemplate);
+        ok_ = main_.Create(kContactsTitle, nullptr, GetModuleHandleW(nullptr), kContactsClass, 0, 0, kWidth, kHeight, 0,
+                           WS_VISIBLE) == 1;
+        if (ok_) SendMessageW(main_.window, kPaneSwitchMessage, WPARAM(pane), 0);
+        PumpMessages();
+    }
+    ~LiveReference() {
+        if (ok_) DestroyWindow(main_.window);
+        PumpMessages();
+        CQorHardwareKeys::Release();
+        CPoomSession::Shutdown();
+        QorForgetDisplayBpp();
+    }
+    bool Ok() const { return ok_; }
+    CContactsMainWnd& Main() { return main_; }
+    // The screen once what has arrived is handled.
+    std::shared_ptr<Surface> Screen(const std::string& path) {
+        PumpMessages();
+        UpdateWindow(main_.window);
+        PumpMessages();
+        HDC screen = GetDC(nullptr);
+        bool saved = SavePng(screen, path);
+        ReleaseDC(nullptr, screen);
+        return saved ? LoadPng(path) : nullptr;
+    }
+
+private:
+    CContactsMainWnd main_;
+    bool ok_ = false;
+};
+
+}  // namespace hostce::test::ondevice

@@ -1,0 +1,193 @@
+// The Contacts pane on the phone: fifty contacts added from the command line, shown sorted on a
+// start with "-c", kept in step with contacts renamed, added and deleted elsewhere, the phone's own
+// editor opened by New contact (a name set meanwhile and Done, or Cancel), a typed letter's jump
+// and the letter bubble while the pen is on the A to Z bar.
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "contactsondevice.h"
+#include "pim/contactscreenwindow.h"
+
+namespace hostce::test {
+namespace {
+
+using namespace ondevice;
+
+// The OIDs the store lists, in its order.
+std::vector<LONG> ListedOids() {
+    std::vector<LONG> oids;
+    std::istringstream lines(ToolOutput({"contacts", "list"}));
+    for (std::string line; std::getline(lines, line);) {
+        size_t at = line.find(" oid=");
+        if (at != std::string::npos) oids.push_back(std::stol(line.substr(at + 5)));
+    }
+    return oids;
+}
+
+LONG AddContact(const std::string& first, const std::string& last) {
+    std::string out = ToolOutput({"contacts", "add", "first=" + first, "last=" + last});
+    return out.empty() ? 0 : std::stol(out);
+}
+
+class ContactsPaneOnTheDevice : public DeviceTest {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(kShots);
+        // The test's own desktop is made first, so that its references never join the device's.
+        MakeReference(device.Root() + "/first.png", kPaneContacts);
+        running = std::make_unique<RunningDevice>(kTool);
+        ASSERT_TRUE(running->Up());
+    }
+    void TearDown() override {
+        if (contacts) {
+            EXPECT_EQ(StartAgain({"-q"}), 0);
+            int code = -1;
+            EXPECT_TRUE(contacts->WaitFor(10000, code));
+        }
+        contacts.reset();
+        running.reset();
+    }
+    // The device's pane shows what the reference's shows, once both have handled what happened.
+    bool ListShows(const std::string& what) {
+        CContactsPane& pane = reference->Main().m_contactsPane;
+        std::shared_ptr<Surface> shot, expected;
+        bool same = WaitUntil([&] {
+            expected = reference->Screen(device.Root() + "/" + what + "_reference.png");
+            shot = DeviceShot(device.Root() + "/" + what + ".png");
+            return shot && expected && SameIn(*shot, *expected, pane.m_rect);
+        });
+        if (shot) SavePng(*shot, kShots + "/contacts_pane_device_" + what + "_480x640.png");
+        if (!same && expected) SavePng(*expected, kShots + "/debug_" + what + "_reference.png");
+        return same;
+    }
+    // The reference has handled the store's news of the contact: listed, or not.
+    bool Heard(LONG oid, bool listed) {
+        return WaitUntil([&] {
+            PumpMessages();
+            return (reference->Main().m_contactsPane.IndexOfOid(oid) >= 0) == listed;
+        });
+    }
+    // A key on the device and on the reference.
+    bool Press(UINT vk) {
+        InputInjector().Key(vk);
+        return Key(vk);
+    }
+    bool Pen(UINT message, int x, int y) {
+        InputInjector input;
+        if (message == WM_LBUTTONDOWN) input.PenDown(x, y);
+        if (message == WM_MOUSEMOVE) input.PenMove(x, y);
+        if (message == WM_LBUTTONUP) input.PenUp(x, y);
+        return SendDevicePen(message, x, y) && Sync();
+    }
+
+    std::optional<DeviceWindow> OpenNewContact() {
+        if (!Key(VK_F1) || !running->WaitForShownWindow(u"ClassMenu") || !Sync() || !Key(VK_RETURN)) return {};
+        std::optional<DeviceWindow> screen;
+        WaitUntil([&] {
+            screen = Find("veskcontacts", kContactScreenClass);
+            return screen && screen->visible && screen->foreground;
+        });
+        return screen;
+    }
+    POINT ScreenButton(const DeviceWindow& screen, bool cancel) {
+        ContactScreenLayout layout =
+            LayoutContactScreen(screen.right - screen.left, screen.bottom - screen.top, 2, true);
+        POINT p = Centre(cancel ? layout.cancel : layout.done);
+        return POINT{p.x + screen.left, p.y + screen.top};
+    }
+
+    std::unique_ptr<RunningDevice> running;
+    std::unique_ptr<ChildProcess> contacts;
+    std::unique_ptr<LiveReference> reference;
+};
+
+TEST_F(ContactsPaneOnTheDevice, FiftyContactsSortedKeptInStepEditedInThePhonesEditorAndJumpedTo) {
+    const char* lasts[] = {"Adams",  "Baker", "Clark",  "Davis", "Evans",  "Fisher", "Green", "Hughes", "Irwin",
+                           "Jones",  "King",  "Lewis",  "Moore", "Nolan",  "Owens",  "Price", "Quinn",  "Reed",
+                           "Scott",  "Turner", "Upton", "Vance", "Walker", "Young",  "Zhang"};
+    std::vector<LONG> oids;
+    for (int i = 0; i < 50; ++i) {
+        // Added in reverse, so that the store's own order is not the list's.
+        const char* last = lasts[24 - i % 25];
+        oids.push_back(AddContact(i < 25 ? "Ann" : "Bob", last));
+        ASSERT_NE(oids.back(), 0);
+    }
+    reference = std::make_unique<LiveReference>(kPaneContacts);
+    ASSERT_TRUE(reference->Ok());
+    contacts = std::make_unique<ChildProcess>(kContacts, std::vector<std::string>{"-c"});
+    ASSERT_TRUE(WaitUntil([] { return InFront("veskcontacts", kContactsClass); }));
+    EXPECT_TRUE(ListShows("sorted"));
+
+    // Renamed elsewhere: Ann Adams goes to the Z group, where a typed Z finds her.
+    ASSERT_EQ(RunChild(kTool, {"contacts", "set", std::to_string(oids[24]), "last=Zeller"}), 0);
+    EXPECT_TRUE(ListShows("renamedheard"));
+    ASSERT_TRUE(Press('Z'));
+    EXPECT_TRUE(ListShows("renamed"));
+
+    // Added elsewhere: selected; a typed O on it steps to the next O row. Deleted: gone.
+    LONG added = AddContact("Olga", "Ortiz");
+    ASSERT_NE(added, 0);
+    EXPECT_TRUE(ListShows("added"));
+    ASSERT_TRUE(Press('O'));
+    EXPECT_TRUE(ListShows("typed"));
+    ASSERT_EQ(RunChild(kTool, {"contacts", "delete", std::to_string(added)}), 0);
+    EXPECT_TRUE(ListShows("deleted"));
+
+    // New contact: the phone's editor; the name typed meanwhile (from the command line), then Done.
+    std::set<LONG> before;
+    for (LONG oid : ListedOids()) before.insert(oid);
+    auto editor = OpenNewContact();
+    ASSERT_TRUE(editor);
+    LONG made = 0;
+    for (LONG oid : ListedOids())
+        if (!before.count(oid)) made = oid;
+    ASSERT_NE(made, 0) << "the new contact is in the store while its editor is open";
+    ASSERT_TRUE(Heard(made, true));
+    ASSERT_EQ(RunChild(kTool, {"contacts", "set", std::to_string(made), "first=Nia", "last=Abbott"}), 0);
+    ASSERT_TRUE(Sync());
+    ASSERT_TRUE(SaveDeviceScreenshot(kShots + "/contacts_phone_editor_480x640.png"));
+    ASSERT_TRUE(Tap(ScreenButton(*editor, false)));
+    ASSERT_TRUE(running->WaitForNoWindow(kContactScreenClass));
+    // The empty contact was listed and selected at the end; named, it moves to A and the selection
+    // stays at the end of the list. A typed A finds it.
+    EXPECT_TRUE(ListShows("newdone"));
+    ASSERT_TRUE(Press('A'));
+    EXPECT_TRUE(ListShows("newfound"));
+
+    // Cancel leaves no new contact.
+    size_t count = ListedOids().size();
+    editor = OpenNewContact();
+    ASSERT_TRUE(editor);
+    LONG cancelled = 0;
+    for (LONG oid : ListedOids())
+        if (!before.count(oid) && oid != made) cancelled = oid;
+    ASSERT_NE(cancelled, 0);
+    ASSERT_TRUE(Heard(cancelled, true));
+    ASSERT_TRUE(Tap(ScreenButton(*editor, true)));
+    ASSERT_TRUE(running->WaitForNoWindow(kContactScreenClass));
+    EXPECT_TRUE(WaitUntil([&] { return ListedOids().size() == count; }));
+    EXPECT_TRUE(Heard(cancelled, false));
+    EXPECT_TRUE(ListShows("newcancelled"));
+
+    // The pen on the bar shows the bubble beside it; released there, the list jumps to the letter.
+    CContactsPane& pane = reference->Main().m_contactsPane;
+    const int x = (pane.m_sliderRect.left + pane.m_sliderRect.right) / 2;
+    const int y = (pane.m_letterRect.top + pane.m_letterRect.bottom) / 2;
+    auto plain = DeviceShot(device.Root() + "/plain.png");
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(Pen(WM_LBUTTONDOWN, x, pane.m_letterRect.top + 4));
+    ASSERT_TRUE(Pen(WM_MOUSEMOVE, x, y));
+    auto bubble = DeviceShot(kShots + "/contacts_pane_device_bubble_480x640.png");
+    ASSERT_TRUE(bubble);
+    RECT beside{pane.m_listArea.left, pane.m_letterRect.top, pane.m_sliderRect.left, pane.m_letterRect.bottom};
+    EXPECT_FALSE(SameIn(*plain, *bubble, beside)) << "the bubble shows beside the bar";
+    RECT top{pane.m_listArea.left, pane.m_letterRect.top, pane.m_sliderRect.left, pane.m_letterRect.top + 4};
+    EXPECT_TRUE(SameIn(*plain, *bubble, top)) << "the first bubble went when the pen moved";
+    ASSERT_TRUE(Pen(WM_LBUTTONUP, x, y));
+    EXPECT_TRUE(ListShows("slid"));
+}
+
+}  // namespace
+}  // namespace hostce::test
