@@ -67,6 +67,8 @@ public:
     void SaveOptions();
     // Hides the window; the Talk key goes back to the phone while it is hidden.
     void Hide();
+    // Restyles everything that shows the colour scheme, after the scheme changed.
+    void ApplyScheme();
 
     CQorSurface m_backBuffer;
     CQorSurface m_workSurface;
@@ -91,8 +93,6 @@ public:
 
 private:
     void StyleMenu(bool withFrame);
-    // Restyles everything that shows the colour scheme, after the scheme changed.
-    void ApplyScheme();
     void SwitchPane(int index);
 };
 

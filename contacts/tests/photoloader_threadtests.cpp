@@ -2,6 +2,7 @@
 // test lets them go: the hold-back, the last request winning, cancelled reads never shown, the end
 // waiting for a held read, no thread, contacts without a picture and changed pictures.
 #include <contactscript.h>
+#include <inputinjector.h>
 #include <testcontacts.h>
 #include <testpictures.h>
 #include <waituntil.h>
@@ -153,27 +154,73 @@ TEST_F(PhotoLoader, AChangedPictureIsReadAgain) {
     EXPECT_NE(loader->Shown(), nullptr);
 }
 
-class PaneFade : public ContactsFixture {};
+TEST_F(PhotoLoader, TheHoldBackHoldsAcrossTheTickCountsWrap) {
+    // 200 ms before the 32-bit tick count wraps.
+    clock.Advance(uint32_t(0xFFFFFFFFu - GetTickCount() - 199));
+    Ask(oids[0]);
+    ASSERT_TRUE(Settle());
+    clock.Advance(300);  // past the wrap: 300 ms after the last start
+    ASSERT_LT(GetTickCount(), 1000u);
+    Ask(oids[1]);
+    EXPECT_EQ(loader->Workers(), 0) << "held back, not started";
+    EXPECT_EQ(gate->Reads(oids[1]), 0);
+    HoldBackEnds(oids[1]);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(gate->Reads(oids[1]), 1);
+    EXPECT_EQ(loader->CurrentOid(), oids[1]);
+}
+
+// The Contacts pane on one contact with a picture, on the selected row; the store's notifications
+// and the fade as the program's loop meets them.
+class PaneFade : public ContactsFixture {
+protected:
+    void Open(int w, int h, int contacts) {
+        Screen(w, h);
+        Start(kPaneHistory);
+        ASSERT_TRUE(WritePhoneFile(u"\\p.png", SolidPng(80, 60, RGB(0, 0, 255))));
+        for (int i = 0; i < contacts; ++i) {
+            WCHAR last[3] = {u'A', WCHAR(u'a' + i), 0};
+            oids.push_back(SaveContact(CPoomSession::Instance()->Application(),
+                                       {{&IContact::put_FirstName, u"Ann"}, {&IContact::put_LastName, last}}));
+            ASSERT_EQ(CPoomSession::Instance()->SetPictureFromFile(oids.back(), u"\\p.png"), S_OK);
+        }
+        Run();
+        Pane().Reload();
+        PostMessageW(main->window, kPaneSwitchMessage, kPaneContacts, 0);
+        Run();
+    }
+    CContactsPane& Pane() { return main->m_contactsPane; }
+    // Handles the program's messages one at a time until the fade is the next thing to run.
+    bool UntilTheFadeIsDue() {
+        return WaitUntil([&] {
+            MSG m;
+            if (PeekMessageW(&m, main->window, kPhotoFadeMessage, kPhotoFadeMessage, PM_NOREMOVE)) return true;
+            if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&m);
+                DispatchMessageW(&m);
+            } else {
+                clock.Advance(10);  // the hold-back's timer, the worker's message
+            }
+            return false;
+        });
+    }
+    // The selected row's picture shown, its fade over.
+    bool Faded() {
+        return WaitUntil([&] {
+            Run(10);
+            UpdateWindow(main->window);
+            return Pane().m_loader.Workers() == 0 && Pane().m_loader.Shown() && !Pane().m_fadePending;
+        });
+    }
+    std::vector<LONG> oids;
+};
 
 TEST_F(PaneFade, TheSelectedRowsPictureFadesInBesideTheBarInLandscape) {
-    Screen(320, 240);
-    Start(kPaneHistory);
-    ASSERT_TRUE(WritePhoneFile(u"\\p.png", SolidPng(80, 60, RGB(0, 0, 255))));
-    LONG oid = SaveContact(CPoomSession::Instance()->Application(),
-                           {{&IContact::put_FirstName, u"Ann"}, {&IContact::put_LastName, u"Able"}});
-    ASSERT_EQ(CPoomSession::Instance()->SetPictureFromFile(oid, u"\\p.png"), S_OK);
-    Run();
-    CContactsPane& pane = main->m_contactsPane;
-    pane.Reload();
-    PostMessageW(main->window, kPaneSwitchMessage, kPaneContacts, 0);
-    Run();
+    Open(320, 240, 1);
+    CContactsPane& pane = Pane();
     UpdateWindow(main->window);
     // The worker's message, the fade after the paint, and the picture drawn into the row.
-    ASSERT_TRUE(WaitUntil([&] {
-        Run(10);
-        UpdateWindow(main->window);
-        return pane.m_loader.Workers() == 0 && pane.m_loader.Shown() && !pane.m_fadePending;
-    }));
+    ASSERT_TRUE(Faded());
     Run();
     UpdateWindow(main->window);
     const RECT& box = pane.m_pictureBox;
@@ -184,6 +231,72 @@ TEST_F(PaneFade, TheSelectedRowsPictureFadesInBesideTheBarInLandscape) {
     EXPECT_LT(GetRValue(c), 100);
     std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     EXPECT_TRUE(SavePng(screen, std::string(VESK_SCREENSHOT_DIR) + "/contacts_pane_picture_320x240.png"));
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(PaneFade, ATapDuringTheFadeEndsItAndIsHandledOnceAfterIt) {
+    Open(240, 320, 3);
+    CContactsPane& pane = Pane();
+    ASSERT_TRUE(UntilTheFadeIsDue());
+    int selected = pane.m_selected;
+    // A tap on the next contact's row, queued as the fade starts.
+    int next = pane.IndexOfOid(oids[1]);
+    ASSERT_GT(next, selected);
+    const RECT& list = pane.m_listRect;
+    int y = list.top + pane.ItemTop(next) - pane.m_offset + pane.ItemHeight(next) / 2;
+    hostce::test::InputInjector().Tap((list.left + list.right) / 2, y);
+    DWORD before = GetTickCount();
+    MSG m;
+    ASSERT_TRUE(PeekMessageW(&m, main->window, kPhotoFadeMessage, kPhotoFadeMessage, PM_REMOVE));
+    DispatchMessageW(&m);
+    EXPECT_LT(GetTickCount() - before, 100u) << "the tap ended the fade";
+    EXPECT_EQ(pane.m_selected, selected) << "the tap is still queued";
+    Run();
+    EXPECT_EQ(pane.m_selected, next) << "the main loop handled the tap";
+    EXPECT_EQ(pane.m_fadePending, 0);
+}
+
+TEST_F(PaneFade, ADeletionDuringTheFadeFreesNothingTheFadeDraws) {
+    Open(240, 320, 2);
+    CContactsPane& pane = Pane();
+    ASSERT_TRUE(UntilTheFadeIsDue());
+    LONG shown = pane.m_loader.CurrentOid();
+    ASSERT_EQ(pane.RecordAt(pane.m_selected)->contactOid, shown);
+    // The store's word that the contact went comes while the fade runs: it waits for the loop.
+    ASSERT_EQ(CPoomSession::Instance()->DeleteContact(shown), S_OK);
+    PostMessageW(main->window, PIM_ITEM_DELETED_LOCAL, WPARAM(shown), 0);
+    DWORD before = GetTickCount();
+    MSG m;
+    ASSERT_TRUE(PeekMessageW(&m, main->window, kPhotoFadeMessage, kPhotoFadeMessage, PM_REMOVE));
+    DispatchMessageW(&m);
+    EXPECT_GE(GetTickCount() - before, 500u) << "the whole fade ran";
+    EXPECT_GE(pane.IndexOfOid(shown), 0) << "nothing was removed meanwhile";
+    Run();
+    UpdateWindow(main->window);
+    EXPECT_LT(pane.IndexOfOid(shown), 0);
+    EXPECT_NE(pane.RecordAt(pane.m_selected), nullptr) << "the other contact is selected";
+}
+
+TEST_F(PaneFade, AChangedContactsPictureIsReadAgainThroughTheStoresWord) {
+    PictureReadGate gate;
+    gate.ReleaseAll();
+    Open(240, 320, 1);
+    ASSERT_TRUE(Faded());
+    ASSERT_EQ(gate.Reads(oids[0]), 1);
+    // A new picture for the shown contact: the store's changed notice makes the pane read it again.
+    ASSERT_TRUE(WritePhoneFile(u"\\q.png", SolidPng(80, 60, RGB(255, 0, 0))));
+    ASSERT_EQ(CPoomSession::Instance()->SetPictureFromFile(oids[0], u"\\q.png"), S_OK);
+    clock.Advance(700);
+    ASSERT_TRUE(WaitUntil([&] {
+        Run(10);
+        UpdateWindow(main->window);
+        return gate.Reads(oids[0]) == 2 && Pane().m_loader.Workers() == 0 && !Pane().m_fadePending;
+    }));
+    Run();
+    UpdateWindow(main->window);
+    HDC screen = GetDC(nullptr);
+    const RECT& box = Pane().m_pictureBox;
+    EXPECT_GT(GetRValue(GetPixel(screen, (box.left + box.right) / 2, (box.top + box.bottom) / 2)), 150);
     ReleaseDC(nullptr, screen);
 }
 
