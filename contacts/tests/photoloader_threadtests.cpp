@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "contacts/tests/contactsfixture.h"
+#include "framework/qortheme.h"
 
 using namespace hostce::test;
 
@@ -232,6 +233,36 @@ TEST_F(PaneFade, TheSelectedRowsPictureFadesInBesideTheBarInLandscape) {
     std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     EXPECT_TRUE(SavePng(screen, std::string(VESK_SCREENSHOT_DIR) + "/contacts_pane_picture_320x240.png"));
     ReleaseDC(nullptr, screen);
+}
+
+TEST_F(PaneFade, Screenshots) {
+    struct Shot {
+        int width, height, scheme;
+        const char* name;
+    };
+    const Shot shots[] = {{240, 320, kQorGreen, "picture"},
+                          {480, 640, kQorGreen, "picture"},
+                          {640, 480, kQorGreen, "picture"},
+                          {480, 640, kQorRed, "picture_red"}};
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+    for (const Shot& s : shots) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        Stop();
+        oids.clear();
+        QorSetThemeIndex(s.scheme);
+        Open(s.width, s.height, oids.empty() && s.width == 240 ? 3 : 0);
+        ASSERT_TRUE(Faded());
+        Run();
+        UpdateWindow(main->window);
+        HDC screen = GetDC(nullptr);
+        const RECT& box = Pane().m_pictureBox;
+        EXPECT_GT(GetBValue(GetPixel(screen, (box.left + box.right) / 2, (box.top + box.bottom) / 2)), 150);
+        std::string name = std::string("contacts_pane_") + s.name + "_" + std::to_string(s.width) + "x" +
+                           std::to_string(s.height) + ".png";
+        EXPECT_TRUE(SavePng(screen, std::string(VESK_SCREENSHOT_DIR) + "/" + name));
+        ReleaseDC(nullptr, screen);
+    }
+    QorSetThemeIndex(kQorGreen);
 }
 
 TEST_F(PaneFade, ATapDuringTheFadeEndsItAndIsHandledOnceAfterIt) {
