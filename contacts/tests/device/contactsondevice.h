@@ -65,6 +65,17 @@ inline bool Tap(POINT p) {
 inline bool Key(UINT vk) { return SendDeviceKey(vk, false) && SendDeviceKey(vk, true) && Sync(); }
 inline POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
+inline bool MenuShown() {
+    for (const auto& w : Windows())
+        if (w.program == "veskcontacts" && w.className == u"ClassMenu" && w.visible) return true;
+    return false;
+}
+// The key opens a menu; right after a menu closed the program takes none for a moment, so the key
+// is given again until one shows.
+inline bool OpenMenuWith(UINT vk) {
+    return WaitUntil([vk] { return Key(vk) && MenuShown(); });
+}
+
 // What the device CLI printed; empty when it failed.
 inline std::string ToolOutput(const std::vector<std::string>& args) {
     int fds[2];

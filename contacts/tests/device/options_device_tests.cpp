@@ -87,16 +87,6 @@ protected:
         return false;
     }
     bool MainInFront() { return WaitUntil([] { return InFront("veskcontacts", kContactsClass); }); }
-    static bool MenuShown() {
-        for (const auto& w : Windows())
-            if (w.program == "veskcontacts" && w.className == u"ClassMenu" && w.visible) return true;
-        return false;
-    }
-    // The key opens a menu; right after a menu closed the program takes none for a moment, so the
-    // key is given again until one shows.
-    static bool OpenMenuWith(UINT vk) {
-        return WaitUntil([vk] { return Key(vk) && MenuShown(); });
-    }
     // Options from the main menu: the menu's third item from the end.
     bool OpenOptions() {
         if (!OpenMenuWith(VK_F1)) return false;

@@ -82,8 +82,12 @@ protected:
         return SendDevicePen(message, x, y) && Sync();
     }
 
-    std::optional<DeviceWindow> OpenNewContact() {
-        if (!Key(VK_F1) || !running->WaitForShownWindow(u"ClassMenu") || !Sync() || !Key(VK_RETURN)) return {};
+    // The phone's screen opened by the main menu's item (New contact first, Edit contact second).
+    std::optional<DeviceWindow> OpenPhoneScreen(int item = 0) {
+        if (!OpenMenuWith(VK_F1)) return {};
+        for (int i = 0; i < item; ++i)
+            if (!Key(VK_DOWN)) return {};
+        if (!Key(VK_RETURN)) return {};
         std::optional<DeviceWindow> screen;
         WaitUntil([&] {
             screen = Find("veskcontacts", kContactScreenClass);
@@ -138,7 +142,7 @@ TEST_F(ContactsPaneOnTheDevice, FiftyContactsSortedKeptInStepEditedInThePhonesEd
     // New contact: the phone's editor; the name typed meanwhile (from the command line), then Done.
     std::set<LONG> before;
     for (LONG oid : ListedOids()) before.insert(oid);
-    auto editor = OpenNewContact();
+    auto editor = OpenPhoneScreen();
     ASSERT_TRUE(editor);
     LONG made = 0;
     for (LONG oid : ListedOids())
@@ -156,9 +160,18 @@ TEST_F(ContactsPaneOnTheDevice, FiftyContactsSortedKeptInStepEditedInThePhonesEd
     ASSERT_TRUE(Press('A'));
     EXPECT_TRUE(ListShows("newfound"));
 
+    // Edit contact shows the selected contact in the phone's view; Enter is its Done.
+    auto view = OpenPhoneScreen(1);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->title, u"Contact");
+    ASSERT_TRUE(SaveDeviceScreenshot(kShots + "/contacts_phone_view_480x640.png"));
+    ASSERT_TRUE(Key(VK_RETURN));
+    ASSERT_TRUE(running->WaitForNoWindow(kContactScreenClass));
+    EXPECT_TRUE(ListShows("viewed"));
+
     // Cancel leaves no new contact.
     size_t count = ListedOids().size();
-    editor = OpenNewContact();
+    editor = OpenPhoneScreen();
     ASSERT_TRUE(editor);
     LONG cancelled = 0;
     for (LONG oid : ListedOids())
