@@ -196,14 +196,15 @@ void COptionsPage::LayOutButtonRow() {
         CreateGreyButton(*m_rowButtons[n].button, rects[n], m_rowButtons[n].caption, window, m_rowButtons[n].message);
 }
 
-int COptionsPage::DrawListOrEmpty(CQorSurface& backBuffer, const RECT& client, const RECT& clip, HFONT buttonFont) {
+int COptionsPage::DrawListOrEmpty(CQorSurface& backBuffer, const RECT& client, const RECT& clip, HFONT buttonFont,
+                                  const WCHAR* emptyText) {
     CQorTouchList& list = Ruleboard().pageList;
     if (list.GetCount() > 0) {
         list.Draw(backBuffer, client, clip);
     } else {
         RECT box = m_contentRect;
         box.top += GetSystemMetrics(SM_CXSMICON) / 4;
-        QorDrawTextShadow(backBuffer.dc, u"No entries found", box, DT_CENTER, m_titleFont, kWhite, kBlack, TRANSPARENT);
+        QorDrawTextShadow(backBuffer.dc, emptyText, box, DT_CENTER, m_titleFont, kWhite, kBlack, TRANSPARENT);
     }
     for (int n = 0; n < m_rowButtonCount; ++n) m_rowButtons[n].button->Paint(buttonFont, backBuffer.dc);
     return 1;

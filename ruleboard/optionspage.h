@@ -69,8 +69,10 @@ public:
     // that the list and the soft keys do not take.
     void SetButtonRow(std::initializer_list<RowButton> buttons);
     LRESULT OnSize(HWND window, WPARAM wParam, LPARAM lParam) override;
-    // The shared list, or "No entries found" when it has no rows; then the buttons in the font.
-    int DrawListOrEmpty(CQorSurface& backBuffer, const RECT& client, const RECT& clip, HFONT buttonFont);
+    // The shared list, or the text for an empty list when it has no rows; then the row's buttons
+    // in their font.
+    int DrawListOrEmpty(CQorSurface& backBuffer, const RECT& client, const RECT& clip, HFONT buttonFont,
+                        const WCHAR* emptyText = u"No entries found");
     // The selected row of the list (the shared page list when none is given), or null.
     static QorListItem* SelectedListRow(CQorTouchList* list = nullptr);
     // Takes the row out of the shared list, selects the row now at its place (the one above when it

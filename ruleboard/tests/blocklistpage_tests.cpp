@@ -737,11 +737,7 @@ TEST_F(Pickers, TheScreensAsAPersonSeesThem) {
             std::filesystem::remove(device.HostPath(kFile));
             ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
             Open(width, height);
-            // The program-wide lists made their fonts for the first screen of this process.
-            for (CQorTouchList* list : {&Ruleboard().pageList, &sharedContactList}) {
-                QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&list->m_font));
-                list->m_font = QorCreateFont(GetSystemMetrics(SM_CXICON) * 4 / 9, 700, TRUE, u"Tahoma", 0, 0, FALSE);
-            }
+            RemakeListFonts({&Ruleboard().pageList, &sharedContactList});
             if (!contactsMade) {
                 ASSERT_NE(Contact(u"Ann", u"Smith", u"+14255550111"), 0);
                 ASSERT_NE(Contact(u"Bert", u"Jones", u"+14255550112"), 0);
@@ -751,14 +747,7 @@ TEST_F(Pickers, TheScreensAsAPersonSeesThem) {
             std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
                                std::to_string(height) + ".png";
             auto shot = [size](const char* what) {
-                return [size, what] {
-                    HWND front = GetForegroundWindow();
-                    InvalidateRect(front, nullptr, FALSE);
-                    UpdateWindow(front);
-                    HDC screen = GetDC(nullptr);
-                    EXPECT_TRUE(SavePng(screen, kShots + "/ruleboard_" + what + size));
-                    ReleaseDC(nullptr, screen);
-                };
+                return [size, what] { EXPECT_TRUE(SaveScreen(kShots + "/ruleboard_" + what + size)); };
             };
             auto type = [](const char* digits) {
                 return [digits] {

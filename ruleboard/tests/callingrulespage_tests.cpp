@@ -477,23 +477,11 @@ TEST_F(CallingRulesPage, TheScreensAsAPersonSeesThem) {
             std::filesystem::remove(device.HostPath(kFile));
             ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
             Open(width, height);
-            // The program-wide lists made their fonts for the first screen of this process.
-            for (CQorTouchList* list : {static_cast<CQorTouchList*>(&Ruleboard().pageList),
-                                        static_cast<CQorTouchList*>(&Ruleboard().popupMenu)}) {
-                QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&list->m_font));
-                list->m_font = QorCreateFont(GetSystemMetrics(SM_CXICON) * 4 / 9, 700, TRUE, u"Tahoma", 0, 0, FALSE);
-            }
+            RemakeListFonts({&Ruleboard().pageList, &Ruleboard().popupMenu});
             std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
                                std::to_string(height) + ".png";
             auto shot = [size](const char* what) {
-                return [size, what] {
-                    HWND front = GetForegroundWindow();
-                    InvalidateRect(front, nullptr, FALSE);
-                    UpdateWindow(front);
-                    HDC screen = GetDC(nullptr);
-                    EXPECT_TRUE(SavePng(screen, kShots + "/ruleboard_" + what + size));
-                    ReleaseDC(nullptr, screen);
-                };
+                return [size, what] { EXPECT_TRUE(SaveScreen(kShots + "/ruleboard_" + what + size)); };
             };
             CTimeSlotDlg* slot = nullptr;
             std::vector<std::string> hours;

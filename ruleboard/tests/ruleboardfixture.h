@@ -5,12 +5,15 @@
 
 #include <devicetest.h>
 #include <inputinjector.h>
+#include <pixels.h>
 #include <virtualclock.h>
 
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/qortheme.h"
 #include "ruleboard/mainmenupage.h"
@@ -127,6 +130,26 @@ template <class T>
 T* FrontPage() {
     HWND front = GetForegroundWindow();
     return front ? dynamic_cast<T*>(reinterpret_cast<CQorWnd*>(GetWindowLongPtrW(front, GWL_USERDATA))) : nullptr;
+}
+
+// The program-wide lists made their fonts for the first screen of this process: made again at this
+// screen's size, for a shot after a test at another size.
+inline void RemakeListFonts(std::initializer_list<CQorTouchList*> lists) {
+    for (CQorTouchList* list : lists) {
+        QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&list->m_font));
+        list->m_font = QorCreateFont(GetSystemMetrics(SM_CXICON) * 4 / 9, 700, TRUE, u"Tahoma", 0, 0, FALSE);
+    }
+}
+
+// The screen as a PNG file, once the window in front has painted again.
+inline bool SaveScreen(const std::string& path) {
+    HWND front = GetForegroundWindow();
+    InvalidateRect(front, nullptr, FALSE);
+    UpdateWindow(front);
+    HDC screen = GetDC(nullptr);
+    bool saved = hostce::test::SavePng(screen, path);
+    ReleaseDC(nullptr, screen);
+    return saved;
 }
 
 class RuleboardTest : public hostce::test::DeviceTest {

@@ -106,7 +106,7 @@ protected:
     // Blocked: turned away without a screen of the phone server.
     void ExpectRejected(const std::string& number) {
         TurnedAway(number);
-        for (const auto& w : Shown("Ringhost")) ADD_FAILURE() << "a screen of the phone server is up for " << number;
+        EXPECT_TRUE(Shown("Ringhost").empty()) << "a screen of the phone server is up for " << number;
     }
     void ExpectRings(const std::string& number) { Rings(number); }
     void AddNumber(const Layout& layout, int modeRow, const std::string& digits) {
@@ -130,16 +130,8 @@ TEST_F(BlockListRoad, NumbersAreaCodesAndContactsAddedOnThePageAreRejectedAndRin
     ASSERT_FALSE(HasFatalFailure());
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
-    LONG ann = 0;
-    {
-        CPoomSession* session = CPoomSession::Instance();
-        ASSERT_TRUE(session && session->Application());
-        ann = SaveContact(session->Application(), {{&IContact::put_FirstName, u"Ann"},
-                                                   {&IContact::put_LastName, u"Smith"},
-                                                   {&IContact::put_MobileTelephoneNumber, u"+12065550188"}});
-        ASSERT_NE(ann, 0);
-        CPoomSession::Shutdown();
-    }
+    LONG ann = SaveMobileContact(u"Ann", u"Smith", u"+12065550188");
+    ASSERT_NE(ann, 0);
     ChildProcess ringhost(kRinghost, {});
     ASSERT_TRUE(running.WaitForWindow(u"ClassRinghost"));
     EndAtLast guard;

@@ -184,20 +184,9 @@ TEST_F(CallingRulesRoad, RulesAddedOnThePageChangeWhatThePhoneServerDoesWithTheN
     ASSERT_FALSE(HasFatalFailure());
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
-    LONG ann = 0;
-    {
-        CPoomSession* session = CPoomSession::Instance();
-        ASSERT_TRUE(session && session->Application());
-        ann = SaveContact(session->Application(), {{&IContact::put_FirstName, u"Ann"},
-                                                   {&IContact::put_LastName, u"Adams"},
-                                                   {&IContact::put_MobileTelephoneNumber, u"+14255550111"}});
-        ASSERT_NE(ann, 0);
-        ASSERT_NE(SaveContact(session->Application(), {{&IContact::put_FirstName, u"Bert"},
-                                                       {&IContact::put_LastName, u"Jones"},
-                                                       {&IContact::put_MobileTelephoneNumber, u"+14255550122"}}),
-                  0);
-        CPoomSession::Shutdown();
-    }
+    LONG ann = SaveMobileContact(u"Ann", u"Adams", u"+14255550111");
+    ASSERT_NE(ann, 0);
+    ASSERT_NE(SaveMobileContact(u"Bert", u"Jones", u"+14255550122"), 0);
     ChildProcess ringhost(kRinghost, {});
     ASSERT_TRUE(running.WaitForWindow(kRinghostClass));
     EndAtLast guard;

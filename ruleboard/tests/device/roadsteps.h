@@ -7,6 +7,7 @@
 #include <devicetest.h>
 #include <phoneline.h>
 #include <runningdevice.h>
+#include <testcontacts.h>
 #include <waituntil.h>
 
 #include <hostce/deviceprocess.h>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "pimdata/poomsession.h"
 
 namespace hostce::test::road {
 
@@ -68,6 +71,19 @@ inline bool InFront(int depth) {
 }
 
 inline bool NoCalls() { return PhoneNetworkCalls().empty(); }
+
+// A contact with a mobile number saved on the phone through a session of its own; its OID, 0 when
+// it could not be saved.
+inline LONG SaveMobileContact(const char16_t* first, const char16_t* last, const char16_t* mobile) {
+    CPoomSession* session = CPoomSession::Instance();
+    LONG oid = session && session->Application()
+                   ? SaveContact(session->Application(), {{&IContact::put_FirstName, first},
+                                                          {&IContact::put_LastName, last},
+                                                          {&IContact::put_MobileTelephoneNumber, mobile}})
+                   : 0;
+    CPoomSession::Shutdown();
+    return oid;
+}
 
 // Ends the launched program, by its id, if the test left it running.
 struct EndAtLast {
