@@ -26,12 +26,6 @@ namespace {
 constexpr char16_t kFile[] = u"\\windows\\vesk_calloptionlist.dat";
 const std::string kShots = VESK_SCREENSHOT_DIR;
 
-std::string Narrow(const WCHAR* text) {
-    std::string out;
-    for (; text && *text; ++text) out += char(*text < 128 ? *text : '?');
-    return out;
-}
-
 CallOption Rule(DWORD type, const std::u16string& name = u"", LONG oid = 0, DWORD start = 0, DWORD end = 0) {
     CallOption rule;
     rule.type = type;
@@ -40,13 +34,6 @@ CallOption Rule(DWORD type, const std::u16string& name = u"", LONG oid = 0, DWOR
     rule.startHour = start;
     rule.endHour = end;
     return rule;
-}
-
-std::vector<std::string> Rows() {
-    std::vector<std::string> rows;
-    const CQorTouchList& list = Ruleboard().pageList;
-    for (int n = 0; n < list.GetCount(); ++n) rows.push_back(Narrow(list.GetItem(n)->text));
-    return rows;
 }
 
 std::vector<DWORD> FileTypes() {
@@ -118,7 +105,7 @@ protected:
         CQorTouchList& list = Ruleboard().pageList;
         std::vector<std::string> rows;
         for (int n = 0; n < list.GetCount(); ++n)
-            rows.push_back(Narrow(CSelectRuleDlg::KindText(*static_cast<int32_t*>(list.GetItem(n)->data))));
+            rows.push_back(AsciiText(CSelectRuleDlg::KindText(*static_cast<int32_t*>(list.GetItem(n)->data))));
         return rows;
     }
     // A step: the chooser is in front again after its follow-up screen, refilled and laid out.
@@ -138,7 +125,7 @@ protected:
         std::vector<std::string> rows;
         for (int n = 0; n < menu.GetCount(); ++n) {
             const QorListItem* item = menu.GetItem(n);
-            rows.push_back((item->flags & QorListItem::Unchecked ? "*" : "") + Narrow(item->text));
+            rows.push_back((item->flags & QorListItem::Unchecked ? "*" : "") + AsciiText(item->text));
         }
         if (selected) *selected = menu.m_selected;
         return rows;
@@ -204,7 +191,7 @@ TEST(CallingRuleRows, HoursAndRowTextsByType) {
     for (const HourCase& c : hours) {
         WCHAR text[8];
         FormatHour(text, c.hour);
-        EXPECT_EQ(Narrow(text), c.text);
+        EXPECT_EQ(AsciiText(text), c.text);
     }
     const std::u16string longName(255, u'n');
     struct RowCase {
@@ -226,7 +213,7 @@ TEST(CallingRuleRows, HoursAndRowTextsByType) {
         WCHAR text[kRuleRowChars] = {};
         EXPECT_EQ(RuleRowText(&c.rule, text), c.shown) << c.text;
         if (c.shown) {
-            EXPECT_EQ(Narrow(text), c.text);
+            EXPECT_EQ(AsciiText(text), c.text);
         }
     }
 }
@@ -236,15 +223,15 @@ TEST_F(CallingRulesPage, RowsFollowTheFileAndTheChooserAddsRemovesAndKeepsTheLis
                                                             Rule(CO_RingerOffTime, u"", 0, 22, 7)}));
     Open(240, 320);
     std::vector<std::string> first, chooser, afterBusy, afterDuplicate, afterRemove;
-    std::vector<std::function<void()>> steps = {Do([&] { first = Rows(); })};
+    std::vector<std::function<void()>> steps = {Do([&] { first = ListRowTexts(); })};
     for (auto& s : ChooseKind("Ignore calls during appointments with busy status", &chooser)) steps.push_back(s);
     steps.push_back(Do([&] {
-        afterBusy = Rows();
+        afterBusy = ListRowTexts();
         EXPECT_EQ(Ruleboard().pageList.m_selected, 2) << "the last row";
     }));
     steps.push_back(CheckPlaced("after a rule was added"));
     for (auto& s : ChooseKind("Ignore calls during appointments with busy status")) steps.push_back(s);
-    steps.push_back(Do([&] { afterDuplicate = Rows(); }));
+    steps.push_back(Do([&] { afterDuplicate = ListRowTexts(); }));
     // Cancel on the chooser adds nothing.
     steps.push_back(Do([] { PostMessageW(Page()->window, kAddRuleMessage, 0, 0); }));
     steps.push_back(Do([] { Chooser()->OnRightSoftKey(); }));
@@ -253,7 +240,7 @@ TEST_F(CallingRulesPage, RowsFollowTheFileAndTheChooserAddsRemovesAndKeepsTheLis
         Ruleboard().pageList.Select(0, TRUE);
         PostMessageW(Page()->window, kRemoveRuleMessage, 0, 0);
     }));
-    steps.push_back(Do([&] { afterRemove = Rows(); }));
+    steps.push_back(Do([&] { afterRemove = ListRowTexts(); }));
     RunPage(steps);
     EXPECT_EQ(first, (std::vector<std::string>{"Always: Golf", "Ringer off: 10 pm - 7 am"})) << "no row for type 9";
     EXPECT_EQ(chooser, kSortedKinds);
@@ -274,7 +261,7 @@ TEST_F(CallingRulesPage, AFailedRemovalKeepsItsRowAndBeeps) {
         device.FailWrites(kFile, -1);
         Page()->RemoveRule();
         device.ClearFileFaults();
-        rows = Rows();
+        rows = ListRowTexts();
     })});
     EXPECT_EQ(rows, (std::vector<std::string>{"Ignore during busy appointments"}));
     EXPECT_EQ(MessageBoxScript().Beeps().size(), beeps + 1);
@@ -290,10 +277,10 @@ TEST_F(CallingRulesPage, RemovingTheLastRowSelectsTheRowAboveUntilNoneIsLeft) {
     RunPage({Do([&] {
         Ruleboard().pageList.Select(1, TRUE);
         Page()->RemoveRule();
-        afterFirst = Rows();
+        afterFirst = ListRowTexts();
         selected = Ruleboard().pageList.m_selected;
         Page()->RemoveRule();
-        afterSecond = Rows();
+        afterSecond = ListRowTexts();
         Page()->RemoveRule();  // nothing left to remove
     })});
     EXPECT_EQ(afterFirst, (std::vector<std::string>{"Ignore during busy appointments"}));
@@ -328,7 +315,7 @@ TEST_F(CallingRulesPage, TheHourMenuMarksTheRowsHourAndEachChoiceSetsIt) {
     for (int hour = 0; hour < 24; ++hour) {
         WCHAR text[8];
         FormatHour(text, hour);
-        expected.push_back((hour == 0 ? "*" : "") + Narrow(text));
+        expected.push_back((hour == 0 ? "*" : "") + AsciiText(text));
     }
     EXPECT_EQ(endMenu, expected);
     EXPECT_EQ(endSelected, 1) << "the row's hour, below the header";
@@ -384,7 +371,7 @@ TEST_F(CallingRulesPage, AFollowUpCancelledKeepsTheChooserOpenAndEndedWithOkMake
         steps.push_back(CheckChooserOpen("after the follow-up was cancelled"));
         steps.push_back(PickKind(c.kind));
         steps.push_back(c.ok);
-        steps.push_back(Do([&] { rows = Rows(); }));
+        steps.push_back(Do([&] { rows = ListRowTexts(); }));
         steps.push_back(CheckPlaced("after the rule was made"));
         RunPage(steps);
         EXPECT_EQ(rows, std::vector<std::string>{c.row});

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
@@ -29,6 +30,21 @@ inline bool Same(const RECT& a, const RECT& b) {
 }
 
 inline POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// Suite text as ASCII for the tests' messages, '?' for every other character.
+inline std::string AsciiText(const WCHAR* text) {
+    std::string out;
+    for (; text && *text; ++text) out += char(*text < 128 ? *text : '?');
+    return out;
+}
+
+// The texts of the shared page list's rows, from the top.
+inline std::vector<std::string> ListRowTexts() {
+    std::vector<std::string> rows;
+    const CQorTouchList& list = Ruleboard().pageList;
+    for (int n = 0; n < list.GetCount(); ++n) rows.push_back(AsciiText(list.GetItem(n)->text));
+    return rows;
+}
 
 // A settings page over the main page: three text rows in its content area, counting its soft keys
 // and the rows chosen. Run by the main page's rows and keys, it ends itself with endWith on its
