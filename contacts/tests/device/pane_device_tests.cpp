@@ -1,11 +1,12 @@
-// The Contacts pane on the phone: fifty contacts added from the command line, shown sorted on a
-// start with "-c", kept in step with contacts renamed, added and deleted elsewhere, the phone's own
+// The Contacts pane on the phone: fifty contacts, shown sorted on a start with "-c", kept in step with contacts renamed, added and deleted elsewhere, the phone's own
 // editor opened by New contact (a name set meanwhile and Done, or Cancel), a typed letter's jump
 // and the letter bubble while the pen is on the A to Z bar.
 #include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
+
+#include <testcontacts.h>
 
 #include "contactsondevice.h"
 #include "pim/contactscreenwindow.h"
@@ -102,26 +103,37 @@ protected:
         return POINT{p.x + screen.left, p.y + screen.top};
     }
 
+    // Fifty contacts saved by the test beforehand (in reverse, so that the store's own order is not
+    // the list's; a start of the device CLI for each would take most of the test's time), the
+    // reference, and the program started on Contacts.
+    void StartWithFiftyContacts() {
+        const char16_t* lasts[] = {u"Adams", u"Baker",  u"Clark", u"Davis", u"Evans",  u"Fisher", u"Green",
+                                   u"Hughes", u"Irwin", u"Jones", u"King",  u"Lewis",  u"Moore",  u"Nolan",
+                                   u"Owens", u"Price",  u"Quinn", u"Reed",  u"Scott",  u"Turner", u"Upton",
+                                   u"Vance", u"Walker", u"Young", u"Zhang"};
+        {
+            CPoomSession session(nullptr);
+            for (int i = 0; i < 50; ++i) {
+                oids.push_back(SaveContact(session.Application(), {{&IContact::put_FirstName, i < 25 ? u"Ann" : u"Bob"},
+                                                                   {&IContact::put_LastName, lasts[24 - i % 25]}}));
+                ASSERT_NE(oids.back(), 0);
+            }
+        }
+        CPoomSession::Shutdown();
+        reference = std::make_unique<LiveReference>(kPaneContacts);
+        ASSERT_TRUE(reference->Ok());
+        contacts = std::make_unique<ChildProcess>(kContacts, std::vector<std::string>{"-c"});
+        ASSERT_TRUE(WaitUntil([] { return InFront("veskcontacts", kContactsClass); }));
+    }
+
     std::unique_ptr<RunningDevice> running;
     std::unique_ptr<ChildProcess> contacts;
     std::unique_ptr<LiveReference> reference;
+    std::vector<LONG> oids;
 };
 
-TEST_F(ContactsPaneOnTheDevice, FiftyContactsSortedKeptInStepEditedInThePhonesEditorAndJumpedTo) {
-    const char* lasts[] = {"Adams",  "Baker", "Clark",  "Davis", "Evans",  "Fisher", "Green", "Hughes", "Irwin",
-                           "Jones",  "King",  "Lewis",  "Moore", "Nolan",  "Owens",  "Price", "Quinn",  "Reed",
-                           "Scott",  "Turner", "Upton", "Vance", "Walker", "Young",  "Zhang"};
-    std::vector<LONG> oids;
-    for (int i = 0; i < 50; ++i) {
-        // Added in reverse, so that the store's own order is not the list's.
-        const char* last = lasts[24 - i % 25];
-        oids.push_back(AddContact(i < 25 ? "Ann" : "Bob", last));
-        ASSERT_NE(oids.back(), 0);
-    }
-    reference = std::make_unique<LiveReference>(kPaneContacts);
-    ASSERT_TRUE(reference->Ok());
-    contacts = std::make_unique<ChildProcess>(kContacts, std::vector<std::string>{"-c"});
-    ASSERT_TRUE(WaitUntil([] { return InFront("veskcontacts", kContactsClass); }));
+TEST_F(ContactsPaneOnTheDevice, FiftyContactsSortedAndKeptInStepWithChangesMadeElsewhere) {
+    ASSERT_NO_FATAL_FAILURE(StartWithFiftyContacts());
     EXPECT_TRUE(ListShows("sorted"));
 
     // Renamed elsewhere: Ann Adams goes to the Z group, where a typed Z finds her.
@@ -138,6 +150,11 @@ TEST_F(ContactsPaneOnTheDevice, FiftyContactsSortedKeptInStepEditedInThePhonesEd
     EXPECT_TRUE(ListShows("typed"));
     ASSERT_EQ(RunChild(kTool, {"contacts", "delete", std::to_string(added)}), 0);
     EXPECT_TRUE(ListShows("deleted"));
+}
+
+TEST_F(ContactsPaneOnTheDevice, ThePhonesEditorAndViewFromTheMenuAndTheBubbleOnTheBar) {
+    ASSERT_NO_FATAL_FAILURE(StartWithFiftyContacts());
+    EXPECT_TRUE(ListShows("started"));
 
     // New contact: the phone's editor; the name typed meanwhile (from the command line), then Done.
     std::set<LONG> before;
