@@ -5,6 +5,7 @@
 
 #include "framework/qordraw.h"
 #include "framework/qorstringhelper.h"
+#include "pimdata/calltexts.h"
 #include "pimdata/poomsession.h"
 
 namespace {
@@ -13,16 +14,6 @@ using Strings = CQorStringHelper;
 
 int IconWidth() { return GetSystemMetrics(SM_CXICON); }
 int SmallIconWidth() { return GetSystemMetrics(SM_CXSMICON); }
-
-struct NumberTypeName {
-    const WCHAR* label;
-    const WCHAR* shown;
-};
-constexpr NumberTypeName kNumberTypes[] = {
-    {u"w", u"Work"},    {u"wfx", u"Work Fax"}, {u"m", u"Mobile"},     {u"h", u"Home"},
-    {u"pgr", u"Pager"}, {u"car", u"Car"},      {u"hfx", u"Home Fax"}, {u"co", u"Company"},
-    {u"w2", u"Work 2"}, {u"h2", u"Home 2"},    {u"rdo", u"Radio"},    {u"ast", u"Assistant"},
-};
 
 WCHAR* CopyOrNull(const WCHAR* text) { return text ? Strings::Duplicate(text) : nullptr; }
 
@@ -97,13 +88,6 @@ void CCallLogDetailsWnd::FillList() {
     list.Select(0, TRUE);
 }
 
-const WCHAR* CCallLogDetailsWnd::NumberTypeName(const WCHAR* numberType) {
-    if (numberType)
-        for (const auto& type : kNumberTypes)
-            if (Strings::Compare(numberType, type.label) == 0) return type.shown;
-    return u"Unknown";
-}
-
 const WCHAR* CCallLogDetailsWnd::RowLabel(int row) const {
     switch (row) {
         case CallLogRowType:
@@ -128,14 +112,11 @@ void CCallLogDetailsWnd::RowValue(int row, WCHAR* value) const {
             text = m_missed ? u"Missed call" : m_incoming ? u"Incoming call" : u"Outgoing call";
             break;
         case CallLogRowNumberType:
-            text = NumberTypeName(m_numberType);
+            text = CallNumberTypeName(m_numberType);
             break;
-        case CallLogRowDuration: {
-            // The hours are not shown: the minutes and seconds of the last started hour.
-            LONG rest = m_seconds % 3600;
-            Strings::Format(value, 64, u"%02d:%02d", int(rest / 60), int(rest % 60));
+        case CallLogRowDuration:
+            FormatCallDuration(m_seconds, value, 64);
             return;
-        }
         case CallLogRowStatus:
             text = m_missed ? u"None" : m_connected ? (m_ended ? u"Completed" : u"Call dropped") : u"Busy/No answer";
             break;
