@@ -773,5 +773,64 @@ TEST_F(HistoryWindows, OnlyANumberThePhoneDialsReachesTheCommandLine) {
     EXPECT_TRUE(PhoneNetworkCalls().empty());
 }
 
+// ---- Pictures for a person to look at ----
+
+TEST_F(Conversation, ScreenshotsOfEachWindowAndItsMenuAtBothResolutions) {
+    const std::string shots = VESK_SCREENSHOT_DIR;
+    std::filesystem::create_directories(shots);
+    History();
+    PutReceivedSms(u"Adams, Ann",
+                   u"The parcel is at the depot. Pick it up before six, or call me and I will bring it round "
+                   u"tomorrow morning.",
+                   Ticks(Utc(2026, 12, 1, 9, 30)));
+    LONG ann = 0;
+    for (int w : {240, 480}) {
+        Screen(w, w * 4 / 3);
+        Start(kPaneHistory);
+        if (!ann) ann = Ann();
+        Reload();
+        std::string size = std::to_string(w) + "x" + std::to_string(w * 4 / 3);
+        auto save = [&](CQorWnd& page, const std::string& what, bool withMenu) {
+            UpdateWindow(page.window);
+            Run();
+            HDC screen = GetDC(nullptr);
+            EXPECT_TRUE(SavePng(screen, shots + "/contacts_" + what + "_" + size + ".png")) << what;
+            ReleaseDC(nullptr, screen);
+            if (!withMenu) return;
+            clock.Advance(1100);
+            static_cast<CContactListWnd&>(page).ShowMenu();
+            ASSERT_TRUE(listWindowMenu->window) << what;
+            UpdateWindow(listWindowMenu->window);
+            Run();
+            screen = GetDC(nullptr);
+            EXPECT_TRUE(SavePng(screen, shots + "/contacts_" + what + "_menu_" + size + ".png")) << what;
+            ReleaseDC(nullptr, screen);
+            listWindowMenu->Close();
+        };
+        PageSteps steps;
+        steps.Then<CConversationWnd>([&](CConversationWnd& c) {
+            EXPECT_EQ(c.m_contact.contactOid, ann);
+            save(c, "conversation", true);
+            listWindowList.Select(0, TRUE);  // the long message
+            c.OnCommand(c.window, kConversationSmsRowCommand, 0);
+            listWindowList.Select(2, TRUE);  // her call
+            c.OnCommand(c.window, kConversationCallRowCommand, 0);
+            c.Close(1);
+        });
+        steps.Then<CSmsMessageWnd>([&](CSmsMessageWnd& m) {
+            save(m, "smsmessage", true);
+            m.Close(1);
+        });
+        steps.Then<CCallDetailsWnd>([&](CCallDetailsWnd& d) {
+            save(d, "calldetails", true);
+            d.Close(1);
+        });
+        Pane().Select(2, TRUE);  // a call of Ann's
+        Pane().Command(kHistoryConversationCommand, 0);
+        EXPECT_EQ(steps.Left(), 0u);
+        Stop();
+    }
+}
+
 }  // namespace
 }  // namespace contactstest
