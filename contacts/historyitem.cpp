@@ -4,6 +4,7 @@
 #include <hostce/crt.h>
 #include <hostce/kernel.h>
 
+#include <algorithm>
 #include <new>
 
 #include "contacts/contactsmainwnd.h"
@@ -22,8 +23,9 @@ constexpr int kSelectedTextChars = 80;
 constexpr int kShortenStep = 8;
 constexpr int kShortestShortened = 16;
 
-// 0 until measured in the normal font; the process keeps it.
+// The width measured in the normal font, and that font: measured again only for another font.
 int timeColumnWidth = 0;
+HFONT timeColumnFont = nullptr;
 
 bool Empty(const WCHAR* s) { return !s || !s[0]; }
 
@@ -71,8 +73,8 @@ RECT CHistoryItem::NameArea(const CQorSurface* iconStrip, const RECT& row) const
 }
 
 int CHistoryItem::TimeColumnWidth(HDC dc) {
-    if (timeColumnWidth > 0) return timeColumnWidth;
     HFONT font = GetNormalFont();
+    if (timeColumnWidth > 0 && font == timeColumnFont) return timeColumnWidth;
     // Without the program's font there is nothing to keep: measure in the surface's own.
     HDC measure = dc ? dc : CreateCompatibleDC(nullptr);
     if (!measure) return 0;
@@ -82,7 +84,10 @@ int CHistoryItem::TimeColumnWidth(HDC dc) {
     GetTextExtentPoint32W(measure, sample, int(wcslen(sample)), &size);
     if (old) SelectObject(measure, old);
     if (!dc) DeleteDC(measure);
-    if (font) timeColumnWidth = size.cx;
+    if (font) {
+        timeColumnWidth = size.cx;
+        timeColumnFont = font;
+    }
     return size.cx;
 }
 
@@ -260,6 +265,9 @@ HRESULT CSmsHistoryItem::Draw(CQorSurface* surface, CQorSurface* iconStrip, cons
         return S_OK;
     }
     second.bottom += m_rowHeight;
+    // The font's line is a pixel or two taller than the row base: the text may reach down to the
+    // separator, so two whole lines fit.
+    second.bottom = std::max(second.bottom, row.bottom - 2);
     HGDIOBJ old = font ? SelectObject(surface->dc, font) : nullptr;
     std::u16string shown = FitSelectedText(surface->dc, m_message->text, second);
     if (old) SelectObject(surface->dc, old);

@@ -47,7 +47,7 @@ public:
     // "%d:%02d%s %02d/%02d" of the time in local time: 12-hour clock, "a" or "p", month and day.
     static void FormatTime(const FILETIME& utc, WCHAR* buffer, size_t capacity);
     // The width every row keeps for the time: "00:00p 00//00" in the main window's normal font,
-    // measured once for the process.
+    // measured once for that font.
     static int TimeColumnWidth(HDC dc);
 
     int32_t m_rowHeight;  // SM_CXSMICON at construction
