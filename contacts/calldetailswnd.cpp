@@ -106,7 +106,7 @@ void CCallDetailsWnd::RowValue(int row, WCHAR* value) const {
     const WCHAR* text = u"";
     switch (row) {
         case CallDetailsRowType:
-            text = m_missed ? u"Missed call" : m_incoming ? u"Incoming call" : u"Outgoing call";
+            text = CallTypeText(m_missed, m_incoming);
             break;
         case CallDetailsRowNumberType:
             text = CallNumberTypeName(m_nameType);
@@ -115,7 +115,7 @@ void CCallDetailsWnd::RowValue(int row, WCHAR* value) const {
             FormatCallDuration(m_duration, value, 64);
             return;
         case CallDetailsRowStatus:
-            text = m_missed ? u"None" : m_connected ? (m_ended ? u"Completed" : u"Call dropped") : u"Busy/No answer";
+            text = CallStatusText(m_missed, m_connected, m_ended);
             break;
         case CallDetailsRowRoaming:
             text = m_roaming ? u"Yes" : u"No";
@@ -126,15 +126,7 @@ void CCallDetailsWnd::RowValue(int row, WCHAR* value) const {
     Strings::Copy(value, 64, text);
 }
 
-void CCallDetailsWnd::StartText(WCHAR* text) const {
-    FILETIME local{};
-    SYSTEMTIME t{};
-    text[0] = 0;
-    if (!FileTimeToLocalFileTime(&m_startTime, &local) || !FileTimeToSystemTime(&local, &t)) return;
-    int hour = t.wHour % 12 == 0 ? 12 : t.wHour % 12;
-    Strings::Format(text, 64, u"%d:%02d %s - %02d/%02d/%04d", hour, int(t.wMinute), t.wHour < 12 ? u"AM" : u"PM",
-                    int(t.wMonth), int(t.wDay), int(t.wYear));
-}
+void CCallDetailsWnd::StartText(WCHAR* text) const { FormatCallStart(m_startTime, text, 64); }
 
 void CCallDetailsWnd::DrawCallDetailsRowCallback(CQorSurface* surface, const RECT* rect, QorListItem* item, BOOL,
                                                  void* userData) {

@@ -1,6 +1,8 @@
 // The number kinds and the call length as the details pages show them.
 #include "pimdata/calltexts.h"
 
+#include <hostce/time.h>
+
 #include "framework/qorstringhelper.h"
 
 namespace {
@@ -39,4 +41,22 @@ LONG CallSeconds(const FILETIME& start, const FILETIME& end) {
     int64_t difference = (Ticks(end) - Ticks(start)) / 10000000;
     if (difference < 0) return 0;
     return difference > 0x7FFFFFFF ? LONG(0x7FFFFFFF) : LONG(difference);
+}
+
+const WCHAR* CallTypeText(int missed, int incoming) {
+    return missed ? u"Missed call" : incoming ? u"Incoming call" : u"Outgoing call";
+}
+
+const WCHAR* CallStatusText(int missed, int connected, int ended) {
+    return missed ? u"None" : connected ? (ended ? u"Completed" : u"Call dropped") : u"Busy/No answer";
+}
+
+void FormatCallStart(const FILETIME& utc, WCHAR* buffer, size_t capacity) {
+    FILETIME local{};
+    SYSTEMTIME t{};
+    if (capacity) buffer[0] = 0;
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &t)) return;
+    int hour = t.wHour % 12 == 0 ? 12 : t.wHour % 12;
+    CQorStringHelper::Format(buffer, capacity, u"%d:%02d %s - %02d/%02d/%04d", hour, int(t.wMinute),
+                             t.wHour < 12 ? u"AM" : u"PM", int(t.wMonth), int(t.wDay), int(t.wYear));
 }

@@ -109,7 +109,7 @@ void CCallLogDetailsWnd::RowValue(int row, WCHAR* value) const {
     const WCHAR* text = u"";
     switch (row) {
         case CallLogRowType:
-            text = m_missed ? u"Missed call" : m_incoming ? u"Incoming call" : u"Outgoing call";
+            text = CallTypeText(m_missed, m_incoming);
             break;
         case CallLogRowNumberType:
             text = CallNumberTypeName(m_numberType);
@@ -118,7 +118,7 @@ void CCallLogDetailsWnd::RowValue(int row, WCHAR* value) const {
             FormatCallDuration(m_seconds, value, 64);
             return;
         case CallLogRowStatus:
-            text = m_missed ? u"None" : m_connected ? (m_ended ? u"Completed" : u"Call dropped") : u"Busy/No answer";
+            text = CallStatusText(m_missed, m_connected, m_ended);
             break;
         case CallLogRowLocation:
             text = Strings::IsEmpty(m_location) ? u"Unknown" : m_location;
@@ -129,15 +129,7 @@ void CCallLogDetailsWnd::RowValue(int row, WCHAR* value) const {
     Strings::Copy(value, 64, text);
 }
 
-void CCallLogDetailsWnd::StartText(WCHAR* text) const {
-    FILETIME local{};
-    SYSTEMTIME t{};
-    text[0] = 0;
-    if (!FileTimeToLocalFileTime(&m_start, &local) || !FileTimeToSystemTime(&local, &t)) return;
-    int hour = t.wHour % 12 == 0 ? 12 : t.wHour % 12;
-    Strings::Format(text, 64, u"%d:%02d %s - %02d/%02d/%04d", hour, int(t.wMinute), t.wHour < 12 ? u"AM" : u"PM",
-                    int(t.wMonth), int(t.wDay), int(t.wYear));
-}
+void CCallLogDetailsWnd::StartText(WCHAR* text) const { FormatCallStart(m_start, text, 64); }
 
 void CCallLogDetailsWnd::DrawRowCallback(CQorSurface* surface, const RECT* rect, QorListItem* item, BOOL selected,
                                          void* userData) {
