@@ -2,6 +2,7 @@
 // message: their rows, header texts and menus, the contact each finds, the read marking, the
 // numbers they hand on, and stacks of windows that keep their rows while the pane reloads beneath.
 #include <calllogstore.h>
+#include <contactscript.h>
 #include <messagestore.h>
 #include <pixels.h>
 #include <testcontacts.h>
@@ -360,6 +361,25 @@ TEST_F(HistoryWindows, CallDetailsCallDialsTheNumberAndEnds) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_FALSE(calls[0].incoming);
     PhoneNetworkAction(hostce::PhoneAction::Hangup);
+}
+
+TEST_F(HistoryWindows, CallDetailsAddToContactsOpensTheEditorWithTheWindowsAwayAndEnds) {
+    Start(kPaneHistory);
+    CCallHistoryItem item = CallItem({.number = kStranger});
+    CCallDetailsWnd details(1, &main->m_card);
+    details.SetCall(&item);
+    ContactScreenScript script;
+    bool hiddenMeanwhile = false;
+    script.meanwhile = [&](const ContactScreenCall&) {
+        hiddenMeanwhile = !IsWindowVisible(details.window) && !IsWindowVisible(main->window);
+    };
+    PageSteps steps;
+    steps.Then<CCallDetailsWnd>([&](CCallDetailsWnd& w) { Choose(w, u"Add to contacts"); });
+    EXPECT_EQ(RunPage(details), 2);
+    ASSERT_EQ(script.calls.size(), 1u);
+    EXPECT_EQ(script.calls[0].screen, "edit");
+    EXPECT_TRUE(hiddenMeanwhile);
+    EXPECT_TRUE(IsWindowVisible(main->window));
 }
 
 // Call Details opens the card, the card More Info, and each Back finds its window's rows again.
