@@ -107,6 +107,25 @@ protected:
         CardSteps().clear();
         return result;
     }
+    // Runs a list page on the contact with the steps, as the card opens it; a page still open
+    // after the last step ends with 0.
+    INT_PTR RunListPage(CContactListWnd& page, LONG oid, std::vector<Step> script) {
+        script.push_back([&page] {
+            if (page.window) page.Close(0);
+            return true;
+        });
+        CardSteps() = std::move(script);
+        UINT_PTR timer = SetTimer(nullptr, 0, 20, &RunCardStep);
+        page.m_contactIndex = Session()->IndexOfOid(oid);
+        page.SetSkin(&main->m_backBuffer, &main->m_skinPainter, TRUE, TRUE);
+        INT_PTR result = page.DoModal(main->window, main->instance, FALSE);
+        KillTimer(nullptr, timer);
+        CardSteps().clear();
+        return result;
+    }
+    static Step PageUp(CQorWnd& page) {
+        return [&page] { return page.window != nullptr; };
+    }
     // The card's rows as their kinds.
     std::vector<int> CardRows() {
         std::vector<int> kinds;

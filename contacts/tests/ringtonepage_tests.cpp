@@ -64,24 +64,8 @@ protected:
         Start();
         contact = Add({{&IContact::put_FirstName, u"Ann"}, {&IContact::put_LastName, u"Lee"}});
     }
-    // Runs the page on the contact with the steps; a page still open afterwards ends with 0.
-    INT_PTR Run(CRingtonePage& page, std::vector<Step> script) {
-        script.push_back([&page] {
-            if (page.window) page.Close(0);
-            return true;
-        });
-        CardSteps() = std::move(script);
-        UINT_PTR timer = SetTimer(nullptr, 0, 20, &RunCardStep);
-        page.m_contactIndex = Session()->IndexOfOid(contact);
-        page.SetSkin(&main->m_backBuffer, &main->m_skinPainter, TRUE, TRUE);
-        INT_PTR result = page.DoModal(main->window, main->instance, FALSE);
-        KillTimer(nullptr, timer);
-        CardSteps().clear();
-        return result;
-    }
-    static Step Up(CRingtonePage& page) {
-        return [&page] { return page.window != nullptr; };
-    }
+    INT_PTR Run(CRingtonePage& page, std::vector<Step> script) { return RunListPage(page, contact, script); }
+    static Step Up(CRingtonePage& page) { return PageUp(page); }
     // A tap's command on the row: its own command with the row selected.
     static Step Tap(CRingtonePage& page, int row) {
         return [&page, row] {
