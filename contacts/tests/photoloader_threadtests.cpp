@@ -265,17 +265,16 @@ TEST_F(PaneFade, Screenshots) {
     QorSetThemeIndex(kQorGreen);
 }
 
-TEST_F(PaneFade, ATapDuringTheFadeEndsItAndIsHandledOnceAfterIt) {
+TEST_F(PaneFade, ATapDuringTheFadeEndsItAndIsHandledAfterIt) {
     Open(240, 320, 3);
     CContactsPane& pane = Pane();
     ASSERT_TRUE(UntilTheFadeIsDue());
     int selected = pane.m_selected;
-    // A tap on the next contact's row, queued as the fade starts.
-    int next = pane.IndexOfOid(oids[1]);
+    // A tap on the bar below its letters (a jump to the last contact), queued as the fade starts.
+    int next = pane.IndexOfOid(oids[2]);
     ASSERT_GT(next, selected);
-    const RECT& list = pane.m_listRect;
-    int y = list.top + pane.ItemTop(next) - pane.m_offset + pane.ItemHeight(next) / 2;
-    hostce::test::InputInjector().Tap((list.left + list.right) / 2, y);
+    hostce::test::InputInjector().Tap((pane.m_sliderRect.left + pane.m_sliderRect.right) / 2,
+                                      pane.m_letterRect.bottom + 1);
     DWORD before = GetTickCount();
     MSG m;
     ASSERT_TRUE(PeekMessageW(&m, main->window, kPhotoFadeMessage, kPhotoFadeMessage, PM_REMOVE));
