@@ -77,22 +77,6 @@ int IndexOfTile(const CQorPtrArray& tiles, LONG oid) {
     return -1;
 }
 
-// "c" and the OID in upper-case hexadecimal without leading zeros (a negative OID as its eight
-// digits).
-void ValueName(WCHAR* name, LONG oid) {
-    char digits[16];
-    int n = 0;
-    DWORD v = DWORD(oid);
-    do {
-        digits[n++] = "0123456789ABCDEF"[v & 0xF];
-        v >>= 4;
-    } while (v);
-    int at = 0;
-    name[at++] = u'c';
-    while (n) name[at++] = WCHAR(digits[--n]);
-    name[at] = 0;
-}
-
 // A surface of the given size at the display's depth, made from the reference DC.
 bool MakeSurface(CQorSurface& surface, HDC reference, int width, int height) {
     if (width <= 0 || height <= 0) return false;
@@ -342,6 +326,20 @@ CContactTile* CFavoritesPane::TileOn(int tab, int column, int row) {
 CContactTile* CFavoritesPane::SelectedTile() { return TileOn(m_shownTab, m_selectedColumn, m_selectedRow); }
 
 // ---- The store ---------------------------------------------------------------------------------
+
+void CFavoritesPane::ValueName(WCHAR* name, LONG oid) {
+    char digits[16];
+    int n = 0;
+    DWORD v = DWORD(oid);
+    do {
+        digits[n++] = "0123456789ABCDEF"[v & 0xF];
+        v >>= 4;
+    } while (v);
+    int at = 0;
+    name[at++] = u'c';
+    while (n) name[at++] = WCHAR(digits[--n]);
+    name[at] = 0;
+}
 
 void CFavoritesPane::LoadFavorites() {
     for (int tab : {0, 1}) {

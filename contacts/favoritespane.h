@@ -78,6 +78,9 @@ public:
     void LoadFavorites();
     void SaveFavorites();
     void ReloadThemeImage();
+    // A tile's value name: "c" and the OID in upper-case hexadecimal without leading zeros (a
+    // negative OID as its eight digits); the buffer holds 10 characters.
+    static void ValueName(WCHAR* name, LONG oid);
 
     // Geometry.
     RECT TileRect(int column, int row) const;
