@@ -19,6 +19,7 @@
 #include "contacts/tests/contactsfixture.h"
 #include "framework/qorregistry.h"
 #include "framework/qorstringhelper.h"
+#include "framework/qortheme.h"
 #include "pimdata/selectcontactpage.h"
 
 using namespace hostce::test;
@@ -739,6 +740,73 @@ TEST_F(FavoritesTest, TheCameraPictureIsKeptUnlessStored) {
     EXPECT_EQ(pictures.CameraRequests(), 1);
     auto* tile = static_cast<CContactTile*>(Pane().Tiles(0).GetAt(0));
     ASSERT_NE(tile->m_record.picture, nullptr) << "the shot is the contact's picture";
+}
+
+}  // namespace
+}  // namespace contactstest
+
+namespace contactstest {
+namespace {
+
+TEST_F(FavoritesTest, PicturesOfThePane) {
+    const std::string shots = VESK_SCREENSHOT_DIR;
+    std::filesystem::create_directories(shots);
+    auto save = [&](const std::string& what) {
+        HDC screen = GetDC(nullptr);
+        EXPECT_TRUE(SavePng(screen, shots + "/contacts_favorites_" + what + "_" + std::to_string(width) + "x" +
+                                        std::to_string(height) + ".png"));
+        ReleaseDC(nullptr, screen);
+    };
+    WritePhoneFile(u"\\face.png", PngBytes(
+                                      80, 80,
+                                      [](int x, int y) -> uint32_t {
+                                          int dx = x - 40, dy = y - 34;
+                                          bool head = dx * dx + dy * dy < 18 * 18;
+                                          return head ? 0xFFE8B890 : 0xFF3060A0 + uint32_t(y);
+                                      },
+                                      false));
+    for (auto [w, h] : {std::pair{240, 320}, std::pair{480, 640}, std::pair{320, 240}}) {
+        for (int scheme : {0, 3}) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " scheme " << scheme);
+            Screen(w, h);
+            Start();
+            clock.SetReadStep(1);
+            QorSetThemeIndex(scheme);
+            main->m_favoritesPane.ReloadThemeImage();
+            std::string tag = scheme ? "pink_" : "";
+            InvalidateRect(main->window, nullptr, FALSE);
+            UpdateWindow(main->window);
+            save(tag + "empty");
+            const char16_t* names[][2] = {{u"Ann", u"Avery"}, {u"Bob", u"Berg"}, {u"Cy", u"Cole"},
+                                          {u"Dee", u"Dunn"},  {u"Eve", u"Moss"}, {u"Florence", u"Nightingale"}};
+            std::vector<LONG> oids;
+            for (auto& n : names) oids.push_back(Add(n[0], n[1]));
+            Session()->SetPictureFromFile(oids[1], u"\\face.png");
+            Run();
+            for (int i = 0; i < 5; ++i) Write(0, oids[size_t(i)], i % 4, i / 4);
+            Write(1, oids[5], 1, 1);
+            Write(1, oids[1], 0, 0);
+            Reload();
+            Pane().m_selectedColumn = 2, Pane().m_selectedRow = 0;
+            Paint();
+            Run();
+            save(tag + "personal");
+            // A drag in progress.
+            POINT from = CellCentre(0, 0), to = CellCentre(1, 1);
+            Down(from);
+            Move(POINT{(from.x + to.x) / 2 + 10, (from.y + to.y) / 2 + 10});
+            save(tag + "drag");
+            Up(POINT{(from.x + to.x) / 2 + 10, (from.y + to.y) / 2 + 10});
+            Pane().SwitchTab(1);
+            Paint();
+            Run();
+            save(tag + "business");
+            QorSetThemeIndex(0);
+            Stop();
+            QorRegDeleteTree(HKEY_CURRENT_USER, kFavoritesPersonalKey);
+            QorRegDeleteTree(HKEY_CURRENT_USER, kFavoritesBusinessKey);
+        }
+    }
 }
 
 }  // namespace
