@@ -325,6 +325,12 @@ CContactTile* CFavoritesPane::TileOn(int tab, int column, int row) {
 
 CContactTile* CFavoritesPane::SelectedTile() { return TileOn(m_shownTab, m_selectedColumn, m_selectedRow); }
 
+CContactTile* CFavoritesPane::MenuTile(int* column, int* row) {
+    *column = HasFocus() ? m_selectedColumn : m_menuColumn;
+    *row = HasFocus() ? m_selectedRow : m_menuRow;
+    return TileOn(m_shownTab, *column, *row);
+}
+
 // ---- The store ---------------------------------------------------------------------------------
 
 void CFavoritesPane::ValueName(WCHAR* name, LONG oid) {
@@ -971,6 +977,7 @@ void CFavoritesPane::SwitchTab(int target) {
     }
     m_indicatorDragged = 0;
     m_indicatorOffset = 0;
+    if (target != m_shownTab) m_menuColumn = m_menuRow = -1;
     m_shownTab = target;
     ExtendClip(m_headerRect);
     if (target == oldTab) {
@@ -1017,6 +1024,7 @@ void CFavoritesPane::DropFocus() {
         if (m_window) InvalidateRect(m_window, nullptr, FALSE);
     }
     InvalidateCell(m_selectedColumn, m_selectedRow);
+    if (HasFocus()) m_menuColumn = m_selectedColumn, m_menuRow = m_selectedRow;
     m_selectedColumn = m_selectedRow = -1;
     m_pressState = 0;
 }
@@ -1066,7 +1074,8 @@ LRESULT CFavoritesPane::UserMessage(HWND, UINT, WPARAM, LPARAM) { return 1; }
 
 void CFavoritesPane::AddMenuItems() {
     if (!m_menu) return;
-    int flags = Tiles(m_shownTab).GetCount() > 0 && SelectedTile() ? 0 : kMenuDisabled;
+    int c = -1, r = -1;
+    int flags = Tiles(m_shownTab).GetCount() > 0 && MenuTile(&c, &r) ? 0 : kMenuDisabled;
     m_menu->AddResourceTextItem(kRemoveText, m_instance, kRemoveFavoriteCommand, flags, 0);
     m_menu->AddResourceTextItem(kSetPictureText, m_instance, kSetPictureCommand, flags, 0);
     m_menu->AddResourceTextItem(kSetRingtoneText, m_instance, kSetRingtoneCommand, flags, 0);
@@ -1081,13 +1090,13 @@ LRESULT CFavoritesPane::Command(WPARAM wParam, LPARAM) {
         m_locked = !m_locked;
         return 1;
     }
-    CContactTile* tile = SelectedTile();
+    int c = -1, r = -1;
+    CContactTile* tile = MenuTile(&c, &r);
     if (!tile) return 1;
     CPoomSession* session = Session();
     switch (command) {
         case kRemoveFavoriteCommand: {
-            Grid& g = GridOf(m_shownTab);
-            RemoveTile(m_shownTab, g[m_selectedRow][m_selectedColumn]);
+            RemoveTile(m_shownTab, GridOf(m_shownTab)[r][c]);
             SaveFavorites();
             m_clip = m_rect;
             if (m_window) InvalidateRect(m_window, nullptr, FALSE);

@@ -125,6 +125,9 @@ public:
     int32_t m_penX = 0, m_penY = 0;
     int32_t m_downX = 0, m_downY = 0;
     int32_t m_selectedColumn = -1, m_selectedRow = -1;
+    // The cell that was selected when the tab bar took the focus: the soft keys give the bar the
+    // focus before the menu opens, and the menu's commands act on this cell's tile.
+    int32_t m_menuColumn = -1, m_menuRow = -1;
     int32_t m_pressState = 0;
     int32_t m_locked = 0;
     int32_t m_pressedInside = 0;
@@ -171,4 +174,6 @@ private:
     int IndicatorTravel() const;
     int IndicatorPosition() const;
     CContactTile* SelectedTile();
+    // The tile the menu's commands act on: the selected cell's, else the one the focus left.
+    CContactTile* MenuTile(int* column, int* row);
 };

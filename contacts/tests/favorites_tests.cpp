@@ -725,6 +725,40 @@ TEST_F(FavoritesTest, TheContactsDatabasesChangesReachTheTiles) {
     EXPECT_TRUE(Tiles(0).empty());
 }
 
+TEST_F(FavoritesTest, TheSoftKeyMenuActsOnTheSelectedTile) {
+    Start();
+    LONG a = Add(u"Ann", u"Avery");
+    Run();
+    Write(0, a, 1, 0);
+    Reload();
+    // Nothing selected: the tile's items are disabled, "Lock items" is not.
+    main->ShowMainMenu();
+    ASSERT_GE(main->m_menu.GetCount(), 6);
+    EXPECT_EQ(main->m_menu.GetItem(0)->commandId, int(kRemoveFavoriteCommand));
+    EXPECT_EQ(main->m_menu.GetItem(0)->flags, 4);
+    EXPECT_EQ(main->m_menu.GetItem(5)->commandId, int(kLockItemsCommand));
+    EXPECT_EQ(main->m_menu.GetItem(5)->flags, 0);
+    main->m_menu.Close();
+    // The soft key gives the tab bar the focus before the menu opens; the menu still acts on the
+    // tile that was selected.
+    Run(1100);  // past the closed menu's busy time
+    Pane().m_selectedColumn = 1, Pane().m_selectedRow = 0;
+    SendMessageW(main->window, WM_KEYUP, VK_F1, 0);
+    EXPECT_FALSE(Pane().HasFocus());
+    ASSERT_GE(main->m_menu.GetCount(), 6);
+    EXPECT_EQ(main->m_menu.GetItem(0)->flags, 0);
+    SendMessageW(main->window, WM_COMMAND, kRemoveFavoriteCommand, 0);
+    EXPECT_TRUE(Tiles(0).empty());
+    EXPECT_TRUE(Stored(0).empty());
+    SendMessageW(main->window, WM_COMMAND, kLockItemsCommand, 0);
+    EXPECT_EQ(Pane().m_locked, 1);
+    main->m_menu.Close();
+    Run(1100);
+    main->ShowMainMenu();
+    EXPECT_EQ(main->m_menu.GetItem(5)->flags, 1) << "shown checked";
+    main->m_menu.Close();
+}
+
 TEST_F(FavoritesTest, TheCameraPictureIsKeptUnlessStored) {
     Start();
     LONG a = Add(u"Ann", u"Avery");

@@ -1,11 +1,13 @@
 // The Favourites pane as it runs on the phone: a tap on an empty cell opens the Select Contact page
 // and the chosen contact's tile appears; a drag swaps two tiles; "-q" and a new start keep them;
-// deleting a favourite's contact takes its tile off the screen.
+// a picture set through the menu and the device's picker shows on the tile; deleting a favourite's
+// contact takes its tile off the screen.
 #include <devicetest.h>
 #include <inputinjector.h>
 #include <pixels.h>
 #include <runningdevice.h>
 #include <testcontacts.h>
+#include <testpictures.h>
 #include <waituntil.h>
 
 #include <hostce/deviceprocess.h>
@@ -106,6 +108,7 @@ TEST_F(FavoritesOnTheDevice, TilesArePickedSwappedKeptAndFollowTheContacts) {
 
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     ChildProcess program(kContacts, {"-f"});
     ASSERT_TRUE(running.WaitForShownWindow(kContactsClass));
     ASSERT_TRUE(Sync());
@@ -136,8 +139,28 @@ TEST_F(FavoritesOnTheDevice, TilesArePickedSwappedKeptAndFollowTheContacts) {
     ASSERT_TRUE(Sync());
     EXPECT_EQ(Stored(), (std::map<LONG, std::string>{{ann, "1,0"}, {bob, "0,0"}}));
 
-    // Bob's contact deleted: his cell shows empty again.
+    // "Set contact picture" on Ann's tile, through the menu and the device's picker: her tile
+    // shows the picture.
     const std::string shot = device.Root() + "/favorites.png";
+    ASSERT_TRUE(WritePhoneFile(u"\\face.png", SolidPng(60, 60, 0x0000FF)));
+    ASSERT_EQ(RunChild(kTool, {"reg", "set", "HKLM", "Software\\Hostce\\Pictures", "PickedFile", "\\face.png", "--type",
+                               "sz"}),
+              0);
+    POINT annProbe = Centre(layout.cells[1]);
+    uint32_t before = PixelAt(shot, annProbe);
+    // Up selects the bottom-left cell; three more and Right reach Ann's.
+    for (UINT key : {VK_UP, VK_UP, VK_UP, VK_UP, VK_RIGHT})
+        ASSERT_TRUE(SendDeviceKey(key, false) && SendDeviceKey(key, true));
+    ASSERT_TRUE(Sync());
+    ASSERT_TRUE(SendDeviceKey(VK_F1, false) && SendDeviceKey(VK_F1, true));
+    ASSERT_TRUE(running.WaitForShownWindow(u"ClassMenu"));
+    ASSERT_TRUE(Sync());
+    for (UINT key : {UINT(VK_DOWN), UINT(VK_RETURN)}) ASSERT_TRUE(SendDeviceKey(key, false) && SendDeviceKey(key, true));
+    EXPECT_TRUE(WaitUntil([&] { return PixelAt(shot, annProbe) != before; }));
+    std::filesystem::copy_file(shot, std::string(VESK_SCREENSHOT_DIR) + "/contacts_favorites_device_picture_480x640.png",
+                               std::filesystem::copy_options::overwrite_existing);
+
+    // Bob's contact deleted: his cell shows empty again.
     POINT bobProbe = Centre(layout.cells[0]);
     uint32_t withBob = PixelAt(shot, bobProbe);
     uint32_t emptyCell = PixelAt(shot, Centre(layout.cells[2]));
@@ -148,7 +171,6 @@ TEST_F(FavoritesOnTheDevice, TilesArePickedSwappedKeptAndFollowTheContacts) {
     CPoomSession::Shutdown();
     EXPECT_NE(withBob, emptyCell);
     EXPECT_TRUE(WaitUntil([&] { return PixelAt(shot, bobProbe) == emptyCell; }));
-    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     std::filesystem::copy_file(shot, std::string(VESK_SCREENSHOT_DIR) + "/contacts_favorites_device_480x640.png",
                                std::filesystem::copy_options::overwrite_existing);
 
