@@ -20,6 +20,7 @@
 #include "framework/qorregistry.h"
 #include "framework/qorstringhelper.h"
 #include "framework/qortheme.h"
+#include "pimdata/contactpicture.h"
 #include "pimdata/selectcontactpage.h"
 
 using namespace hostce::test;
@@ -774,6 +775,24 @@ TEST_F(FavoritesTest, TheCameraPictureIsKeptUnlessStored) {
     EXPECT_EQ(pictures.CameraRequests(), 1);
     auto* tile = static_cast<CContactTile*>(Pane().Tiles(0).GetAt(0));
     ASSERT_NE(tile->m_record.picture, nullptr) << "the shot is the contact's picture";
+    const char16_t* shot = u"\\My Documents\\My Pictures\\IMAGE.jpg";
+    EXPECT_FALSE(PhoneFileExists(shot)) << "a stored shot is deleted";
+    // A shot the store refuses (above its size cap) is kept.
+    WritePhoneFile(u"\\huge.png", std::string(kPictureMaxFileBytes + 1, 'x'));
+    pictures.Shoot(u"\\huge.png");
+    SendMessageW(main->window, WM_COMMAND, kTakePictureCommand, 0);
+    Run();
+    EXPECT_EQ(pictures.CameraRequests(), 2);
+    EXPECT_TRUE(PhoneFileExists(shot));
+    // Without a file-as name there is no camera.
+    LONG nameless = SaveContact(Session()->Application(), {F{&IContact::put_Email1Address, u"zed@example.org"}});
+    Run();
+    Write(0, nameless, 1, 0);
+    Reload();
+    Pane().m_selectedColumn = 1, Pane().m_selectedRow = 0;
+    SendMessageW(main->window, WM_COMMAND, kTakePictureCommand, 0);
+    Run();
+    EXPECT_EQ(pictures.CameraRequests(), 2);
 }
 
 }  // namespace
@@ -799,7 +818,7 @@ TEST_F(FavoritesTest, PicturesOfThePane) {
                                           return head ? 0xFFE8B890 : 0xFF3060A0 + uint32_t(y);
                                       },
                                       false));
-    for (auto [w, h] : {std::pair{240, 320}, std::pair{480, 640}, std::pair{320, 240}}) {
+    for (auto [w, h] : {std::pair{240, 320}, std::pair{480, 640}, std::pair{320, 240}, std::pair{640, 480}}) {
         for (int scheme : {0, 3}) {
             SCOPED_TRACE(testing::Message() << w << "x" << h << " scheme " << scheme);
             Screen(w, h);
