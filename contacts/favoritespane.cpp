@@ -127,8 +127,8 @@ CFavoritesPane::CFavoritesPane() {
 CFavoritesPane::~CFavoritesPane() {
     SaveFavorites();
     for (int tab : {0, 1}) Tiles(tab).DeleteAllAndFree<CContactTile>();
-    delete[] reinterpret_cast<Grid*>(m_personalGrid);
-    delete[] reinterpret_cast<Grid*>(m_businessGrid);
+    delete[] m_personalGrid;
+    delete[] m_businessGrid;
     for (HFONT* font : {&m_tileFont, &m_captionFont, &m_rotatedFont})
         QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(font));
     keepSharedContactList = 0;
@@ -199,10 +199,9 @@ int CFavoritesPane::SetRect(int left, int top, int right, int bottom) {
         m_cellSize[0] = gridW < gridH ? m : (gridW - 4) / 4;
         m_cellSize[1] = gridW < gridH ? (gridH - 4) / m_rows : 4 * m / m_rows;
     }
-    if (!m_personalGrid) m_personalGrid = reinterpret_cast<Grid*>(new Grid[1]);
-    if (!m_businessGrid) m_businessGrid = reinterpret_cast<Grid*>(new Grid[1]);
-    for (Grid* g : {m_personalGrid, m_businessGrid})
-        for (auto& row : *g) std::fill(std::begin(row), std::end(row), -1);
+    // The grids live until the pane goes; loading sets every cell.
+    if (!m_personalGrid) m_personalGrid = new Grid[1];
+    if (!m_businessGrid) m_businessGrid = new Grid[1];
     LoadFavorites();
     bool wide = gridW > gridH;
     bool keep = m_columns == m_rows || (m_columns > m_rows && wide) || (m_columns < m_rows && !wide);

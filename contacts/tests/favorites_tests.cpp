@@ -135,8 +135,9 @@ protected:
         for (int i = 0; i < tiles.GetCount(); ++i) {
             auto* t = static_cast<CContactTile*>(tiles.GetAt(i));
             out.push_back(Where(t->Oid(), t->m_column, t->m_row));
-            if (t->m_column >= 0 && t->m_row >= 0)
+            if (t->m_column >= 0 && t->m_row >= 0) {
                 EXPECT_EQ(Pane().GridOf(tab)[t->m_row][t->m_column], i) << out.back();
+            }
         }
         return out;
     }
@@ -202,8 +203,12 @@ TEST_F(FavoritesTest, TheGridFitsEachScreenWithoutOverlap) {
                 RECT a = p.TileRect(col, r);
                 EXPECT_LE(a.right, p.m_gridRect.right);
                 EXPECT_LE(a.bottom, p.m_gridRect.bottom);
-                if (col + 1 < p.m_columns) EXPECT_LT(a.right, p.TileRect(col + 1, r).left);
-                if (r + 1 < p.m_rows) EXPECT_LT(a.bottom, p.TileRect(col, r + 1).top);
+                if (col + 1 < p.m_columns) {
+                    EXPECT_LT(a.right, p.TileRect(col + 1, r).left);
+                }
+                if (r + 1 < p.m_rows) {
+                    EXPECT_LT(a.bottom, p.TileRect(col, r + 1).top);
+                }
             }
         // Points beside the grid fall on its edge cells.
         int col = -1, row = -1;
@@ -337,6 +342,26 @@ TEST_F(FavoritesTest, AFullGridIsNotSavedAtEveryPaint) {
     Paint();
     Paint();
     EXPECT_TRUE(Stored(0).empty());
+}
+
+TEST_F(FavoritesTest, ATileOffTheRotatedGridTakesTheFirstFreeCellAndIsSaved) {
+    Screen(240, 400);
+    Start();
+    LONG a = Add(u"Ann", u"Avery"), b = Add(u"Bob", u"Berg");
+    Run();
+    Write(0, a, 0, 4);
+    Write(0, b, 0, 0);
+    Reload();
+    ASSERT_EQ(Pane().m_rows, 5);
+    EXPECT_EQ(Tiles(0), (std::vector<std::string>{Where(a, 0, 4), Where(b, 0, 0)}));
+    Screen(400, 240);
+    SetWindowPos(main->window, nullptr, 0, 0, 400, 240, SWP_NOZORDER);
+    Run();
+    ASSERT_EQ(Pane().m_columns, 5);
+    ASSERT_EQ(Pane().m_rows, 4);
+    Paint();
+    EXPECT_EQ(Tiles(0), (std::vector<std::string>{Where(a, 1, 0), Where(b, 0, 0)}));
+    EXPECT_EQ(Stored(0).at(Name(a)), Where(a, 1, 0));
 }
 
 // ---- Gestures ----------------------------------------------------------------------------------
