@@ -17,6 +17,7 @@
 
 #include "contacts/contactcard.h"
 #include "contacts/contactsmainwnd.h"
+#include "contacts/ringtonepage.h"
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/qorpicture.h"
@@ -1108,9 +1109,16 @@ LRESULT CFavoritesPane::Command(WPARAM wParam, LPARAM) {
         case kTakePictureCommand:
             TakePicture(*tile);
             break;
-        case kSetRingtoneCommand:
-            // The contact's ring-tone page is not part of this program yet.
+        case kSetRingtoneCommand: {
+            int index = session ? session->IndexOfOid(tile->Oid()) : -1;
+            if (index < 1) break;
+            CRingtonePage page;
+            page.m_contactIndex = index;
+            if (page.SetSkin(m_backBuffer, m_skinPainter, TRUE, TRUE)) page.DoModal(m_window, m_instance, FALSE);
+            m_clip = m_rect;
+            if (m_window) InvalidateRect(m_window, nullptr, FALSE);
             break;
+        }
         default:
             break;
     }

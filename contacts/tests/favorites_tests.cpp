@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "contacts/favoritespane.h"
+#include "contacts/ringtonepage.h"
 #include "contacts/tests/contactsfixture.h"
 #include "framework/qorregistry.h"
 #include "framework/qorstringhelper.h"
@@ -48,7 +49,8 @@ public:
         s_script = nullptr;
         CQorPage::SetActivationHook(&ContactsTalkKeyActivation);
     }
-    std::vector<int> cards;    // the folder positions the card was opened at
+    std::vector<int> cards;      // the folder positions the card was opened at
+    std::vector<int> ringtones;  // and the ring-tone page
     int pickers = 0;           // Select Contact pages opened
     std::vector<LONG> offered; // the OIDs the last picker listed
     LONG pick = -1;            // the OID the picker chooses; -1 cancels
@@ -62,6 +64,9 @@ private:
         if (auto* card = dynamic_cast<CContactCard*>(page)) {
             self->cards.push_back(card->m_contactIndex);
             EndDialog(window, 1);
+        } else if (auto* ringtones = dynamic_cast<CRingtonePage*>(page)) {
+            self->ringtones.push_back(ringtones->m_contactIndex);
+            EndDialog(window, 2);
         } else if (dynamic_cast<CSelectContactPage*>(page)) {
             ++self->pickers;
             self->offered.clear();
@@ -773,6 +778,12 @@ TEST_F(FavoritesTest, TheSoftKeyMenuActsOnTheSelectedTile) {
     EXPECT_FALSE(Pane().HasFocus());
     ASSERT_GE(main->m_menu.GetCount(), 6);
     EXPECT_EQ(main->m_menu.GetItem(0)->flags, 0);
+    {
+        PageScript script;
+        SendMessageW(main->window, WM_COMMAND, kSetRingtoneCommand, 0);
+        Run();
+        EXPECT_EQ(script.ringtones, std::vector<int>{Session()->IndexOfOid(a)});
+    }
     SendMessageW(main->window, WM_COMMAND, kRemoveFavoriteCommand, 0);
     EXPECT_TRUE(Tiles(0).empty());
     EXPECT_TRUE(Stored(0).empty());

@@ -41,6 +41,9 @@ std::map<std::string, std::set<unsigned>> FrameworkPictures() {
     contacts.insert({138, 139, 141, 307, 142, 308, 143, 144, 145, 309, 147, 310, 148, 305, 149, 300});
     contacts.insert({150, 301, 151, 302, 153, 303, 154, 304});
     AddRow(&contacts, kContactsThemeTable, 8, 146);
+    // The contact card's rows: plain, and selected in the scheme.
+    contacts.insert({157, 274});
+    AddRow(&contacts, kContactsThemeTable, 8, 156);
     // The phone server keeps scheme 0: its glyph strip pair and one selection skin.
     const QorThemeRow ringhost[] = {{{244, 245, 251, 252, 258, 259, 265, 266, 272, 273, 279, 280}}};
     loads["ringhost"] = {131, 132, 237, 246};
