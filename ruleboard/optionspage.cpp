@@ -144,3 +144,27 @@ void COptionsPage::DrawSoftKeySet(CQorSurface& backBuffer, const RECT& clip, Sof
             break;
     }
 }
+
+int COptionsPage::SelectedRowNumber() {
+    const CQorTouchList& list = Ruleboard().pageList;
+    int index = list.m_selected;
+    QorListItem* item = index >= 0 && index < list.GetCount() ? list.GetItem(index) : nullptr;
+    return item && item->data ? *static_cast<int32_t*>(item->data) : -1;
+}
+
+void COptionsPage::ShowChooser(int listFlags) {
+    RECT client{};
+    GetClientRect(window, &client);
+    int width = client.right - client.left;
+    POINT origin{width / 4, m_titleRect.bottom};
+    ClientToScreen(window, &origin);
+    Ruleboard().popupMenu.Show(window, instance, listFlags, origin.x, origin.y, width * 3 / 4,
+                               m_contentRect.bottom - m_contentRect.top, CQorPopupMenu::KeepBottom);
+}
+
+QorListItem* COptionsPage::ChosenItem() {
+    CQorPopupMenu& menu = Ruleboard().popupMenu;
+    int index = menu.m_selected;
+    QorListItem* choice = index >= 0 && index < menu.GetCount() ? menu.GetItem(index) : nullptr;
+    return choice && choice->kind == QorListItem::Text ? choice : nullptr;
+}
