@@ -2,12 +2,14 @@
 // rules brought in line with the contacts' own ring tones, the question that switches ring-tone
 // handling on, and removal.
 #include <messageboxscript.h>
+#include <phoneline.h>
 #include <phonefiles.h>
 #include <pixels.h>
 #include <testcontacts.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "framework/qorstringhelper.h"
 #include "framework/questionbox.h"
 #include "pimdata/poomsession.h"
+#include "pimdata/selectcontactpage.h"
+#include "ruleboard/categorypicker.h"
 #include "ruleboard/ringtoneruledlg.h"
 #include "ruleboard/ringtonespage.h"
 #include "ruleboard/tests/ruleboardfixture.h"
@@ -349,6 +353,118 @@ TEST_F(RuleDialog, OkRefusesAnIncompleteRuleAndFallsBackToTheNoneSound) {
     }
 }
 
+TEST_F(RuleDialog, PlayAndStopSitUnderTheRowsAndAPreviewEndsWithEveryWayOutOfIt) {
+    CVeduvProfile silent;
+    silent.SetProfile(VeduvProfileSilent);
+    struct Way {
+        const char* name;
+        std::function<void()> out;
+    } const ways[] = {
+        {"Stop", [this] { Tap(Centre(dialog->stopButton.m_rect)); }},
+        {"a chooser opened", [this] { Chooser(1); }},
+        {"a choice applied",
+         [this] {
+             Ruleboard().pageList.Select(1, TRUE);
+             CQorPopupMenu& menu = Ruleboard().popupMenu;
+             menu.Clear();
+             menu.AddTextItem(u"Ring once", kRuleChoiceCommand, 0, 2);
+             menu.Select(0, TRUE);
+             dialog->ApplyChoice();
+             EXPECT_EQ(dialog->rule.ringType, 2u);
+         }},
+        {"Ok", [this] { dialog->OnLeftSoftKey(); }},
+        {"Cancel", [this] { dialog->OnRightSoftKey(); }},
+        {"the dialog ended without Stop", [this] {
+             dialog->CQorWnd::Destroy();
+             dialog.reset();
+         }}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        OpenDialog();
+        const RECT& c = dialog->m_contentRect;
+        int i = GetSystemMetrics(SM_CXICON), g = GetSystemMetrics(SM_CXSMICON) / 4 / 2;
+        int y0 = c.top + 3 * Ruleboard().pageList.ItemHeight(0) + 1;
+        EXPECT_TRUE(Same(dialog->playButton.m_rect, RECT{c.right - 4 * i - g, y0, c.right - 2 * i - g, y0 + i}));
+        EXPECT_TRUE(Same(dialog->stopButton.m_rect, RECT{c.right - 2 * i, y0, c.right, y0 + i}));
+        EXPECT_EQ(std::u16string(dialog->playButton.m_caption), u"> Play");
+        EXPECT_EQ(std::u16string(dialog->stopButton.m_caption), u"\x1F Stop");
+
+        size_t beeps = Beeps();
+        Tap(Centre(dialog->playButton.m_rect));
+        EXPECT_EQ(Beeps(), beeps + 1) << "nothing to play";
+        EXPECT_FALSE(SoundPlaying());
+
+        dialog->rule = Rule(RingtoneRuleCategory, u"Work", 0, kRing2, u"Ring 2");
+        dialog->rule.ringType = RingTypeVibrateAndRing;
+        Tap(Centre(dialog->playButton.m_rect));
+        auto playing = SoundPlaying();
+        ASSERT_TRUE(playing);
+        EXPECT_EQ(playing->sound, kRing2);
+        EXPECT_EQ(playing->script, u"f15av0pw3r");
+        EXPECT_EQ(Number(kSuite, u"VeduvProfile"), 0u) << "the phone rings at Normal while it plays";
+        EXPECT_EQ(Number(kRing, u"InitVol"), 3u);
+
+        way.out();
+        EXPECT_FALSE(SoundPlaying());
+        EXPECT_EQ(Number(kSuite, u"VeduvProfile"), DWORD(VeduvProfileSilent));
+        EXPECT_EQ(Number(kRing, u"InitVol"), 0u);
+        EXPECT_EQ(Text(kRingTone, u"Sound"), u"*none*");
+        if (dialog) dialog->CQorWnd::Destroy();
+        dialog.reset();
+    }
+}
+
+TEST_F(RuleDialog, AfterEitherPickerTheRowsAndButtonsAreBackInPlace) {
+    LONG ann = Contact(u"Ann", nullptr);
+    ASSERT_NE(ann, 0);
+    struct Pick {
+        LONG_PTR choice;
+        std::function<void()> step;
+        DWORD kind;
+        const char* name;
+    } const picks[] = {{0,
+                        [] {
+                            CCategoryPicker* picker = FrontPage<CCategoryPicker>();
+                            ASSERT_NE(picker, nullptr);
+                            CQorStringHelper::Copy(picker->result, kCategoryTextChars, u"Golf");
+                            picker->EndModal(1);
+                        },
+                        RingtoneRuleCategory, "Golf"},
+                       {1,
+                        [] {
+                            CSelectContactPage* picker = FrontPage<CSelectContactPage>();
+                            ASSERT_NE(picker, nullptr);
+                            picker->OnLeftSoftKey();
+                        },
+                        RingtoneRuleContact, "Ann"}};
+    for (const Pick& pick : picks) {
+        SCOPED_TRACE(pick.name);
+        OpenDialog();
+        dialog->rule.sound = Rule(RingtoneRuleDefault, u"", 0, kRing2, u"Ring 2").sound;
+        Ruleboard().pageList.Select(0, TRUE);
+        CQorPopupMenu& menu = Ruleboard().popupMenu;
+        menu.Clear();
+        menu.AddTextItem(u"Pick", kRuleChoiceCommand, 0, pick.choice);
+        menu.Select(0, TRUE);
+        Script::Run({pick.step});
+        dialog->ApplyChoice();
+        EXPECT_TRUE(Script::Done());
+        Script::Stop();
+        EXPECT_EQ(dialog->rule.kind, pick.kind);
+        EXPECT_EQ(Narrow(dialog->rule.name), pick.name);
+        CQorTouchList& list = Ruleboard().pageList;
+        ASSERT_EQ(list.GetCount(), 3);
+        const RECT& c = dialog->m_contentRect;
+        EXPECT_TRUE(Same(list.m_listRect, RECT{c.left, c.top, c.right, c.top + 3 * list.ItemHeight(0)}));
+        Tap(Centre(dialog->playButton.m_rect));
+        EXPECT_TRUE(SoundPlaying()) << "> Play answers";
+        Tap(Centre(dialog->stopButton.m_rect));
+        EXPECT_FALSE(SoundPlaying()) << "Stop answers";
+        dialog->CQorWnd::Destroy();
+        dialog.reset();
+    }
+}
+
 TEST_F(RuleDialog, AContactWithoutAnItemOrANameLeavesTheRuleAsItWas) {
     LONG ann = Contact(u"Ann", nullptr);
     LONG nameless = Contact(u"", nullptr);
@@ -411,32 +527,67 @@ TEST_F(RuleDialog, AddAndEditGoThroughTheDialogAndADuplicateIsRefused) {
 
 TEST_F(RuleDialog, TheScreensAsAPersonSeesThem) {
     std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
-    for (auto [width, height] : {std::pair{240, 320}, {480, 640}}) {
-        SCOPED_TRACE(width);
-        Open(width, height);
-        ASSERT_TRUE(WriteRecords(
-            kFile, std::vector<RingtoneRule>{Rule(RingtoneRuleDefault, u"Default ringtone"),
-                                             Rule(RingtoneRuleCategory, u"Work"),
-                                             Rule(RingtoneRuleContact, u"Smith, Ann", 0, kRing2, u"Ring 2")}));
-        std::string size = "_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
-        auto shot = [&](const char* what) {
-            HWND front = GetForegroundWindow();
-            InvalidateRect(front, nullptr, FALSE);
-            UpdateWindow(front);
-            PumpMessages();
-            HDC screen = GetDC(nullptr);
-            EXPECT_TRUE(SavePng(screen, std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size));
-            ReleaseDC(nullptr, screen);
-        };
-        OpenPage();
-        shot("ringtones");
-        Close();
-        OpenDialog();
-        dialog->ApplyCategory(u"Family");
-        shot("ringtone_add");
-        dialog->CQorWnd::Destroy();
-        dialog.reset();
-        page->CQorWnd::Destroy();
-        page.reset();
-    }
+    for (auto [width, height] : {std::pair{240, 320}, {480, 640}})
+        for (int scheme : {0, 3}) {
+            SCOPED_TRACE(::testing::Message() << width << " scheme " << scheme);
+            ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
+            Open(width, height);
+            // The list font of this screen size, whatever size an earlier page left it at.
+            QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&Ruleboard().pageList.m_font));
+            Ruleboard().pageList.m_font =
+                QorCreateFont(GetSystemMetrics(SM_CXICON) * 4 / 9, 700, TRUE, u"Tahoma", 0, 0, FALSE);
+            RingtoneRule ann = Rule(RingtoneRuleContact, u"Smith, Ann", 0, kRing2, u"Ring 2");
+            ann.ringType = RingTypeVibrateThenRing;
+            ASSERT_TRUE(WriteRecords(kFile, std::vector<RingtoneRule>{Rule(RingtoneRuleDefault, u"Default ringtone"),
+                                                                      Rule(RingtoneRuleCategory, u"Work"), ann}));
+            std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
+                               std::to_string(height) + ".png";
+            auto shot = [&](const char* what) {
+                HWND front = GetForegroundWindow();
+                InvalidateRect(front, nullptr, FALSE);
+                UpdateWindow(front);
+                PumpMessages();
+                HDC screen = GetDC(nullptr);
+                EXPECT_TRUE(SavePng(screen, std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size));
+                ReleaseDC(nullptr, screen);
+            };
+            auto openChooser = [&](int row) {
+                Ruleboard().pageList.Select(row, TRUE);
+                dialog->OpenChooser();
+                PumpMessages();
+                ASSERT_NE(Ruleboard().popupMenu.window, nullptr);
+            };
+            auto closeChooser = [&] {
+                Ruleboard().popupMenu.Close();
+                clock.Advance(CQorPopupMenu::kBusyAfterClose + 100);
+            };
+            OpenPage();
+            shot("ringtones");
+            SetNumber(kSuite, u"GeneralOptions", 7);
+            Script::Run({[&] {
+                CQuestionBox* box = FrontPage<CQuestionBox>();
+                ASSERT_NE(box, nullptr);
+                shot("ringtones_question");
+                box->OnRightSoftKey();
+            }});
+            rules->EnsureRingHandling();
+            EXPECT_TRUE(Script::Done());
+            Script::Stop();
+            Close();
+
+            OpenDialog();
+            dialog->ApplyCategory(u"Family");
+            openChooser(2);
+            shot("ringtone_add_sounds");
+            closeChooser();
+            dialog->CQorWnd::Destroy();
+            OpenDialog(&ann);
+            openChooser(1);
+            shot("ringtone_edit_types");
+            closeChooser();
+            dialog->CQorWnd::Destroy();
+            dialog.reset();
+            page->CQorWnd::Destroy();
+            page.reset();
+        }
 }
