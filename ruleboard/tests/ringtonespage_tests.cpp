@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "callrules/tests/phonesettings.h"
+#include "framework/qorrecordfile.h"
 #include "framework/qorregistry.h"
 #include "framework/qorstringhelper.h"
 #include "framework/questionbox.h"
@@ -229,17 +230,6 @@ TEST_F(RingtonesPage, RemovalTakesTheSelectedRuleAndTheDefaultComesBack) {
     EXPECT_EQ(Narrow(rules->removeButton.m_caption), "Remove");
 }
 
-TEST_F(RingtonesPage, ARuleFileTooLongToLoadIsNeverSavedOver) {
-    std::vector<RingtoneRule> many(10001, Rule(RingtoneRuleCategory, u"Work"));
-    ASSERT_TRUE(WriteRecords(kFile, many));
-    std::string before = PhoneFileBytes(kFile);
-    OpenPage();
-    EXPECT_TRUE(Rows().empty());
-    rules->RemoveRule();
-    OpenPage();
-    EXPECT_EQ(PhoneFileBytes(kFile), before);
-}
-
 namespace {
 
 class RuleDialog : public RingtonesPage {
@@ -273,6 +263,21 @@ protected:
         if (menu.window) menu.Close();
         clock.Advance(CQorPopupMenu::kBusyAfterClose + 100);
         return rows;
+    }
+    // A step for the dialog in front: the rule's whom and ring type, then Ok.
+    static std::function<void()> OkWith(DWORD kind, const char16_t* name, DWORD ringType, LONG oid = 0) {
+        return [=] {
+            CRingtoneRuleDlg* d = FrontPage<CRingtoneRuleDlg>();
+            ASSERT_NE(d, nullptr);
+            if (kind == RingtoneRuleContact) {
+                d->ApplyContact(oid);
+            } else {
+                d->rule.kind = kind;
+                CQorStringHelper::Copy(d->rule.name, 256, name);
+            }
+            d->rule.ringType = ringType;
+            d->Accept();
+        };
     }
     std::unique_ptr<CRingtoneRuleDlg> dialog;
 };
@@ -487,20 +492,10 @@ TEST_F(RuleDialog, AddAndEditGoThroughTheDialogAndADuplicateIsRefused) {
     ASSERT_TRUE(WriteRecords(kFile, std::vector<RingtoneRule>{Rule(RingtoneRuleDefault, u"Default ringtone"),
                                                               Rule(RingtoneRuleCategory, u"Work")}));
     OpenPage();
-    auto okWith = [this](DWORD kind, const char16_t* name, DWORD ringType) {
-        return [=] {
-            CRingtoneRuleDlg* d = FrontPage<CRingtoneRuleDlg>();
-            ASSERT_NE(d, nullptr);
-            d->rule.kind = kind;
-            CQorStringHelper::Copy(d->rule.name, 256, name);
-            d->rule.ringType = ringType;
-            d->Accept();
-        };
-    };
     size_t beeps = Beeps();
-    Script::Run({okWith(RingtoneRuleCategory, u"Family", 2)});
+    Script::Run({OkWith(RingtoneRuleCategory, u"Family", 2)});
     rules->AddRule();
-    Script::Run({okWith(RingtoneRuleCategory, u"Work", 2)});
+    Script::Run({OkWith(RingtoneRuleCategory, u"Work", 2)});
     rules->AddRule();
     EXPECT_TRUE(Script::Done());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Default ringtone", "Family", "Work"}));
@@ -523,6 +518,76 @@ TEST_F(RuleDialog, AddAndEditGoThroughTheDialogAndADuplicateIsRefused) {
     EXPECT_TRUE(
         Same(Ruleboard().pageList.m_listRect, RECT{c.left, c.top, c.right, c.bottom - GetSystemMetrics(SM_CYICON)}))
         << "the list is back above the buttons after the dialog";
+}
+
+TEST_F(RuleDialog, AContactRuleWithoutASoundClearsTheContactsToneAndASecondOpeningChangesNothing) {
+    LONG ann = Contact(u"Ann", kRing2);
+    ASSERT_NE(ann, 0);
+    ASSERT_TRUE(WriteRecords(kFile, std::vector<RingtoneRule>{Rule(RingtoneRuleDefault, u"Default ringtone")}));
+    auto tone = [ann] {
+        CPoomSession* session = CPoomSession::Instance();
+        IItem* item = session->ItemFromOid(ann);
+        SoundFileInfo info{};
+        int own = item ? session->GetRingtone(item, &info) : 0;
+        if (item) item->Release();
+        return own ? Narrow(info.path) : std::string("(none)");
+    };
+    auto annRule = [] {
+        for (const RingtoneRule& rule : FileRules())
+            if (rule.kind == RingtoneRuleContact) return rule;
+        return RingtoneRule{};
+    };
+    OpenPage();
+    DWORD counter = Counter();
+    Script::Run({OkWith(RingtoneRuleContact, nullptr, RingTypeRing, ann)});
+    rules->AddRule();
+    EXPECT_TRUE(Script::Done());
+    EXPECT_EQ(Narrow(annRule().sound.path), "*none*");
+    EXPECT_EQ(annRule().sound.soundType, kSoundTypeNone);
+    EXPECT_EQ(tone(), "(none)") << "the none sound clears the contact's own ring tone";
+    EXPECT_EQ(Counter(), counter + 1);
+    OpenPage();
+    EXPECT_EQ(Counter(), counter + 1) << "nothing to bring in line at a second opening";
+    EXPECT_EQ(Narrow(annRule().sound.path), "*none*");
+
+    // Edited with a sound, the contact gets it as its own ring tone, and the page then agrees.
+    SelectRow("Ann");
+    Script::Run({[] {
+        CRingtoneRuleDlg* d = FrontPage<CRingtoneRuleDlg>();
+        ASSERT_NE(d, nullptr);
+        d->rule.sound = Rule(RingtoneRuleDefault, u"").sound;
+        d->Accept();
+    }});
+    rules->EditRule();
+    EXPECT_TRUE(Script::Done());
+    EXPECT_EQ(tone(), Narrow(kRing1));
+    EXPECT_EQ(Counter(), counter + 2);
+    OpenPage();
+    EXPECT_EQ(Counter(), counter + 2);
+}
+
+TEST_F(RuleDialog, ARuleFileTooLongToLoadIsNeverSavedOverAndAFullOneTakesNoMore) {
+    LONG ann = Contact(u"Ann", kRing2);
+    for (int records : {10001, 10000}) {
+        SCOPED_TRACE(records);
+        std::vector<RingtoneRule> many(size_t(records), Rule(RingtoneRuleCategory, u"Work"));
+        many[0] = Rule(RingtoneRuleDefault, u"Default ringtone");
+        many[1] = Rule(RingtoneRuleContact, u"Ann", ann);  // out of step with Ann's own tone
+        ASSERT_TRUE(WriteRecords(kFile, many));
+        std::string before = PhoneFileBytes(kFile);
+        OpenPage();
+        EXPECT_EQ(Rows().empty(), records > kQorMaxRecordFileRecords);
+        size_t beeps = Beeps();
+        Script::Run({OkWith(RingtoneRuleCategory, u"Family", RingTypeRing)});
+        rules->AddRule();
+        EXPECT_TRUE(Script::Done());
+        EXPECT_EQ(Beeps(), beeps + 1) << "the new rule is refused";
+        rules->RemoveRule();
+        if (records > kQorMaxRecordFileRecords) {
+            EXPECT_EQ(PhoneFileBytes(kFile), before);
+        }
+        Close();
+    }
 }
 
 TEST_F(RuleDialog, TheScreensAsAPersonSeesThem) {
