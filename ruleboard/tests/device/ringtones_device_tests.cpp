@@ -1,0 +1,441 @@
+// The road of a ring-tone rule on the phone: Ruleboard, with the phone server running beside it,
+// switches ring-tone handling on when asked, adds a rule for a contact with one of the phone's
+// tones, plays it and stops it, and the server rings that contact's next call with the tone and the
+// ring type's script and everyone else's with the default rule's; then the General Options page's
+// profile and incoming-screen choices as the next calls show them, a call arriving while a chooser
+// is open, and a preview in Airplane that leaves the radio off.
+#include <devicetest.h>
+#include <inputinjector.h>
+#include <phonefiles.h>
+#include <phoneline.h>
+#include <runningdevice.h>
+#include <testcontacts.h>
+#include <waituntil.h>
+
+#include <hostce/deviceadmin.h>
+#include <hostce/phonenetwork.h>
+#include <hostce/sound.h>
+
+#include <signal.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "callrules/ringcategory.h"
+#include "callrules/tests/phonesettings.h"
+#include "device/device.h"
+#include "framework/qorhelpers.h"
+#include "pimdata/poomsession.h"
+#include "ruleboard/generaloptionspage.h"
+#include "ruleboard/mainmenupage.h"
+#include "ruleboard/ringtoneruledlg.h"
+#include "ruleboard/ringtonespage.h"
+#include "ruleboard/ruleboardmain.h"
+#include "ruleboard/ruleboardshared.h"
+
+namespace hostce::test {
+namespace {
+
+using namespace phonetest;
+
+const std::string kTool = VESK_DEVICE_TOOL;
+const std::string kRinghost = VESK_RINGHOST;
+const std::string kShots = VESK_SCREENSHOT_DIR;
+constexpr int kWidth = 480, kHeight = 640;
+constexpr int kSyncMs = 10000;
+constexpr char16_t kRuleFile[] = u"\\windows\\vesk_ringtonerulelist.dat";
+constexpr char16_t kAnnNumber[] = u"+12065550188";
+const std::string kAnnCall = "+12065550188", kOtherCall = "+14255550111";
+constexpr char16_t kChosenTone[] = u"Ring 2";
+constexpr int kRingtonesRow = 3, kGeneralRow = 0;
+
+POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+POINT LeftSoftKey(const RECT& bar) { return POINT{bar.right / 4, (bar.top + bar.bottom) / 2}; }
+POINT RightSoftKey(const RECT& bar) { return POINT{bar.right - bar.right / 4, (bar.top + bar.bottom) / 2}; }
+
+// Where the pages put what the test taps, from their own layout at the device's screen, and how
+// far down the sound chooser the chosen tone is.
+struct Layout {
+    RECT mainRows[5]{};
+    RECT editButton{}, addButton{}, pageSoftKeys{};
+    RECT playButton{}, stopButton{}, dialogSoftKeys{};
+    int toneDowns = -1;
+    std::u16string tonePath;
+};
+
+void MakeLayout(Layout& layout) {
+    UseScreen(kWidth, kHeight);
+    QorForgetDisplayBpp();
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    CMainMenuPage main;
+    InitAppGlobals(main, GetDesktopWindow(), instance);
+    RuleboardShared& shared = Ruleboard();
+    ASSERT_EQ(main.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
+    ASSERT_EQ(main.Create(u"Call Options", nullptr, instance, u"CallClass", 0, 0, kWidth, kHeight, 0, WS_VISIBLE), 1);
+    PumpMessages();
+    RECT square = shared.pageList.m_listRect;
+    int icon = GetSystemMetrics(SM_CXICON);
+    for (int n = 0; n < 5; ++n)
+        layout.mainRows[n] = RECT{square.left, square.top + n * icon, square.right, square.top + (n + 1) * icon};
+    main.CQorWnd::Destroy();
+    {
+        CRingtonesPage page;
+        ASSERT_EQ(page.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
+        ASSERT_EQ(page.Create(u"Ringtones", nullptr, instance, u"ClassRingtones", 0, 0, kWidth, kHeight, 0,
+                              WS_POPUP | WS_VISIBLE),
+                  1);
+        PumpMessages();
+        ASSERT_GT(page.addButton.m_rect.bottom, 0) << "laid out";
+        layout.addButton = page.addButton.m_rect;
+        layout.editButton = page.editButton.m_rect;
+        layout.pageSoftKeys = page.m_softKeyRect;
+        page.CQorWnd::Destroy();
+    }
+    {
+        CRingtoneRuleDlg dialog;
+        ASSERT_EQ(dialog.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
+        ASSERT_EQ(dialog.Create(u"Add Ringtone", nullptr, instance, u"ClassRule", 0, 0, kWidth, kHeight, 0,
+                                WS_POPUP | WS_VISIBLE),
+                  1);
+        PumpMessages();
+        ASSERT_GT(dialog.playButton.m_rect.bottom, 0) << "laid out";
+        layout.playButton = dialog.playButton.m_rect;
+        layout.stopButton = dialog.stopButton.m_rect;
+        layout.dialogSoftKeys = dialog.m_softKeyRect;
+        // The sound chooser opens on its first row, below its header.
+        shared.pageList.Select(2, TRUE);
+        dialog.OpenChooser();
+        PumpMessages();
+        CQorPopupMenu& menu = shared.popupMenu;
+        for (int n = 0; n < menu.GetCount(); ++n)
+            if (menu.GetItem(n)->text && std::u16string(menu.GetItem(n)->text) == kChosenTone)
+                layout.toneDowns = n - menu.m_selected;
+        for (int n = 0; n < dialog.soundFileCount; ++n)
+            if (std::u16string(dialog.soundFiles[n].szDisplayName) == kChosenTone)
+                layout.tonePath = dialog.soundFiles[n].szPathName;
+        if (menu.window) menu.Close();
+        dialog.CQorWnd::Destroy();
+    }
+    ASSERT_GE(layout.toneDowns, 0) << "the phone offers the tone";
+    shared.pageList.Clear();
+    QorForgetDisplayBpp();
+    // The layout's pages read the rules; the phone starts without a rule file all the same.
+    DeleteFileW(kRuleFile);
+}
+
+void Tap(POINT p) {
+    ASSERT_TRUE(SendDevicePen(WM_LBUTTONDOWN, p.x, p.y)) << p.x << "," << p.y;
+    ASSERT_TRUE(SendDevicePen(WM_LBUTTONUP, p.x, p.y));
+    ASSERT_TRUE(SyncDevice(kSyncMs));
+}
+
+void Key(UINT vk, int times = 1) {
+    for (int n = 0; n < times; ++n) {
+        ASSERT_TRUE(SendDeviceKey(vk, false));
+        ASSERT_TRUE(SendDeviceKey(vk, true));
+        ASSERT_TRUE(SyncDevice(kSyncMs));
+    }
+}
+
+std::vector<DeviceWindow> Shown(const std::string& program = "") {
+    std::vector<DeviceWindow> windows, found;
+    std::vector<DeviceProgram> programs;
+    if (!ListDeviceWindows(windows, programs)) return found;
+    for (const auto& w : windows)
+        if ((program.empty() || w.program == program) && w.visible) found.push_back(w);
+    return found;
+}
+
+// How many pages are up over the main page, the last one in front: 0 the main page alone, 1 a
+// page, 2 a dialog or the question over it, 3 a picker over the dialog.
+bool InFront(int depth) {
+    int pages = 0;
+    bool front = false;
+    for (const auto& w : Shown("Ruleboard")) {
+        if (w.className == u"Dialog") ++pages;
+        if (w.className == (depth ? u"Dialog" : u"CallClass")) front = front || w.foreground;
+    }
+    return pages == depth && front;
+}
+
+// What is up, for a failure's message.
+std::string Described() {
+    std::string out;
+    for (const auto& w : Shown())
+        out += w.program + ":" + admin::ToUtf8(w.className) + ":" + admin::ToUtf8(w.title) + (w.foreground ? " (front)" : "") + "; ";
+    return out;
+}
+
+bool PageInFront() {
+    for (const auto& w : Shown("Ruleboard"))
+        if (w.className == u"Dialog" && w.foreground) return true;
+    return false;
+}
+
+bool MenuOpen() {
+    for (const auto& w : Shown("Ruleboard"))
+        if (w.className == u"ClassMenu") return true;
+    return false;
+}
+
+bool GuardInFront() {
+    for (const auto& w : Shown())
+        if (w.title == u"Cheek Guard") return w.foreground;
+    return false;
+}
+
+bool NoCalls() { return PhoneNetworkCalls().empty(); }
+
+bool RingsWith(const std::u16string& sound, const std::u16string& script) {
+    auto playing = SoundPlaying();
+    return playing && playing->category == u"RingToneVesk" && playing->sound == sound && playing->script == script;
+}
+
+std::vector<RingtoneRule> FileRules() {
+    std::string bytes = PhoneFileBytes(kRuleFile);
+    std::vector<RingtoneRule> rules;
+    if (bytes == "<none>") return rules;
+    for (size_t at = 0; at + sizeof(RingtoneRule) <= bytes.size(); at += sizeof(RingtoneRule)) {
+        RingtoneRule rule;
+        std::memcpy(&rule, bytes.data() + at, sizeof rule);
+        rule.name[255] = 0;
+        rule.sound.path[MAX_PATH - 1] = 0;
+        rules.push_back(rule);
+    }
+    return rules;
+}
+
+std::u16string Script(int ringType) { return std::u16string(u"f15") + RingScript(ringType, 0); }
+
+// Ends the launched program, by its id, if the test left it running.
+struct EndAtLast {
+    int pid = 0;
+    ~EndAtLast() {
+        if (pid > 0 && kill(pid, 0) == 0) kill(pid, SIGKILL);
+    }
+};
+
+class RingtonesRoad : public DeviceTest {
+protected:
+    void SetUp() override {
+        MakeLayout(layout);
+        ASSERT_FALSE(HasFatalFailure());
+        CPoomSession* session = CPoomSession::Instance();
+        ASSERT_TRUE(session && session->Application());
+        ann = SaveContact(session->Application(), {{&IContact::put_FirstName, u"Ann"},
+                                                   {&IContact::put_LastName, u"Smith"},
+                                                   {&IContact::put_MobileTelephoneNumber, kAnnNumber}});
+        ASSERT_NE(ann, 0);
+        CPoomSession::Shutdown();
+    }
+    // The phone server, then Ruleboard with its main page in front.
+    void Start(RunningDevice& running, std::unique_ptr<ChildProcess>& ringhost, EndAtLast& guard) {
+        // This program's writes reach the others once it waits.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
+        ringhost = std::make_unique<ChildProcess>(kRinghost, std::vector<std::string>{});
+        ASSERT_TRUE(running.WaitForWindow(u"ClassRinghost"));
+        ASSERT_EQ(RunChild(kTool, {"launch", "Ruleboard"}), 0);
+        ASSERT_TRUE(WaitUntil([&] {
+            for (const auto& w : Shown("Ruleboard"))
+                if (w.className == u"CallClass" && w.foreground) guard.pid = w.processId;
+            return guard.pid != 0;
+        })) << "the main page in front";
+        ASSERT_TRUE(SyncDevice(kSyncMs));
+    }
+    void OpenPage(int row) {
+        Tap(Centre(layout.mainRows[row]));
+        ASSERT_TRUE(WaitUntil([] { return InFront(1); })) << "page " << row << " is up";
+    }
+    // Back to the main page; a tap swallowed while a chooser has just closed is tapped again.
+    void Back() {
+        ASSERT_TRUE(WaitUntil([&] {
+            if (InFront(1)) Tap(LeftSoftKey(layout.pageSoftKeys));
+            return InFront(0);
+        }));
+    }
+    // Opens the chooser of the selected row, again when it refused to open so soon after the last.
+    void OpenChooser() {
+        ASSERT_TRUE(WaitUntil([] {
+            if (!MenuOpen()) Key(VK_RETURN);
+            return MenuOpen();
+        })) << "the chooser opens";
+    }
+    // The chooser's row that many below the one it opened on.
+    void Choose(int downs) {
+        OpenChooser();
+        Key(VK_DOWN, downs);
+        Key(VK_RETURN);
+        // Keys go to the page again once it is back in front.
+        ASSERT_TRUE(WaitUntil([] { return !MenuOpen() && PageInFront(); })) << Described();
+    }
+    void TapUntil(const RECT& button, const std::function<bool()>& done) {
+        ASSERT_TRUE(WaitUntil([&] {
+            if (!done()) Tap(Centre(button));
+            return done();
+        }));
+    }
+    void Call(const std::string& number) { ASSERT_EQ(RunChild(kTool, {"call", number}), 0); }
+    void HangUp() {
+        ASSERT_EQ(RunChild(kTool, {"hangup", "--remote"}), 0);
+        ASSERT_TRUE(WaitUntil(NoCalls));
+        ASSERT_TRUE(WaitUntil([] { return !SoundPlaying(); }));
+        ASSERT_TRUE(SyncDevice(kSyncMs));
+    }
+    void Shot(const std::string& what) {
+        std::filesystem::create_directories(kShots);
+        ASSERT_TRUE(SyncDevice(kSyncMs));
+        ASSERT_TRUE(SaveDeviceScreenshot(kShots + "/ruleboard_device_" + what + "_480x640.png"));
+    }
+
+    Layout layout;
+    LONG ann = 0;
+};
+
+TEST_F(RingtonesRoad, ARuleAddedForAContactRingsItsToneAndTypeAndEveryoneElseRingsTheDefault) {
+    SetNumber(kSuite, u"GeneralOptions", 7);
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    std::unique_ptr<ChildProcess> ringhost;
+    EndAtLast guard;
+    Start(running, ringhost, guard);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(KeyExists(kCategory)) << "ring-tone handling is off";
+
+    OpenPage(kRingtonesRow);
+    Tap(Centre(layout.addButton));
+    ASSERT_TRUE(WaitUntil([] { return InFront(2); })) << "the question is up";
+    Shot("ringtones_question");
+    Tap(LeftSoftKey(layout.dialogSoftKeys));
+    EXPECT_TRUE(WaitUntil([] { return Number(kSuite, u"GeneralOptions") == 15; })) << "Yes switched handling on";
+    EXPECT_TRUE(WaitUntil([] { return Text(kCategory, u"Category") == u"Ring"; })) << "the server made its category";
+    ASSERT_TRUE(WaitUntil([] { return InFront(2); })) << "the rule dialog is up";
+
+    // Ann, from Select Contact.
+    Choose(1);
+    ASSERT_TRUE(WaitUntil([] { return InFront(3); })) << "Select Contact is up";
+    Tap(LeftSoftKey(layout.dialogSoftKeys));
+    ASSERT_TRUE(WaitUntil([] { return InFront(2); }));
+    // Vibrate and ring, and the tone.
+    Key(VK_DOWN);
+    Choose(RingTypeVibrateAndRing);
+    Key(VK_DOWN);
+    Choose(layout.toneDowns);
+    Shot("ringtone_add_chosen");
+
+    // "> Play" sounds the choice; "Stop" ends it.
+    const std::u16string script = Script(RingTypeVibrateAndRing);
+    TapUntil(layout.playButton, [&] { return RingsWith(layout.tonePath, script); });
+    TapUntil(layout.stopButton, [] { return !SoundPlaying(); });
+    ASSERT_TRUE(WaitUntil([&] {
+        if (InFront(2)) Tap(LeftSoftKey(layout.dialogSoftKeys));
+        return InFront(1);
+    })) << "Ok kept the rule";
+    std::vector<RingtoneRule> rules;
+    ASSERT_TRUE(WaitUntil([&] {
+        rules = FileRules();
+        return rules.size() == 2;
+    }));
+    ASSERT_EQ(rules[0].kind, DWORD(RingtoneRuleDefault));
+    EXPECT_EQ(rules[1].kind, DWORD(RingtoneRuleContact));
+    EXPECT_EQ(rules[1].contactOid, ann);
+    EXPECT_EQ(rules[1].ringType, DWORD(RingTypeVibrateAndRing));
+    EXPECT_EQ(std::u16string(rules[1].sound.path), layout.tonePath);
+    Shot("ringtones_rule");
+
+    Call(kAnnCall);
+    EXPECT_TRUE(WaitUntil([&] { return RingsWith(layout.tonePath, script); })) << "Ann rings with her tone";
+    HangUp();
+    Call(kOtherCall);
+    const std::u16string fallback = rules[0].sound.path;
+    EXPECT_TRUE(WaitUntil([&] { return RingsWith(fallback, Script(int(rules[0].ringType))); }))
+        << "anyone else rings with the default rule's tone";
+    HangUp();
+}
+
+TEST_F(RingtonesRoad, GeneralOptionsProfilesAndScreensShowInTheNextCallsAndAPreviewInAirplaneLeavesTheRadioOff) {
+    // The post-call screen off: the page's keys are not to go to it between the calls.
+    SetNumber(kSuite, u"GeneralOptions", 13);
+    RingtoneRule fallback;
+    fallback.kind = RingtoneRuleDefault;
+    fallback.ringType = RingTypeRing;
+    CQorStringHelper::Copy(fallback.name, 256, u"Default ringtone");
+    CQorStringHelper::Copy(fallback.sound.path, MAX_PATH, kRing1);
+    CQorStringHelper::Copy(fallback.sound.displayName, MAX_PATH, u"Ring 1");
+    RingtoneRule forAnn = fallback;
+    forAnn.kind = RingtoneRuleContact;
+    forAnn.contactOid = ann;
+    CQorStringHelper::Copy(forAnn.name, 256, u"Smith, Ann");
+    CQorStringHelper::Copy(forAnn.sound.path, MAX_PATH, layout.tonePath.c_str());
+    ASSERT_TRUE(WriteRecords(kRuleFile, std::vector<RingtoneRule>{fallback, forAnn}));
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    std::unique_ptr<ChildProcess> ringhost;
+    EndAtLast guard;
+    Start(running, ringhost, guard);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::u16string ring = Script(RingTypeRing);
+
+    // A call while the profile chooser is open: the server's screen comes in front and stays.
+    OpenPage(kGeneralRow);
+    Key(VK_DOWN, kGeneralProfileRow);
+    OpenChooser();
+    Shot("general_chooser");
+    const DWORD profileBefore = Number(kSuite, u"VeduvProfile");
+    Call(kAnnCall);
+    EXPECT_TRUE(WaitUntil(GuardInFront)) << "the incoming screen in front";
+    EXPECT_TRUE(WaitUntil([&] { return RingsWith(layout.tonePath, ring); }));
+    ASSERT_TRUE(SyncDevice(kSyncMs));
+    EXPECT_TRUE(GuardInFront()) << "and it stays there";
+    HangUp();
+    EXPECT_TRUE(WaitUntil([] { return InFront(1) && !MenuOpen(); })) << "the page is back in front";
+    EXPECT_EQ(Number(kSuite, u"GeneralOptions"), 13u);
+    EXPECT_EQ(Number(kSuite, u"VeduvProfile"), profileBefore) << "nothing was chosen by the call";
+
+    // Silent: Ann's call rings without sound. The profile chooser opens on Loud, then Normal,
+    // Airplane, Vibrate, Silent.
+    Choose(4);
+    EXPECT_TRUE(WaitUntil([] { return Number(kSuite, u"VeduvProfile") == DWORD(VeduvProfileSilent); }));
+    Call(kAnnCall);
+    EXPECT_TRUE(WaitUntil([] { return RingsWith(kNoneMarker, Script(RingTypeNone)); })) << "rings without sound";
+    HangUp();
+    Choose(1);
+    EXPECT_TRUE(WaitUntil([] { return Number(kSuite, u"VeduvProfile") == DWORD(VeduvProfileNormal); }));
+
+    // No incoming-call screen: the call rings and no screen of the server comes up.
+    Key(VK_UP, kGeneralProfileRow);
+    Choose(1);
+    EXPECT_TRUE(WaitUntil([] { return Number(kSuite, u"GeneralOptions") == 12; }));
+    Call(kAnnCall);
+    EXPECT_TRUE(WaitUntil([&] { return RingsWith(layout.tonePath, ring); }));
+    ASSERT_TRUE(SyncDevice(kSyncMs));
+    EXPECT_FALSE(GuardInFront()) << "no incoming-call screen";
+    for (const auto& w : Shown("Ringhost"))
+        if (w.title == u"Cheek Guard") ADD_FAILURE() << "the incoming-call screen is up";
+    HangUp();
+
+    // Airplane: the radio goes off, and a preview plays without switching it on.
+    Key(VK_DOWN, kGeneralProfileRow);
+    Choose(2);
+    EXPECT_TRUE(WaitUntil([] { return !RadioOn(); })) << "Airplane";
+    Back();
+    OpenPage(kRingtonesRow);
+    Key(VK_DOWN);  // Ann's rule, below the default
+    TapUntil(layout.editButton, [] { return InFront(2); });
+    TapUntil(layout.playButton, [&] { return RingsWith(layout.tonePath, ring); });
+    ASSERT_TRUE(SyncDevice(kSyncMs));
+    EXPECT_FALSE(RadioOn());
+    EXPECT_EQ(Number(kSuite, u"VeduvProfile"), DWORD(VeduvProfileAirplane));
+    TapUntil(layout.stopButton, [] { return !SoundPlaying(); });
+    EXPECT_FALSE(RadioOn()) << "Stop leaves the radio off";
+    ASSERT_TRUE(WaitUntil([&] {
+        if (InFront(2)) Tap(RightSoftKey(layout.dialogSoftKeys));
+        return InFront(1);
+    })) << "Cancel";
+    EXPECT_FALSE(RadioOn());
+    EXPECT_EQ(Number(kSuite, u"VeduvProfile"), DWORD(VeduvProfileAirplane));
+}
+
+}  // namespace
+}  // namespace hostce::test
