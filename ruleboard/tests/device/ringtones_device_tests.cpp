@@ -13,6 +13,7 @@
 #include <waituntil.h>
 
 #include <hostce/deviceadmin.h>
+#include <hostce/deviceprocess.h>
 #include <hostce/phonenetwork.h>
 #include <hostce/sound.h>
 
@@ -28,6 +29,10 @@
 #include "device/device.h"
 #include "framework/qorhelpers.h"
 #include "pimdata/poomsession.h"
+#include "callrules/calloption.h"
+#include "ruleboard/addnumberdlg.h"
+#include "ruleboard/blocklistpage.h"
+#include "ruleboard/callingrulespage.h"
 #include "ruleboard/generaloptionspage.h"
 #include "ruleboard/mainmenupage.h"
 #include "ruleboard/ringtoneruledlg.h"
@@ -49,7 +54,9 @@ constexpr char16_t kRuleFile[] = u"\\windows\\vesk_ringtonerulelist.dat";
 constexpr char16_t kAnnNumber[] = u"+12065550188";
 const std::string kAnnCall = "+12065550188", kOtherCall = "+14255550111";
 constexpr char16_t kChosenTone[] = u"Ring 2";
-constexpr int kRingtonesRow = 3, kGeneralRow = 0;
+constexpr char16_t kBlockFile[] = u"\\windows\\vesk_blocklist.dat";
+constexpr char16_t kCallOptionFile[] = u"\\windows\\vesk_calloptionlist.dat";
+constexpr int kGeneralRow = 0, kBlockListRow = 1, kCallingRulesRow = 2, kRingtonesRow = 3;
 
 POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 POINT LeftSoftKey(const RECT& bar) { return POINT{bar.right / 4, (bar.top + bar.bottom) / 2}; }
@@ -61,6 +68,7 @@ struct Layout {
     RECT mainRows[5]{};
     RECT editButton{}, addButton{}, pageSoftKeys{};
     RECT playButton{}, stopButton{}, dialogSoftKeys{};
+    RECT newNumberButton{}, digits[10]{}, callingAddButton{};
     int toneDowns = -1;
     std::u16string tonePath;
 };
@@ -91,6 +99,35 @@ void MakeLayout(Layout& layout) {
         layout.addButton = page.addButton.m_rect;
         layout.editButton = page.editButton.m_rect;
         layout.pageSoftKeys = page.m_softKeyRect;
+        page.CQorWnd::Destroy();
+    }
+    {
+        CBlockListPage page;
+        ASSERT_EQ(page.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
+        ASSERT_EQ(
+            page.Create(u"Block", nullptr, instance, u"ClassBlock", 0, 0, kWidth, kHeight, 0, WS_POPUP | WS_VISIBLE),
+            1);
+        PumpMessages();
+        layout.newNumberButton = page.newButton.m_rect;
+        page.CQorWnd::Destroy();
+    }
+    {
+        CAddNumberDlg dialog;
+        ASSERT_EQ(dialog.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
+        ASSERT_EQ(
+            dialog.Create(u"Add", nullptr, instance, u"ClassAdd", 0, 0, kWidth, kHeight, 0, WS_POPUP | WS_VISIBLE), 1);
+        PumpMessages();
+        for (int d = 0; d < 10; ++d) layout.digits[d] = dialog.digitButtons[d].m_rect;
+        dialog.CQorWnd::Destroy();
+    }
+    {
+        CCallingRulesPage page;
+        ASSERT_EQ(page.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
+        ASSERT_EQ(
+            page.Create(u"Rules", nullptr, instance, u"ClassRules", 0, 0, kWidth, kHeight, 0, WS_POPUP | WS_VISIBLE),
+            1);
+        PumpMessages();
+        layout.callingAddButton = page.addButton.m_rect;
         page.CQorWnd::Destroy();
     }
     {
@@ -193,16 +230,24 @@ bool RingsWith(const std::u16string& sound, const std::u16string& script) {
     return playing && playing->category == u"RingToneVesk" && playing->sound == sound && playing->script == script;
 }
 
+template <class T>
+std::vector<T> Records(const char16_t* file) {
+    std::string bytes = PhoneFileBytes(file);
+    std::vector<T> records;
+    if (bytes == "<none>") return records;
+    for (size_t at = 0; at + sizeof(T) <= bytes.size(); at += sizeof(T)) {
+        T record;
+        std::memcpy(&record, bytes.data() + at, sizeof record);
+        records.push_back(record);
+    }
+    return records;
+}
+
 std::vector<RingtoneRule> FileRules() {
-    std::string bytes = PhoneFileBytes(kRuleFile);
-    std::vector<RingtoneRule> rules;
-    if (bytes == "<none>") return rules;
-    for (size_t at = 0; at + sizeof(RingtoneRule) <= bytes.size(); at += sizeof(RingtoneRule)) {
-        RingtoneRule rule;
-        std::memcpy(&rule, bytes.data() + at, sizeof rule);
+    std::vector<RingtoneRule> rules = Records<RingtoneRule>(kRuleFile);
+    for (RingtoneRule& rule : rules) {
         rule.name[255] = 0;
         rule.sound.path[MAX_PATH - 1] = 0;
-        rules.push_back(rule);
     }
     return rules;
 }
@@ -282,6 +327,21 @@ protected:
         ASSERT_TRUE(WaitUntil(NoCalls));
         ASSERT_TRUE(WaitUntil([] { return !SoundPlaying(); }));
         ASSERT_TRUE(SyncDevice(kSyncMs));
+    }
+    // The call is turned away at once: ended, and nothing rang.
+    void ExpectTurnedAway(const std::string& number) {
+        SCOPED_TRACE(number);
+        Call(number);
+        EXPECT_TRUE(WaitUntil(NoCalls)) << "the server ended the call";
+        ASSERT_TRUE(SyncDevice(kSyncMs));
+        EXPECT_FALSE(SoundPlaying()) << "nothing rang";
+    }
+    // Ok on the dialog in front, again while a chooser that has just closed takes the tap.
+    void Ok(int depth) {
+        ASSERT_TRUE(WaitUntil([&] {
+            if (InFront(depth)) Tap(LeftSoftKey(layout.dialogSoftKeys));
+            return InFront(depth - 1);
+        }));
     }
     void Shot(const std::string& what) {
         std::filesystem::create_directories(kShots);
@@ -435,6 +495,88 @@ TEST_F(RingtonesRoad, GeneralOptionsProfilesAndScreensShowInTheNextCallsAndAPrev
     })) << "Cancel";
     EXPECT_FALSE(RadioOn());
     EXPECT_EQ(Number(kSuite, u"VeduvProfile"), DWORD(VeduvProfileAirplane));
+}
+
+TEST_F(RingtonesRoad, OnAFreshPhoneABlockedNumberANeverAllowedContactAndARingToneRuleEachTakeTheirCall) {
+    LONG al = 0;
+    {
+        // Al, whom a calling rule never lets ring; Ann gets a ring tone of her own.
+        CPoomSession* session = CPoomSession::Instance();
+        ASSERT_TRUE(session && session->Application());
+        al = SaveContact(session->Application(), {{&IContact::put_FirstName, u"Al"},
+                                                  {&IContact::put_LastName, u"Adams"},
+                                                  {&IContact::put_MobileTelephoneNumber, u"+13125550177"}});
+        ASSERT_NE(al, 0);
+        CPoomSession::Shutdown();
+    }
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    std::unique_ptr<ChildProcess> ringhost;
+    EndAtLast guard;
+    Start(running, ringhost, guard);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // A number on the block list.
+    OpenPage(kBlockListRow);
+    TapUntil(layout.newNumberButton, [] { return InFront(2); });
+    for (char c : std::string("14255550123")) Tap(Centre(layout.digits[c - '0']));
+    Ok(2);
+    EXPECT_TRUE(WaitUntil([] { return Records<BlockEntry>(kBlockFile).size() == 1; }));
+    Back();
+
+    // "Never allow calls from contact..." for Al, the fifth of the rule kinds by their texts.
+    OpenPage(kCallingRulesRow);
+    TapUntil(layout.callingAddButton, [] { return InFront(2); });
+    Key(VK_DOWN, 4);
+    Key(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([] { return InFront(3); })) << "Select Contact is up";
+    Tap(LeftSoftKey(layout.dialogSoftKeys));
+    ASSERT_TRUE(WaitUntil([] { return InFront(1); }));
+    std::vector<CallOption> callRules;
+    EXPECT_TRUE(WaitUntil([&] {
+        callRules = Records<CallOption>(kCallOptionFile);
+        return callRules.size() == 1;
+    }));
+    ASSERT_EQ(callRules.size(), 1u);
+    EXPECT_EQ(callRules[0].type, DWORD(CO_AllowContactNever));
+    EXPECT_EQ(callRules[0].contactOid, al);
+    Back();
+
+    // A ring-tone rule for Ann, below Al on Select Contact. Handling is on from the start on a
+    // fresh phone: nothing is asked.
+    OpenPage(kRingtonesRow);
+    TapUntil(layout.addButton, [] { return InFront(2); });
+    Choose(1);
+    ASSERT_TRUE(WaitUntil([] { return InFront(3); })) << "Select Contact is up";
+    Key(VK_DOWN);
+    Tap(LeftSoftKey(layout.dialogSoftKeys));
+    ASSERT_TRUE(WaitUntil([] { return InFront(2); }));
+    Key(VK_DOWN);
+    Choose(RingTypeRing);
+    Key(VK_DOWN);
+    Choose(layout.toneDowns);
+    Ok(2);
+    std::vector<RingtoneRule> rules;
+    EXPECT_TRUE(WaitUntil([&] {
+        rules = FileRules();
+        return rules.size() == 2;
+    }));
+    ASSERT_EQ(rules.size(), 2u);
+    EXPECT_EQ(rules[1].contactOid, ann);
+    Shot("road_ringtones");
+
+    ExpectTurnedAway("+14255550123");
+    ExpectTurnedAway("+13125550177");
+    Call(kAnnCall);
+    EXPECT_TRUE(WaitUntil([&] { return RingsWith(layout.tonePath, Script(RingTypeRing)); })) << "Ann's tone";
+    HangUp();
+
+    // The device's stop ends every program on it.
+    ASSERT_EQ(RunChild(kTool, {"stop"}), 0);
+    int exitCode = -1;
+    EXPECT_TRUE(ringhost->WaitFor(RunningDevice::kWindowWaitMs, exitCode)) << "the phone server ended";
+    EXPECT_TRUE(WaitUntil([&] { return kill(guard.pid, 0) != 0; })) << "Ruleboard ended";
+    EXPECT_TRUE(WaitUntil([] { return !DeviceProcessRunning(); })) << "and the device process";
 }
 
 }  // namespace
