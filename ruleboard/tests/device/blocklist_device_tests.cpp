@@ -30,18 +30,16 @@
 #include "ruleboard/mainmenupage.h"
 #include "ruleboard/ruleboardmain.h"
 #include "ruleboard/ruleboardshared.h"
+#include "ruleboard/tests/device/devicesteps.h"
 
 namespace hostce::test {
 namespace {
 
-const std::string kTool = VESK_DEVICE_TOOL;
+using namespace ruleboarddevice;
+
 const std::string kRinghost = VESK_RINGHOST;
 const std::string kShots = VESK_SCREENSHOT_DIR;
-constexpr int kWidth = 480, kHeight = 640;
-constexpr int kSyncMs = 10000;
 constexpr char16_t kFile[] = u"\\windows\\vesk_blocklist.dat";
-
-POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 // Where the pages put what the test taps, from their own layout at the device's screen.
 struct Layout {
@@ -58,69 +56,27 @@ void MakeLayout(Layout& layout) {
     RuleboardShared& shared = Ruleboard();
     int icon = GetSystemMetrics(SM_CXICON), left = (kWidth - 5 * icon) / 2;
     layout.blockListRow = RECT{left, 2 * icon, left + 5 * icon, 3 * icon};
-    {
-        CBlockListPage page;
-        ASSERT_EQ(page.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
-        ASSERT_EQ(
-            page.Create(u"Block", nullptr, instance, u"ClassBlock", 0, 0, kWidth, kHeight, 0, WS_POPUP | WS_VISIBLE),
-            1);
-        PumpMessages();
+    LayOut<CBlockListPage>(u"ClassBlock", [&](CBlockListPage& page) {
         ASSERT_GT(page.newButton.m_rect.bottom, 0) << "laid out";
         layout.newButton = page.newButton.m_rect;
         layout.contactButton = page.contactButton.m_rect;
         layout.removeButton = page.removeButton.m_rect;
         layout.pageSoftKeys = page.m_softKeyRect;
-        page.CQorWnd::Destroy();
-    }
-    {
-        CAddNumberDlg dialog;
-        ASSERT_EQ(dialog.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
-        ASSERT_EQ(
-            dialog.Create(u"Add", nullptr, instance, u"ClassAdd", 0, 0, kWidth, kHeight, 0, WS_POPUP | WS_VISIBLE), 1);
-        PumpMessages();
+    });
+    LayOut<CAddNumberDlg>(u"ClassAdd", [&](CAddNumberDlg& dialog) {
         RECT list = shared.pageList.m_listRect;
         int h = shared.pageList.ItemHeight(0);
         for (int n = 0; n < 3; ++n)
             layout.modeRows[n] = RECT{list.left, list.top + n * h, list.right, list.top + (n + 1) * h};
         for (int d = 0; d < 10; ++d) layout.digits[d] = dialog.digitButtons[d].m_rect;
         layout.dialogSoftKeys = dialog.m_softKeyRect;
-        dialog.CQorWnd::Destroy();
-    }
+    });
     shared.pageList.Clear();
     QorForgetDisplayBpp();
 }
 
-POINT LeftSoftKey(const RECT& bar) { return POINT{bar.right / 4, (bar.top + bar.bottom) / 2}; }
-
-void Tap(POINT p) {
-    ASSERT_TRUE(SendDevicePen(WM_LBUTTONDOWN, p.x, p.y)) << p.x << "," << p.y;
-    ASSERT_TRUE(SendDevicePen(WM_LBUTTONUP, p.x, p.y));
-    ASSERT_TRUE(SyncDevice(kSyncMs));
-}
-
-std::vector<DeviceWindow> Shown(const std::string& program) {
-    std::vector<DeviceWindow> windows, found;
-    std::vector<DeviceProgram> programs;
-    if (!ListDeviceWindows(windows, programs)) return found;
-    for (const auto& w : windows)
-        if (w.program == program && w.visible) found.push_back(w);
-    return found;
-}
-
 // How many pages are up over the main page: 1 the block-list page, 2 a dialog or picker over it.
 constexpr int kPage = 1, kOverPage = 2;
-
-// The program's pages are up to that depth, the last one in front.
-bool InFront(int depth) {
-    int pages = 0;
-    bool front = false;
-    for (const auto& w : Shown("Ruleboard"))
-        if (w.className == u"Dialog") {
-            ++pages;
-            front = front || w.foreground;
-        }
-    return pages == depth && front;
-}
 
 std::vector<std::u16string> FileTexts() {
     std::string bytes = PhoneFileBytes(kFile);
@@ -134,16 +90,6 @@ std::vector<std::u16string> FileTexts() {
     }
     return texts;
 }
-
-bool NoCalls() { return PhoneNetworkCalls().empty(); }
-
-// Ends the launched program, by its id, if the test left it running.
-struct EndAtLast {
-    int pid = 0;
-    ~EndAtLast() {
-        if (pid > 0 && kill(pid, 0) == 0) kill(pid, SIGKILL);
-    }
-};
 
 class BlockListRoad : public DeviceTest {
 protected:
@@ -204,14 +150,9 @@ TEST_F(BlockListRoad, NumbersAreaCodesAndContactsAddedOnThePageAreRejectedAndRin
     }
     ChildProcess ringhost(kRinghost, {});
     ASSERT_TRUE(running.WaitForWindow(u"ClassRinghost"));
-    ASSERT_EQ(RunChild(kTool, {"launch", "Ruleboard"}), 0);
     EndAtLast guard;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const auto& w : Shown("Ruleboard"))
-            if (w.className == u"CallClass" && w.foreground) guard.pid = w.processId;
-        return guard.pid != 0;
-    })) << "the main page in front";
-    ASSERT_TRUE(SyncDevice(kSyncMs));
+    LaunchRuleboard(guard);
+    ASSERT_FALSE(HasFatalFailure());
 
     Tap(Centre(layout.blockListRow));
     ASSERT_TRUE(WaitUntil([] { return InFront(kPage); })) << "the block-list page is up";

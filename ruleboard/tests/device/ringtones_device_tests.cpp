@@ -39,17 +39,16 @@
 #include "ruleboard/ringtonespage.h"
 #include "ruleboard/ruleboardmain.h"
 #include "ruleboard/ruleboardshared.h"
+#include "ruleboard/tests/device/devicesteps.h"
 
 namespace hostce::test {
 namespace {
 
 using namespace phonetest;
+using namespace ruleboarddevice;
 
-const std::string kTool = VESK_DEVICE_TOOL;
 const std::string kRinghost = VESK_RINGHOST;
 const std::string kShots = VESK_SCREENSHOT_DIR;
-constexpr int kWidth = 480, kHeight = 640;
-constexpr int kSyncMs = 10000;
 constexpr char16_t kRuleFile[] = u"\\windows\\vesk_ringtonerulelist.dat";
 constexpr char16_t kAnnNumber[] = u"+12065550188";
 const std::string kAnnCall = "+12065550188", kOtherCall = "+14255550111";
@@ -57,10 +56,6 @@ constexpr char16_t kChosenTone[] = u"Ring 2";
 constexpr char16_t kBlockFile[] = u"\\windows\\vesk_blocklist.dat";
 constexpr char16_t kCallOptionFile[] = u"\\windows\\vesk_calloptionlist.dat";
 constexpr int kGeneralRow = 0, kBlockListRow = 1, kCallingRulesRow = 2, kRingtonesRow = 3;
-
-POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-POINT LeftSoftKey(const RECT& bar) { return POINT{bar.right / 4, (bar.top + bar.bottom) / 2}; }
-POINT RightSoftKey(const RECT& bar) { return POINT{bar.right - bar.right / 4, (bar.top + bar.bottom) / 2}; }
 
 // Where the pages put what the test taps, from their own layout at the device's screen, and how
 // far down the sound chooser the chosen tone is.
@@ -88,55 +83,19 @@ void MakeLayout(Layout& layout) {
     for (int n = 0; n < 5; ++n)
         layout.mainRows[n] = RECT{square.left, square.top + n * icon, square.right, square.top + (n + 1) * icon};
     main.CQorWnd::Destroy();
-    {
-        CRingtonesPage page;
-        ASSERT_EQ(page.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
-        ASSERT_EQ(page.Create(u"Ringtones", nullptr, instance, u"ClassRingtones", 0, 0, kWidth, kHeight, 0,
-                              WS_POPUP | WS_VISIBLE),
-                  1);
-        PumpMessages();
+    LayOut<CRingtonesPage>(u"ClassRingtones", [&](CRingtonesPage& page) {
         ASSERT_GT(page.addButton.m_rect.bottom, 0) << "laid out";
         layout.addButton = page.addButton.m_rect;
         layout.editButton = page.editButton.m_rect;
         layout.pageSoftKeys = page.m_softKeyRect;
-        page.CQorWnd::Destroy();
-    }
-    {
-        CBlockListPage page;
-        ASSERT_EQ(page.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
-        ASSERT_EQ(
-            page.Create(u"Block", nullptr, instance, u"ClassBlock", 0, 0, kWidth, kHeight, 0, WS_POPUP | WS_VISIBLE),
-            1);
-        PumpMessages();
-        layout.newNumberButton = page.newButton.m_rect;
-        page.CQorWnd::Destroy();
-    }
-    {
-        CAddNumberDlg dialog;
-        ASSERT_EQ(dialog.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
-        ASSERT_EQ(
-            dialog.Create(u"Add", nullptr, instance, u"ClassAdd", 0, 0, kWidth, kHeight, 0, WS_POPUP | WS_VISIBLE), 1);
-        PumpMessages();
+    });
+    LayOut<CBlockListPage>(u"ClassBlock", [&](CBlockListPage& page) { layout.newNumberButton = page.newButton.m_rect; });
+    LayOut<CAddNumberDlg>(u"ClassAdd", [&](CAddNumberDlg& dialog) {
         for (int d = 0; d < 10; ++d) layout.digits[d] = dialog.digitButtons[d].m_rect;
-        dialog.CQorWnd::Destroy();
-    }
-    {
-        CCallingRulesPage page;
-        ASSERT_EQ(page.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
-        ASSERT_EQ(
-            page.Create(u"Rules", nullptr, instance, u"ClassRules", 0, 0, kWidth, kHeight, 0, WS_POPUP | WS_VISIBLE),
-            1);
-        PumpMessages();
-        layout.callingAddButton = page.addButton.m_rect;
-        page.CQorWnd::Destroy();
-    }
-    {
-        CRingtoneRuleDlg dialog;
-        ASSERT_EQ(dialog.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
-        ASSERT_EQ(dialog.Create(u"Add Ringtone", nullptr, instance, u"ClassRule", 0, 0, kWidth, kHeight, 0,
-                                WS_POPUP | WS_VISIBLE),
-                  1);
-        PumpMessages();
+    });
+    LayOut<CCallingRulesPage>(u"ClassRules",
+                              [&](CCallingRulesPage& page) { layout.callingAddButton = page.addButton.m_rect; });
+    LayOut<CRingtoneRuleDlg>(u"ClassRule", [&](CRingtoneRuleDlg& dialog) {
         ASSERT_GT(dialog.playButton.m_rect.bottom, 0) << "laid out";
         layout.playButton = dialog.playButton.m_rect;
         layout.stopButton = dialog.stopButton.m_rect;
@@ -153,48 +112,12 @@ void MakeLayout(Layout& layout) {
             if (std::u16string(dialog.soundFiles[n].szDisplayName) == kChosenTone)
                 layout.tonePath = dialog.soundFiles[n].szPathName;
         if (menu.window) menu.Close();
-        dialog.CQorWnd::Destroy();
-    }
+    });
     ASSERT_GE(layout.toneDowns, 0) << "the phone offers the tone";
     shared.pageList.Clear();
     QorForgetDisplayBpp();
     // The layout's pages read the rules; the phone starts without a rule file all the same.
     DeleteFileW(kRuleFile);
-}
-
-void Tap(POINT p) {
-    ASSERT_TRUE(SendDevicePen(WM_LBUTTONDOWN, p.x, p.y)) << p.x << "," << p.y;
-    ASSERT_TRUE(SendDevicePen(WM_LBUTTONUP, p.x, p.y));
-    ASSERT_TRUE(SyncDevice(kSyncMs));
-}
-
-void Key(UINT vk, int times = 1) {
-    for (int n = 0; n < times; ++n) {
-        ASSERT_TRUE(SendDeviceKey(vk, false));
-        ASSERT_TRUE(SendDeviceKey(vk, true));
-        ASSERT_TRUE(SyncDevice(kSyncMs));
-    }
-}
-
-std::vector<DeviceWindow> Shown(const std::string& program = "") {
-    std::vector<DeviceWindow> windows, found;
-    std::vector<DeviceProgram> programs;
-    if (!ListDeviceWindows(windows, programs)) return found;
-    for (const auto& w : windows)
-        if ((program.empty() || w.program == program) && w.visible) found.push_back(w);
-    return found;
-}
-
-// How many pages are up over the main page, the last one in front: 0 the main page alone, 1 a
-// page, 2 a dialog or the question over it, 3 a picker over the dialog.
-bool InFront(int depth) {
-    int pages = 0;
-    bool front = false;
-    for (const auto& w : Shown("Ruleboard")) {
-        if (w.className == u"Dialog") ++pages;
-        if (w.className == (depth ? u"Dialog" : u"CallClass")) front = front || w.foreground;
-    }
-    return pages == depth && front;
 }
 
 // What is up, for a failure's message.
@@ -222,8 +145,6 @@ bool GuardInFront() {
         if (w.title == u"Cheek Guard") return w.foreground;
     return false;
 }
-
-bool NoCalls() { return PhoneNetworkCalls().empty(); }
 
 bool RingsWith(const std::u16string& sound, const std::u16string& script) {
     auto playing = SoundPlaying();
@@ -254,14 +175,6 @@ std::vector<RingtoneRule> FileRules() {
 
 std::u16string Script(int ringType) { return std::u16string(u"f15") + RingScript(ringType, 0); }
 
-// Ends the launched program, by its id, if the test left it running.
-struct EndAtLast {
-    int pid = 0;
-    ~EndAtLast() {
-        if (pid > 0 && kill(pid, 0) == 0) kill(pid, SIGKILL);
-    }
-};
-
 class RingtonesRoad : public DeviceTest {
 protected:
     void SetUp() override {
@@ -281,13 +194,7 @@ protected:
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
         ringhost = std::make_unique<ChildProcess>(kRinghost, std::vector<std::string>{});
         ASSERT_TRUE(running.WaitForWindow(u"ClassRinghost"));
-        ASSERT_EQ(RunChild(kTool, {"launch", "Ruleboard"}), 0);
-        ASSERT_TRUE(WaitUntil([&] {
-            for (const auto& w : Shown("Ruleboard"))
-                if (w.className == u"CallClass" && w.foreground) guard.pid = w.processId;
-            return guard.pid != 0;
-        })) << "the main page in front";
-        ASSERT_TRUE(SyncDevice(kSyncMs));
+        LaunchRuleboard(guard);
     }
     void OpenPage(int row) {
         Tap(Centre(layout.mainRows[row]));
