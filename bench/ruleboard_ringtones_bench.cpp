@@ -24,6 +24,7 @@
 #include "framework/qorstringhelper.h"
 #include "pimdata/poomsession.h"
 #include "ratioreporter.h"
+#include "ruleboardpages.h"
 #include "residentmemory.h"
 #include "ruleboard/generaloptionspage.h"
 #include "ruleboard/mainmenupage.h"
@@ -39,16 +40,7 @@ constexpr char16_t kRuleFile[] = u"\\windows\\vesk_ringtonerulelist.dat";
 constexpr char16_t kRing1[] = u"\\windows\\rings\\Ring 1.wav";
 constexpr char16_t kRing2[] = u"\\windows\\rings\\Ring 2.wav";
 
-// A page that ends once its first frame is on the screen.
-template <class Page>
-class FirstFrame : public Page {
-public:
-    LRESULT OnDraw(HDC dc, RECT* client) override {
-        LRESULT r = Page::OnDraw(dc, client);
-        this->EndModal(1);
-        return r;
-    }
-};
+using ruleboardbench::FirstFrame;
 
 RingtoneRule MakeRule(DWORD kind, const char16_t* name, LONG oid) {
     RingtoneRule rule;
@@ -71,8 +63,6 @@ struct Phone {
     bool up = false;
 
     Phone() {
-        hostce::test::UseScreen(480, 640);
-        QorForgetDisplayBpp();
         QorRegWriteDword(kQorSuiteKey, u"GeneralOptions", 15);
         CPoomSession* session = CPoomSession::Instance();
         if (!session || !session->Application()) return;
@@ -103,11 +93,7 @@ struct Phone {
             std::u16string path = std::u16string(u"\\My Documents\\My Ringtones\\") + name + u".wav";
             hostce::test::WritePhoneFile(path.c_str(), std::string("RIFF"));
         }
-        InitAppGlobals(main, GetDesktopWindow(), instance);
-        RuleboardShared& shared = Ruleboard();
-        main.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE);
-        up = main.Create(u"Call Options", nullptr, instance, u"CallClass", 0, 0, 480, 640, 0, WS_VISIBLE) == 1;
-        hostce::test::PumpMessages();
+        up = ruleboardbench::OpenMainPage(main, instance);
     }
     ~Phone() {
         main.CQorWnd::Destroy();
@@ -142,12 +128,8 @@ void RuleDialogToFirstFrame(benchmark::State& state) {
     if (!phone.up) return state.SkipWithError("the main page did not open");
     phone.ResetRules();
     CRingtonesPage page;
-    RuleboardShared& shared = Ruleboard();
-    page.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE);
-    if (page.Create(u"Ringtones", nullptr, phone.instance, u"ClassRingtones", 0, 0, 480, 640, 0,
-                    WS_POPUP | WS_VISIBLE) != 1)
+    if (!ruleboardbench::ShowPage(page, phone.instance, u"ClassRingtones"))
         return state.SkipWithError("the page did not open");
-    hostce::test::PumpMessages();
     for (auto _ : state) {
         FirstFrame<CRingtoneRuleDlg> dialog;
         benchmark::DoNotOptimize(dialog.RunModal(page.window, phone.instance, FALSE));
@@ -190,15 +172,11 @@ void ResidentAfterEveryPage(benchmark::State& state) {
         CMainMenuPage main;
         InitAppGlobals(main, GetDesktopWindow(), GetModuleHandleW(nullptr));
         CRingtonesPage page;
-        RuleboardShared& shared = Ruleboard();
-        page.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE);
-        page.Create(u"Ringtones", nullptr, GetModuleHandleW(nullptr), u"ClassRingtones", 0, 0, 480, 640, 0,
-                    WS_POPUP | WS_VISIBLE);
-        hostce::test::PumpMessages();
+        ruleboardbench::ShowPage(page, GetModuleHandleW(nullptr), u"ClassRingtones");
         add = page.addButton.m_rect;
         bottom = (page.m_softKeyRect.top + page.m_softKeyRect.bottom) / 2;
         page.CQorWnd::Destroy();
-        shared.pageList.Clear();
+        Ruleboard().pageList.Clear();
         DeleteFileW(kRuleFile);
     }
     auto tap = [](int x, int y) {

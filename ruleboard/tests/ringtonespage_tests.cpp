@@ -8,7 +8,6 @@
 #include <testcontacts.h>
 
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -591,31 +590,19 @@ TEST_F(RuleDialog, ARuleFileTooLongToLoadIsNeverSavedOverAndAFullOneTakesNoMore)
 }
 
 TEST_F(RuleDialog, TheScreensAsAPersonSeesThem) {
-    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     for (auto [width, height] : {std::pair{240, 320}, {480, 640}})
         for (int scheme : {0, 3}) {
             SCOPED_TRACE(::testing::Message() << width << " scheme " << scheme);
             ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
             Open(width, height);
-            // The list font of this screen size, whatever size an earlier page left it at.
-            QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&Ruleboard().pageList.m_font));
-            Ruleboard().pageList.m_font =
-                QorCreateFont(GetSystemMetrics(SM_CXICON) * 4 / 9, 700, TRUE, u"Tahoma", 0, 0, FALSE);
+            RemakeListFont();
             RingtoneRule ann = Rule(RingtoneRuleContact, u"Smith, Ann", 0, kRing2, u"Ring 2");
             ann.ringType = RingTypeVibrateThenRing;
             ASSERT_TRUE(WriteRecords(kFile, std::vector<RingtoneRule>{Rule(RingtoneRuleDefault, u"Default ringtone"),
                                                                       Rule(RingtoneRuleCategory, u"Work"), ann}));
             std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
                                std::to_string(height) + ".png";
-            auto shot = [&](const char* what) {
-                HWND front = GetForegroundWindow();
-                InvalidateRect(front, nullptr, FALSE);
-                UpdateWindow(front);
-                PumpMessages();
-                HDC screen = GetDC(nullptr);
-                EXPECT_TRUE(SavePng(screen, std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size));
-                ReleaseDC(nullptr, screen);
-            };
+            auto shot = [&](const char* what) { EXPECT_TRUE(SaveScreen(std::string("ruleboard_") + what + size)); };
             auto openChooser = [&](int row) {
                 Ruleboard().pageList.Select(row, TRUE);
                 dialog->OpenChooser();

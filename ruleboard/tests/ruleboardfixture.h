@@ -5,12 +5,16 @@
 
 #include <devicetest.h>
 #include <inputinjector.h>
+#include <pixels.h>
 #include <virtualclock.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/qortheme.h"
 #include "ruleboard/mainmenupage.h"
@@ -26,6 +30,27 @@ inline bool Same(const RECT& a, const RECT& b) {
 }
 
 inline POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// The shared list's font made again at this screen's size, whatever size an earlier test's page
+// left it at, as the program makes it at its start.
+inline void RemakeListFont() {
+    CQorTouchList& list = Ruleboard().pageList;
+    QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&list.m_font));
+    list.m_font = QorCreateFont(GetSystemMetrics(SM_CXICON) * 4 / 9, 700, TRUE, u"Tahoma", 0, 0, FALSE);
+}
+
+// The screen, with the window in front painted afresh, as build/test/screenshots/<name>.
+inline bool SaveScreen(const std::string& name) {
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
+    HWND front = GetForegroundWindow();
+    InvalidateRect(front, nullptr, FALSE);
+    UpdateWindow(front);
+    hostce::test::PumpMessages();
+    HDC screen = GetDC(nullptr);
+    bool saved = hostce::test::SavePng(screen, std::string(VESK_SCREENSHOT_DIR) + "/" + name);
+    ReleaseDC(nullptr, screen);
+    return saved;
+}
 
 // A settings page over the main page: three text rows in its content area, counting its soft keys
 // and the rows chosen. Run by the main page's rows and keys, it ends itself with endWith on its

@@ -93,20 +93,6 @@ std::vector<std::u16string> FileTexts() {
 
 class BlockListRoad : public DeviceTest {
 protected:
-    // The call from the number is turned away at once: ended, not connected, nothing rang.
-    void ExpectRejected(const std::string& number) {
-        SCOPED_TRACE(number);
-        size_t before = ReadCallLog().size();
-        ASSERT_EQ(RunChild(kTool, {"call", number}), 0);
-        EXPECT_TRUE(WaitUntil(NoCalls)) << "the server ended the call with End";
-        ASSERT_TRUE(SyncDevice(kSyncMs));
-        auto log = ReadCallLog();
-        ASSERT_EQ(log.size(), before + 1);
-        EXPECT_EQ(log[0].number, std::u16string(number.begin(), number.end()));
-        EXPECT_FALSE(log[0].connected);
-        EXPECT_FALSE(SoundPlaying()) << "nothing rang";
-        for (const auto& w : Shown("Ringhost")) ADD_FAILURE() << "a screen of the phone server is up";
-    }
     // The call rings until the caller gives up.
     void ExpectRings(const std::string& number) {
         SCOPED_TRACE(number);
@@ -160,10 +146,10 @@ TEST_F(BlockListRoad, NumbersAreaCodesAndContactsAddedOnThePageAreRejectedAndRin
     AddNumber(layout, 0, "14255550123");
     EXPECT_TRUE(WaitUntil([] { return FileTexts() == std::vector<std::u16string>{u"+1 (425) 555-0123"}; }));
     Shot("blocklist_number");
-    ExpectRejected("+14255550123");
+    ExpectTurnedAway("+14255550123");
 
     AddNumber(layout, 2, "425");
-    ExpectRejected("+14255550999");
+    ExpectTurnedAway("+14255550999");
 
     Tap(Centre(layout.contactButton));
     ASSERT_TRUE(WaitUntil([] { return InFront(kOverPage); })) << "the Select Contact page is up";
@@ -173,7 +159,7 @@ TEST_F(BlockListRoad, NumbersAreaCodesAndContactsAddedOnThePageAreRejectedAndRin
     EXPECT_TRUE(WaitUntil([] { return FileTexts().size() == 3; }));
     EXPECT_EQ(FileTexts().back(), u"Smith, Ann");
     Shot("blocklist_three");
-    ExpectRejected("+12065550188");
+    ExpectTurnedAway("+12065550188");
 
     // The contact's row is selected; each Remove takes the selected row, the rest follow.
     for (size_t left : {2u, 1u, 0u}) {

@@ -3,11 +3,14 @@
 // front, and the program launched with its main page in front and ended at the test's end.
 #pragma once
 
+#include <calllogstore.h>
 #include <devicetest.h>
 #include <inputinjector.h>
+#include <phoneline.h>
 #include <runningdevice.h>
 #include <waituntil.h>
 
+#include <hostce/deviceadmin.h>
 #include <hostce/deviceprocess.h>
 #include <hostce/phonenetwork.h>
 
@@ -84,6 +87,26 @@ inline bool InFront(int depth) {
 }
 
 inline bool NoCalls() { return PhoneNetworkCalls().empty(); }
+
+// The call from the number is turned away at once: ended, not connected, nothing rang, and no
+// screen of the phone server came up, unless the call may get its post-call screen afterwards (a
+// caller whose contact was found only after the call was first let ring).
+enum class AfterTheCall { NoScreen, PostCallMayShow };
+inline void ExpectTurnedAway(const std::string& number, AfterTheCall after = AfterTheCall::NoScreen) {
+    SCOPED_TRACE(number);
+    size_t before = ReadCallLog().size();
+    ASSERT_EQ(RunChild(kTool, {"call", number}), 0);
+    EXPECT_TRUE(WaitUntil(NoCalls)) << "the server ended the call with End";
+    ASSERT_TRUE(SyncDevice(kSyncMs));
+    auto log = ReadCallLog();
+    ASSERT_EQ(log.size(), before + 1);
+    EXPECT_EQ(log[0].number, std::u16string(number.begin(), number.end()));
+    EXPECT_FALSE(log[0].connected);
+    EXPECT_FALSE(SoundPlaying()) << "nothing rang";
+    for (const auto& w : Shown("Ringhost"))
+        if (after == AfterTheCall::NoScreen || w.title != u"PostCall")
+            ADD_FAILURE() << "a screen of the phone server is up: " << admin::ToUtf8(w.title);
+}
 
 // Ends the launched program, by its id, if the test left it running.
 struct EndAtLast {

@@ -235,13 +235,18 @@ protected:
         ASSERT_TRUE(WaitUntil([] { return !SoundPlaying(); }));
         ASSERT_TRUE(SyncDevice(kSyncMs));
     }
-    // The call is turned away at once: ended, and nothing rang.
-    void ExpectTurnedAway(const std::string& number) {
-        SCOPED_TRACE(number);
-        Call(number);
-        EXPECT_TRUE(WaitUntil(NoCalls)) << "the server ended the call";
-        ASSERT_TRUE(SyncDevice(kSyncMs));
-        EXPECT_FALSE(SoundPlaying()) << "nothing rang";
+    // On the rule dialog: the contact that many rows down Select Contact, the ring type and the
+    // chosen tone.
+    void FillRuleDialog(int contactDowns, int ringType) {
+        Choose(1);
+        ASSERT_TRUE(WaitUntil([] { return InFront(3); })) << "Select Contact is up";
+        Key(VK_DOWN, contactDowns);
+        Tap(LeftSoftKey(layout.dialogSoftKeys));
+        ASSERT_TRUE(WaitUntil([] { return InFront(2); }));
+        Key(VK_DOWN);
+        Choose(ringType);
+        Key(VK_DOWN);
+        Choose(layout.toneDowns);
     }
     // Ok on the dialog in front, again while a chooser that has just closed takes the tap.
     void Ok(int depth) {
@@ -279,16 +284,8 @@ TEST_F(RingtonesRoad, ARuleAddedForAContactRingsItsToneAndTypeAndEveryoneElseRin
     EXPECT_TRUE(WaitUntil([] { return Text(kCategory, u"Category") == u"Ring"; })) << "the server made its category";
     ASSERT_TRUE(WaitUntil([] { return InFront(2); })) << "the rule dialog is up";
 
-    // Ann, from Select Contact.
-    Choose(1);
-    ASSERT_TRUE(WaitUntil([] { return InFront(3); })) << "Select Contact is up";
-    Tap(LeftSoftKey(layout.dialogSoftKeys));
-    ASSERT_TRUE(WaitUntil([] { return InFront(2); }));
-    // Vibrate and ring, and the tone.
-    Key(VK_DOWN);
-    Choose(RingTypeVibrateAndRing);
-    Key(VK_DOWN);
-    Choose(layout.toneDowns);
+    // Ann, the only contact, with Vibrate and ring and the tone.
+    FillRuleDialog(0, RingTypeVibrateAndRing);
     Shot("ringtone_add_chosen");
 
     // "> Play" sounds the choice; "Stop" ends it.
@@ -453,15 +450,7 @@ TEST_F(RingtonesRoad, OnAFreshPhoneABlockedNumberANeverAllowedContactAndARingTon
     // fresh phone: nothing is asked.
     OpenPage(kRingtonesRow);
     TapUntil(layout.addButton, [] { return InFront(2); });
-    Choose(1);
-    ASSERT_TRUE(WaitUntil([] { return InFront(3); })) << "Select Contact is up";
-    Key(VK_DOWN);
-    Tap(LeftSoftKey(layout.dialogSoftKeys));
-    ASSERT_TRUE(WaitUntil([] { return InFront(2); }));
-    Key(VK_DOWN);
-    Choose(RingTypeRing);
-    Key(VK_DOWN);
-    Choose(layout.toneDowns);
+    FillRuleDialog(1, RingTypeRing);
     Ok(2);
     std::vector<RingtoneRule> rules;
     EXPECT_TRUE(WaitUntil([&] {
@@ -473,7 +462,7 @@ TEST_F(RingtonesRoad, OnAFreshPhoneABlockedNumberANeverAllowedContactAndARingTon
     Shot("road_ringtones");
 
     ExpectTurnedAway("+14255550123");
-    ExpectTurnedAway("+13125550177");
+    ExpectTurnedAway("+13125550177", AfterTheCall::PostCallMayShow);
     Call(kAnnCall);
     EXPECT_TRUE(WaitUntil([&] { return RingsWith(layout.tonePath, Script(RingTypeRing)); })) << "Ann's tone";
     HangUp();
