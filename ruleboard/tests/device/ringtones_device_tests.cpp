@@ -188,13 +188,20 @@ protected:
         ASSERT_NE(ann, 0);
         CPoomSession::Shutdown();
     }
+    // The device process, the phone server and Ruleboard, ended in the reverse order.
+    struct Phone {
+        RunningDevice running{kTool};
+        std::unique_ptr<ChildProcess> ringhost;
+        EndAtLast ruleboard;
+    };
     // The phone server, then Ruleboard with its main page in front.
-    void Start(RunningDevice& running, std::unique_ptr<ChildProcess>& ringhost, EndAtLast& guard) {
+    void Start(Phone& phone) {
+        ASSERT_TRUE(phone.running.Up());
         // This program's writes reach the others once it waits.
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
-        ringhost = std::make_unique<ChildProcess>(kRinghost, std::vector<std::string>{});
-        ASSERT_TRUE(running.WaitForWindow(u"ClassRinghost"));
-        LaunchRuleboard(guard);
+        phone.ringhost = std::make_unique<ChildProcess>(kRinghost, std::vector<std::string>{});
+        ASSERT_TRUE(phone.running.WaitForWindow(u"ClassRinghost"));
+        LaunchRuleboard(phone.ruleboard);
     }
     void OpenPage(int row) {
         Tap(Centre(layout.mainRows[row]));
@@ -267,11 +274,8 @@ protected:
 
 TEST_F(RingtonesRoad, ARuleAddedForAContactRingsItsToneAndTypeAndEveryoneElseRingsTheDefault) {
     SetNumber(kSuite, u"GeneralOptions", 7);
-    RunningDevice running(kTool);
-    ASSERT_TRUE(running.Up());
-    std::unique_ptr<ChildProcess> ringhost;
-    EndAtLast guard;
-    Start(running, ringhost, guard);
+    Phone phone;
+    Start(phone);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(KeyExists(kCategory)) << "ring-tone handling is off";
 
@@ -333,11 +337,8 @@ TEST_F(RingtonesRoad, GeneralOptionsProfilesAndScreensShowInTheNextCallsAndAPrev
     CQorStringHelper::Copy(forAnn.name, 256, u"Smith, Ann");
     CQorStringHelper::Copy(forAnn.sound.path, MAX_PATH, layout.tonePath.c_str());
     ASSERT_TRUE(WriteRecords(kRuleFile, std::vector<RingtoneRule>{fallback, forAnn}));
-    RunningDevice running(kTool);
-    ASSERT_TRUE(running.Up());
-    std::unique_ptr<ChildProcess> ringhost;
-    EndAtLast guard;
-    Start(running, ringhost, guard);
+    Phone phone;
+    Start(phone);
     ASSERT_FALSE(HasFatalFailure());
     const std::u16string ring = Script(RingTypeRing);
 
@@ -413,11 +414,8 @@ TEST_F(RingtonesRoad, OnAFreshPhoneABlockedNumberANeverAllowedContactAndARingTon
         ASSERT_NE(al, 0);
         CPoomSession::Shutdown();
     }
-    RunningDevice running(kTool);
-    ASSERT_TRUE(running.Up());
-    std::unique_ptr<ChildProcess> ringhost;
-    EndAtLast guard;
-    Start(running, ringhost, guard);
+    Phone phone;
+    Start(phone);
     ASSERT_FALSE(HasFatalFailure());
 
     // A number on the block list.
@@ -470,8 +468,8 @@ TEST_F(RingtonesRoad, OnAFreshPhoneABlockedNumberANeverAllowedContactAndARingTon
     // The device's stop ends every program on it.
     ASSERT_EQ(RunChild(kTool, {"stop"}), 0);
     int exitCode = -1;
-    EXPECT_TRUE(ringhost->WaitFor(RunningDevice::kWindowWaitMs, exitCode)) << "the phone server ended";
-    EXPECT_TRUE(WaitUntil([&] { return kill(guard.pid, 0) != 0; })) << "Ruleboard ended";
+    EXPECT_TRUE(phone.ringhost->WaitFor(RunningDevice::kWindowWaitMs, exitCode)) << "the phone server ended";
+    EXPECT_TRUE(WaitUntil([&] { return kill(phone.ruleboard.pid, 0) != 0; })) << "Ruleboard ended";
     EXPECT_TRUE(WaitUntil([] { return !DeviceProcessRunning(); })) << "and the device process";
 }
 
