@@ -2,36 +2,23 @@
 // (load, sort, layout and paint), one coasting frame of its list, and the Add Number dialog with its
 // eleven buttons from the tap on "+ New" to its first frame; each printed against its goal.
 #include <benchmark/benchmark.h>
-#include <inputinjector.h>
 #include <phonefiles.h>
-#include <tempdevice.h>
 
 #include <cstdio>
 #include <vector>
 
-#include "framework/qorhelpers.h"
 #include "framework/qorstringhelper.h"
 #include "ratioreporter.h"
-#include "ruleboardpages.h"
 #include "ruleboard/addnumberdlg.h"
 #include "ruleboard/blocklistpage.h"
-#include "ruleboard/mainmenupage.h"
-#include "ruleboard/ruleboardmain.h"
-#include "ruleboard/ruleboardshared.h"
+#include "ruleboardbench.h"
 
 namespace {
 
 constexpr int kEntries = 1000;
 
-using ruleboardbench::FirstFrame;
-
-// The phone with the block list's 1,000 entries and the main page up, as the program starts it.
-struct Phone {
-    hostce::test::TempDevice device;
-    CMainMenuPage main;
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    bool up = false;
-
+// The phone with the block list's 1,000 entries and the main page up.
+struct Phone : RuleboardPhone {
     Phone() {
         std::vector<BlockEntry> entries(kEntries);
         for (int n = 0; n < kEntries; ++n) {
@@ -40,12 +27,9 @@ struct Phone {
             CQorStringHelper::Format(entries[n].text, 256, u"+1 (%03d) 555-%04d", 200 + (n * 7919) % 800, n);
         }
         hostce::test::WriteRecords(u"\\windows\\vesk_blocklist.dat", entries);
-        up = ruleboardbench::OpenMainPage(main, instance);
+        Open();
     }
-    ~Phone() { main.CQorWnd::Destroy(); }
-
-    // The block-list page up over the main page, without its loop.
-    bool Show(CBlockListPage& page) { return ruleboardbench::ShowPage(page, instance, u"ClassBlock"); }
+    bool Show(CBlockListPage& page) { return RuleboardPhone::Show(page, u"ClassBlock"); }
 };
 
 void BlockListPageToFirstFrame(benchmark::State& state) {

@@ -24,7 +24,7 @@
 #include "framework/qorstringhelper.h"
 #include "pimdata/poomsession.h"
 #include "ratioreporter.h"
-#include "ruleboardpages.h"
+#include "ruleboardbench.h"
 #include "residentmemory.h"
 #include "ruleboard/generaloptionspage.h"
 #include "ruleboard/mainmenupage.h"
@@ -40,7 +40,6 @@ constexpr char16_t kRuleFile[] = u"\\windows\\vesk_ringtonerulelist.dat";
 constexpr char16_t kRing1[] = u"\\windows\\rings\\Ring 1.wav";
 constexpr char16_t kRing2[] = u"\\windows\\rings\\Ring 2.wav";
 
-using ruleboardbench::FirstFrame;
 
 RingtoneRule MakeRule(DWORD kind, const char16_t* name, LONG oid) {
     RingtoneRule rule;
@@ -55,12 +54,8 @@ RingtoneRule MakeRule(DWORD kind, const char16_t* name, LONG oid) {
 
 // The phone with 25 contacts whose own tone is "Ring 2", 40 sound files, ring-tone handling on and
 // the main page up, as the program starts it.
-struct Phone {
-    hostce::test::TempDevice device;
-    CMainMenuPage main;
-    HINSTANCE instance = GetModuleHandleW(nullptr);
+struct Phone : RuleboardPhone {
     std::vector<RingtoneRule> rules;
-    bool up = false;
 
     Phone() {
         QorRegWriteDword(kQorSuiteKey, u"GeneralOptions", 15);
@@ -93,12 +88,9 @@ struct Phone {
             std::u16string path = std::u16string(u"\\My Documents\\My Ringtones\\") + name + u".wav";
             hostce::test::WritePhoneFile(path.c_str(), std::string("RIFF"));
         }
-        up = ruleboardbench::OpenMainPage(main, instance);
+        Open();
     }
-    ~Phone() {
-        main.CQorWnd::Destroy();
-        CPoomSession::Shutdown();
-    }
+    ~Phone() { CPoomSession::Shutdown(); }
     // The rules as the file had them before the page brought the contact rules in line.
     void ResetRules() { hostce::test::WriteRecords(kRuleFile, rules); }
 };
@@ -128,7 +120,7 @@ void RuleDialogToFirstFrame(benchmark::State& state) {
     if (!phone.up) return state.SkipWithError("the main page did not open");
     phone.ResetRules();
     CRingtonesPage page;
-    if (!ruleboardbench::ShowPage(page, phone.instance, u"ClassRingtones"))
+    if (!phone.Show(page, u"ClassRingtones"))
         return state.SkipWithError("the page did not open");
     for (auto _ : state) {
         FirstFrame<CRingtoneRuleDlg> dialog;
@@ -172,7 +164,11 @@ void ResidentAfterEveryPage(benchmark::State& state) {
         CMainMenuPage main;
         InitAppGlobals(main, GetDesktopWindow(), GetModuleHandleW(nullptr));
         CRingtonesPage page;
-        ruleboardbench::ShowPage(page, GetModuleHandleW(nullptr), u"ClassRingtones");
+        RuleboardShared& shared = Ruleboard();
+        page.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE);
+        page.Create(u"Ringtones", nullptr, GetModuleHandleW(nullptr), u"ClassRingtones", 0, 0, 480, 640, 0,
+                    WS_POPUP | WS_VISIBLE);
+        hostce::test::PumpMessages();
         add = page.addButton.m_rect;
         bottom = (page.m_softKeyRect.top + page.m_softKeyRect.bottom) / 2;
         page.CQorWnd::Destroy();

@@ -356,14 +356,7 @@ void CRingtoneRuleDlg::DrawSoftKeys(CQorSurface& backBuffer, const RECT&, const 
 }
 
 int CRingtoneRuleDlg::DrawContent(CQorSurface& backBuffer, const RECT& client, const RECT& clip) {
-    CQorTouchList& list = Ruleboard().pageList;
-    if (list.GetCount() > 0) {
-        list.Draw(backBuffer, client, clip);
-    } else {
-        RECT box = m_contentRect;
-        box.top += GetSystemMetrics(SM_CXSMICON) / 4;
-        QorDrawTextShadow(backBuffer.dc, u"No entries found", box, DT_CENTER, m_titleFont, kWhite, kBlack, TRANSPARENT);
-    }
+    DrawListOrEmpty(backBuffer, client, clip, buttonFont);
     playButton.Paint(buttonFont, backBuffer.dc);
     stopButton.Paint(buttonFont, backBuffer.dc);
     return 1;

@@ -3,6 +3,7 @@
 // ring left alone once handling is off, and the page as a person sees it.
 #include <pixels.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -248,18 +249,21 @@ TEST_F(GeneralOptions, TheMainPagesFirstRowOpensItOverTheWholeContentArea) {
 }
 
 TEST_F(GeneralOptions, TheScreensAsAPersonSeesThem) {
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     for (auto [width, height] : {std::pair{240, 320}, {480, 640}})
         for (int scheme : {0, 3}) {
             SCOPED_TRACE(::testing::Message() << width << " scheme " << scheme);
             ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
             Open(width, height);
-            RemakeListFont();
+            RemakeListFonts({&Ruleboard().pageList, &Ruleboard().popupMenu});
             SetNumber(kSuite, u"GeneralOptions", 7);
             CVeduvProfile().SetProfile(VeduvProfileSilent3Hours);
             OpenPage();
             std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
                                std::to_string(height) + ".png";
-            auto shot = [&](const char* what) { EXPECT_TRUE(SaveScreen(std::string("ruleboard_") + what + size)); };
+            auto shot = [&](const char* what) {
+                EXPECT_TRUE(SaveScreen(std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size));
+            };
             Ruleboard().pageList.Select(kGeneralProfileRow, TRUE);
             shot("general");
             OpenChooser(kGeneralProfileRow);

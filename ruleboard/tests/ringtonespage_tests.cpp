@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -590,19 +591,22 @@ TEST_F(RuleDialog, ARuleFileTooLongToLoadIsNeverSavedOverAndAFullOneTakesNoMore)
 }
 
 TEST_F(RuleDialog, TheScreensAsAPersonSeesThem) {
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     for (auto [width, height] : {std::pair{240, 320}, {480, 640}})
         for (int scheme : {0, 3}) {
             SCOPED_TRACE(::testing::Message() << width << " scheme " << scheme);
             ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
             Open(width, height);
-            RemakeListFont();
+            RemakeListFonts({&Ruleboard().pageList, &Ruleboard().popupMenu});
             RingtoneRule ann = Rule(RingtoneRuleContact, u"Smith, Ann", 0, kRing2, u"Ring 2");
             ann.ringType = RingTypeVibrateThenRing;
             ASSERT_TRUE(WriteRecords(kFile, std::vector<RingtoneRule>{Rule(RingtoneRuleDefault, u"Default ringtone"),
                                                                       Rule(RingtoneRuleCategory, u"Work"), ann}));
             std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
                                std::to_string(height) + ".png";
-            auto shot = [&](const char* what) { EXPECT_TRUE(SaveScreen(std::string("ruleboard_") + what + size)); };
+            auto shot = [&](const char* what) {
+                EXPECT_TRUE(SaveScreen(std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size));
+            };
             auto openChooser = [&](int row) {
                 Ruleboard().pageList.Select(row, TRUE);
                 dialog->OpenChooser();

@@ -25,20 +25,20 @@
 #include "device/device.h"
 #include "framework/qorhelpers.h"
 #include "pimdata/poomsession.h"
+#include "roadsteps.h"
 #include "ruleboard/addnumberdlg.h"
 #include "ruleboard/blocklistpage.h"
 #include "ruleboard/mainmenupage.h"
 #include "ruleboard/ruleboardmain.h"
 #include "ruleboard/ruleboardshared.h"
-#include "ruleboard/tests/device/devicesteps.h"
 
 namespace hostce::test {
 namespace {
 
-using namespace ruleboarddevice;
+using namespace road;
 
-const std::string kRinghost = VESK_RINGHOST;
 const std::string kShots = VESK_SCREENSHOT_DIR;
+constexpr int kWidth = 480, kHeight = 640;
 constexpr char16_t kFile[] = u"\\windows\\vesk_blocklist.dat";
 
 // Where the pages put what the test taps, from their own layout at the device's screen.
@@ -56,27 +56,37 @@ void MakeLayout(Layout& layout) {
     RuleboardShared& shared = Ruleboard();
     int icon = GetSystemMetrics(SM_CXICON), left = (kWidth - 5 * icon) / 2;
     layout.blockListRow = RECT{left, 2 * icon, left + 5 * icon, 3 * icon};
-    LayOut<CBlockListPage>(u"ClassBlock", [&](CBlockListPage& page) {
+    {
+        CBlockListPage page;
+        ASSERT_EQ(page.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
+        ASSERT_EQ(
+            page.Create(u"Block", nullptr, instance, u"ClassBlock", 0, 0, kWidth, kHeight, 0, WS_POPUP | WS_VISIBLE),
+            1);
+        PumpMessages();
         ASSERT_GT(page.newButton.m_rect.bottom, 0) << "laid out";
         layout.newButton = page.newButton.m_rect;
         layout.contactButton = page.contactButton.m_rect;
         layout.removeButton = page.removeButton.m_rect;
         layout.pageSoftKeys = page.m_softKeyRect;
-    });
-    LayOut<CAddNumberDlg>(u"ClassAdd", [&](CAddNumberDlg& dialog) {
+        page.CQorWnd::Destroy();
+    }
+    {
+        CAddNumberDlg dialog;
+        ASSERT_EQ(dialog.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
+        ASSERT_EQ(
+            dialog.Create(u"Add", nullptr, instance, u"ClassAdd", 0, 0, kWidth, kHeight, 0, WS_POPUP | WS_VISIBLE), 1);
+        PumpMessages();
         RECT list = shared.pageList.m_listRect;
         int h = shared.pageList.ItemHeight(0);
         for (int n = 0; n < 3; ++n)
             layout.modeRows[n] = RECT{list.left, list.top + n * h, list.right, list.top + (n + 1) * h};
         for (int d = 0; d < 10; ++d) layout.digits[d] = dialog.digitButtons[d].m_rect;
         layout.dialogSoftKeys = dialog.m_softKeyRect;
-    });
+        dialog.CQorWnd::Destroy();
+    }
     shared.pageList.Clear();
     QorForgetDisplayBpp();
 }
-
-// How many pages are up over the main page: 1 the block-list page, 2 a dialog or picker over it.
-constexpr int kPage = 1, kOverPage = 2;
 
 std::vector<std::u16string> FileTexts() {
     std::string bytes = PhoneFileBytes(kFile);
@@ -93,16 +103,12 @@ std::vector<std::u16string> FileTexts() {
 
 class BlockListRoad : public DeviceTest {
 protected:
-    // The call rings until the caller gives up.
-    void ExpectRings(const std::string& number) {
-        SCOPED_TRACE(number);
-        ASSERT_EQ(RunChild(kTool, {"call", number}), 0);
-        EXPECT_TRUE(WaitUntil([] { return SoundPlaying().has_value(); })) << "it rings";
-        EXPECT_FALSE(NoCalls());
-        ASSERT_EQ(RunChild(kTool, {"hangup", "--remote"}), 0);
-        EXPECT_TRUE(WaitUntil(NoCalls));
-        ASSERT_TRUE(SyncDevice(kSyncMs));
+    // Blocked: turned away without a screen of the phone server.
+    void ExpectRejected(const std::string& number) {
+        TurnedAway(number);
+        EXPECT_TRUE(Shown("Ringhost").empty()) << "a screen of the phone server is up for " << number;
     }
+    void ExpectRings(const std::string& number) { Rings(number); }
     void AddNumber(const Layout& layout, int modeRow, const std::string& digits) {
         Tap(Centre(layout.newButton));
         ASSERT_TRUE(WaitUntil([] { return InFront(kOverPage); })) << "the dialog is up";
@@ -124,16 +130,8 @@ TEST_F(BlockListRoad, NumbersAreaCodesAndContactsAddedOnThePageAreRejectedAndRin
     ASSERT_FALSE(HasFatalFailure());
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
-    LONG ann = 0;
-    {
-        CPoomSession* session = CPoomSession::Instance();
-        ASSERT_TRUE(session && session->Application());
-        ann = SaveContact(session->Application(), {{&IContact::put_FirstName, u"Ann"},
-                                                   {&IContact::put_LastName, u"Smith"},
-                                                   {&IContact::put_MobileTelephoneNumber, u"+12065550188"}});
-        ASSERT_NE(ann, 0);
-        CPoomSession::Shutdown();
-    }
+    LONG ann = SaveMobileContact(u"Ann", u"Smith", u"+12065550188");
+    ASSERT_NE(ann, 0);
     ChildProcess ringhost(kRinghost, {});
     ASSERT_TRUE(running.WaitForWindow(u"ClassRinghost"));
     EndAtLast guard;
@@ -146,10 +144,10 @@ TEST_F(BlockListRoad, NumbersAreaCodesAndContactsAddedOnThePageAreRejectedAndRin
     AddNumber(layout, 0, "14255550123");
     EXPECT_TRUE(WaitUntil([] { return FileTexts() == std::vector<std::u16string>{u"+1 (425) 555-0123"}; }));
     Shot("blocklist_number");
-    ExpectTurnedAway("+14255550123");
+    ExpectRejected("+14255550123");
 
     AddNumber(layout, 2, "425");
-    ExpectTurnedAway("+14255550999");
+    ExpectRejected("+14255550999");
 
     Tap(Centre(layout.contactButton));
     ASSERT_TRUE(WaitUntil([] { return InFront(kOverPage); })) << "the Select Contact page is up";
@@ -159,7 +157,7 @@ TEST_F(BlockListRoad, NumbersAreaCodesAndContactsAddedOnThePageAreRejectedAndRin
     EXPECT_TRUE(WaitUntil([] { return FileTexts().size() == 3; }));
     EXPECT_EQ(FileTexts().back(), u"Smith, Ann");
     Shot("blocklist_three");
-    ExpectTurnedAway("+12065550188");
+    ExpectRejected("+12065550188");
 
     // The contact's row is selected; each Remove takes the selected row, the rest follow.
     for (size_t left : {2u, 1u, 0u}) {

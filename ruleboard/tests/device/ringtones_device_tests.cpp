@@ -39,16 +39,16 @@
 #include "ruleboard/ringtonespage.h"
 #include "ruleboard/ruleboardmain.h"
 #include "ruleboard/ruleboardshared.h"
-#include "ruleboard/tests/device/devicesteps.h"
+#include "ruleboard/tests/device/roadsteps.h"
 
 namespace hostce::test {
 namespace {
 
 using namespace phonetest;
-using namespace ruleboarddevice;
+using namespace road;
 
-const std::string kRinghost = VESK_RINGHOST;
 const std::string kShots = VESK_SCREENSHOT_DIR;
+constexpr int kWidth = 480, kHeight = 640;
 constexpr char16_t kRuleFile[] = u"\\windows\\vesk_ringtonerulelist.dat";
 constexpr char16_t kAnnNumber[] = u"+12065550188";
 const std::string kAnnCall = "+12065550188", kOtherCall = "+14255550111";
@@ -67,6 +67,23 @@ struct Layout {
     int toneDowns = -1;
     std::u16string tonePath;
 };
+
+POINT RightSoftKey(const RECT& bar) { return POINT{bar.right - bar.right / 4, (bar.top + bar.bottom) / 2}; }
+
+// The page made here over the whole device screen with the program's shared skin, handed to read
+// once it has laid itself out, and destroyed again.
+template <class Page, class Read>
+void LayOut(const char16_t* className, Read read) {
+    Page page;
+    RuleboardShared& shared = Ruleboard();
+    ASSERT_EQ(page.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE), 1);
+    ASSERT_EQ(page.Create(u"Page", nullptr, GetModuleHandleW(nullptr), className, 0, 0, kWidth, kHeight, 0,
+                          WS_POPUP | WS_VISIBLE),
+              1);
+    PumpMessages();
+    read(page);
+    page.CQorWnd::Destroy();
+}
 
 void MakeLayout(Layout& layout) {
     UseScreen(kWidth, kHeight);
@@ -120,10 +137,34 @@ void MakeLayout(Layout& layout) {
     DeleteFileW(kRuleFile);
 }
 
+void Key(UINT vk, int times = 1) {
+    for (int n = 0; n < times; ++n) Press(vk);
+}
+
+// Every program's shown windows.
+std::vector<DeviceWindow> ShownAll() {
+    std::vector<DeviceWindow> windows, found;
+    std::vector<DeviceProgram> programs;
+    if (!ListDeviceWindows(windows, programs)) return found;
+    for (const auto& w : windows)
+        if (w.visible) found.push_back(w);
+    return found;
+}
+
+// The main page alone, in front.
+bool MainInFront() {
+    bool front = false;
+    for (const auto& w : Shown("Ruleboard")) {
+        if (w.className == u"Dialog") return false;
+        front = front || (w.className == u"CallClass" && w.foreground);
+    }
+    return front;
+}
+
 // What is up, for a failure's message.
 std::string Described() {
     std::string out;
-    for (const auto& w : Shown())
+    for (const auto& w : ShownAll())
         out += w.program + ":" + admin::ToUtf8(w.className) + ":" + admin::ToUtf8(w.title) + (w.foreground ? " (front)" : "") + "; ";
     return out;
 }
@@ -141,7 +182,7 @@ bool MenuOpen() {
 }
 
 bool GuardInFront() {
-    for (const auto& w : Shown())
+    for (const auto& w : ShownAll())
         if (w.title == u"Cheek Guard") return w.foreground;
     return false;
 }
@@ -180,13 +221,8 @@ protected:
     void SetUp() override {
         MakeLayout(layout);
         ASSERT_FALSE(HasFatalFailure());
-        CPoomSession* session = CPoomSession::Instance();
-        ASSERT_TRUE(session && session->Application());
-        ann = SaveContact(session->Application(), {{&IContact::put_FirstName, u"Ann"},
-                                                   {&IContact::put_LastName, u"Smith"},
-                                                   {&IContact::put_MobileTelephoneNumber, kAnnNumber}});
+        ann = SaveMobileContact(u"Ann", u"Smith", kAnnNumber);
         ASSERT_NE(ann, 0);
-        CPoomSession::Shutdown();
     }
     // The device process, the phone server and Ruleboard, ended in the reverse order.
     struct Phone {
@@ -211,7 +247,7 @@ protected:
     void Back() {
         ASSERT_TRUE(WaitUntil([&] {
             if (InFront(1)) Tap(LeftSoftKey(layout.pageSoftKeys));
-            return InFront(0);
+            return MainInFront();
         }));
     }
     // Opens the chooser of the selected row, again when it refused to open so soon after the last.
@@ -403,17 +439,9 @@ TEST_F(RingtonesRoad, GeneralOptionsProfilesAndScreensShowInTheNextCallsAndAPrev
 }
 
 TEST_F(RingtonesRoad, OnAFreshPhoneABlockedNumberANeverAllowedContactAndARingToneRuleEachTakeTheirCall) {
-    LONG al = 0;
-    {
-        // Al, whom a calling rule never lets ring; Ann gets a ring tone of her own.
-        CPoomSession* session = CPoomSession::Instance();
-        ASSERT_TRUE(session && session->Application());
-        al = SaveContact(session->Application(), {{&IContact::put_FirstName, u"Al"},
-                                                  {&IContact::put_LastName, u"Adams"},
-                                                  {&IContact::put_MobileTelephoneNumber, u"+13125550177"}});
-        ASSERT_NE(al, 0);
-        CPoomSession::Shutdown();
-    }
+    // Al, whom a calling rule never lets ring; Ann gets a ring tone of her own.
+    LONG al = SaveMobileContact(u"Al", u"Adams", u"+13125550177");
+    ASSERT_NE(al, 0);
     Phone phone;
     Start(phone);
     ASSERT_FALSE(HasFatalFailure());
@@ -459,8 +487,8 @@ TEST_F(RingtonesRoad, OnAFreshPhoneABlockedNumberANeverAllowedContactAndARingTon
     EXPECT_EQ(rules[1].contactOid, ann);
     Shot("road_ringtones");
 
-    ExpectTurnedAway("+14255550123");
-    ExpectTurnedAway("+13125550177", AfterTheCall::PostCallMayShow);
+    TurnedAway("+14255550123");
+    TurnedAway("+13125550177");
     Call(kAnnCall);
     EXPECT_TRUE(WaitUntil([&] { return RingsWith(layout.tonePath, Script(RingTypeRing)); })) << "Ann's tone";
     HangUp();
