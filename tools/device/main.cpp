@@ -26,7 +26,7 @@ void Usage() {
     std::cerr << "       vesk-device contacts list | add FIELD=TEXT... | set OID FIELD=TEXT... | delete OID |"
                  " picture OID FILE|--clear\n";
     std::cerr << "       vesk-device phone [number NUMBER | radio on|off]\n";
-    std::cerr << "       vesk-device sound\n";
+    std::cerr << "       vesk-device sound | clipboard\n";
     std::cerr << "       vesk-device start [--screen WxH] [--headless] [--no-shell] | serve | stop | status | windows\n";
     std::cerr << "       vesk-device tap X Y | press X Y MS | drag X1 Y1 X2 Y2 [MS] | key NAME [--down|--up] |"
                  " text STRING | sync [--timeout S] | log [PROGRAM] |\n                 launch NAME [ARGS] | "
@@ -56,6 +56,7 @@ int Reg(const std::string&, const Args& args) { return RunRegCommand(args, std::
 int Contacts(const std::string&, const Args& args) { return RunContactsCommand(args, std::cout, std::cerr); }
 int Phone(const std::string&, const Args& args) { return RunPhoneCommand(args, std::cout, std::cerr); }
 int Sound(const std::string&, const Args& args) { return RunSoundCommand(args, std::cout, std::cerr); }
+int Clipboard(const std::string&, const Args& args) { return RunClipboardCommand(args, std::cout, std::cerr); }
 int Device(const std::string& word, const Args& args) {
     return RunDeviceCommand(word, args, SelfPath(), std::cout, std::cerr);
 }
@@ -77,6 +78,7 @@ const Command kCommands[] = {
     {"log", Device},      {"launch", Device},     {"call", Network},     {"answer", Network},  {"reject", Network},
     {"hangup", Network},  {"hold", Network},      {"dial", Network},     {"calls", Network},   {"sms", Network},
     {"battery", Network}, {"signal", Network},    {"operator", Network}, {"calllog", Network}, {"screenshot", Device},
+    {"clipboard", Clipboard},
 };
 
 }  // namespace

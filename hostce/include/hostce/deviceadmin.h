@@ -36,6 +36,9 @@ struct SoundPlaying {
 };
 std::optional<SoundPlaying> Playing();
 
+// The text on the phone's clipboard; empty when it holds none.
+std::u16string ClipboardText();
+
 // Host text: UTF-8 on the host side, UTF-16 on the phone's.
 std::string ToUtf8(const std::u16string& text);
 std::u16string FromUtf8(const std::string& text);

@@ -5,8 +5,11 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "core/utf.h"
+#include "device/clipboardfile.h"
 #include "device/device.h"
 #include "ossvcs/categoryplayer.h"
 #include "registry/registrystore.h"
@@ -53,6 +56,12 @@ std::optional<SoundPlaying> Playing() {
     auto playing = Device::Current()->Service<CategoryPlayer>().Playing();
     if (!playing) return std::nullopt;
     return SoundPlaying{playing->category, playing->kind, playing->sound, playing->script};
+}
+
+std::u16string ClipboardText() {
+    std::ifstream in(ClipboardPath(*Device::Current()), std::ios::binary);
+    std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return hostce::FromUtf8(utf8);
 }
 
 std::string ToUtf8(const std::u16string& text) { return hostce::ToUtf8(text); }
