@@ -8,6 +8,7 @@
 #include <hostce/picker.h>
 #include <hostce/shell.h>
 
+#include "contacts/conversationwnd.h"
 #include "contacts/moreinfopage.h"
 #include "contacts/ringtonepage.h"
 #include "framework/qordraw.h"
@@ -393,8 +394,8 @@ void CContactCard::ShowMenu() {
     menu.AddResourceTextItem(3, instance, kCardPictureCommand, 0, 0);
     menu.AddResourceTextItem(5, instance, kCardRingtoneCommand, 0, 0);
     menu.AddResourceTextItem(4, instance, kCardCameraCommand, 0, 0);
-    // The conversation history opens from here once its window exists; until then it is greyed.
-    menu.AddResourceTextItem(190, instance, kCardConversationCommand, QorListItem::Disabled, 0);
+    // Greyed when the card runs from a conversation or another window of the history.
+    menu.AddResourceTextItem(190, instance, kCardConversationCommand, m_allowConversation ? 0 : QorListItem::Disabled, 0);
     menu.AddSeparator();
     menu.AddResourceTextItem(193, instance, kCardHelpCommand, 0, 0);
     menu.Select(0, TRUE);
@@ -484,8 +485,11 @@ void CContactCard::ShowMoreInfo() {
     page.DoModal(window, instance, TRUE);
 }
 
-// The conversation history window comes with its own screen; its menu entry stays greyed till then.
-void CContactCard::ShowConversation() {}
+// The contact's calls and messages; a call or a reply started there closes the card as well.
+void CContactCard::ShowConversation() {
+    if (!m_allowConversation) return;
+    if (RunConversationForContact(*this, m_contact) == 2) Close(2);
+}
 
 void CContactCard::ShowHelp() {
     HideWithParent(TRUE);

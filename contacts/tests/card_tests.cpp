@@ -241,9 +241,35 @@ TEST_F(CardTest, TapsWithinASecondOfTheMenuClosingAreIgnored) {
     EXPECT_EQ(items, (std::vector<std::u16string>{u"Edit contact", u"Set contact picture", u"Set contact ringtone",
                                                   u"Take picture of contact", u"Conversation history", u"-",
                                                   u"Help"}));
-    EXPECT_EQ(disabled, kCardConversationCommand);
+    EXPECT_EQ(disabled, 0);
     EXPECT_TRUE(openAfterEarlyTap);
     EXPECT_EQ(result, 1);
+}
+
+// Run from a window of the history, the card offers no conversation of its own; its close offers it again.
+TEST_F(CardTest, TheConversationEntryIsGreyedOnlyForARunThatDisallowsIt) {
+    LONG oid = Add({{&IContact::put_LastName, u"Menu"}});
+    auto disabledEntry = [&] {
+        int disabled = 0;
+        OpenCard(oid, {[&] {
+                           SendMessageW(Card().window, WM_KEYUP, VK_F2, 0);
+                           return main->m_menu.window != nullptr;
+                       },
+                       [&] {
+                           for (int i = 0; i < main->m_menu.GetCount(); ++i) {
+                               QorListItem* item = main->m_menu.GetItem(i);
+                               if (item->flags & QorListItem::Disabled) disabled = item->commandId;
+                           }
+                           main->m_menu.Close();
+                           Card().Close(1);
+                           return true;
+                       }});
+        return disabled;
+    };
+    Card().m_allowConversation = 0;
+    EXPECT_EQ(disabledEntry(), kCardConversationCommand);
+    EXPECT_EQ(Card().m_allowConversation, 1);
+    EXPECT_EQ(disabledEntry(), 0);
 }
 
 // The editor the card opened renames the contact: the contact's position moves, and every page the card opens afterwards still reaches it.
