@@ -266,7 +266,9 @@ TEST_F(PaneFade, Screenshots) {
 }
 
 TEST_F(PaneFade, ATapDuringTheFadeEndsItAndIsHandledAfterIt) {
+    PictureReadGate gate;  // so that the read cannot finish, and the fade run, while the pane opens
     Open(240, 320, 3);
+    gate.ReleaseAll();
     CContactsPane& pane = Pane();
     ASSERT_TRUE(UntilTheFadeIsDue());
     int selected = pane.m_selected;
@@ -287,7 +289,9 @@ TEST_F(PaneFade, ATapDuringTheFadeEndsItAndIsHandledAfterIt) {
 }
 
 TEST_F(PaneFade, ADeletionDuringTheFadeFreesNothingTheFadeDraws) {
+    PictureReadGate gate;
     Open(240, 320, 2);
+    gate.ReleaseAll();
     CContactsPane& pane = Pane();
     ASSERT_TRUE(UntilTheFadeIsDue());
     LONG shown = pane.m_loader.CurrentOid();
