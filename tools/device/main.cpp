@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
+#include "commandtable.h"
 #include "contactscommand.h"
 #include "devicecommand.h"
 #include "phonecallcommand.h"
@@ -20,21 +22,6 @@
 #include "regcommand.h"
 
 namespace {
-
-void Usage() {
-    std::cerr << "usage: vesk-device reg get|set|watch ROOT KEY VALUE [DATA] [--type dword|sz|binary] [--count N]\n";
-    std::cerr << "       vesk-device contacts list | add FIELD=TEXT... | set OID FIELD=TEXT... | delete OID |"
-                 " picture OID FILE|--clear\n";
-    std::cerr << "       vesk-device phone [number NUMBER | radio on|off]\n";
-    std::cerr << "       vesk-device sound\n";
-    std::cerr << "       vesk-device start [--screen WxH] [--headless] [--no-shell] | serve | stop | status | windows\n";
-    std::cerr << "       vesk-device tap X Y | press X Y MS | drag X1 Y1 X2 Y2 [MS] | key NAME [--down|--up] |"
-                 " text STRING | sync [--timeout S] | log [PROGRAM] |\n                 launch NAME [ARGS] | "
-                 "screenshot FILE.png\n";
-    std::cerr << "       vesk-device call NUMBER [--name NAME] [--late-oid MS] | answer | reject |"
-                 " hangup [--remote] | hold | dial NUMBER | calls\n";
-    std::cerr << "       vesk-device sms FROM TEXT | battery PERCENT | signal LEVEL | operator NAME | calllog\n";
-}
 
 // This executable, which start runs again as the device process.
 std::string SelfPath() {
@@ -52,31 +39,60 @@ void Ready() {
 using Args = std::vector<std::string>;
 
 // Each command gets its own word and the words after it.
-int Reg(const std::string&, const Args& args) { return RunRegCommand(args, std::cout, std::cerr, Ready); }
-int Contacts(const std::string&, const Args& args) { return RunContactsCommand(args, std::cout, std::cerr); }
-int Phone(const std::string&, const Args& args) { return RunPhoneCommand(args, std::cout, std::cerr); }
-int Sound(const std::string&, const Args& args) { return RunSoundCommand(args, std::cout, std::cerr); }
-int Device(const std::string& word, const Args& args) {
-    return RunDeviceCommand(word, args, SelfPath(), std::cout, std::cerr);
+int Reg(const std::string&, const Args& args, std::ostream& err) {
+    return RunRegCommand(args, std::cout, err, Ready);
+}
+int Contacts(const std::string&, const Args& args, std::ostream& err) {
+    return RunContactsCommand(args, std::cout, err);
+}
+int Phone(const std::string&, const Args& args, std::ostream& err) { return RunPhoneCommand(args, std::cout, err); }
+int Sound(const std::string&, const Args& args, std::ostream& err) { return RunSoundCommand(args, std::cout, err); }
+int Device(const std::string& word, const Args& args, std::ostream& err) {
+    return RunDeviceCommand(word, args, SelfPath(), std::cout, err);
 }
 // The network's side of the phone: calls, messages and signals.
-int Network(const std::string& word, const Args& args) {
+int Network(const std::string& word, const Args& args, std::ostream& err) {
     Args all{word};
     all.insert(all.end(), args.begin(), args.end());
-    return RunPhoneCallCommand(all, std::cout, std::cerr);
+    return RunPhoneCallCommand(all, std::cout, err);
 }
 
+// The error stream, counting what it is given: a bad usage that a command did not explain gets a
+// line that names the command.
+class CountingBuffer : public std::streambuf {
+public:
+    explicit CountingBuffer(std::streambuf* to) : to_(to) {}
+    size_t count = 0;
+
+protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) return traits_type::not_eof(c);
+        ++count;
+        return to_->sputc(char(c));
+    }
+    std::streamsize xsputn(const char* text, std::streamsize n) override {
+        count += size_t(n);
+        return to_->sputn(text, n);
+    }
+    int sync() override { return to_->pubsync(); }
+
+private:
+    std::streambuf* to_;
+};
+
+using Runner = int (*)(const std::string& word, const Args& args, std::ostream& err);
 struct Command {
-    const char* name;
-    int (*run)(const std::string& word, const Args& args);
+    const char* word;
+    Runner run;
 };
 const Command kCommands[] = {
     {"reg", Reg},         {"contacts", Contacts}, {"phone", Phone},      {"sound", Sound},     {"start", Device},
-    {"serve", Device},    {"stop", Device},       {"status", Device},    {"windows", Device},  {"tap", Device},
-    {"press", Device},    {"drag", Device},       {"key", Device},       {"text", Device},     {"sync", Device},
-    {"log", Device},      {"launch", Device},     {"call", Network},     {"answer", Network},  {"reject", Network},
-    {"hangup", Network},  {"hold", Network},      {"dial", Network},     {"calls", Network},   {"sms", Network},
-    {"battery", Network}, {"signal", Network},    {"operator", Network}, {"calllog", Network}, {"screenshot", Device},
+    {"serve", Device},    {"stop", Device},       {"status", Device},    {"windows", Device},  {"screen", Device},
+    {"launch", Device},   {"close", Device},      {"tap", Device},       {"press", Device},    {"drag", Device},
+    {"key", Device},      {"text", Device},       {"sync", Device},      {"screenshot", Device}, {"log", Device},
+    {"call", Network},    {"answer", Network},    {"reject", Network},   {"hangup", Network},  {"hold", Network},
+    {"dial", Network},    {"calls", Network},     {"sms", Network},      {"battery", Network}, {"signal", Network},
+    {"operator", Network}, {"calllog", Network},
 };
 
 }  // namespace
@@ -84,15 +100,18 @@ const Command kCommands[] = {
 int main(int argc, char** argv) {
     Args args(argv + 1, argv + argc);
     if (args.empty()) {
-        Usage();
+        std::cerr << FullUsage();
         return 2;
     }
-    const Command* command = nullptr;
+    if (args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+        std::cout << FullUsage();
+        return 0;
+    }
+    Runner run = nullptr;
     for (const Command& c : kCommands)
-        if (args[0] == c.name) command = &c;
-    if (!command) {
-        std::cerr << "vesk-device: unknown command '" << args[0] << "'\n";
-        Usage();
+        if (args[0] == c.word) run = c.run;
+    if (!run) {
+        std::cerr << "vesk-device: unknown command '" << args[0] << "' (vesk-device help lists them)\n";
         return 2;
     }
     // Every command says so when the device cannot be used, rather than reading nothing as absent.
@@ -109,7 +128,12 @@ int main(int argc, char** argv) {
     bool display = (x11 && *x11) || (wayland && *wayland);
     if (args[0] == "serve" && !headless && display) hostce::InstallDeviceViewer();
 #endif
-    int rc = command->run(args[0], {args.begin() + 1, args.end()});
-    if (rc == 2) Usage();
+    CountingBuffer counted(std::cerr.rdbuf());
+    std::ostream err(&counted);
+    int rc = run(args[0], {args.begin() + 1, args.end()}, err);
+    if (rc == 2) {
+        if (counted.count == 0) err << "vesk-device: wrong arguments for " << args[0] << "\n";
+        err << UsageOf(args[0]);
+    }
     return rc;
 }

@@ -614,9 +614,9 @@ private:
             case Kind::Phone: {
                 uint32_t step = in.U32();
                 std::u16string number = in.Text(), name = in.Text();
-                uint32_t lateOidMs = in.U32();
+                uint32_t lateOidMs = in.U32(), callId = in.U32();
                 if (!in.ok()) return false;
-                reply.U32(uint32_t(phone_.Step(step, number, name, lateOidMs)));
+                reply.U32(uint32_t(phone_.Step(step, number, name, lateOidMs, callId)));
                 FollowPhone();
                 break;
             }
@@ -663,6 +663,19 @@ private:
                 if (!in.ok()) return false;
                 if (sound_) sound_->Stop(category);
                 return true;
+            }
+            case Kind::CloseProgram: {
+                int pid = int(in.U32());
+                if (!in.ok()) return false;
+                uint32_t sent = 0;
+                for (const auto& w : windows_) {
+                    if (w.fd == kPhoneFd || ProgramOf(w.fd).pid != pid) continue;
+                    Writer deliver(Kind::DeliverPost, 0);
+                    deliver.U64(w.hwnd).U32(kWmClose).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
+                    if (Send(w.fd, deliver)) ++sent;
+                }
+                reply.U32(sent);
+                break;
             }
             case Kind::ScreenPixels: {
                 if (!screen_.Ready()) break;
@@ -1248,6 +1261,16 @@ bool SetDeviceScreen(int width, int height) {
     return true;
 }
 
+bool ResizeDeviceScreen(int width, int height) {
+    Writer request(Kind::ResizeScreen, 1);
+    request.U32(uint32_t(width)).U32(uint32_t(height));
+    std::vector<uint8_t> reply;
+    if (!Ask(request, reply)) return false;
+    Reader in(reply.data(), reply.size());
+    bool resized = in.U32() != 0;
+    return in.ok() && in.kind() == Kind::Reply && resized;
+}
+
 void DeviceScreen(int& width, int& height) {
     ScreenFormat format = CurrentScreenFormat();
     width = format.width;
@@ -1334,6 +1357,16 @@ bool SendDevicePen(uint32_t message, int x, int y) {
     if (!Ask(request, reply)) return false;
     Reader in(reply.data(), reply.size());
     return in.kind() == Kind::Reply && in.U64() != 0;
+}
+
+int CloseDeviceProgram(int pid) {
+    Writer request(Kind::CloseProgram, 1);
+    request.U32(uint32_t(pid));
+    std::vector<uint8_t> reply;
+    if (!Ask(request, reply)) return -1;
+    Reader in(reply.data(), reply.size());
+    uint32_t sent = in.U32();
+    return in.ok() && in.kind() == Kind::Reply ? int(sent) : -1;
 }
 
 bool ListDeviceWindows(std::vector<DeviceWindow>& windows, std::vector<DeviceProgram>& programs) {

@@ -50,12 +50,12 @@ PhoneApp::PhoneApp() : phone_(Device::Current()->Service<PhoneModel>()) {
 }
 
 PhoneResult PhoneApp::Step(uint32_t step, const std::u16string& number, const std::u16string& name,
-                           uint32_t lateOidMs) {
+                           uint32_t lateOidMs, uint32_t callId) {
     if (step > uint32_t(PhoneStep::EndKey)) return PhoneResult::Failed;
     auto kind = PhoneStep(step);
     bool late = kind == PhoneStep::IncomingLateOid;
     if (late && lateOidMs > 60000) return PhoneResult::Failed;
-    PhoneResult result = RunPhoneStep(kind, number, name);
+    PhoneResult result = RunPhoneStep(kind, number, name, int(callId & 0x7FFFFFFF));
     if (late && result == PhoneResult::Ok) {
         lateOid_ = true;
         lateOidAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(lateOidMs);

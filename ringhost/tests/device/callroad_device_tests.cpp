@@ -320,7 +320,7 @@ TEST_P(CallRoadOnTheDevice, EachCallIsShownWithItsOwnCallerAndGetsItsOwnPostCall
                 EXPECT_EQ(entry.contactOid, alice) << "the contact the screen shows";
             }
         }
-        ASSERT_TRUE(Tool({"key", "left"}));  // Quit
+        ASSERT_TRUE(Tool({"key", "softleft"}));  // Quit
         ASSERT_TRUE(WaitUntil([&] { return !FrontIs(u"ClassPostCall") || i + 1 < row.postCalls.size(); }));
     }
     // No screen of an old call comes back.
@@ -374,7 +374,7 @@ TEST_P(FrontAfterTheCall, GoesBackToTheWindowThatHeldItBeforeTheCall) {
     ASSERT_TRUE(Tool({"hangup", "--remote"}));
     ASSERT_TRUE(WaitUntil([] { return FrontIs(u"ClassPostCall"); }));
     ASSERT_TRUE(SyncDevice(10000));
-    ASSERT_TRUE(Tool({"key", "left"}));
+    ASSERT_TRUE(Tool({"key", "softleft"}));
     EXPECT_TRUE(WaitUntil(baseInFront)) << "after Quit: " << Describe(Front());
     EXPECT_TRUE(WaitUntil([&] { return taskBar() == barShown; })) << "with its full-screen state";
 
@@ -388,7 +388,7 @@ TEST_P(FrontAfterTheCall, GoesBackToTheWindowThatHeldItBeforeTheCall) {
     ASSERT_TRUE(Tool({"hangup", "--remote"}));
     ASSERT_TRUE(WaitUntil([] { return FrontIs(u"ClassPostCall"); }));
     ASSERT_TRUE(SyncDevice(10000));
-    ASSERT_TRUE(Tool({"key", "left"}));
+    ASSERT_TRUE(Tool({"key", "softleft"}));
     EXPECT_TRUE(WaitUntil(baseInFront)) << "after the new call's screen";
     EXPECT_TRUE(WaitUntil([&] { return taskBar() == barShown; }));
     ASSERT_TRUE(Tool({"key", "down"})) << "a window takes the keys";

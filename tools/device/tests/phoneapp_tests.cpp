@@ -373,8 +373,8 @@ TEST_F(PhoneApp, TheDialogsSoftKeysAnswerAndIgnoreTheCall) {
         bool answered;
     } cases[] = {
         {"a tap on Ignore", middle(layout.ignore), false},
-        {"the right soft key", {"key", "right"}, false},
-        {"the left soft key", {"key", "left"}, true},
+        {"the right soft key", {"key", "softright"}, false},
+        {"the left soft key", {"key", "softleft"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -116,7 +116,7 @@ TEST_P(PhoneShell, TheHomeScreenListsCodeatlasAndATapOnItsRowStartsIt) {
     Screenshot("home_codeatlas_" + Name(screen));
 
     // Menu, then Quit (the menu's last row) with the keys.
-    ASSERT_EQ(RunChild(kTool, {"key", "left"}), 0);
+    ASSERT_EQ(RunChild(kTool, {"key", "softleft"}), 0);
     ASSERT_TRUE(running.WaitForShownWindow(u"ClassMenu"));
     ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
     ASSERT_EQ(RunChild(kTool, {"key", "up"}), 0);
