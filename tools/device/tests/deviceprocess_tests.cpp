@@ -250,7 +250,7 @@ TEST_F(DeviceProcess, ASynthesizedKeyIsNeverCaughtByTheSynthesizersOwnHotKey) {
     EXPECT_EQ(RunChild(kTool, {"text", "a9"}), 0);
     const std::u16string last = u"key 57";
     EXPECT_TRUE(running.WaitForWindow(u"TalkerClass", &last));
-    EXPECT_EQ(RunChild(kTool, {"text", "a b"}), 2);
+    EXPECT_EQ(RunChild(kTool, {"text", "a!b"}), 2);
     // The program's own synthesized Talk passes its hot key by and reaches the phone, which
     // answers the ringing call with it.
     ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
@@ -306,6 +306,34 @@ TEST_F(KeyboardHooks, AKeyReachesTheHookOfAProgramBehindTheFrontOneWhichMayTakeI
     // hook marked as injected.
     EXPECT_EQ(RunChild(kTool, {"tap", "10", "10"}), 0);
     EXPECT_TRUE(Titled(u"HookClass", "saw 114 injected"));
+}
+
+// Each key name of the command line reaches the keyboard as the keypad's virtual key: the hook
+// sees it, and the front window's focus hears it (Talk is the talker's hot key, End the phone's).
+TEST_F(KeyboardHooks, EveryKeyNameOfTheCommandLineIsItsVirtualKey) {
+    ChildProcess hook(kProgram, {"hook", "HookClass", "0"});  // takes nothing
+    ASSERT_TRUE(Titled(u"HookClass", "hooked"));
+    StartFront();
+    struct Case {
+        std::vector<std::string> args;
+        int vk;
+    } cases[] = {
+        {{"key", "softleft"}, 0x70}, {{"key", "up"}, 0x26},       {{"key", "f1"}, 0x70},
+        {{"key", "softright"}, 0x71}, {{"key", "down"}, 0x28},    {{"key", "F2"}, 0x71},
+        {{"key", "left"}, 0x25},      {{"key", "right"}, 0x27},   {{"key", "enter"}, 0x0D},
+        {{"key", "escape"}, 0x1B},    {{"key", "backspace"}, 0x08}, {{"key", "star"}, 0x77},
+        {{"key", "pound"}, 0x78},     {{"key", "q"}, 'Q'},        {{"key", "Z"}, 'Z'},
+        {{"key", "7"}, '7'},          {{"text", "a "}, 0x20},     {{"text", "*"}, 0x77},
+        {{"text", "#"}, 0x78},        {{"key", "talk"}, 0x72},    {{"key", "end"}, 0x73},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        ASSERT_EQ(RunChild(kTool, c.args), 0);
+        EXPECT_TRUE(Titled(u"HookClass", "saw " + std::to_string(c.vk)));
+        if (c.vk == 0x72 || c.vk == 0x73) continue;
+        EXPECT_TRUE(Titled(u"FrontClass", "key " + std::to_string(c.vk)));
+    }
+    EXPECT_TRUE(Titled(u"FrontClass", "hotkey 1"));
 }
 
 TEST_F(KeyboardHooks, HooksInTwoProgramsSeeTheKeyNewestFirst) {
