@@ -272,6 +272,22 @@ TEST_F(TaskBarStrip, ShowsTheSignalAndTheBatteryAsThePhoneReportsThem) {
         return shot && shot->Read(7, 18) == OnScreen(unlit) && RowHas(*shot, 12, 120, 240, empty) &&
                !RowHas(*shot, 12, 120, 240, full);
     }));
+    // A good signal, then the radio off: no bar, until the radio is on again.
+    ASSERT_EQ(RunChild(kTool, {"signal", "100"}), 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        shot = Screenshot("taskbar_radio_on_240x320");
+        return shot && shot->Read(27, 10) == OnScreen(lit);
+    }));
+    ASSERT_EQ(RunChild(kTool, {"phone", "radio", "off"}), 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        shot = Screenshot("taskbar_radio_off_240x320");
+        return shot && shot->Read(7, 18) == OnScreen(unlit) && shot->Read(27, 10) == OnScreen(unlit);
+    }));
+    ASSERT_EQ(RunChild(kTool, {"phone", "radio", "on"}), 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        shot = Screenshot("taskbar_radio_back_240x320");
+        return shot && shot->Read(27, 10) == OnScreen(lit);
+    }));
 }
 
 }  // namespace
