@@ -78,6 +78,7 @@ enum class Kind : uint32_t {
     DeliverSend,         // (device sequence) hwnd, message, wParam, lParam, block, dwData
     DeliverHook,         // (device sequence) count, hooks newest first, virtual key, up, injected:
                          //    answered with HookDone
+    DeliverScreen,       // old width, old height, width, height: the phone's screen turned
 };
 
 // The largest frame: a WM_COPYDATA block of up to 64 KB and its header.

@@ -664,6 +664,12 @@ private:
                 if (sound_) sound_->Stop(category);
                 return true;
             }
+            case Kind::ResizeScreen: {
+                int width = int(in.U32()), height = int(in.U32());
+                if (!in.ok()) return false;
+                reply.U32(Turn(width, height, fd) ? 1 : 0);
+                break;
+            }
             case Kind::CloseProgram: {
                 int pid = int(in.U32());
                 if (!in.ok()) return false;
@@ -706,6 +712,46 @@ private:
             presented_ = screen_.Generation();
             viewer_->Present(screen_.Screen());
         }
+    }
+
+    // The phone's screen turns (or takes another size): a new screen, the phone's own windows laid
+    // out on it, the viewer at the new size, and every program told, so that its full-screen
+    // windows take the new size and its windows hear of the change (the one that asked hears the
+    // answer alone).
+    bool Turn(int width, int height, int askerFd) {
+        ScreenFormat before = CurrentScreenFormat();
+        if (width == before.width && height == before.height) return true;
+        if (!SetDeviceScreen(width, height)) return false;
+        if (!screen_.Resize(width, height)) {
+            SetDeviceScreen(before.width, before.height);
+            return false;
+        }
+        phone_.Place();
+        for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
+            if (TopLevel* t = Find(w->hwnd)) {
+                t->rect[0] = w->rect.left;
+                t->rect[1] = w->rect.top;
+                t->rect[2] = w->rect.right;
+                t->rect[3] = w->rect.bottom;
+            }
+        }
+        if (auto maker = CurrentDeviceViewerMaker(); maker && viewer_) {
+            // The new window comes before the old one goes, so the viewer's SDL stays up between.
+            if (auto next = maker(width, height)) {
+                viewer_ = std::move(next);
+                presented_ = ~uint64_t(0);
+            }
+        }
+        for (const auto& [fd, program] : programs_) {
+            if (fd == askerFd) continue;
+            Writer turned(Kind::DeliverScreen, 0);
+            turned.U32(uint32_t(before.width)).U32(uint32_t(before.height)).U32(uint32_t(width)).U32(uint32_t(height));
+            Send(fd, turned);
+        }
+        DrawPhone();
+        Log("screen: " + std::to_string(before.width) + "x" + std::to_string(before.height) + " turned to " +
+            std::to_string(width) + "x" + std::to_string(height));
+        return true;
     }
 
     // The shell's task bar hears when it is to show or hide, each time that changes (and again when

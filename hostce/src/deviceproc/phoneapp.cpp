@@ -40,13 +40,18 @@ std::u16string Duration(int64_t seconds) {
 }  // namespace
 
 PhoneApp::PhoneApp() : phone_(Device::Current()->Service<PhoneModel>()) {
+    main_ = Window{uint64_t(reinterpret_cast<uintptr_t>(NewWindowHandle())), u"Veduv", u"Veduv", false, RECT{}};
+    dialog_ = Window{uint64_t(reinterpret_cast<uintptr_t>(NewWindowHandle())), u"Dialog", u"Veduv - Incoming", false,
+                     RECT{}};
+    Place();
+}
+
+void PhoneApp::Place() {
     ScreenFormat screen = CurrentScreenFormat();
     // The main window fills the screen below the task bar, which stays in sight over a call.
-    main_ = Window{uint64_t(reinterpret_cast<uintptr_t>(NewWindowHandle())), u"Veduv", u"Veduv", false,
-                   RECT{0, TaskBarHeight(screen.width, screen.height), screen.width, screen.height}};
+    main_.rect = RECT{0, TaskBarHeight(screen.width, screen.height), screen.width, screen.height};
     // The dialog covers the lower half of the screen.
-    dialog_ = Window{uint64_t(reinterpret_cast<uintptr_t>(NewWindowHandle())), u"Dialog", u"Veduv - Incoming", false,
-                     RECT{0, screen.height / 2, screen.width, screen.height}};
+    dialog_.rect = RECT{0, screen.height / 2, screen.width, screen.height};
 }
 
 PhoneResult PhoneApp::Step(uint32_t step, const std::u16string& number, const std::u16string& name,

@@ -310,29 +310,41 @@ TEST_F(KeyboardHooks, AKeyReachesTheHookOfAProgramBehindTheFrontOneWhichMayTakeI
 
 // Each key name of the command line reaches the keyboard as the keypad's virtual key: the hook
 // sees it, and the front window's focus hears it (Talk is the talker's hot key, End the phone's).
-TEST_F(KeyboardHooks, EveryKeyNameOfTheCommandLineIsItsVirtualKey) {
-    ChildProcess hook(kProgram, {"hook", "HookClass", "0"});  // takes nothing
-    ASSERT_TRUE(Titled(u"HookClass", "hooked"));
-    StartFront();
+class KeyNames : public KeyboardHooks {
+protected:
     struct Case {
         std::vector<std::string> args;
         int vk;
-    } cases[] = {
+    };
+    void Expect(const std::vector<Case>& cases) {
+        ChildProcess hook(kProgram, {"hook", "HookClass", "0"});  // takes nothing
+        ASSERT_TRUE(Titled(u"HookClass", "hooked"));
+        StartFront();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.args[1]);
+            ASSERT_EQ(RunChild(kTool, c.args), 0);
+            EXPECT_TRUE(Titled(u"HookClass", "saw " + std::to_string(c.vk)));
+            if (c.vk == 0x72 || c.vk == 0x73) continue;
+            EXPECT_TRUE(Titled(u"FrontClass", "key " + std::to_string(c.vk)));
+        }
+    }
+};
+
+TEST_F(KeyNames, TheSoftKeysArrowsAndEditingKeys) {
+    Expect({
         {{"key", "softleft"}, 0x70}, {{"key", "up"}, 0x26},       {{"key", "f1"}, 0x70},
         {{"key", "softright"}, 0x71}, {{"key", "down"}, 0x28},    {{"key", "F2"}, 0x71},
         {{"key", "left"}, 0x25},      {{"key", "right"}, 0x27},   {{"key", "enter"}, 0x0D},
-        {{"key", "escape"}, 0x1B},    {{"key", "backspace"}, 0x08}, {{"key", "star"}, 0x77},
-        {{"key", "pound"}, 0x78},     {{"key", "q"}, 'Q'},        {{"key", "Z"}, 'Z'},
-        {{"key", "7"}, '7'},          {{"text", "a "}, 0x20},     {{"text", "*"}, 0x77},
-        {{"text", "#"}, 0x78},        {{"key", "talk"}, 0x72},    {{"key", "end"}, 0x73},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[1]);
-        ASSERT_EQ(RunChild(kTool, c.args), 0);
-        EXPECT_TRUE(Titled(u"HookClass", "saw " + std::to_string(c.vk)));
-        if (c.vk == 0x72 || c.vk == 0x73) continue;
-        EXPECT_TRUE(Titled(u"FrontClass", "key " + std::to_string(c.vk)));
-    }
+        {{"key", "escape"}, 0x1B},    {{"key", "backspace"}, 0x08},
+    });
+}
+
+TEST_F(KeyNames, LettersDigitsStarPoundBlanksTalkAndEnd) {
+    Expect({
+        {{"key", "star"}, 0x77}, {{"key", "pound"}, 0x78}, {{"key", "q"}, 'Q'},    {{"key", "Z"}, 'Z'},
+        {{"key", "7"}, '7'},     {{"text", "a "}, 0x20},   {{"text", "*"}, 0x77}, {{"text", "#"}, 0x78},
+        {{"key", "talk"}, 0x72}, {{"key", "end"}, 0x73},
+    });
     EXPECT_TRUE(Titled(u"FrontClass", "hotkey 1"));
 }
 
