@@ -173,7 +173,17 @@ TEST_F(Cli, CallsTakeNumbersAsWrittenAndTheStepsNameTheirCall) {
         {{"hangup"}, 1, "vesk-device: there is no call to hangup"},
         {{"calllog", "clear"}, 0, "(no calls)"},
         {{"calllog"}, 0, "(no calls)"},
+        {{"sms", "+1 425 555 0100", "Call me"}, 0, "received from +1 425 555 0100"},
+        {{"sms", "(425) 555-0199", "Two\nlines"}, 0, "received from (425) 555-0199"},
+        {{"sms", "list", "--folder", "sent"}, 0, "(no messages)"},
     });
+    // The SMS store newest first, each message on one line.
+    std::string listed = Here({"sms", "list"}).out;
+    size_t second = listed.find(" inbox unread from (425) 555-0199: Two\\x0alines\n");
+    size_t first = listed.find(" inbox unread from +1 425 555 0100: Call me\n");
+    EXPECT_NE(second, std::string::npos) << listed;
+    EXPECT_NE(first, std::string::npos) << listed;
+    EXPECT_LT(second, first) << listed;
 }
 
 TEST_F(Cli, EachBadArgumentIsOneLineAndTheCommandsUsage) {
