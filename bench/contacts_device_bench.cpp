@@ -1,8 +1,11 @@
-// The contacts program: its start ("-f", 200 contacts on the phone) to the first frame on the device's
-// composed screen, a later start's hand-over to the chosen pane on the screen, its resident memory
-// while it waits hidden, and one frame of the tab bar's glide at 480 x 640; each printed against its
-// goal.
+// The contacts program: its start ("-f", 200 contacts on the phone, and again with 500 calls and 500
+// SMS messages in the history) to the first frame on the device's composed screen, a later start's
+// hand-over to the chosen pane on the screen, its resident memory while it waits hidden and while it
+// shows History with 5,000 contacts, 500 calls and 500 messages, and one frame of the tab bar's glide
+// at 480 x 640; each printed against its goal.
 #include <benchmark/benchmark.h>
+#include <calllogstore.h>
+#include <messagestore.h>
 #include <inputinjector.h>
 #include <runningdevice.h>
 #include <testcontacts.h>
@@ -32,8 +35,8 @@ using hostce::test::RunningDevice;
 using hostce::test::TempDevice;
 using Clock = std::chrono::steady_clock;
 
-std::vector<double> startsMs, handOversMs;
-double residentMb = -1, glideFrameUs = -1;
+std::vector<double> startsMs, historyStartsMs, handOversMs;
+double residentMb = -1, historyResidentMb = -1, glideFrameUs = -1;
 
 std::shared_ptr<hostce::Surface> MapScreen() {
     int fd = hostce::wire::ConnectToDevice(hostce::Device::Current()->Root());
@@ -75,14 +78,33 @@ void AddContacts(int count) {
     }
 }
 
+// A full history: calls and received messages a minute apart, before now.
+void AddHistory(int calls, int messages) {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    int64_t minute = 600000000LL, start = ((int64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime) - 2000 * minute;
+    for (int i = 0; i < calls; ++i) {
+        hostce::test::LoggedCall call;
+        call.start = start + 2 * i * minute;
+        call.end = call.start + minute / 2;
+        call.iom = i % 3;
+        call.number = u"+1425555" + std::u16string(1, char16_t(u'0' + i % 10)) + u"100";
+        hostce::test::PutCall(call);
+    }
+    for (int i = 0; i < messages; ++i)
+        hostce::test::PutReceivedSms(u"+44123456789" + std::u16string(1, char16_t(u'0' + i % 10)), u"Lunch at one?",
+                                     start + (2 * i + 1) * minute, i % 2 == 0);
+}
+
 // A running device at 480 x 640 with the phone's screen mapped.
 struct Phone {
     TempDevice device;
     std::unique_ptr<RunningDevice> running;
     std::shared_ptr<hostce::Surface> screen;
-    bool Up() {
+    bool Up(int contacts = 200, bool history = false) {
         if (!hostce::SetDeviceScreen(480, 640)) return false;
-        AddContacts(200);
+        AddContacts(contacts);
+        if (history) AddHistory(500, 500);
         CPoomSession::Shutdown();
         running = std::make_unique<RunningDevice>(VESK_DEVICE_TOOL);
         screen = running->Up() ? MapScreen() : nullptr;
@@ -96,12 +118,8 @@ bool Quit() {
     return quit.WaitFor(10000, code) && code == 0;
 }
 
-void StartToFirstFrame(benchmark::State& state) {
-    Phone phone;
-    if (!phone.Up()) {
-        state.SkipWithError("the device process or its screen did not start");
-        return;
-    }
+// Each iteration starts the program with "-f" and times it to its first frame on the screen.
+void TimeStarts(benchmark::State& state, Phone& phone, std::vector<double>& samples) {
     for (auto _ : state) {
         std::vector<uint8_t> idle = Pixels(*phone.screen);
         auto start = Clock::now();
@@ -112,7 +130,7 @@ void StartToFirstFrame(benchmark::State& state) {
         }
         std::chrono::duration<double> spent = Clock::now() - start;
         state.SetIterationTime(spent.count());
-        startsMs.push_back(spent.count() * 1000);
+        samples.push_back(spent.count() * 1000);
         int code = -1;
         if (!hostce::SyncDevice(10000) || !Quit() || !program.WaitFor(10000, code) || !hostce::SyncDevice(10000)) {
             state.SkipWithError("the program did not end");
@@ -120,7 +138,58 @@ void StartToFirstFrame(benchmark::State& state) {
         }
     }
 }
+
+void StartToFirstFrame(benchmark::State& state) {
+    Phone phone;
+    if (!phone.Up()) {
+        state.SkipWithError("the device process or its screen did not start");
+        return;
+    }
+    TimeStarts(state, phone, startsMs);
+}
 BENCHMARK(StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void StartWithHistoryToFirstFrame(benchmark::State& state) {
+    Phone phone;
+    if (!phone.Up(200, true)) {
+        state.SkipWithError("the device process or its screen did not start");
+        return;
+    }
+    TimeStarts(state, phone, historyStartsMs);
+}
+BENCHMARK(StartWithHistoryToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Resident memory once it settles (it stops changing, or 5 s).
+double SettledResidentMb(int pid) {
+    long last = -1, now = ResidentKb(pid);
+    for (int i = 0; i < 50 && (now <= 0 || now != last); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        last = now;
+        now = ResidentKb(pid);
+    }
+    return double(now) / 1024.0;
+}
+
+void ResidentWithFullHistory(benchmark::State& state) {
+    Phone phone;
+    if (!phone.Up(5000, true)) {
+        state.SkipWithError("the device process or its screen did not start");
+        return;
+    }
+    for (auto _ : state) {
+        ChildProcess program(CONTACTS_PROGRAM, {"-h"});
+        if (!phone.running->WaitForShownWindow(u"ClassContacts") || !hostce::SyncDevice(30000)) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        historyResidentMb = SettledResidentMb(program.Pid());
+        state.counters["resident_MB"] = historyResidentMb;
+        Quit();
+        int code = -1;
+        program.WaitFor(10000, code);
+    }
+}
+BENCHMARK(ResidentWithFullHistory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void HandOverToThePane(benchmark::State& state) {
     Phone phone;
@@ -152,13 +221,7 @@ void HandOverToThePane(benchmark::State& state) {
     // Resident memory while it waits hidden.
     ChildProcess exitTab(CONTACTS_PROGRAM, {"-f"});
     exitTab.Wait();
-    long last = -1, now = ResidentKb(resident.Pid());
-    for (int i = 0; i < 50 && (now <= 0 || now != last); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        last = now;
-        now = ResidentKb(resident.Pid());
-    }
-    residentMb = double(now) / 1024.0;
+    residentMb = SettledResidentMb(resident.Pid());
     state.counters["resident_MB"] = residentMb;
     Quit();
     int code = -1;
@@ -221,9 +284,11 @@ int main(int argc, char** argv) {
                     value < goal ? ", met" : ", NOT met");
     };
     line("start (-f, 200 contacts) to the first frame on the device at 480 x 640, median", Median(startsMs), "ms", 150);
+    line("the same start with 500 calls and 500 SMS in the history, median", Median(historyStartsMs), "ms", 150);
     line("a later start's hand-over to the chosen pane on the screen, median", Median(handOversMs), "ms", 100);
     line("one glide frame of the tab bar at 480 x 640", glideFrameUs / 1000.0, "ms", 1);
     line("resident memory while idle and hidden", residentMb, "MB", 25);
+    line("resident memory showing History (5,000 contacts, 500 calls, 500 SMS)", historyResidentMb, "MB", 25);
     benchmark::Shutdown();
     return 0;
 }

@@ -421,6 +421,7 @@ void CContactsMainWnd::OnOptions() {
     QorSetThemeIndex(page.m_scheme);
     if (QorThemeIndex() != oldScheme) ApplyScheme();
     SaveOptions();
+    if (auto* history = dynamic_cast<CHistoryPane*>(Pane(kPaneHistory))) history->ReloadAll();
     InvalidateRect(window, nullptr, FALSE);
 }
 

@@ -1,4 +1,847 @@
-// CHistoryPane: the page background over the pane's rectangle.
+// The History pane: the call log and the SMS folders merged newest first, the refresh on the
+// phone's state messages, drawing, the menu and its commands, and deleting entries.
 #include "contacts/historypane.h"
 
-int CHistoryPane::Paint(HDC, RECT paneRect, RECT clipBox) { return PaintPaneBackground(*this, paneRect, clipBox); }
+#include <hostce/kernel.h>
+#include <hostce/phone.h>
+#include <hostce/shell.h>
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "contacts/contactcard.h"
+#include "contacts/contactsmainwnd.h"
+#include "contacts/contactspane.h"
+#include "contacts/paneindex.h"
+#include "framework/qordraw.h"
+#include "framework/qorhelpers.h"
+#include "framework/qorpopupmenu.h"
+#include "framework/qorptrarray.h"
+#include "framework/qorstringhelper.h"
+#include "framework/questionbox.h"
+#include "framework/statewatch.h"
+#include "pimdata/calllogdb.h"
+#include "pimdata/numbercheck.h"
+#include "pimdata/poomsession.h"
+#include "pimdata/smsstore.h"
+
+namespace {
+
+CHistoryPane* historyPane = nullptr;
+
+constexpr UINT kListSelection = 162;
+constexpr UINT kConversationText = 190;
+constexpr UINT kTimeMessage = 1524, kMissedCallsMessage = 1526, kUnreadSmsMessage = 1527, kPhoneStatusMessage = 1531;
+// A phone status with this bit set causes no reload.
+constexpr DWORD kStatusIgnored = 0x20000000;
+constexpr int kIncrementalSmsCount = 500;
+constexpr int kStyleThreshold = 20;
+constexpr DWORD kMenuReopenPause = 500;
+
+BOOL StartWithSystem(const WCHAR* image, const WCHAR* commandLine) {
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(image, const_cast<LPWSTR>(commandLine), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                        &info))
+        return FALSE;
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return TRUE;
+}
+
+CHistoryPane::ProgramStarter programStarter = StartWithSystem;
+CHistoryPane::ItemWindow smsWindow = nullptr, callWindow = nullptr, conversationWindow = nullptr;
+
+class WaitCursor {
+public:
+    WaitCursor() : m_previous(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+    ~WaitCursor() { SetCursor(m_previous); }
+
+private:
+    HCURSOR m_previous;
+};
+
+bool IsZero(const FILETIME& t) { return t.dwLowDateTime == 0 && t.dwHighDateTime == 0; }
+bool Later(const FILETIME& a, const FILETIME& b) { return CompareFileTime(&a, &b) > 0; }
+bool Same(const FILETIME& a, const FILETIME& b) { return CompareFileTime(&a, &b) == 0; }
+
+FILETIME Now() {
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    FILETIME t{};
+    SystemTimeToFileTime(&now, &t);
+    return t;
+}
+
+// Zero (no bound) stays zero.
+FILETIME ToLocal(const FILETIME& utc) {
+    FILETIME local{};
+    if (IsZero(utc)) return local;
+    FileTimeToLocalFileTime(&utc, &local);
+    return local;
+}
+
+bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+RECT Cut(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+bool SameText(const WCHAR* a, const WCHAR* b) {
+    return std::u16string_view(a ? a : u"") == std::u16string_view(b ? b : u"");
+}
+
+void FreeEntry(CALLLOGENTRY& entry) {
+    for (LPWSTR* s : {&entry.pszNumber, &entry.pszName, &entry.pszNameType, &entry.pszNote}) {
+        if (*s) LocalFree(*s);
+        *s = nullptr;
+    }
+}
+
+// Reads the call log from the newest entry, handing each to the visitor until it says stop.
+template <class Visit>
+bool ReadCallLog(Visit visit) {
+    HANDLE log = nullptr;
+    if (FAILED(PhoneOpenCallLog(&log))) return false;
+    for (;;) {
+        CALLLOGENTRY entry{};
+        entry.cbSize = sizeof(entry);
+        if (PhoneGetCallLogEntry(log, &entry) != S_OK) break;
+        bool more = visit(entry);
+        FreeEntry(entry);
+        if (!more) break;
+    }
+    PhoneCloseCallLog(log);
+    return true;
+}
+
+void DrawHistoryItemCallback(CQorSurface* surface, const RECT* rect, QorListItem* item, BOOL selected, void* pane) {
+    if (pane) static_cast<CHistoryPane*>(pane)->DrawItem(surface, rect, item, selected);
+}
+
+}  // namespace
+
+CQorTouchList* HistoryItems() { return historyPane; }
+
+void CHistoryPane::SetProgramStarter(ProgramStarter starter) { programStarter = starter ? starter : StartWithSystem; }
+
+void CHistoryPane::SetItemWindows(ItemWindow sms, ItemWindow call, ItemWindow conversation) {
+    smsWindow = sms;
+    callWindow = call;
+    conversationWindow = conversation;
+}
+
+CHistoryPane::CHistoryPane() : m_rowBase(GetSystemMetrics(SM_CXSMICON)) { historyPane = this; }
+
+CHistoryPane::~CHistoryPane() {
+    if (historyPane == this) historyPane = nullptr;
+    Clear();
+    Destroy();
+    CSmsStore::DestroyInstance();
+}
+
+// ---- Attach and layout -------------------------------------------------------------------------
+
+int CHistoryPane::Attach(HWND owner, HINSTANCE instance, CQorSurface* backBuffer, CQorSurface* secondSurface,
+                         CQorSkinPainter* skinPainter, ContactOptions* options) {
+    CContactsMainWnd* main = ContactsMainWindow();
+    return Attach(owner, instance, backBuffer, secondSurface, skinPainter, options,
+                  m_card ? m_card : (main ? &main->m_card : nullptr));
+}
+
+int CHistoryPane::Attach(HWND owner, HINSTANCE instance, CQorSurface* backBuffer, CQorSurface* secondSurface,
+                         CQorSkinPainter* skinPainter, ContactOptions* options, CContactCard* card) {
+    CPaneBase::Attach(owner, instance, backBuffer, secondSurface, skinPainter, options);
+    m_card = card;
+    if (CContactsMainWnd* main = ContactsMainWindow()) m_menu = &main->m_menu;
+    Init(owner, owner, instance, 0, FALSE);
+    SetDrawCallback(&DrawHistoryItemCallback, this);
+    SetDeleteCallback(&DeleteHistoryItem);
+    SetSelectionSkin(kListSelection);
+    ApplyPaneListTheme(this, owner, instance);
+    Reload(TRUE, TRUE, TRUE);
+    return 1;
+}
+
+int CHistoryPane::SetRect(int left, int top, int right, int bottom) {
+    if (m_paneRect.left == left && m_paneRect.top == top && m_paneRect.right == right && m_paneRect.bottom == bottom)
+        return 1;
+    CPaneBase::SetRect(left, top, right, bottom);
+    m_paneRect = m_rect;
+    int w = right - left, h = bottom - top;
+    if (QorIsHiRes())
+        CQorTouchList::SetRect(left + 12, top + 6, w - 24, h - 6);
+    else
+        CQorTouchList::SetRect(left + 6, top + 3, w - 12, h - 3);
+    return 1;
+}
+
+// ---- Drawing -----------------------------------------------------------------------------------
+
+int CHistoryPane::Paint(HDC dc, RECT paneRect, RECT clipBox) {
+    if (!QorRectsIntersect(paneRect, clipBox) || !m_backBuffer || !m_secondSurface) return 1;
+    if (!m_secondSurface->dc) {
+        RECT client{};
+        GetClientRect(m_window, &client);
+        m_secondSurface->Create(m_backBuffer->dc, client, FALSE, TRUE, FALSE, -1);
+    }
+    RECT area = Cut(paneRect, clipBox);
+    RECT screen{0, 0, m_backBuffer->Width(), m_backBuffer->Height()};
+    if (m_skinPainter) m_skinPainter->DrawBackground(*m_secondSurface, area, screen, 0);
+    if (GetCount() == 0)
+        QorDrawText(m_secondSurface->dc, u"no entries", m_listRect, DT_CENTER, GetNormalFont(), m_textColor,
+                    TRANSPARENT);
+    else
+        Draw(*m_secondSurface, paneRect, area);
+    if (m_skinPainter) m_skinPainter->DrawBand(*m_secondSurface, area, screen);
+    BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, m_secondSurface->dc, area.left,
+           area.top, SRCCOPY);
+    m_clip = RECT{};
+    return 1;
+}
+
+void CHistoryPane::DrawItem(CQorSurface* surface, const RECT* rect, QorListItem* item, BOOL selected) {
+    if (!surface || !rect || !item || item->kind != QorListItem::OwnerDrawn || !item->data) return;
+    RECT row = *rect;
+    row.right -= GetSystemMetrics(SM_CXSMICON) / 16;
+    COLORREF colour = selected ? m_selectedTextColor : m_textColor;
+    static_cast<CHistoryItem*>(item->data)->Draw(surface, MainIconStrip(), row, selected, colour, TRUE);
+}
+
+void CHistoryPane::DrawSelection(CQorSurface& surface, const RECT& rect) {
+    int small = GetSystemMetrics(SM_CXSMICON);
+    CQorSurface* strip = MainIconStrip();
+    int cell = strip && strip->dc ? strip->Width() / 5 : 0;
+    RECT r{rect.left + cell + small / 8, rect.top + small / 16, rect.right, rect.bottom - small / 8};
+    if (m_flags & Scrollbar) r.right += small / 16;
+    CQorTouchList::DrawSelection(surface, r);
+}
+
+// ---- Input -------------------------------------------------------------------------------------
+
+int CHistoryPane::PenDown(int x, int y) {
+    if (!Inside(m_rect, x, y)) {
+        m_zone = ZoneNone;
+        return 0;
+    }
+    m_lastPen = POINT{x, y};
+    return OnLButtonDown(POINT{x, y});
+}
+
+int CHistoryPane::PenUp(int x, int y) {
+    bool pressed = m_zone != ZoneNone;
+    if (!Inside(m_rect, x, y) && !pressed) return 0;
+    int result = OnLButtonUp(POINT{x, y});
+    return result || pressed;
+}
+
+int CHistoryPane::PenMove(int x, int y) { return OnMouseMove(POINT{x, y}); }
+
+LRESULT CHistoryPane::Timer(UINT_PTR timerId, LPARAM) {
+    if (timerId == kScrollTimer || timerId == kHoldTimer) OnTimer(timerId);
+    return -1;
+}
+
+// Characters do nothing here: the list moves by keys.
+LRESULT CHistoryPane::Char(WPARAM, LPARAM) { return -1; }
+
+int CHistoryPane::KeyDown(HWND, WPARAM wParam, LPARAM lParam) { return PaneKeyDown(this, wParam, lParam); }
+int CHistoryPane::HasFocus() { return PaneHasFocus(); }
+void CHistoryPane::DropFocus() {}
+
+void CHistoryPane::Shown() {
+    if (m_options && m_options->callHistory != 4) ResetMissedCallCount();
+}
+
+// ---- The sources -------------------------------------------------------------------------------
+
+int CHistoryPane::Limit() const {
+    int range = m_options ? m_options->historyRange : 0;
+    return range == 2 ? 100 : range == 3 ? 200 : 500;
+}
+
+FILETIME CHistoryPane::CutOff() const {
+    if (!m_options || m_options->historyRange != 1) return FILETIME{};
+    SYSTEMTIME t{};
+    GetLocalTime(&t);
+    if (t.wMonth == 1) {
+        t.wMonth = 12;
+        --t.wYear;
+    } else {
+        --t.wMonth;
+    }
+    static const WORD kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (t.wYear % 4 == 0 && t.wYear % 100 != 0) || t.wYear % 400 == 0;
+    WORD days = t.wMonth == 2 && leap ? 29 : kDays[t.wMonth - 1];
+    if (t.wDay > days) t.wDay = days;
+    t.wDayOfWeek = 0;
+    FILETIME cut{};
+    SystemTimeToFileTime(&t, &cut);
+    return cut;
+}
+
+ULONG CHistoryPane::CallLogCount() {
+    HANDLE log = nullptr;
+    if (FAILED(PhoneOpenCallLog(&log))) return 0;
+    DWORD last = 0;
+    ULONG count = SUCCEEDED(PhoneSeekCallLog(log, CALLLOGSEEK_END, 0, &last)) ? last + 1 : 0;
+    PhoneCloseCallLog(log);
+    return count;
+}
+
+FILETIME CHistoryPane::LatestCallTime() {
+    FILETIME newest = m_newestCall;
+    ReadCallLog([&](const CALLLOGENTRY& entry) {
+        newest = entry.ftStartTime;
+        return false;
+    });
+    return newest;
+}
+
+ULONG CHistoryPane::ReceivedSmsCount() {
+    ULONG count = 0;
+    if (CSmsStore* store = CSmsStore::Instance()) store->CountReceived(&count);
+    return count;
+}
+
+ULONG CHistoryPane::SentSmsCount() {
+    ULONG count = 0;
+    if (CSmsStore* store = CSmsStore::Instance()) store->CountSent(&count);
+    return count;
+}
+
+namespace {
+
+// The time of a message newer than the stored time in one of the folders, or the stored time.
+FILETIME NewestIn(std::initializer_list<SmsFolderKind> kinds, const FILETIME& stored) {
+    CSmsStore* store = CSmsStore::Instance();
+    if (!store) return stored;
+    FILETIME newest = stored;
+    for (SmsFolderKind kind : kinds) {
+        CQorPtrArray records(0, 8);
+        store->List(&records, 1, ToLocal(stored), kind);
+        if (records.GetCount() > 0) {
+            auto* record = static_cast<SmsRecord*>(records.GetAt(0));
+            if (record && Later(record->time, newest)) newest = record->time;
+        }
+        records.DeleteAll<SmsRecord>();
+        if (Later(newest, stored)) break;
+    }
+    return newest;
+}
+
+}  // namespace
+
+FILETIME CHistoryPane::NewestInboxTime() { return NewestIn({kSmsFolderReceived}, m_newestReceived); }
+FILETIME CHistoryPane::NewestSentTime() { return NewestIn({kSmsFolderOutgoing, kSmsFolderSent}, m_newestSent); }
+
+void CHistoryPane::SyncReadState() {
+    CSmsStore* store = CSmsStore::Instance();
+    if (!store) return;
+    CQorPtrArray unread(0, 8);
+    for (int i = 0; i < GetCount(); ++i) {
+        auto* sms = dynamic_cast<CSmsHistoryItem*>(ItemAt(i));
+        if (sms && sms->m_message && sms->m_message->incoming && !sms->m_message->read) unread.Add(sms->m_message);
+    }
+    if (unread.GetCount() > 0) store->RefreshReadFlags(&unread);
+    unread.RemoveAll();
+}
+
+// ---- Merging -----------------------------------------------------------------------------------
+
+CHistoryItem* CHistoryPane::ItemAt(int index) const {
+    QorListItem* item = GetItem(index);
+    return item && item->kind == QorListItem::OwnerDrawn ? static_cast<CHistoryItem*>(item->data) : nullptr;
+}
+
+CHistoryItem* CHistoryPane::SelectedItem() const { return GetCount() > 0 ? ItemAt(m_selected) : nullptr; }
+
+void CHistoryPane::SortLast() {
+    int last = GetCount() - 1;
+    CHistoryItem* added = ItemAt(last);
+    if (!added) return;
+    FILETIME time = added->Time(nullptr);
+    for (int i = 0; i < last; ++i) {
+        CHistoryItem* listed = ItemAt(i);
+        if (listed && !Later(listed->Time(nullptr), time)) {
+            m_items.Move(last, i);
+            return;
+        }
+    }
+}
+
+BOOL CHistoryPane::Contains(const CHistoryItem* item) {
+    if (!item) return FALSE;
+    FILETIME time = item->Time(nullptr);
+    for (int i = 0; i < GetCount(); ++i) {
+        CHistoryItem* listed = ItemAt(i);
+        if (!listed) continue;
+        FILETIME at = listed->Time(nullptr);
+        int order = CompareFileTime(&at, &time);
+        if (order < 0) break;
+        if (order == 0 && listed->m_kind == item->m_kind) return TRUE;
+    }
+    return FALSE;
+}
+
+void CHistoryPane::AddItem(CHistoryItem* item, bool incremental) {
+    if (!item) return;
+    if (incremental && Contains(item)) {
+        delete item;
+        return;
+    }
+    UINT command = item->m_kind == CHistoryItem::kSms ? kHistorySmsItemCommand : kHistoryCallItemCommand;
+    if (FAILED(AddCustomItem(item, int(command), 0, 0))) {
+        delete item;
+        return;
+    }
+    SortLast();
+}
+
+void CHistoryPane::DropItem(int index) {
+    if (FAILED(DeleteItem(index))) return;
+    m_items.RemoveAt(index);
+}
+
+void CHistoryPane::RemoveCalls() {
+    for (int i = GetCount() - 1; i >= 0; --i) {
+        CHistoryItem* item = ItemAt(i);
+        if (!item || item->m_kind == CHistoryItem::kCall) DropItem(i);
+    }
+}
+
+void CHistoryPane::RemoveSms(BOOL received, BOOL sent) {
+    for (int i = GetCount() - 1; i >= 0; --i) {
+        auto* sms = dynamic_cast<CSmsHistoryItem*>(ItemAt(i));
+        if (!sms) continue;
+        bool incoming = sms->m_message && sms->m_message->incoming;
+        if ((incoming && received) || (!incoming && sent)) DropItem(i);
+    }
+}
+
+void CHistoryPane::CutToLimit() {
+    int limit = Limit();
+    while (GetCount() > limit) DropItem(GetCount() - 1);
+}
+
+void CHistoryPane::ApplyListStyle() {
+    int hi = QorIsHiRes() ? 0 : 4;
+    SetItemHeights(2 * m_rowBase + 8 - hi, 3 * m_rowBase + 8 - hi);
+    Init(m_window, m_window, CPaneBase::m_instance, GetCount() > kStyleThreshold ? Arrows | Scrollbar : 0, TRUE);
+    if (m_selected >= GetCount()) m_selected = 0;
+    Select(0, TRUE);
+    ScrollTo(0, TRUE);
+}
+
+namespace {
+
+// Whether a call passes the call filter: 1 incoming, 2 outgoing, 3 missed, 0 all.
+bool PassesCallFilter(int filter, IOM iom) {
+    switch (filter) {
+        case 1:
+            return iom == IOM_INCOMING;
+        case 2:
+            return iom == IOM_OUTGOING;
+        case 3:
+            return iom == IOM_MISSED;
+        default:
+            return true;
+    }
+}
+
+// Whether a call starts later than the cut-off (local time); every call when there is none.
+bool AfterCutOff(const CALLLOGENTRY& entry, const FILETIME& cutOff) {
+    if (IsZero(cutOff)) return true;
+    return Later(ToLocal(entry.ftStartTime), cutOff);
+}
+
+}  // namespace
+
+void CHistoryPane::LoadCalls() {
+    ++m_reads.fullCalls;
+    int filter = m_options ? m_options->callHistory : 0, limit = Limit(), listed = 0;
+    FILETIME cutOff = CutOff();
+    ReadCallLog([&](const CALLLOGENTRY& entry) {
+        if (!PassesCallFilter(filter, entry.iom)) return true;
+        if (!AfterCutOff(entry, cutOff)) return false;
+        auto* item = new (std::nothrow) CCallHistoryItem(entry);
+        if (item && !item->IsComplete()) {
+            delete item;
+            item = nullptr;
+        }
+        if (item) {
+            AddItem(item, false);
+            if (IsZero(m_newestCall) || Later(entry.ftStartTime, m_newestCall)) m_newestCall = entry.ftStartTime;
+            ++listed;
+        }
+        return listed < limit;
+    });
+    if (listed == 0) m_newestCall = Now();
+}
+
+void CHistoryPane::LoadNewCalls() {
+    ++m_reads.newCalls;
+    int filter = m_options ? m_options->callHistory : 0;
+    FILETIME cutOff = CutOff(), since = m_newestCall, newest = m_newestCall;
+    ReadCallLog([&](const CALLLOGENTRY& entry) {
+        if (!Later(entry.ftStartTime, since)) return false;
+        if (Later(entry.ftStartTime, newest)) newest = entry.ftStartTime;
+        if (!PassesCallFilter(filter, entry.iom)) return true;
+        if (!AfterCutOff(entry, cutOff)) return false;
+        auto* item = new (std::nothrow) CCallHistoryItem(entry);
+        if (item && item->IsComplete())
+            AddItem(item, true);
+        else
+            delete item;
+        return true;
+    });
+    m_newestCall = newest;
+}
+
+namespace {
+
+// Lists one direction's records into the pane's list; whether any was listed.
+template <class Add>
+bool ListSms(std::initializer_list<SmsFolderKind> kinds, int count, const FILETIME& bound, FILETIME& newest, Add add) {
+    CSmsStore* store = CSmsStore::Instance();
+    if (!store) return false;
+    CQorPtrArray records(0, 8);
+    for (SmsFolderKind kind : kinds) store->List(&records, count, bound, kind);
+    bool listed = false;
+    for (int i = 0; i < records.GetCount(); ++i) {
+        auto* record = static_cast<SmsRecord*>(records.GetAt(i));
+        if (!record) continue;
+        records.SetAt(i, nullptr);
+        FILETIME time = record->time;
+        if (!add(record)) continue;
+        listed = true;
+        if (IsZero(newest) || Later(time, newest)) newest = time;
+    }
+    records.DeleteAll<SmsRecord>();
+    return listed;
+}
+
+}  // namespace
+
+void CHistoryPane::LoadAllSms(BOOL received, BOOL sent) {
+    int sms = m_options ? m_options->smsHistory : 0, limit = Limit();
+    FILETIME bound = CutOff();
+    auto add = [&](SmsRecord* record) {
+        auto* item = new (std::nothrow) CSmsHistoryItem(record);
+        if (!item) {
+            delete record;
+            return false;
+        }
+        AddItem(item, false);
+        return true;
+    };
+    if (received && (sms == 0 || sms == 1)) {
+        ++m_reads.fullReceived;
+        if (!ListSms({kSmsFolderReceived}, limit, bound, m_newestReceived, add)) m_newestReceived = Now();
+    }
+    if (sent && (sms == 0 || sms == 2)) {
+        ++m_reads.fullSent;
+        if (!ListSms({kSmsFolderOutgoing, kSmsFolderSent}, limit, bound, m_newestSent, add)) m_newestSent = Now();
+    }
+}
+
+void CHistoryPane::LoadNewSms(BOOL received, BOOL sent) {
+    auto loadNew = [&](std::initializer_list<SmsFolderKind> kinds, FILETIME& newest) {
+        FILETIME since = newest;
+        ListSms(kinds, kIncrementalSmsCount, ToLocal(since), newest, [&](SmsRecord* record) {
+            if (!Later(record->time, since)) {
+                delete record;
+                return false;
+            }
+            auto* item = new (std::nothrow) CSmsHistoryItem(record);
+            if (!item) {
+                delete record;
+                return false;
+            }
+            AddItem(item, true);
+            return true;
+        });
+    };
+    if (received) {
+        ++m_reads.newReceived;
+        loadNew({kSmsFolderReceived}, m_newestReceived);
+    }
+    if (sent) {
+        ++m_reads.newSent;
+        loadNew({kSmsFolderOutgoing, kSmsFolderSent}, m_newestSent);
+    }
+}
+
+void CHistoryPane::Reload(BOOL calls, BOOL received, BOOL sent) {
+    if (!m_options) return;
+    bool callsOn = m_options->callHistory != 4, smsOn = m_options->smsHistory != 3;
+    if (calls && received && sent) {
+        Clear();
+    } else {
+        if (calls) RemoveCalls();
+        if (received || sent) RemoveSms(received, sent);
+    }
+    if (calls) m_newestCall = FILETIME{};
+    if (received) m_newestReceived = FILETIME{};
+    if (sent) m_newestSent = FILETIME{};
+    if (calls && callsOn) LoadCalls();
+    if ((received || sent) && smsOn) LoadAllSms(received, sent);
+    if (calls) m_callCount = CallLogCount();
+    if (received) m_receivedCount = ReceivedSmsCount();
+    if (sent) m_sentCount = SentSmsCount();
+    CutToLimit();
+    ApplyListStyle();
+    CContactsMainWnd* main = ContactsMainWindow();
+    if (main && main->ActivePane() == this && callsOn) ResetMissedCallCount();
+}
+
+void CHistoryPane::RefreshNew(BOOL calls, BOOL received, BOOL sent) {
+    if (!m_options) return;
+    int sms = m_options->smsHistory;
+    if (calls && m_options->callHistory != 4) LoadNewCalls();
+    LoadNewSms(received && (sms == 0 || sms == 1), sent && (sms == 0 || sms == 2));
+    CutToLimit();
+    ApplyListStyle();
+}
+
+void CHistoryPane::ReloadAll() { Reload(TRUE, TRUE, TRUE); }
+
+// ---- The refresh -------------------------------------------------------------------------------
+
+LRESULT CHistoryPane::UserMessage(HWND window, UINT message, WPARAM wParam, LPARAM) {
+    if (!m_options) return -1;
+    bool callsOn = m_options->callHistory != 4;
+    bool receivedOn = m_options->smsHistory == 0 || m_options->smsHistory == 1;
+    bool sentOn = m_options->smsHistory == 0 || m_options->smsHistory == 2;
+    bool calls = false, received = false, sent = false;
+    switch (message) {
+        case kTimeMessage:
+            if (!window || !IsWindowVisible(window)) return 1;
+            if (callsOn && CallLogCount() < m_callCount) {
+                WaitCursor wait;
+                Reload(TRUE, FALSE, FALSE);
+            }
+            if (receivedOn && ReceivedSmsCount() < m_receivedCount) {
+                WaitCursor wait;
+                Reload(FALSE, TRUE, FALSE);
+            }
+            if (sentOn && SentSmsCount() < m_sentCount) {
+                WaitCursor wait;
+                Reload(FALSE, FALSE, TRUE);
+            }
+            received = receivedOn && Later(NewestInboxTime(), m_newestReceived);
+            sent = sentOn && Later(NewestSentTime(), m_newestSent);
+            calls = callsOn && Later(LatestCallTime(), m_newestCall);
+            break;
+        case kMissedCallsMessage:
+            calls = callsOn && Later(LatestCallTime(), m_newestCall);
+            break;
+        case kPhoneStatusMessage:
+            if (DWORD(wParam) & kStatusIgnored) return 1;
+            calls = callsOn && Later(LatestCallTime(), m_newestCall);
+            break;
+        case kUnreadSmsMessage:
+            received = receivedOn && Later(NewestInboxTime(), m_newestReceived);
+            sent = sentOn && Later(NewestSentTime(), m_newestSent);
+            SyncReadState();
+            break;
+        default:
+            return -1;
+    }
+    if (calls || received || sent) {
+        WaitCursor wait;
+        RefreshNew(calls, received, sent);
+        if (window) InvalidateRect(window, &m_listRect, FALSE);
+    }
+    return 1;
+}
+
+// ---- Menu and commands -------------------------------------------------------------------------
+
+void CHistoryPane::AddMenuItems() {
+    if (!m_menu) return;
+    CHistoryItem* item = SelectedItem();
+    auto* call = dynamic_cast<CCallHistoryItem*>(item);
+    int needsItem = item ? 0 : QorListItem::Disabled;
+    if (item && item->m_kind == CHistoryItem::kSms) m_menu->AddTextItem(u"SMS Reply", kHistorySmsReplyCommand, 0, 0);
+    if (call && call->m_addable) m_menu->AddTextItem(u"Add to Contacts", kHistoryAddToContactsCommand, 0, 0);
+    // A call listed without a number has nothing to call back.
+    if (!call || call->m_hasNumber) m_menu->AddTextItem(u"Call", kHistoryCallCommand, needsItem, 0);
+    m_menu->AddTextItem(u"Compose SMS", kHistoryComposeSmsCommand, 0, 0);
+    m_menu->AddResourceTextItem(kConversationText, CPaneBase::m_instance, kHistoryConversationCommand, needsItem, 0);
+    m_menu->AddTextItem(u"Mark All as Read", kHistoryMarkAllReadCommand, 0, 0);
+    m_menu->AddTextItem(u"Delete", kHistoryDeleteMenuCommand, 0, 0);
+}
+
+void CHistoryPane::ShowDeleteMenu() {
+    if (!m_menu) return;
+    m_menu->Clear();
+    m_menu->AddHeader(u"Delete");
+    m_menu->AddTextItem(u"Delete entry", kHistoryDeleteEntryCommand, SelectedItem() ? 0 : QorListItem::Disabled, 0);
+    m_menu->AddTextItem(u"Delete all calls", kHistoryDeleteAllCallsCommand, 0, 0);
+    m_menu->AddTextItem(u"Delete all SMS", kHistoryDeleteAllSmsCommand, 0, 0);
+    m_menu->AddTextItem(u"Delete all", kHistoryDeleteAllCommand, 0, 0);
+    m_menu->Select(0, TRUE);
+    // The menu that just closed refuses to open again so soon.
+    Sleep(kMenuReopenPause);
+    int w = m_rect.right - m_rect.left;
+    m_menu->Show(m_window, CPaneBase::m_instance, WrapAround | ShowSelection, w / 6, 10, w * 2 / 3, m_rect.bottom - 10,
+                 CQorPopupMenu::KeepBottom);
+}
+
+int CHistoryPane::Find(int kind, const FILETIME& time, const WCHAR* number) const {
+    for (int i = 0; i < GetCount(); ++i) {
+        CHistoryItem* item = ItemAt(i);
+        if (item && item->m_kind == kind && Same(item->Time(nullptr), time) &&
+            SameText(item->Number(), number))
+            return i;
+    }
+    return -1;
+}
+
+void CHistoryPane::OpenItem(UINT command) {
+    CHistoryItem* selected = SelectedItem();
+    ItemWindow run = command == kHistorySmsItemCommand    ? smsWindow
+                     : command == kHistoryCallItemCommand ? callWindow
+                                                          : conversationWindow;
+    if (!selected || !run) return;
+    // The window runs its own loop while the refresh may rebuild or cut the list: it gets a copy,
+    // and the listed item is found again by its key when it returns.
+    CHistoryItem* copy = selected->Clone();
+    if (!copy) return;
+    run(this, copy);
+    if (command == kHistorySmsItemCommand) {
+        int index = Find(copy->m_kind, copy->Time(nullptr), copy->Number());
+        auto* sms = dynamic_cast<CSmsHistoryItem*>(ItemAt(index));
+        if (sms && sms->m_message) sms->m_message->read = 1;
+    }
+    delete copy;
+    if (m_window) InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void CHistoryPane::StartMessaging(const WCHAR* to) {
+    std::u16string line = u"-service \"SMS\" -to \"";
+    line += to ? to : u"";
+    line += u"\"";
+    programStarter(u"tmail.exe", line.c_str());
+}
+
+LRESULT CHistoryPane::Command(WPARAM wParam, LPARAM) {
+    UINT command = LOWORD(wParam);
+    CHistoryItem* item = SelectedItem();
+    switch (command) {
+        case kHistorySmsItemCommand:
+        case kHistoryCallItemCommand:
+        case kHistoryConversationCommand:
+            OpenItem(command);
+            break;
+        case kHistoryCallCommand: {
+            if (!item) break;
+            // Only a number the phone can dial is handed to it.
+            if (!IsDialableNumber(item->Number())) {
+                MessageBeep(MB_ICONHAND);
+                break;
+            }
+            PHONEMAKECALLINFO info{};
+            info.cbSize = sizeof(info);
+            info.pszDestAddress = item->Number();
+            PhoneMakeCall(&info);
+            break;
+        }
+        case kHistorySmsReplyCommand:
+            if (!item || item->m_kind != CHistoryItem::kSms) break;
+            // The sender's address goes inside quotes on a command line: only a number may.
+            if (!IsDialableNumber(item->Number())) {
+                MessageBeep(MB_ICONHAND);
+                break;
+            }
+            StartMessaging(item->Number());
+            break;
+        case kHistoryComposeSmsCommand:
+            StartMessaging(u"");
+            break;
+        case kHistoryAddToContactsCommand: {
+            auto* call = dynamic_cast<CCallHistoryItem*>(item);
+            CPoomSession* session = CPoomSession::Instance();
+            if (!call || !call->m_addable || !session) break;
+            ShowWindow(m_window, SW_HIDE);
+            session->NewContact(m_window, call->Number());
+            ShowWindow(m_window, SW_SHOW);
+            break;
+        }
+        case kHistoryMarkAllReadCommand:
+            if (!m_options) break;
+            if (m_options->callHistory != 4) ResetMissedCallCount();
+            if (m_options->smsHistory != 3)
+                if (CSmsStore* store = CSmsStore::Instance()) store->MarkNewestRead(int(GetUnreadSmsCount()));
+            break;
+        case kHistoryDeleteMenuCommand:
+            ShowDeleteMenu();
+            break;
+        case kHistoryDeleteEntryCommand:
+            if (item && !DeleteSelected()) MessageBeep(MB_ICONHAND);
+            if (m_window) InvalidateRect(m_window, nullptr, FALSE);
+            break;
+        case kHistoryDeleteAllSmsCommand:
+            if (Ask(u"Are you sure you want to permanently delete your SMS history?") && !DeleteAllSms())
+                MessageBeep(MB_ICONHAND);
+            break;
+        case kHistoryDeleteAllCallsCommand:
+            if (Ask(u"Are you sure you want to permanently delete your call history?") && !DeleteAllCalls())
+                MessageBeep(MB_ICONHAND);
+            break;
+        case kHistoryDeleteAllCommand:
+            if (Ask(u"Are you sure you want to permanently delete your history?")) {
+                bool sms = DeleteAllSms();
+                bool calls = DeleteAllCalls();
+                if (!sms || !calls) MessageBeep(MB_ICONHAND);
+            }
+            break;
+        default:
+            return -1;
+    }
+    return 1;
+}
+
+bool CHistoryPane::Ask(const WCHAR* question) {
+    CQuestionBox box;
+    box.SetSkin(m_backBuffer, m_skinPainter, TRUE, TRUE);
+    return box.Ask(question, m_window, CPaneBase::m_instance, 1) == CQuestionBox::kYes;
+}
+
+// ---- Deleting ----------------------------------------------------------------------------------
+
+bool CHistoryPane::DeleteSelected() {
+    CHistoryItem* item = SelectedItem();
+    if (!item) return false;
+    HRESULT hr = E_FAIL;
+    if (auto* sms = dynamic_cast<CSmsHistoryItem*>(item)) {
+        CSmsStore* store = CSmsStore::Instance();
+        if (sms->m_message && store) hr = store->DeleteMessage(sms->m_message);
+    } else {
+        FILETIME start = item->Time(nullptr);
+        hr = CCallLogDb::DeleteEntry(&start);
+    }
+    // The entry leaves the list when the store deleted it or no longer holds it.
+    if (FAILED(hr)) return false;
+    RemoveItem(m_selected);
+    return true;
+}
+
+bool CHistoryPane::DeleteAllSms() {
+    CSmsStore* store = CSmsStore::Instance();
+    HRESULT hr = store ? store->DeleteAll() : E_FAIL;
+    // What is left is shown: every folder is read again.
+    Reload(FALSE, TRUE, TRUE);
+    if (m_window) InvalidateRect(m_window, nullptr, FALSE);
+    return SUCCEEDED(hr);
+}
+
+bool CHistoryPane::DeleteAllCalls() {
+    // An empty log has nothing to delete, which the database reports as a failure.
+    HRESULT hr = CallLogCount() > 0 ? CCallLogDb::DeleteAll() : S_OK;
+    Reload(TRUE, FALSE, FALSE);
+    if (m_window) InvalidateRect(m_window, nullptr, FALSE);
+    return SUCCEEDED(hr);
+}

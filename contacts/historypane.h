@@ -1,10 +1,136 @@
-// CHistoryPane: the pane of the merged call and message history. For now it shows the page background and takes no
-// input.
+// CHistoryPane: the pane of the merged call and message history: the phone's call log and the SMS
+// folders in one finger-scrolled list, newest first, filtered and capped by the options, kept
+// current by the phone's state messages, and the commands that call back, reply and delete.
 #pragma once
 
-#include "contacts/panebase.h"
+#include <hostce/file.h>
 
-class CHistoryPane : public CPaneBase {
+#include "contacts/historyitem.h"
+#include "contacts/panebase.h"
+#include "framework/qortouchlist.h"
+
+class CContactCard;
+class CQorPopupMenu;
+
+// The list items' commands.
+inline constexpr UINT kHistorySmsItemCommand = 5000;
+inline constexpr UINT kHistoryCallItemCommand = 5001;
+// The pane's menu commands.
+inline constexpr UINT kHistoryCallCommand = 6000;
+inline constexpr UINT kHistorySmsReplyCommand = 6001;
+inline constexpr UINT kHistoryComposeSmsCommand = 6003;
+inline constexpr UINT kHistoryAddToContactsCommand = 6004;
+inline constexpr UINT kHistoryConversationCommand = 32777;
+inline constexpr UINT kHistoryMarkAllReadCommand = 32783;
+inline constexpr UINT kHistoryDeleteMenuCommand = 32784;
+inline constexpr UINT kHistoryDeleteEntryCommand = 32785;
+inline constexpr UINT kHistoryDeleteAllSmsCommand = 32786;
+inline constexpr UINT kHistoryDeleteAllCallsCommand = 32787;
+inline constexpr UINT kHistoryDeleteAllCommand = 32788;
+
+class CHistoryPane : public CPaneBase, public CQorTouchList {
 public:
+    // Starts a phone program with a command line; TRUE when it started.
+    typedef BOOL (*ProgramStarter)(const WCHAR* image, const WCHAR* commandLine);
+    // Runs the window a chosen item opens, modally, on a copy of the item the window may keep
+    // until it returns; its end code.
+    typedef INT_PTR (*ItemWindow)(CHistoryPane* pane, const CHistoryItem* item);
+
+    CHistoryPane();
+    ~CHistoryPane() override;
+
+    int Attach(HWND owner, HINSTANCE instance, CQorSurface* backBuffer, CQorSurface* secondSurface,
+               CQorSkinPainter* skinPainter, ContactOptions* options) override;
+    int Attach(HWND owner, HINSTANCE instance, CQorSurface* backBuffer, CQorSurface* secondSurface,
+               CQorSkinPainter* skinPainter, ContactOptions* options, CContactCard* card);
+    int SetRect(int left, int top, int right, int bottom) override;
     int Paint(HDC dc, RECT paneRect, RECT clipBox) override;
+    int PenDown(int x, int y) override;
+    int PenUp(int x, int y) override;
+    int PenMove(int x, int y) override;
+    LRESULT Timer(UINT_PTR timerId, LPARAM lParam) override;
+    LRESULT Char(WPARAM wParam, LPARAM lParam) override;
+    int KeyDown(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT UserMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT Command(WPARAM wParam, LPARAM lParam) override;
+    void AddMenuItems() override;
+    void Shown() override;
+    int HasFocus() override;
+    void DropFocus() override;
+
+    void DrawSelection(CQorSurface& surface, const RECT& rect) override;
+    void DrawItem(CQorSurface* surface, const RECT* rect, QorListItem* item, BOOL selected);
+
+    // Loading (full and incremental) and what the stores hold now.
+    void Reload(BOOL calls, BOOL received, BOOL sent);
+    void RefreshNew(BOOL calls, BOOL received, BOOL sent);
+    void ReloadAll();
+    FILETIME LatestCallTime();
+    ULONG CallLogCount();
+    ULONG ReceivedSmsCount();
+    ULONG SentSmsCount();
+    FILETIME NewestInboxTime();
+    FILETIME NewestSentTime();
+    void SyncReadState();
+    void LoadCalls();
+    void LoadAllSms(BOOL received, BOOL sent);
+    void LoadNewCalls();
+    void LoadNewSms(BOOL received, BOOL sent);
+    void RemoveCalls();
+    void RemoveSms(BOOL received, BOOL sent);
+    // Moves the last item before the first listed item that is not newer than it.
+    void SortLast();
+    // A listed item of the same kind and time (incremental loads' duplicate test).
+    BOOL Contains(const CHistoryItem* item);
+
+    // The most items a load leaves: 100 or 200 for Last 100 and Last 200, else 500.
+    int Limit() const;
+    // The Last month cut-off (local time), or zero when the range is not Last month.
+    FILETIME CutOff() const;
+    CHistoryItem* ItemAt(int index) const;
+    CHistoryItem* SelectedItem() const;
+    // The listed item of the kind, time and address, or -1.
+    int Find(int kind, const FILETIME& time, const WCHAR* number) const;
+
+    // Deleting: the selected entry, every SMS, every call; each reports whether the stores did
+    // all that was asked.
+    bool DeleteSelected();
+    bool DeleteAllSms();
+    bool DeleteAllCalls();
+
+    static void SetProgramStarter(ProgramStarter starter);
+    static void SetItemWindows(ItemWindow sms, ItemWindow call, ItemWindow conversation);
+
+    CContactCard* m_card = nullptr;
+    CQorPopupMenu* m_menu = nullptr;
+    int32_t m_rowBase = 0;
+    ULONG m_callCount = 0;
+    ULONG m_sentCount = 0;
+    ULONG m_receivedCount = 0;
+    FILETIME m_newestCall{};
+    FILETIME m_newestReceived{};
+    FILETIME m_newestSent{};
+    POINT m_lastPen{};
+    RECT m_paneRect{};
+
+    // What the pane read from the stores, source by source (full loads, incremental loads).
+    struct Reads {
+        int fullCalls = 0, fullReceived = 0, fullSent = 0;
+        int newCalls = 0, newReceived = 0, newSent = 0;
+    } m_reads;
+
+private:
+    void ApplyListStyle();
+    void CutToLimit();
+    // Removes the item without moving the view (bulk removals).
+    void DropItem(int index);
+    void AddItem(CHistoryItem* item, bool incremental);
+    void ShowDeleteMenu();
+    bool Ask(const WCHAR* question);
+    void OpenItem(UINT command);
+    void StartMessaging(const WCHAR* to);
 };
+
+// The list of the one History pane, or null while there is none. The conversation window walks its
+// items (CHistoryItem in each owner-drawn item's data).
+CQorTouchList* HistoryItems();

@@ -450,6 +450,12 @@ HRESULT CSmsStore::CountSent(ULONG* count) {
 }
 
 HRESULT CSmsStore::DeleteFromFolder(const SmsRecord* record, SmsFolderKind kind) {
+    bool held = false;
+    return FindAndDelete(record, kind, &held);
+}
+
+HRESULT CSmsStore::FindAndDelete(const SmsRecord* record, SmsFolderKind kind, bool* held) {
+    *held = false;
     IMsgStore* store = nullptr;
     IMAPIFolder* folder = nullptr;
     IMAPITable* table = nullptr;
@@ -465,6 +471,7 @@ HRESULT CSmsStore::DeleteFromFolder(const SmsRecord* record, SmsFolderKind kind)
         if (!id.empty()) break;
     }
     Release(table);
+    *held = !id.empty();
     HRESULT deleted = id.empty() ? E_FAIL : DeleteEntries(folder, {id});
     Release(folder);
     Release(store);
@@ -474,10 +481,16 @@ HRESULT CSmsStore::DeleteFromFolder(const SmsRecord* record, SmsFolderKind kind)
 }
 
 HRESULT CSmsStore::DeleteMessage(const SmsRecord* record) {
+    // A message no folder holds is gone already; one a folder held but could not delete is a
+    // failure, so its caller keeps showing it.
+    HRESULT failed = kSmsNotHeld;
     for (SmsFolderKind kind : {kSmsFolderReceived, kSmsFolderSent, kSmsFolderOutgoing}) {
-        if (SUCCEEDED(DeleteFromFolder(record, kind))) return 0;
+        bool held = false;
+        HRESULT hr = FindAndDelete(record, kind, &held);
+        if (held && SUCCEEDED(hr)) return 0;
+        if (held) failed = hr;
     }
-    return E_FAIL;
+    return failed;
 }
 
 HRESULT CSmsStore::DeleteAllInFolder(SmsFolderKind kind) {
@@ -501,8 +514,10 @@ HRESULT CSmsStore::DeleteAllInFolder(SmsFolderKind kind) {
     return FAILED(deleted) ? deleted : loggedOff;
 }
 
-void CSmsStore::DeleteAll() {
+HRESULT CSmsStore::DeleteAll() {
     for (SmsFolderKind kind : {kSmsFolderReceived, kSmsFolderSent, kSmsFolderOutgoing}) {
-        if (FAILED(DeleteAllInFolder(kind))) break;
+        HRESULT hr = DeleteAllInFolder(kind);
+        if (FAILED(hr)) return hr;
     }
+    return S_OK;
 }

@@ -17,6 +17,9 @@ enum SmsFolderKind {
     kSmsFolderSent = 2,
 };
 
+// DeleteMessage's result when no folder holds the message: nothing is left to delete.
+inline constexpr HRESULT kSmsNotHeld = S_FALSE;
+
 class CSmsStore {
 public:
     // The process's store, made on first use; null when it cannot be allocated.
@@ -44,16 +47,21 @@ public:
     HRESULT CountSent(ULONG* count);
     // Deletes the record's message from the folder; E_FAIL when the folder does not hold it.
     HRESULT DeleteFromFolder(const SmsRecord* record, SmsFolderKind kind);
-    // Tries the received, sent and outgoing folders in turn: 0 when one held it, else E_FAIL.
+    // Tries the received, sent and outgoing folders in turn: 0 when one held it and deleted it,
+    // kSmsNotHeld when none holds it, else the failed delete's error.
     HRESULT DeleteMessage(const SmsRecord* record);
     HRESULT DeleteAllInFolder(SmsFolderKind kind);
-    // Empties the received, sent and outgoing folders in turn; a failing folder stops.
-    void DeleteAll();
+    // Empties the received, sent and outgoing folders in turn; a failing folder stops, and its
+    // error is the result.
+    HRESULT DeleteAll();
 
 private:
     CSmsStore();
     ~CSmsStore();
 
+    // Deletes the record's message from the folder: whether the folder held it, and the delete's
+    // result (E_FAIL when not held).
+    HRESULT FindAndDelete(const SmsRecord* record, SmsFolderKind kind, bool* held);
     HRESULT OpenFolder(SmsFolderKind kind, IMsgStore** store, IMAPIFolder** folder);
     HRESULT OpenContents(SmsFolderKind kind, LPSPropTagArray columns, IMsgStore** store, IMAPIFolder** folder,
                          IMAPITable** table);

@@ -16,6 +16,7 @@
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorpage.h"
 #include "framework/qortouchlist.h"
+#include "framework/questionbox.h"
 #include "pimdata/poomsession.h"
 
 namespace contactstest {
@@ -55,6 +56,29 @@ public:
 inline void NotingPane::AddMenuItems() {
     if (CContactsMainWnd* main = ContactsMainWindow()) main->m_menu.AddTextItem(u"Pane item", 40001, 0, 0);
 }
+
+// Answers the next question box the program opens, as the person would with a soft key, and keeps
+// what it asked.
+class ScriptedQuestion {
+public:
+    ScriptedQuestion(INT_PTR answer, std::u16string* asked) {
+        s_answer = answer;
+        s_asked = asked;
+        CQorPage::SetActivationHook(&Activated);
+    }
+    ~ScriptedQuestion() { CQorPage::SetActivationHook(&ContactsTalkKeyActivation); }
+
+private:
+    static void Activated(HWND window, WPARAM wParam, LPARAM lParam) {
+        ContactsTalkKeyActivation(window, wParam, lParam);
+        auto* box = dynamic_cast<CQuestionBox*>(reinterpret_cast<CQorWnd*>(GetWindowLongPtrW(window, GWL_USERDATA)));
+        if (LOWORD(wParam) != WA_ACTIVE || !box) return;
+        if (s_asked && box->m_text) *s_asked = box->m_text;
+        PostMessageW(window, WM_KEYUP, s_answer == CQuestionBox::kYes ? VK_F1 : VK_F2, 0);
+    }
+    static inline INT_PTR s_answer = 0;
+    static inline std::u16string* s_asked = nullptr;
+};
 
 class ContactsFixture : public hostce::test::DeviceTest {
 protected:

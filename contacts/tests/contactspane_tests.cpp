@@ -71,29 +71,6 @@ TEST(BoundsRecord, SetToRectExtendAndMoveToOrigin) {
     }
 }
 
-// Answers the next question box the program opens, as the person would with a soft key, and keeps
-// what it asked.
-class ScriptedQuestion {
-public:
-    ScriptedQuestion(INT_PTR answer, std::u16string* asked) {
-        s_answer = answer;
-        s_asked = asked;
-        CQorPage::SetActivationHook(&Activated);
-    }
-    ~ScriptedQuestion() { CQorPage::SetActivationHook(&ContactsTalkKeyActivation); }
-
-private:
-    static void Activated(HWND window, WPARAM wParam, LPARAM lParam) {
-        ContactsTalkKeyActivation(window, wParam, lParam);
-        auto* box = dynamic_cast<CQuestionBox*>(reinterpret_cast<CQorWnd*>(GetWindowLongPtrW(window, GWL_USERDATA)));
-        if (LOWORD(wParam) != WA_ACTIVE || !box) return;
-        if (s_asked && box->m_text) *s_asked = box->m_text;
-        PostMessageW(window, WM_KEYUP, s_answer == CQuestionBox::kYes ? VK_F1 : VK_F2, 0);
-    }
-    static inline INT_PTR s_answer = 0;
-    static inline std::u16string* s_asked = nullptr;
-};
-
 class ContactsPaneTest : public ContactsFixture {
 protected:
     void TearDown() override {

@@ -119,7 +119,9 @@ TEST_F(TabBar, EnterSwitchesToTheCurrentTabOnlyWhenItIsNotTheShownPane) {
     Run();
     EXPECT_EQ(main->ActivePaneIndex(), kPaneHistory);
     EXPECT_TRUE(Shown());
-    // Exit hides the window.
+    // Exit hides the window: the bar has the focus again first, as the pane's list takes the arrow
+    // keys while the pane has it.
+    Bar().m_hasFocus = 1;
     Key(VK_RIGHT);
     Key(VK_RETURN);
     Run();

@@ -141,8 +141,8 @@ TEST_F(SmsStoreTest, DeletesSentAndOutgoingMessagesByTheKeyTheyAreListedWith) {
     List(0, {}, kSmsFolderOutgoing);
     EXPECT_EQ(CSmsStore::Instance()->DeleteMessage(At(0)), 0);
     EXPECT_TRUE(SmsInFolder(kOutbox).empty());
-    // Gone from the store: all three folders are tried and none holds it.
-    EXPECT_EQ(CSmsStore::Instance()->DeleteMessage(At(0)), E_FAIL);
+    // Gone from the store: all three folders are tried and none holds it, which is no failure.
+    EXPECT_EQ(CSmsStore::Instance()->DeleteMessage(At(0)), kSmsNotHeld);
 }
 
 TEST_F(SmsStoreTest, AMessageWithoutSenderNeitherCrashesNorMatchesAnotherAddress) {
@@ -169,10 +169,15 @@ TEST_F(SmsStoreTest, AFailedDeleteIsReportedAsAFailure) {
     List(0, {}, kSmsFolderReceived);
     FailSmsDeletes(true);
     EXPECT_LT(CSmsStore::Instance()->DeleteFromFolder(At(0), kSmsFolderReceived), 0);
-    EXPECT_EQ(CSmsStore::Instance()->DeleteMessage(At(0)), E_FAIL);
+    // Held but not deleted: a failure, not "gone already".
+    EXPECT_LT(CSmsStore::Instance()->DeleteMessage(At(0)), 0);
     EXPECT_LT(CSmsStore::Instance()->DeleteAllInFolder(kSmsFolderReceived), 0);
+    // The first folder fails: the rest stay and the failure is the result.
+    PutSentSms(kSentItems, {u"+1"}, u"out", kBase);
+    EXPECT_LT(CSmsStore::Instance()->DeleteAll(), 0);
     FailSmsDeletes(false);
     EXPECT_EQ(SmsInFolder(kInbox).size(), 1u);
+    EXPECT_EQ(SmsInFolder(kSentItems).size(), 1u);
 }
 
 TEST_F(SmsStoreTest, DeletingAFolderDeletesEveryMessage) {
@@ -182,7 +187,7 @@ TEST_F(SmsStoreTest, DeletingAFolderDeletesEveryMessage) {
     EXPECT_EQ(CSmsStore::Instance()->DeleteAllInFolder(kSmsFolderReceived), S_OK);
     EXPECT_TRUE(SmsInFolder(kInbox).empty());
     EXPECT_EQ(SmsInFolder(kSentItems).size(), 3u);
-    CSmsStore::Instance()->DeleteAll();
+    EXPECT_EQ(CSmsStore::Instance()->DeleteAll(), S_OK);
     EXPECT_TRUE(SmsInFolder(kSentItems).empty());
     EXPECT_TRUE(SmsInFolder(kOutbox).empty());
 }

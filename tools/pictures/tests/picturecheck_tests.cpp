@@ -31,6 +31,7 @@ std::map<std::string, std::set<unsigned>> FrameworkPictures() {
     auto& contacts = loads["contacts"];
     contacts = {160, 161, 162, 173, 174, 175};  // backdrop, row selection, letter bubble font, menu frame
     contacts.insert(170);                       // the Contacts pane's letter bubble
+    contacts.insert({311, 312});                // the History rows' icons
     AddRow(&contacts, kContactsThemeTable, 8, 176);
     AddRow(&contacts, kContactsThemeTable, 8, 178);
     // The tab bar: the highlights, the tabs' icons, the scheme's marks and the focus glow.

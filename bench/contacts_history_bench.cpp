@@ -1,0 +1,111 @@
+// The History pane in-process at 480 x 640: a full reload merging 500 calls and 500 SMS messages, and
+// one coasting frame of that list (the list moved, the pane drawn and copied to the screen); each
+// printed against its goal.
+#include <benchmark/benchmark.h>
+#include <calllogstore.h>
+#include <inputinjector.h>
+#include <messagestore.h>
+#include <tempdevice.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "contacts/contactsmainwnd.h"
+#include "contacts/historypane.h"
+#include "contacts/paneindex.h"
+#include "framework/qorhardwarekeys.h"
+#include "framework/qorpage.h"
+#include "pimdata/poomsession.h"
+
+namespace {
+
+double reloadMs = -1, frameMs = -1;
+
+// The program's main window on History over a phone with 500 calls and 500 messages.
+struct Scene {
+    hostce::test::TempDevice device;
+    std::unique_ptr<CContactsMainWnd> main;
+    Scene() {
+        hostce::test::UseScreen(480, 640);
+        FILETIME now{};
+        GetSystemTimeAsFileTime(&now);
+        int64_t minute = 600000000LL, start = ((int64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime) - 2000 * minute;
+        for (int i = 0; i < 500; ++i) {
+            hostce::test::LoggedCall call;
+            call.start = start + 2 * i * minute;
+            call.end = call.start + minute / 2;
+            call.iom = i % 3;
+            call.number = u"+14255550" + std::u16string(1, char16_t(u'0' + i % 10)) + u"00";
+            call.name = i % 2 ? u"Ann Baker" : u"";
+            hostce::test::PutCall(call);
+            hostce::test::PutReceivedSms(u"+4412345678" + std::u16string(1, char16_t(u'0' + i % 10)),
+                                         u"Lunch at one? The new place on the corner.", start + (2 * i + 1) * minute,
+                                         i % 2 == 0);
+        }
+        CQorPage::SetTemplateId(kQorContactsPageTemplate);
+        main = std::make_unique<CContactsMainWnd>(kPaneHistory);
+        main->Create(kContactsTitle, nullptr, GetModuleHandleW(nullptr), kContactsClass, 0, 0, 480, 640, 0,
+                     WS_VISIBLE);
+        hostce::test::PumpMessages();
+        UpdateWindow(main->window);
+    }
+    ~Scene() {
+        main.reset();
+        CQorHardwareKeys::Release();
+        CPoomSession::Shutdown();
+    }
+};
+
+void FullReload(benchmark::State& state) {
+    Scene scene;
+    CHistoryPane& pane = scene.main->m_historyPane;
+    for (auto _ : state) {
+        pane.ReloadAll();
+        if (pane.GetCount() != 500) state.SkipWithError("not 500 entries");
+    }
+}
+BENCHMARK(FullReload)->Unit(benchmark::kMillisecond);
+
+void CoastingFrame(benchmark::State& state) {
+    Scene scene;
+    CHistoryPane& pane = scene.main->m_historyPane;
+    HWND window = scene.main->window;
+    int step = 7;
+    for (auto _ : state) {
+        if (pane.m_offset + step > pane.MaxOffset() || pane.m_offset + step < 0) step = -step;
+        pane.ScrollTo(pane.m_offset + step, TRUE);
+        InvalidateRect(window, &pane.m_listRect, FALSE);
+        UpdateWindow(window);
+    }
+}
+BENCHMARK(CoastingFrame)->Unit(benchmark::kMicrosecond);
+
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (!run.iterations) continue;
+            double ms = run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 0.001 : 1.0);
+            if (run.benchmark_name().rfind("FullReload", 0) == 0) reloadMs = ms;
+            if (run.benchmark_name().rfind("CoastingFrame", 0) == 0) frameMs = ms;
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto line = [](const char* what, double value, double goal) {
+        if (value < 0) return;
+        std::printf("%s: %.3g ms (goal: under %.0f ms%s)\n", what, value, goal, value < goal ? ", met" : ", NOT met");
+    };
+    line("a full reload merging 500 calls and 500 SMS", reloadMs, 20);
+    line("one coasting frame of that list at 480 x 640", frameMs, 1);
+    benchmark::Shutdown();
+    return 0;
+}

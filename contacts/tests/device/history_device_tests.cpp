@@ -1,0 +1,182 @@
+// The History pane as it runs on the phone: a message that arrives shows at the top in yellow, a
+// call the caller gave up on shows as missed and showing History clears the missed-call count, and
+// "Delete entry" takes a call out of the phone's call log.
+#include <calllogstore.h>
+#include <devicetest.h>
+#include <inputinjector.h>
+#include <pixels.h>
+#include <runningdevice.h>
+#include <statevalues.h>
+#include <waituntil.h>
+
+#include <signal.h>
+
+#include <hostce/phonenetwork.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "contacts/contactsmainwnd.h"
+#include "contacts/historypane.h"
+#include "contacts/paneindex.h"
+#include "framework/qordraw.h"
+#include "framework/qorhardwarekeys.h"
+#include "framework/qorpage.h"
+#include "gdi/png.h"
+#include "pimdata/poomsession.h"
+
+namespace hostce::test {
+namespace {
+
+const std::string kTool = VESK_DEVICE_TOOL;
+const std::string kContacts = VESK_CONTACTS;
+const std::string kShots = VESK_SCREENSHOT_DIR;
+constexpr int kWidth = 480, kHeight = 640;
+constexpr int kSyncMs = 10000;
+
+bool Sync() { return SyncDevice(kSyncMs); }
+
+bool ContactsInFront() {
+    std::vector<DeviceWindow> windows;
+    std::vector<DeviceProgram> programs;
+    ListDeviceWindows(windows, programs);
+    for (const auto& w : windows)
+        if (w.program == "veskcontacts" && w.className == kContactsClass) return w.visible && w.foreground;
+    return false;
+}
+
+int StartAgain(const std::vector<std::string>& args) {
+    ChildProcess second(kContacts, args);
+    int code = -1;
+    if (!second.WaitFor(10000, code)) return -2;
+    return code;
+}
+
+bool ProcessGone(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+struct EndAtLast {
+    int pid = 0;
+    ~EndAtLast() {
+        if (pid > 0 && !ProcessGone(pid)) kill(pid, SIGKILL);
+    }
+};
+
+bool Key(UINT key) { return SendDeviceKey(key, false) && SendDeviceKey(key, true) && Sync(); }
+
+// The top row's name area on the device's screen, from the program's own layout.
+RECT TopRowNameArea() {
+    UseScreen(kWidth, kHeight);
+    QorForgetDisplayBpp();
+    CQorPage::SetTemplateId(kQorContactsPageTemplate);
+    RECT area{};
+    {
+        CContactsMainWnd main(kPaneHistory);
+        if (main.Create(kContactsTitle, nullptr, GetModuleHandleW(nullptr), kContactsClass, 0, 0, kWidth, kHeight, 0,
+                        WS_VISIBLE) != 1)
+            return area;
+        PumpMessages();
+        CHistoryPane& pane = main.m_historyPane;
+        int small = GetSystemMetrics(SM_CXSMICON);
+        RECT row{pane.m_itemRect.left, pane.m_itemRect.top, pane.m_itemRect.right - small / 16,
+                 pane.m_itemRect.top + 3 * small + 8};
+        CSmsHistoryItem item(nullptr);
+        area = item.NameArea(MainIconStrip(), row);
+    }
+    CQorHardwareKeys::Release();
+    CPoomSession::Shutdown();
+    QorForgetDisplayBpp();
+    return area;
+}
+
+int YellowIn(const std::string& path, const RECT& area) {
+    if (!Sync() || !SaveDeviceScreenshot(path)) return -1;
+    auto shot = LoadPng(path);
+    if (!shot || shot->width != kWidth) return -1;
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            COLORREF c = shot->Read(x, y);
+            n += GetRValue(c) > 0xF0 && GetGValue(c) > 0xF0 && GetBValue(c) < 0x20 ? 1 : 0;
+        }
+    return n;
+}
+
+std::optional<DWORD> MissedCount() { return ReadDword(HKEY_CURRENT_USER, u"System\\State\\Veduv", u"Missed Call Count"); }
+
+class HistoryOnTheDevice : public DeviceTest {};
+
+TEST_F(HistoryOnTheDevice, NewMessagesAndMissedCallsShowAndAnEntryIsDeleted) {
+    std::filesystem::create_directories(kShots);
+    RECT name = TopRowNameArea();
+    ASSERT_GT(name.right, name.left);
+
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ASSERT_EQ(RunChild(kTool, {"launch", "veskcontacts"}), 0);
+    auto window = running.WaitForWindow(kContactsClass);
+    ASSERT_TRUE(window);
+    EndAtLast guard{window->processId};
+    EXPECT_EQ(StartAgain({"-h"}), 0);
+    ASSERT_TRUE(WaitUntil([] { return ContactsInFront(); }));
+    ASSERT_TRUE(Sync());
+
+    // A message arrives: at the top, its sender in yellow, within 2 s.
+    std::string shot = device.Root() + "/history.png";
+    ASSERT_EQ(RunChild(kTool, {"sms", "+441234567890", "Lunch at one?"}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return YellowIn(shot, name) > 10; }, 2000));
+    std::filesystem::copy_file(shot, kShots + "/contacts_device_historysms_480x640.png",
+                               std::filesystem::copy_options::overwrite_existing);
+
+    // The caller gives up before the call is answered: a missed call, counted.
+    ASSERT_EQ(RunChild(kTool, {"call", "+14255550123"}), 0);
+    ASSERT_TRUE(WaitUntil([] { return PhoneNetworkCalls().size() == 1; }));
+    ASSERT_EQ(RunChild(kTool, {"hangup", "--remote"}), 0);
+    ASSERT_TRUE(WaitUntil([] { return PhoneNetworkCalls().empty(); }));
+    ASSERT_TRUE(WaitUntil([] {
+        auto log = ReadCallLog();
+        return !log.empty() && log[0].iom == 0 && log[0].number == u"+14255550123";
+    }));
+    EXPECT_TRUE(WaitUntil([] { return MissedCount().value_or(0) >= 1; }));
+    // History shown again (the phone's screen took the front meanwhile): the count goes back to 0,
+    // and the missed call is listed on top, no longer the message.
+    EXPECT_EQ(StartAgain({"-h"}), 0);
+    ASSERT_TRUE(WaitUntil([] { return ContactsInFront(); }));
+    EXPECT_TRUE(WaitUntil([] { return MissedCount().value_or(1) == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return YellowIn(shot, name) == 0; }));
+    std::filesystem::copy_file(shot, kShots + "/contacts_device_historymissed_480x640.png",
+                               std::filesystem::copy_options::overwrite_existing);
+
+    // The missed call is the selected top row: Menu, down to "Delete", the sixth item for a call
+    // with a number and no name (Add to Contacts, Call, Compose SMS, Conversation history, Mark
+    // All as Read, Delete), then "Delete entry", the Delete menu's first item.
+    ASSERT_TRUE(Key(VK_F1));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(Key(VK_DOWN));
+    ASSERT_TRUE(Key(VK_RETURN));
+    ASSERT_TRUE(WaitUntil([] {
+        std::vector<DeviceWindow> windows;
+        std::vector<DeviceProgram> programs;
+        ListDeviceWindows(windows, programs);
+        for (const auto& w : windows)
+            if (w.program == "veskcontacts" && w.className == u"ClassMenu" && w.visible) return true;
+        return false;
+    }));
+    ASSERT_TRUE(Key(VK_RETURN));
+    EXPECT_TRUE(WaitUntil([] {
+        for (const auto& call : ReadCallLog())
+            if (call.number == u"+14255550123") return false;
+        return true;
+    }));
+
+    EXPECT_EQ(StartAgain({"-q"}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return ProcessGone(guard.pid); }));
+}
+
+}  // namespace
+}  // namespace hostce::test
