@@ -90,6 +90,11 @@ std::string FullUsage() {
            "Exit codes: 0 done, 1 failed, 2 bad usage.\n";
 }
 
+int BadUsage(std::ostream& err, const std::string& why) {
+    err << "vesk-device: " << why << "\n";
+    return 2;
+}
+
 std::string UsageOf(const std::string& word) {
     std::string usage;
     for (const CommandRow& row : kRows) {

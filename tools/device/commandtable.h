@@ -3,6 +3,7 @@
 // a bad argument and the README's command list are all printed from it.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,3 +26,7 @@ std::string CommandList();
 std::string FullUsage();
 // The usage lines of the command whose first word is word.
 std::string UsageOf(const std::string& word);
+
+// A bad argument: one line naming what is wrong (the command line prints the command's usage after
+// it). Returns 2, the exit code of a bad usage.
+int BadUsage(std::ostream& err, const std::string& why);

@@ -21,6 +21,7 @@
 #include <memory>
 #include <sstream>
 
+#include "commandtable.h"
 #include "pimdata/contactpicture.h"
 
 namespace {
@@ -418,10 +419,7 @@ int Picture(Store& store, LONG oid, const std::string& file, std::ostream& err) 
 }  // namespace
 
 int RunContactsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    auto bad = [&](const std::string& why) {
-        err << "vesk-device: " << why << "\n";
-        return 2;
-    };
+    auto bad = [&](const std::string& why) { return BadUsage(err, why); };
     if (args.empty()) return bad("contacts takes list, add, set, delete or picture");
     const std::string& verb = args[0];
     LONG oid = 0;

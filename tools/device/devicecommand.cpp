@@ -5,6 +5,8 @@
 #include <hostce/deviceadmin.h>
 #include <hostce/deviceprocess.h>
 #include <hostce/kernel.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,8 +15,7 @@
 #include <map>
 #include <thread>
 
-#include <signal.h>
-#include <sys/stat.h>
+#include "commandtable.h"
 
 namespace {
 
@@ -123,11 +124,7 @@ bool KeyOfCharacter(char c, uint32_t& vk) {
                : false;
 }
 
-// A bad argument: one line naming it (the caller prints the command's usage after it).
-int Bad(std::ostream& err, const std::string& why) {
-    err << "vesk-device: " << why << "\n";
-    return 2;
-}
+int Bad(std::ostream& err, const std::string& why) { return BadUsage(err, why); }
 
 int NoDevice(std::ostream& err) {
     err << "vesk-device: no device process runs on this device (vesk-device start)\n";

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "commandtable.h"
+
 using hostce::PhoneAction;
 using hostce::PhoneResult;
 
@@ -42,10 +44,7 @@ std::string DialStringProblem(const std::string& text) {
     return "";
 }
 
-int Bad(std::ostream& err, const std::string& why) {
-    err << "vesk-device: " << why << "\n";
-    return 2;
-}
+int Bad(std::ostream& err, const std::string& why) { return BadUsage(err, why); }
 
 bool ReadInt(const std::string& text, int low, int high, int& value) {
     if (text.empty() || text.size() > 9) return false;

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <optional>
 
+#include "commandtable.h"
+
 namespace {
 
 constexpr UINT kChangedMessage = WM_USER + 1;
@@ -233,10 +235,7 @@ int RunRegCommand(const std::vector<std::string>& args, std::ostream& out, std::
             words.push_back(args[i]);
         }
     }
-    auto bad = [&](const std::string& why) {
-        err << "vesk-device: " << why << "\n";
-        return 2;
-    };
+    auto bad = [&](const std::string& why) { return BadUsage(err, why); };
     if (words.empty() || (words[0] != "get" && words[0] != "set" && words[0] != "watch"))
         return bad("reg takes get, set or watch");
     if (words.size() < 4) return bad("reg " + words[0] + " needs a ROOT, a KEY and a VALUE");
