@@ -184,7 +184,10 @@ int Act(const std::string& command, const std::vector<std::string>& options, std
                          : command == "hold" ? PhoneAction::Hold
                          : remote            ? PhoneAction::HangupRemote
                                              : PhoneAction::Hangup;
-    PhoneResult result = hostce::PhoneNetworkAction(action, id);
+    // Unnamed, the phone picks as it always does (a hold with a held call swaps the two); the
+    // call picked here is the one it acts on, and is named in the answer.
+    bool named = std::find(options.begin(), options.end(), "--call") != options.end();
+    PhoneResult result = hostce::PhoneNetworkAction(action, named ? id : 0);
     if (result != PhoneResult::Ok) return Report(result, out, err);
     for (const auto& call : calls)
         if (call.id == id) out << command << ": call " << id << " " << hostce::admin::ToUtf8(call.number) << "\n";
