@@ -1,6 +1,7 @@
-// The History pane in-process at 480 x 640: a full reload merging 500 calls and 500 SMS messages, and
-// one coasting frame of that list (the list moved, the pane drawn and copied to the screen); each
-// printed against its goal.
+// The History pane in-process at 480 x 640: a full reload merging 500 calls and 500 SMS messages, one
+// coasting frame of that list (the list moved, the pane drawn and copied to the screen), and the
+// conversation window's rows for one caller picked and cloned out of those 500; each printed against
+// its goal.
 #include <benchmark/benchmark.h>
 #include <calllogstore.h>
 #include <inputinjector.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "contacts/contactsmainwnd.h"
+#include "contacts/conversationwnd.h"
 #include "contacts/historypane.h"
 #include "contacts/paneindex.h"
 #include "framework/qorhardwarekeys.h"
@@ -20,7 +22,7 @@
 
 namespace {
 
-double reloadMs = -1, frameMs = -1;
+double reloadMs = -1, frameMs = -1, conversationMs = -1;
 
 // The program's main window on History over a phone with 500 calls and 500 messages.
 struct Scene {
@@ -81,6 +83,27 @@ void CoastingFrame(benchmark::State& state) {
 }
 BENCHMARK(CoastingFrame)->Unit(benchmark::kMicrosecond);
 
+void ConversationFill(benchmark::State& state) {
+    Scene scene;
+    CHistoryPane& pane = scene.main->m_historyPane;
+    CConversationWnd conversation(1, &scene.main->m_card);
+    for (int i = 0; i < pane.GetCount(); ++i)
+        if (CHistoryItem* item = pane.ItemAt(i); item && item->m_kind == CHistoryItem::kCall &&
+                                                 std::u16string(item->Name()) == u"Ann Baker") {
+            conversation.SetFromItem(item);
+            break;
+        }
+    conversation.window = scene.main->window;
+    conversation.instance = scene.main->instance;
+    for (auto _ : state) {
+        conversation.FillList();
+        if (listWindowList.GetCount() == 0) state.SkipWithError("no rows");
+    }
+    listWindowList.Clear();
+    conversation.window = nullptr;
+}
+BENCHMARK(ConversationFill)->Unit(benchmark::kMillisecond);
+
 class GoalReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -90,6 +113,7 @@ public:
             double ms = run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 0.001 : 1.0);
             if (run.benchmark_name().rfind("FullReload", 0) == 0) reloadMs = ms;
             if (run.benchmark_name().rfind("CoastingFrame", 0) == 0) frameMs = ms;
+            if (run.benchmark_name().rfind("ConversationFill", 0) == 0) conversationMs = ms;
         }
     }
 };
@@ -106,6 +130,7 @@ int main(int argc, char** argv) {
     };
     line("a full reload merging 500 calls and 500 SMS", reloadMs, 20);
     line("one coasting frame of that list at 480 x 640", frameMs, 1);
+    line("a caller's conversation out of those 500", conversationMs, 5);
     benchmark::Shutdown();
     return 0;
 }

@@ -2,47 +2,24 @@
 // (load, sort, layout and paint), one coasting frame of its list, and the Add Number dialog with its
 // eleven buttons from the tap on "+ New" to its first frame; each printed against its goal.
 #include <benchmark/benchmark.h>
-#include <inputinjector.h>
 #include <phonefiles.h>
-#include <tempdevice.h>
 
 #include <cstdio>
 #include <vector>
 
-#include "framework/qorhelpers.h"
 #include "framework/qorstringhelper.h"
 #include "ratioreporter.h"
 #include "ruleboard/addnumberdlg.h"
 #include "ruleboard/blocklistpage.h"
-#include "ruleboard/mainmenupage.h"
-#include "ruleboard/ruleboardmain.h"
-#include "ruleboard/ruleboardshared.h"
+#include "ruleboardbench.h"
 
 namespace {
 
 constexpr int kEntries = 1000;
 
-// A page that ends once its first frame is on the screen.
-template <class Page>
-class FirstFrame : public Page {
-public:
-    LRESULT OnDraw(HDC dc, RECT* client) override {
-        LRESULT r = Page::OnDraw(dc, client);
-        this->EndModal(1);
-        return r;
-    }
-};
-
-// The phone with the block list's 1,000 entries and the main page up, as the program starts it.
-struct Phone {
-    hostce::test::TempDevice device;
-    CMainMenuPage main;
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    bool up = false;
-
+// The phone with the block list's 1,000 entries and the main page up.
+struct Phone : RuleboardPhone {
     Phone() {
-        hostce::test::UseScreen(480, 640);
-        QorForgetDisplayBpp();
         std::vector<BlockEntry> entries(kEntries);
         for (int n = 0; n < kEntries; ++n) {
             entries[n].kind = BlockEntryFullNumber;
@@ -50,23 +27,9 @@ struct Phone {
             CQorStringHelper::Format(entries[n].text, 256, u"+1 (%03d) 555-%04d", 200 + (n * 7919) % 800, n);
         }
         hostce::test::WriteRecords(u"\\windows\\vesk_blocklist.dat", entries);
-        InitAppGlobals(main, GetDesktopWindow(), instance);
-        RuleboardShared& shared = Ruleboard();
-        main.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE);
-        up = main.Create(u"Call Options", nullptr, instance, u"CallClass", 0, 0, 480, 640, 0, WS_VISIBLE) == 1;
-        hostce::test::PumpMessages();
+        Open();
     }
-    ~Phone() { main.CQorWnd::Destroy(); }
-
-    // The block-list page up over the main page, without its loop.
-    bool Show(CBlockListPage& page) {
-        RuleboardShared& shared = Ruleboard();
-        page.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE);
-        if (page.Create(u"Block", nullptr, instance, u"ClassBlock", 0, 0, 480, 640, 0, WS_POPUP | WS_VISIBLE) != 1)
-            return false;
-        hostce::test::PumpMessages();
-        return true;
-    }
+    bool Show(CBlockListPage& page) { return RuleboardPhone::Show(page, u"ClassBlock"); }
 };
 
 void BlockListPageToFirstFrame(benchmark::State& state) {

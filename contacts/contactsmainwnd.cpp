@@ -428,6 +428,7 @@ void CContactsMainWnd::OnOptions() {
 void CContactsMainWnd::ApplyScheme() {
     StyleMenu(false);
     CContactListWnd::ReloadHeaderImage(window, instance);
+    m_card.ReloadResources();
     m_glow.Destroy();
     GlowImage();
     m_tabBar.LoadThemeImages(window, instance);

@@ -630,8 +630,14 @@ int CContactsPane::HasFocus() { return PaneHasFocus(); }
 
 int CContactsPane::ActivateItem(int index) {
     ContactRecord* record = RecordAt(index);
-    // A contact gone from the store opens nothing; the card itself comes with the card window.
-    if (!record || !m_session || m_session->IndexOfOid(record->contactOid) < 0) return 0;
+    // A contact gone from the store opens nothing.
+    int position = record && m_session ? m_session->IndexOfOid(record->contactOid) : -1;
+    CContactsMainWnd* main = ContactsMainWindow();
+    if (position < 1 || !main) return 0;
+    CContactCard& card = main->m_card;
+    card.SetContact(position);
+    card.SetSkin(m_backBuffer, m_skinPainter, TRUE, TRUE);
+    card.DoModal(m_window, CPaneBase::m_instance, TRUE);
     return 1;
 }
 

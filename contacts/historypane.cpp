@@ -10,10 +10,13 @@
 #include <new>
 #include <string>
 
+#include "contacts/calldetailswnd.h"
 #include "contacts/contactcard.h"
 #include "contacts/contactsmainwnd.h"
 #include "contacts/contactspane.h"
+#include "contacts/conversationwnd.h"
 #include "contacts/paneindex.h"
+#include "contacts/smsmessagewnd.h"
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/qorpopupmenu.h"
@@ -50,7 +53,8 @@ BOOL StartWithSystem(const WCHAR* image, const WCHAR* commandLine) {
 }
 
 CHistoryPane::ProgramStarter programStarter = StartWithSystem;
-CHistoryPane::ItemWindow smsWindow = nullptr, callWindow = nullptr, conversationWindow = nullptr;
+CHistoryPane::ItemWindow smsWindow = RunSmsMessageWindow, callWindow = RunCallDetailsWindow,
+                         conversationWindow = RunConversationWindow;
 
 class WaitCursor {
 public:
@@ -127,9 +131,9 @@ CQorTouchList* HistoryItems() { return historyPane; }
 void CHistoryPane::SetProgramStarter(ProgramStarter starter) { programStarter = starter ? starter : StartWithSystem; }
 
 void CHistoryPane::SetItemWindows(ItemWindow sms, ItemWindow call, ItemWindow conversation) {
-    smsWindow = sms;
-    callWindow = call;
-    conversationWindow = conversation;
+    smsWindow = sms ? sms : RunSmsMessageWindow;
+    callWindow = call ? call : RunCallDetailsWindow;
+    conversationWindow = conversation ? conversation : RunConversationWindow;
 }
 
 CHistoryPane::CHistoryPane() : m_rowBase(GetSystemMetrics(SM_CXSMICON)) { historyPane = this; }

@@ -99,6 +99,7 @@ public:
     bool DeleteAllCalls();
 
     static void SetProgramStarter(ProgramStarter starter);
+    // The SMS, call details and conversation windows until set; null puts a window back.
     static void SetItemWindows(ItemWindow sms, ItemWindow call, ItemWindow conversation);
 
     CContactCard* m_card = nullptr;

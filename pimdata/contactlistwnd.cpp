@@ -236,6 +236,13 @@ LRESULT CContactListWnd::OnCommand(HWND, WPARAM wParam, LPARAM) {
 void CContactListWnd::DrawTitle(CQorSurface&, const RECT&, const RECT&) {}
 
 void CContactListWnd::DrawSoftKeys(CQorSurface& back, const RECT& client, const RECT& clip) {
+    DrawBackKey(back, client, clip);
+    const RECT& bar = m_softKeyRect;
+    RECT right{(client.right - client.left) / 2, bar.top, bar.right, bar.bottom};
+    QorDrawTextShadow(back.dc, u"Menu", right, DT_CENTER | DT_VCENTER, m_titleFont, 0xFFFFFF, 0, TRANSPARENT);
+}
+
+void CContactListWnd::DrawBackKey(CQorSurface& back, const RECT& client, const RECT& clip) {
     const RECT& bar = m_softKeyRect;
     RECT left{bar.left, bar.top, (client.right - client.left) / 2, bar.bottom};
     if (Overlaps(clip, left)) {
@@ -247,8 +254,6 @@ void CContactListWnd::DrawSoftKeys(CQorSurface& back, const RECT& client, const 
             back.AlphaBlend(x, y, arrow.Width(), arrow.Height(), arrow, 0, 0, 255);
         }
     }
-    RECT right{left.right, bar.top, bar.right, bar.bottom};
-    QorDrawTextShadow(back.dc, u"Menu", right, DT_CENTER | DT_VCENTER, m_titleFont, 0xFFFFFF, 0, TRANSPARENT);
 }
 
 int CContactListWnd::DrawContent(CQorSurface& back, const RECT& client, const RECT& clip) {

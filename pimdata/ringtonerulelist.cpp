@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr WCHAR kRingtoneRuleFile[] = u"\\windows\\vesk_ringtonerulelist.dat";
 constexpr WCHAR kRingtoneRuleCounter[] = u"Ringtonerulechanged";
 
 // Every text of a sound ends within its field, whoever wrote the record.

@@ -7,6 +7,9 @@
 #include "framework/qorptrarray.h"
 #include "pimdata/ringtonerule.h"
 
+// The rule file.
+inline constexpr WCHAR kRingtoneRuleFile[] = u"\\windows\\vesk_ringtonerulelist.dat";
+
 class CRingtoneRuleList {
 public:
     CRingtoneRuleList();

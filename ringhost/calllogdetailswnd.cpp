@@ -5,6 +5,7 @@
 
 #include "framework/qordraw.h"
 #include "framework/qorstringhelper.h"
+#include "pimdata/calltexts.h"
 #include "pimdata/poomsession.h"
 
 namespace {
@@ -13,16 +14,6 @@ using Strings = CQorStringHelper;
 
 int IconWidth() { return GetSystemMetrics(SM_CXICON); }
 int SmallIconWidth() { return GetSystemMetrics(SM_CXSMICON); }
-
-struct NumberTypeName {
-    const WCHAR* label;
-    const WCHAR* shown;
-};
-constexpr NumberTypeName kNumberTypes[] = {
-    {u"w", u"Work"},    {u"wfx", u"Work Fax"}, {u"m", u"Mobile"},     {u"h", u"Home"},
-    {u"pgr", u"Pager"}, {u"car", u"Car"},      {u"hfx", u"Home Fax"}, {u"co", u"Company"},
-    {u"w2", u"Work 2"}, {u"h2", u"Home 2"},    {u"rdo", u"Radio"},    {u"ast", u"Assistant"},
-};
 
 WCHAR* CopyOrNull(const WCHAR* text) { return text ? Strings::Duplicate(text) : nullptr; }
 
@@ -97,13 +88,6 @@ void CCallLogDetailsWnd::FillList() {
     list.Select(0, TRUE);
 }
 
-const WCHAR* CCallLogDetailsWnd::NumberTypeName(const WCHAR* numberType) {
-    if (numberType)
-        for (const auto& type : kNumberTypes)
-            if (Strings::Compare(numberType, type.label) == 0) return type.shown;
-    return u"Unknown";
-}
-
 const WCHAR* CCallLogDetailsWnd::RowLabel(int row) const {
     switch (row) {
         case CallLogRowType:
@@ -125,19 +109,16 @@ void CCallLogDetailsWnd::RowValue(int row, WCHAR* value) const {
     const WCHAR* text = u"";
     switch (row) {
         case CallLogRowType:
-            text = m_missed ? u"Missed call" : m_incoming ? u"Incoming call" : u"Outgoing call";
+            text = CallTypeText(m_missed, m_incoming);
             break;
         case CallLogRowNumberType:
-            text = NumberTypeName(m_numberType);
+            text = CallNumberTypeName(m_numberType);
             break;
-        case CallLogRowDuration: {
-            // The hours are not shown: the minutes and seconds of the last started hour.
-            LONG rest = m_seconds % 3600;
-            Strings::Format(value, 64, u"%02d:%02d", int(rest / 60), int(rest % 60));
+        case CallLogRowDuration:
+            FormatCallDuration(m_seconds, value, 64);
             return;
-        }
         case CallLogRowStatus:
-            text = m_missed ? u"None" : m_connected ? (m_ended ? u"Completed" : u"Call dropped") : u"Busy/No answer";
+            text = CallStatusText(m_missed, m_connected, m_ended);
             break;
         case CallLogRowLocation:
             text = Strings::IsEmpty(m_location) ? u"Unknown" : m_location;
@@ -148,15 +129,7 @@ void CCallLogDetailsWnd::RowValue(int row, WCHAR* value) const {
     Strings::Copy(value, 64, text);
 }
 
-void CCallLogDetailsWnd::StartText(WCHAR* text) const {
-    FILETIME local{};
-    SYSTEMTIME t{};
-    text[0] = 0;
-    if (!FileTimeToLocalFileTime(&m_start, &local) || !FileTimeToSystemTime(&local, &t)) return;
-    int hour = t.wHour % 12 == 0 ? 12 : t.wHour % 12;
-    Strings::Format(text, 64, u"%d:%02d %s - %02d/%02d/%04d", hour, int(t.wMinute), t.wHour < 12 ? u"AM" : u"PM",
-                    int(t.wMonth), int(t.wDay), int(t.wYear));
-}
+void CCallLogDetailsWnd::StartText(WCHAR* text) const { FormatCallStart(m_start, text, 64); }
 
 void CCallLogDetailsWnd::DrawRowCallback(CQorSurface* surface, const RECT* rect, QorListItem* item, BOOL selected,
                                          void* userData) {

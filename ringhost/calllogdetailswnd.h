@@ -41,8 +41,6 @@ public:
     void RowValue(int row, WCHAR* value) const;
     // The header's second line: the start in local time, "h:mm AM - MM/DD/YYYY"; 64 characters.
     void StartText(WCHAR* text) const;
-    // The shown name of a number kind from the phone's short label.
-    static const WCHAR* NumberTypeName(const WCHAR* numberType);
 
     LONG m_seconds = 0;
     WCHAR* m_number = nullptr;

@@ -2,7 +2,6 @@
 // removed through the block list, which rewrites the file and tells the phone server.
 #include "ruleboard/blocklistpage.h"
 
-#include <initializer_list>
 #include <new>
 
 #include "framework/qordraw.h"
@@ -16,8 +15,6 @@
 namespace {
 
 constexpr int kRowCommand = 5000;
-constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr COLORREF kBlack = 0x000000;
 constexpr WCHAR kBlockListFile[] = u"\\windows\\vesk_blocklist.dat";
 // The text of the row of an entry without text, so that it can still be chosen and removed.
 constexpr WCHAR kBlankRowText[] = u" ";
@@ -43,6 +40,9 @@ void ErrorBeep() { MessageBeep(MB_ICONHAND); }
 }  // namespace
 
 CBlockListPage::CBlockListPage() {
+    SetButtonRow({{&newButton, u"+ New", kNewNumberMessage},
+                  {&contactButton, u"+ Contact", kNewContactMessage},
+                  {&removeButton, u"Remove", kRemoveEntryMessage}});
     buttonFont = QorCreateFont(GetSystemMetrics(SM_CXSMICON) * 14 / 16, 700, TRUE, u"Tahoma", 0, 0, FALSE);
 }
 
@@ -86,28 +86,6 @@ void CBlockListPage::Fill() {
     list.Select(0, TRUE);
 }
 
-LRESULT CBlockListPage::OnSize(HWND w, WPARAM wParam, LPARAM lParam) {
-    CQorPage::OnSize(w, wParam, lParam);
-    if (LOWORD(lParam) == GetSystemMetrics(SM_CXSCREEN) && HIWORD(lParam) == GetSystemMetrics(SM_CYSCREEN)) {
-        Layout();
-        const RECT& c = m_contentRect;
-        KeepListRect(c.left, c.top, c.right - c.left, c.bottom - c.top - GetSystemMetrics(SM_CYICON));
-    }
-    return 1;
-}
-
-// The three buttons in a row along the bottom of the content area, "+ Contact" taking what the
-// two others leave.
-void CBlockListPage::Layout() {
-    const RECT& c = m_contentRect;
-    int l = c.left, r = c.right, b = c.bottom;
-    int s = GetSystemMetrics(SM_CXSMICON), q = s / 4, g = q / 2, w = (r - q - l) / 3;
-    int top = b - GetSystemMetrics(SM_CYICON), bottom = b - g;
-    CreateGreyButton(newButton, RECT{l, top, l + w, bottom}, u"+ New", window, kNewNumberMessage);
-    CreateGreyButton(contactButton, RECT{l + w + g, top, r - w - g, bottom}, u"+ Contact", window, kNewContactMessage);
-    CreateGreyButton(removeButton, RECT{r - w, top, r, bottom}, u"Remove", window, kRemoveEntryMessage);
-}
-
 LRESULT CBlockListPage::OnUserMessage(HWND, UINT message, WPARAM, LPARAM) {
     switch (message) {
         case kNewNumberMessage:
@@ -123,20 +101,6 @@ LRESULT CBlockListPage::OnUserMessage(HWND, UINT message, WPARAM, LPARAM) {
             break;
     }
     return -1;
-}
-
-LRESULT CBlockListPage::OnLButtonDown(HWND w, POINT point) {
-    if (COptionsPage::OnLButtonDown(w, point)) return 1;
-    for (CQorButton* button : {&newButton, &contactButton, &removeButton})
-        if (button->OnPenDown(point)) break;
-    return 1;
-}
-
-LRESULT CBlockListPage::OnLButtonUp(HWND w, POINT point) {
-    if (COptionsPage::OnLButtonUp(w, point)) return 1;
-    for (CQorButton* button : {&newButton, &contactButton, &removeButton})
-        if (button->OnPenUp(point)) break;
-    return 1;
 }
 
 LRESULT CBlockListPage::OnCommand(HWND, WPARAM wParam, LPARAM) { return LOWORD(wParam) == IDOK ? 1 : -1; }
@@ -196,7 +160,7 @@ void CBlockListPage::AddContactByOid(LONG oid) {
 void CBlockListPage::RemoveSelected() {
     CQorTouchList& list = Ruleboard().pageList;
     int index = list.m_selected;
-    QorListItem* item = list.GetCount() > 0 ? list.GetItem(index) : nullptr;
+    QorListItem* item = SelectedListRow();
     BlockEntry* entry = item ? reinterpret_cast<BlockEntry*>(item->userValue) : nullptr;
     if (!entry) return;
     // A row stays while its entry is still in the file the phone server reads.
@@ -207,13 +171,7 @@ void CBlockListPage::RemoveSelected() {
         if (!kept) Fill();
         return;
     }
-    list.RemoveItem(index);
-    int count = list.GetCount();
-    if (count > 0) {
-        list.Select(index < count ? index : count - 1, TRUE);
-        list.EnsureVisible(FALSE);
-    }
-    if (window) InvalidateRect(window, nullptr, FALSE);
+    RemoveListRow(index);
 }
 
 void CBlockListPage::DrawTitle(CQorSurface& backBuffer, const RECT&, const RECT&) {
@@ -225,16 +183,7 @@ void CBlockListPage::DrawSoftKeys(CQorSurface& backBuffer, const RECT&, const RE
 }
 
 int CBlockListPage::DrawContent(CQorSurface& backBuffer, const RECT& client, const RECT& clip) {
-    CQorTouchList& list = Ruleboard().pageList;
-    if (list.GetCount() > 0) {
-        list.Draw(backBuffer, client, clip);
-    } else {
-        RECT box = m_contentRect;
-        box.top += GetSystemMetrics(SM_CXSMICON) / 4;
-        QorDrawTextShadow(backBuffer.dc, u"No entries found", box, DT_CENTER, m_titleFont, kWhite, kBlack, TRANSPARENT);
-    }
-    for (CQorButton* button : {&newButton, &contactButton, &removeButton}) button->Paint(buttonFont, backBuffer.dc);
-    return 1;
+    return DrawListOrEmpty(backBuffer, client, clip, buttonFont);
 }
 
 void CBlockListPage::OnLeftSoftKey() { EndModal(1); }

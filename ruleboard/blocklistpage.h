@@ -17,11 +17,8 @@ public:
     CBlockListPage();
     ~CBlockListPage() override;
 
-    LRESULT OnSize(HWND window, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnUserMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnCreate(HWND window, WPARAM wParam, LPARAM lParam) override;
-    LRESULT OnLButtonUp(HWND window, POINT point) override;
-    LRESULT OnLButtonDown(HWND window, POINT point) override;
     LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) override;
     void DrawTitle(CQorSurface& backBuffer, const RECT& client, const RECT& clip) override;
     void DrawSoftKeys(CQorSurface& backBuffer, const RECT& client, const RECT& clip) override;
@@ -49,7 +46,6 @@ private:
     // False while the file on the phone was too long to load: nothing may be saved over it.
     bool MaySave();
     void AddRow(BlockEntry* entry);
-    void Layout();
 
     int32_t m_fileRefused = 0;
 };

@@ -3,7 +3,6 @@
 // phone server.
 #include "ruleboard/callingrulespage.h"
 
-#include <initializer_list>
 #include <new>
 
 #include "framework/qordraw.h"
@@ -38,12 +37,6 @@ int ItemType(const QorListItem* item) { return item && item->data ? *static_cast
 int SlotType(const void* slot) {
     const QorListItem* item = slot ? *static_cast<const QorListItem* const*>(slot) : nullptr;
     return ItemType(item);
-}
-
-QorListItem* SelectedItem(CQorTouchList& list) {
-    return list.GetCount() > 0 && list.m_selected >= 0 && list.m_selected < list.GetCount()
-               ? list.GetItem(list.m_selected)
-               : nullptr;
 }
 
 // Owner-drawn rows carry one integer each, freed through the list's delete callback.
@@ -92,6 +85,7 @@ bool RuleRowText(const CallOption* rule, WCHAR* buffer) {
 // ---- CCallingRulesPage ----
 
 CCallingRulesPage::CCallingRulesPage() {
+    SetButtonRow({{&addButton, u"Add", kAddRuleMessage}, {&removeButton, u"Remove", kRemoveRuleMessage}});
     buttonFont = QorCreateFont(GetSystemMetrics(SM_CXSMICON) * 14 / 16, 700, TRUE, u"Tahoma", 0, 0, FALSE);
 }
 
@@ -125,44 +119,16 @@ void CCallingRulesPage::Fill(int row) {
 }
 
 LRESULT CCallingRulesPage::OnSize(HWND w, WPARAM wParam, LPARAM lParam) {
-    CQorPage::OnSize(w, wParam, lParam);
-    if (LOWORD(lParam) == GetSystemMetrics(SM_CXSCREEN) && HIWORD(lParam) == GetSystemMetrics(SM_CYSCREEN)) {
-        Layout();
-        const RECT& c = m_contentRect;
-        KeepListRect(c.left, c.top, c.right - c.left, c.bottom - c.top - GetSystemMetrics(SM_CYICON));
-    }
-    return 1;
-}
-
-void CCallingRulesPage::Layout() {
-    const RECT& c = m_contentRect;
-    int s = GetSystemMetrics(SM_CXSMICON);
-    int top = c.bottom - GetSystemMetrics(SM_CYICON), bottom = c.bottom - s / 8;
-    int split = c.left + (c.right - c.left) / 2 - s / 16;
-    addRect = RECT{c.left, top, split, bottom};
-    removeRect = RECT{split + s / 8, top, c.right, bottom};
-    CreateGreyButton(addButton, addRect, u"Add", window, kAddRuleMessage);
-    CreateGreyButton(removeButton, removeRect, u"Remove", window, kRemoveRuleMessage);
+    LRESULT result = COptionsPage::OnSize(w, wParam, lParam);
+    addRect = addButton.m_rect;
+    removeRect = removeButton.m_rect;
+    return result;
 }
 
 LRESULT CCallingRulesPage::OnUserMessage(HWND, UINT message, WPARAM, LPARAM) {
     if (message == kAddRuleMessage) AddRule();
     if (message == kRemoveRuleMessage) RemoveRule();
     return -1;
-}
-
-LRESULT CCallingRulesPage::OnLButtonDown(HWND w, POINT point) {
-    if (COptionsPage::OnLButtonDown(w, point)) return 1;
-    for (CQorButton* button : {&addButton, &removeButton})
-        if (button->OnPenDown(point)) break;
-    return 1;
-}
-
-LRESULT CCallingRulesPage::OnLButtonUp(HWND w, POINT point) {
-    if (COptionsPage::OnLButtonUp(w, point)) return 1;
-    for (CQorButton* button : {&addButton, &removeButton})
-        if (button->OnPenUp(point)) break;
-    return 1;
 }
 
 LRESULT CCallingRulesPage::OnCommand(HWND, WPARAM wParam, LPARAM) { return LOWORD(wParam) == IDOK ? 1 : -1; }
@@ -190,9 +156,8 @@ void CCallingRulesPage::AddRule() {
 }
 
 void CCallingRulesPage::RemoveRule() {
-    CQorTouchList& list = Ruleboard().pageList;
-    int index = list.m_selected;
-    QorListItem* item = SelectedItem(list);
+    int index = Ruleboard().pageList.m_selected;
+    QorListItem* item = SelectedListRow();
     CallOption* rule = item ? reinterpret_cast<CallOption*>(item->userValue) : nullptr;
     if (!rule) return;
     // A row stays while its rule is still in the file the phone server reads.
@@ -200,13 +165,7 @@ void CCallingRulesPage::RemoveRule() {
         ErrorBeep();
         return;
     }
-    list.RemoveItem(index);
-    int count = list.GetCount();
-    if (count > 0) {
-        list.Select(index < count ? index : count - 1, TRUE);
-        list.EnsureVisible(FALSE);
-    }
-    if (window) InvalidateRect(window, nullptr, FALSE);
+    RemoveListRow(index);
 }
 
 void CCallingRulesPage::DrawTitle(CQorSurface& backBuffer, const RECT&, const RECT&) {
@@ -218,16 +177,7 @@ void CCallingRulesPage::DrawSoftKeys(CQorSurface& backBuffer, const RECT&, const
 }
 
 int CCallingRulesPage::DrawContent(CQorSurface& backBuffer, const RECT& client, const RECT& clip) {
-    CQorTouchList& list = Ruleboard().pageList;
-    if (list.GetCount() > 0) {
-        list.Draw(backBuffer, client, clip);
-    } else {
-        RECT box = m_contentRect;
-        box.top += GetSystemMetrics(SM_CXSMICON) / 4;
-        QorDrawTextShadow(backBuffer.dc, u"No entries found", box, DT_CENTER, m_titleFont, kWhite, kBlack, TRANSPARENT);
-    }
-    for (CQorButton* button : {&addButton, &removeButton}) button->Paint(buttonFont, backBuffer.dc);
-    return 1;
+    return DrawListOrEmpty(backBuffer, client, clip, buttonFont);
 }
 
 void CCallingRulesPage::OnLeftSoftKey() { EndModal(1); }
@@ -291,7 +241,7 @@ LRESULT CSelectRuleDlg::OnCommand(HWND, WPARAM wParam, LPARAM) {
 }
 
 int CSelectRuleDlg::Accept() {
-    int type = ItemType(SelectedItem(Ruleboard().pageList));
+    int type = ItemType(SelectedListRow());
     if (type < int(CO_RingerOffTime) || type > int(CO_AllowCategoryAlways)) return 0;
     rule.type = DWORD(type);
     if (!FollowUp(type)) return 0;
@@ -416,7 +366,7 @@ LRESULT CTimeSlotDlg::OnCommand(HWND, WPARAM wParam, LPARAM) {
 void CTimeSlotDlg::OpenChooser() {
     CQorPopupMenu& menu = Ruleboard().popupMenu;
     menu.Clear();
-    QorListItem* row = SelectedItem(Ruleboard().pageList);
+    QorListItem* row = SelectedListRow();
     if (!row) return;
     bool end = ItemType(row) == 1;
     int current = end ? endHour : startHour;
@@ -437,12 +387,12 @@ void CTimeSlotDlg::OpenChooser() {
 
 void CTimeSlotDlg::ApplyChoice() {
     CQorPopupMenu& menu = Ruleboard().popupMenu;
-    QorListItem* chosen = SelectedItem(menu);
+    QorListItem* chosen = SelectedListRow(&menu);
     if (!chosen) return;
     // The hour is taken before the menu's rows go.
     int hour = int(chosen->userValue);
     menu.Clear();
-    QorListItem* row = SelectedItem(Ruleboard().pageList);
+    QorListItem* row = SelectedListRow();
     if (hour < 0 || hour > 23) return;
     if (ItemType(row) == 1) {
         endHour = hour;

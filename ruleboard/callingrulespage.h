@@ -29,8 +29,6 @@ public:
     LRESULT OnSize(HWND window, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnUserMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnCreate(HWND window, WPARAM wParam, LPARAM lParam) override;
-    LRESULT OnLButtonUp(HWND window, POINT point) override;
-    LRESULT OnLButtonDown(HWND window, POINT point) override;
     LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) override;
     void DrawTitle(CQorSurface& backBuffer, const RECT& client, const RECT& clip) override;
     void DrawSoftKeys(CQorSurface& backBuffer, const RECT& client, const RECT& clip) override;
@@ -48,9 +46,6 @@ public:
     CCallOptionList rules;
     RECT addRect{};
     RECT removeRect{};
-
-private:
-    void Layout();
 };
 
 class CSelectRuleDlg : public COptionsPage {

@@ -11,8 +11,6 @@
 namespace {
 
 constexpr int kRowCommand = 5000;
-constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr COLORREF kBlack = 0x000000;
 
 const WCHAR* TextOfSlot(const void* slot) {
     const QorListItem* item = slot ? *static_cast<const QorListItem* const*>(slot) : nullptr;
@@ -117,14 +115,5 @@ void CCategoryPicker::DrawSoftKeys(CQorSurface& backBuffer, const RECT&, const R
 }
 
 int CCategoryPicker::DrawContent(CQorSurface& backBuffer, const RECT& client, const RECT& clip) {
-    CQorTouchList& list = Ruleboard().pageList;
-    if (list.GetCount() > 0) {
-        list.Draw(backBuffer, client, clip);
-    } else {
-        RECT box = m_contentRect;
-        box.top += GetSystemMetrics(SM_CXSMICON) / 4;
-        QorDrawTextShadow(backBuffer.dc, u"No categories found", box, DT_CENTER, m_titleFont, kWhite, kBlack,
-                          TRANSPARENT);
-    }
-    return 1;
+    return DrawListOrEmpty(backBuffer, client, clip, nullptr, u"No categories found");
 }

@@ -41,7 +41,11 @@ LRESULT COptionsPage::OnKeyDown(HWND, WPARAM wParam, LPARAM lParam) {
 
 LRESULT COptionsPage::OnLButtonDown(HWND, POINT point) {
     if (MenuBusy()) return 1;
-    return Ruleboard().pageList.OnLButtonDown(point) ? 1 : 0;
+    if (Ruleboard().pageList.OnLButtonDown(point)) return 1;
+    if (!m_rowButtonCount) return 0;
+    for (int n = 0; n < m_rowButtonCount; ++n)
+        if (m_rowButtons[n].button->OnPenDown(point)) break;
+    return 1;
 }
 
 LRESULT COptionsPage::OnMouseMove(HWND, POINT point) {
@@ -57,8 +61,12 @@ LRESULT COptionsPage::OnLButtonUp(HWND, POINT point) {
             OnLeftSoftKey();
         else
             OnRightSoftKey();
+        return m_rowButtonCount ? 1 : 0;
     }
-    return 0;
+    if (!m_rowButtonCount) return 0;
+    for (int n = 0; n < m_rowButtonCount; ++n)
+        if (m_rowButtons[n].button->OnPenUp(point)) break;
+    return 1;
 }
 
 LRESULT COptionsPage::OnTimer(HWND, WPARAM timerId, LPARAM) { return Ruleboard().pageList.OnTimer(timerId); }
@@ -143,4 +151,78 @@ void COptionsPage::DrawSoftKeySet(CQorSurface& backBuffer, const RECT& clip, Sof
             if (rightShows) DrawSoftKeyCaption(backBuffer, u"About", TRUE);
             break;
     }
+}
+
+// ---- List pages ----
+
+void COptionsPage::SetButtonRow(std::initializer_list<RowButton> buttons) {
+    m_rowButtonCount = 0;
+    for (const RowButton& b : buttons)
+        if (b.button && m_rowButtonCount < kMaxRowButtons) m_rowButtons[m_rowButtonCount++] = b;
+}
+
+LRESULT COptionsPage::OnSize(HWND w, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = CQorPage::OnSize(w, wParam, lParam);
+    if (!m_rowButtonCount) return result;
+    if (LOWORD(lParam) == GetSystemMetrics(SM_CXSCREEN) && HIWORD(lParam) == GetSystemMetrics(SM_CYSCREEN)) {
+        LayOutButtonRow();
+        const RECT& c = m_contentRect;
+        KeepListRect(c.left, c.top, c.right - c.left, c.bottom - c.top - GetSystemMetrics(SM_CYICON));
+    }
+    return 1;
+}
+
+// The buttons span the content area's last icon height, an eighth of a small icon short of its
+// bottom, with gaps of that eighth: two buttons split the width in halves, three give the middle
+// one what the outer two leave.
+void COptionsPage::LayOutButtonRow() {
+    const RECT& c = m_contentRect;
+    int l = c.left, r = c.right, s = GetSystemMetrics(SM_CXSMICON), g = s / 8;
+    int top = c.bottom - GetSystemMetrics(SM_CYICON), bottom = c.bottom - g;
+    RECT rects[kMaxRowButtons] = {};
+    if (m_rowButtonCount == 2) {
+        int split = l + (r - l) / 2 - s / 16;
+        rects[0] = RECT{l, top, split, bottom};
+        rects[1] = RECT{split + g, top, r, bottom};
+    } else if (m_rowButtonCount == 3) {
+        int w = (r - s / 4 - l) / 3;
+        rects[0] = RECT{l, top, l + w, bottom};
+        rects[1] = RECT{l + w + g, top, r - w - g, bottom};
+        rects[2] = RECT{r - w, top, r, bottom};
+    } else {
+        rects[0] = RECT{l, top, r, bottom};
+    }
+    for (int n = 0; n < m_rowButtonCount; ++n)
+        CreateGreyButton(*m_rowButtons[n].button, rects[n], m_rowButtons[n].caption, window, m_rowButtons[n].message);
+}
+
+int COptionsPage::DrawListOrEmpty(CQorSurface& backBuffer, const RECT& client, const RECT& clip, HFONT buttonFont,
+                                  const WCHAR* emptyText) {
+    CQorTouchList& list = Ruleboard().pageList;
+    if (list.GetCount() > 0) {
+        list.Draw(backBuffer, client, clip);
+    } else {
+        RECT box = m_contentRect;
+        box.top += GetSystemMetrics(SM_CXSMICON) / 4;
+        QorDrawTextShadow(backBuffer.dc, emptyText, box, DT_CENTER, m_titleFont, kWhite, kBlack, TRANSPARENT);
+    }
+    for (int n = 0; n < m_rowButtonCount; ++n) m_rowButtons[n].button->Paint(buttonFont, backBuffer.dc);
+    return 1;
+}
+
+QorListItem* COptionsPage::SelectedListRow(CQorTouchList* list) {
+    if (!list) list = &Ruleboard().pageList;
+    int index = list->m_selected;
+    return index >= 0 && index < list->GetCount() ? list->GetItem(index) : nullptr;
+}
+
+void COptionsPage::RemoveListRow(int index) {
+    CQorTouchList& list = Ruleboard().pageList;
+    list.RemoveItem(index);
+    int count = list.GetCount();
+    if (count > 0) {
+        list.Select(index < count ? index : count - 1, TRUE);
+        list.EnsureVisible(FALSE);
+    }
+    if (window) InvalidateRect(window, nullptr, FALSE);
 }

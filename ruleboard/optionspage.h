@@ -7,8 +7,12 @@
 
 #include <hostce/win.h>
 
+#include <initializer_list>
+
 #include "framework/qorpage.h"
 #include "framework/qortheme.h"
+#include "framework/qortouchlist.h"
+#include "ruleboard/qorbutton.h"
 
 // The id of the picture for the current colour scheme and resolution; the id itself when no row of
 // the program's table has it as its key.
@@ -52,7 +56,35 @@ public:
     RECT m_listRect{};
     int32_t m_hasListRect = 0;
 
+    // ---- List pages: the shared list above a row of grey buttons along the foot of the content
+    // area, as on the block-list, calling-rules and ring-tone pages ----
+    struct RowButton {
+        CQorButton* button;
+        const WCHAR* caption;
+        UINT message;  // posted to the page when the button is pressed
+    };
+    static constexpr int kMaxRowButtons = 3;
+    // Declares the row, two or three buttons from the left; from then on the page lays them out at
+    // the full screen size with the list above their strip, one icon high, and passes them the pen
+    // that the list and the soft keys do not take.
+    void SetButtonRow(std::initializer_list<RowButton> buttons);
+    LRESULT OnSize(HWND window, WPARAM wParam, LPARAM lParam) override;
+    // The shared list, or the text for an empty list when it has no rows; then the row's buttons
+    // in their font.
+    int DrawListOrEmpty(CQorSurface& backBuffer, const RECT& client, const RECT& clip, HFONT buttonFont,
+                        const WCHAR* emptyText = u"No entries found");
+    // The selected row of the list (the shared page list when none is given), or null.
+    static QorListItem* SelectedListRow(CQorTouchList* list = nullptr);
+    // Takes the row out of the shared list, selects the row now at its place (the one above when it
+    // was the last) in view, and redraws the page.
+    void RemoveListRow(int index);
+
 private:
+    void LayOutButtonRow();
+
+    RowButton m_rowButtons[kMaxRowButtons] = {};
+    int32_t m_rowButtonCount = 0;
+
     BOOL MenuBusy();
     void DrawBackArrow(CQorSurface& backBuffer);
 };

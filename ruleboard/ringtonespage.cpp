@@ -3,7 +3,6 @@
 // the file and tells the phone server.
 #include "ruleboard/ringtonespage.h"
 
-#include <initializer_list>
 #include <new>
 
 #include "framework/qordraw.h"
@@ -70,6 +69,9 @@ const WCHAR* RingTypeText(int ringType) {
 }
 
 CRingtonesPage::CRingtonesPage() {
+    SetButtonRow({{&addButton, u"Add", kAddRingtoneRuleMessage},
+                  {&editButton, u"Edit", kEditRingtoneRuleMessage},
+                  {&removeButton, u"Remove", kRemoveRingtoneRuleMessage}});
     buttonFont = QorCreateFont(GetSystemMetrics(SM_CXSMICON) * 14 / 16, 700, TRUE, u"Tahoma", 0, 0, FALSE);
     detailFont = QorCreateFont(GetSystemMetrics(SM_CXICON) * 3 / 7, 400, TRUE, u"Tahoma", 0, 0, FALSE);
 }
@@ -187,9 +189,7 @@ void CRingtonesPage::EnsureRingHandling() {
 }
 
 RingtoneRule* CRingtonesPage::SelectedRule() const {
-    const CQorTouchList& list = Ruleboard().pageList;
-    int index = list.m_selected;
-    QorListItem* item = index >= 0 && index < list.GetCount() ? list.GetItem(index) : nullptr;
+    QorListItem* item = SelectedListRow();
     return item ? reinterpret_cast<RingtoneRule*>(item->userValue) : nullptr;
 }
 
@@ -245,27 +245,6 @@ void CRingtonesPage::RemoveRule() {
     if (window) InvalidateRect(window, nullptr, FALSE);
 }
 
-LRESULT CRingtonesPage::OnSize(HWND w, WPARAM wParam, LPARAM lParam) {
-    CQorPage::OnSize(w, wParam, lParam);
-    if (LOWORD(lParam) == GetSystemMetrics(SM_CXSCREEN) && HIWORD(lParam) == GetSystemMetrics(SM_CYSCREEN)) {
-        LayoutButtons();
-        const RECT& c = m_contentRect;
-        KeepListRect(c.left, c.top, c.right - c.left, c.bottom - c.top - GetSystemMetrics(SM_CYICON));
-    }
-    return 1;
-}
-
-// The three buttons along the bottom of the content area, laid out as on the block-list page.
-void CRingtonesPage::LayoutButtons() {
-    const RECT& c = m_contentRect;
-    int l = c.left, r = c.right, b = c.bottom;
-    int s = GetSystemMetrics(SM_CXSMICON), q = s / 4, g = q / 2, w = (r - q - l) / 3;
-    int top = b - GetSystemMetrics(SM_CYICON), bottom = b - g;
-    CreateGreyButton(addButton, RECT{l, top, l + w, bottom}, u"Add", window, kAddRingtoneRuleMessage);
-    CreateGreyButton(editButton, RECT{l + w + g, top, r - w - g, bottom}, u"Edit", window, kEditRingtoneRuleMessage);
-    CreateGreyButton(removeButton, RECT{r - w, top, r, bottom}, u"Remove", window, kRemoveRingtoneRuleMessage);
-}
-
 LRESULT CRingtonesPage::OnUserMessage(HWND, UINT message, WPARAM, LPARAM) {
     switch (message) {
         case kAddRingtoneRuleMessage:
@@ -283,20 +262,6 @@ LRESULT CRingtonesPage::OnUserMessage(HWND, UINT message, WPARAM, LPARAM) {
     return -1;
 }
 
-LRESULT CRingtonesPage::OnLButtonDown(HWND w, POINT point) {
-    if (COptionsPage::OnLButtonDown(w, point)) return 1;
-    for (CQorButton* button : {&addButton, &editButton, &removeButton})
-        if (button->OnPenDown(point)) break;
-    return 1;
-}
-
-LRESULT CRingtonesPage::OnLButtonUp(HWND w, POINT point) {
-    if (COptionsPage::OnLButtonUp(w, point)) return 1;
-    for (CQorButton* button : {&addButton, &editButton, &removeButton})
-        if (button->OnPenUp(point)) break;
-    return 1;
-}
-
 LRESULT CRingtonesPage::OnCommand(HWND, WPARAM wParam, LPARAM) { return LOWORD(wParam) == IDOK ? 1 : -1; }
 
 void CRingtonesPage::DrawTitle(CQorSurface& backBuffer, const RECT&, const RECT&) {
@@ -308,16 +273,7 @@ void CRingtonesPage::DrawSoftKeys(CQorSurface& backBuffer, const RECT&, const RE
 }
 
 int CRingtonesPage::DrawContent(CQorSurface& backBuffer, const RECT& client, const RECT& clip) {
-    CQorTouchList& list = Ruleboard().pageList;
-    if (list.GetCount() > 0) {
-        list.Draw(backBuffer, client, clip);
-    } else {
-        RECT box = m_contentRect;
-        box.top += GetSystemMetrics(SM_CXSMICON) / 4;
-        QorDrawTextShadow(backBuffer.dc, u"No entries found", box, DT_CENTER, m_titleFont, kWhite, kBlack, TRANSPARENT);
-    }
-    for (CQorButton* button : {&addButton, &editButton, &removeButton}) button->Paint(buttonFont, backBuffer.dc);
-    return 1;
+    return DrawListOrEmpty(backBuffer, client, clip, buttonFont);
 }
 
 void CRingtonesPage::OnLeftSoftKey() { EndModal(1); }

@@ -20,11 +20,8 @@ public:
     CRingtonesPage();
     ~CRingtonesPage() override;
 
-    LRESULT OnSize(HWND window, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnUserMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnCreate(HWND window, WPARAM wParam, LPARAM lParam) override;
-    LRESULT OnLButtonUp(HWND window, POINT point) override;
-    LRESULT OnLButtonDown(HWND window, POINT point) override;
     LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) override;
     void DrawTitle(CQorSurface& backBuffer, const RECT& client, const RECT& clip) override;
     void DrawSoftKeys(CQorSurface& backBuffer, const RECT& client, const RECT& clip) override;
@@ -57,7 +54,6 @@ public:
     CRingtoneRuleList ruleList;
 
 private:
-    void LayoutButtons();
     // False while the rule file on the phone was too long to load: nothing may be saved over it.
     bool MaySave() const { return !m_fileRefused; }
 

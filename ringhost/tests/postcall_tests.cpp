@@ -464,7 +464,7 @@ TEST_F(CallDetails, TheRowsFollowTheCall) {
          3725,
          u"w",
          u"Washington",
-         {u"Type: Outgoing call", u"Veduv: Work", u"Duration: 02:05", u"Call status: Completed",
+         {u"Type: Outgoing call", u"Veduv: Work", u"Duration: 1:02:05", u"Call status: Completed",
           u"Location: Washington"}},
         {"incoming, a kind the table lacks",
          0,

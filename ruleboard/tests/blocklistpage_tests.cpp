@@ -30,12 +30,6 @@ namespace {
 constexpr char16_t kFile[] = u"\\windows\\vesk_blocklist.dat";
 const std::string kShots = VESK_SCREENSHOT_DIR;
 
-std::string Narrow(const WCHAR* text) {
-    std::string out;
-    for (; text && *text; ++text) out += char(*text < 128 ? *text : '?');
-    return out;
-}
-
 BlockEntry Entry(DWORD kind, const char16_t* text, LONG oid = 0) {
     BlockEntry e;
     e.kind = kind;
@@ -52,7 +46,7 @@ std::vector<std::string> FileTexts() {
         BlockEntry e;
         std::memcpy(&e, bytes.data() + at, sizeof e);
         e.text[255] = 0;
-        texts.push_back(Narrow(e.text));
+        texts.push_back(AsciiText(e.text));
     }
     return texts;
 }
@@ -61,13 +55,6 @@ DWORD Counter() {
     DWORD value = 0;
     QorRegReadDword(kQorSuiteKey, u"Blocklistchanged", &value);
     return value;
-}
-
-std::vector<std::string> Rows() {
-    std::vector<std::string> rows;
-    const CQorTouchList& list = Ruleboard().pageList;
-    for (int n = 0; n < list.GetCount(); ++n) rows.push_back(Narrow(list.GetItem(n)->text));
-    return rows;
 }
 
 size_t BeepCount() { return MessageBoxScript().Beeps().size(); }
@@ -93,6 +80,15 @@ protected:
             POINT p = Centre(where());
             input.Tap(p.x, p.y);
         };
+    }
+    // Steps: a tap on row n of the shared list.
+    std::function<void()> TapRow(int n) {
+        return TapAt([n] {
+            const CQorTouchList& list = Ruleboard().pageList;
+            int h = const_cast<CQorTouchList&>(list).ItemHeight(0);
+            return RECT{list.m_listRect.left, list.m_listRect.top + n * h, list.m_listRect.right,
+                        list.m_listRect.top + (n + 1) * h};
+        });
     }
     static std::function<void()> Do(std::function<void()> f) { return f; }
     static CBlockListPage* BlockPage() { return FrontPage<CBlockListPage>(); }
@@ -159,13 +155,13 @@ TEST(NumberText, EachModeFormatsOrRefusesTheDigits) {
         {3, u"11425", "#'s with area code: (142)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " digits " << Narrow(c.digits));
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " digits " << AsciiText(c.digits));
         WCHAR out[kNumberTextChars] = u"x";
         int built = c.mode == 1   ? FormatFullNumber(c.digits, out)
                     : c.mode == 2 ? FormatNumberPrefix(c.digits, out)
                                   : FormatRegionCode(c.digits, out);
         EXPECT_EQ(built, c.text ? 1 : 0);
-        EXPECT_EQ(Narrow(out), c.text ? c.text : "") << "a refusal leaves the text empty";
+        EXPECT_EQ(AsciiText(out), c.text ? c.text : "") << "a refusal leaves the text empty";
     }
     // Only the first 64 characters are scanned for digits.
     std::u16string longText(64, u'-');
@@ -173,7 +169,7 @@ TEST(NumberText, EachModeFormatsOrRefusesTheDigits) {
     WCHAR text[256];
     CQorStringHelper::Copy(text, 256, longText.c_str());
     KeepDigits(text);
-    EXPECT_EQ(Narrow(text), "");
+    EXPECT_EQ(AsciiText(text), "");
 }
 
 namespace {
@@ -192,7 +188,7 @@ protected:
         steps.push_back([&out] {
             CAddNumberDlg* d = Dialog();
             ASSERT_NE(d, nullptr);
-            out.digits = Narrow(d->digits);
+            out.digits = AsciiText(d->digits);
             for (int n = 0; n < Ruleboard().pageList.GetCount(); ++n)
                 out.flags.push_back(Ruleboard().pageList.GetItem(n)->flags);
         });
@@ -200,7 +196,7 @@ protected:
         for (auto& s : steps) Script::Run({s});
         CAddNumberDlg dialog;
         out.result = dialog.RunModal(page->window, Instance(), FALSE);
-        out.text = Narrow(dialog.result.text);
+        out.text = AsciiText(dialog.result.text);
         out.kind = dialog.result.kind;
         EXPECT_TRUE(Script::Done());
         Script::Stop();
@@ -208,14 +204,6 @@ protected:
     }
     static std::function<void()> Char(WCHAR c) {
         return [c] { PostMessageW(Dialog()->window, WM_CHAR, c, 0); };
-    }
-    std::function<void()> ModeRow(int n) {
-        return TapAt([n] {
-            const CQorTouchList& list = Ruleboard().pageList;
-            int h = const_cast<CQorTouchList&>(list).ItemHeight(0);
-            return RECT{list.m_listRect.left, list.m_listRect.top + n * h, list.m_listRect.right,
-                        list.m_listRect.top + (n + 1) * h};
-        });
     }
     std::function<void()> SoftKey(bool right) {
         return [this, right] {
@@ -273,17 +261,10 @@ TEST_F(AddNumber, KeysButtonsClearAndModeRowsMakeTheDigitsAndTheEntry) {
          "",
          1,
          {2, 0, 0}},
-        {"another mode empties the digits", join(keys("425"), {ModeRow(2)}), false, 2, "", "", 3, {0, 0, 2}},
-        {"the same mode keeps them",
-         join(keys("4255550"), {ModeRow(0)}),
-         false,
-         1,
-         "4255550",
-         "425-5550",
-         1,
-         {2, 0, 0}},
+        {"another mode empties the digits", join(keys("425"), {TapRow(2)}), false, 2, "", "", 3, {0, 0, 2}},
+        {"the same mode keeps them", join(keys("4255550"), {TapRow(0)}), false, 1, "4255550", "425-5550", 1, {2, 0, 0}},
         {"area code",
-         join({ModeRow(2)}, TypeOnKeys("4255550")),
+         join({TapRow(2)}, TypeOnKeys("4255550")),
          false,
          1,
          "4255550",
@@ -291,7 +272,7 @@ TEST_F(AddNumber, KeysButtonsClearAndModeRowsMakeTheDigitsAndTheEntry) {
          3,
          {0, 0, 2}},
         {"starting with",
-         join({ModeRow(1)}, keys("1425")),
+         join({TapRow(1)}, keys("1425")),
          false,
          1,
          "1425",
@@ -397,7 +378,7 @@ protected:
     }
     // A step noting the rows, the list's rectangle and whether it is the page's own.
     std::function<void()> Note(std::vector<std::string>& rows) {
-        return [&rows] { rows = Rows(); };
+        return [&rows] { rows = ListRowTexts(); };
     }
     std::function<void()> CheckPlaced(const char* when) {
         return [when] {
@@ -410,7 +391,7 @@ protected:
             for (CQorButton* b : {&p->newButton, &p->contactButton, &p->removeButton}) {
                 POINT at = Centre(b->m_rect);
                 EXPECT_EQ(p->OnLButtonDown(p->window, at), 1);
-                EXPECT_EQ(b->m_pressed, 1) << Narrow(b->m_caption) << " takes the pen";
+                EXPECT_EQ(b->m_pressed, 1) << AsciiText(b->m_caption) << " takes the pen";
                 b->OnPenMove(POINT{-1, -1});  // slid off: nothing posted
                 p->OnLButtonUp(p->window, POINT{-1, -1});
             }
@@ -484,7 +465,7 @@ TEST_F(BlockListPage, ContactsAreAddedByNameLastNameFirstOnce) {
         p->AddContactByOid(ann);
         p->AddContactByOid(ann);
         p->AddContactByOid(ann + 1000);
-        rows = Rows();
+        rows = ListRowTexts();
         selected = Ruleboard().pageList.m_selected;
     })});
     EXPECT_EQ(rows, (std::vector<std::string>{"555-0123", "Smith, Ann"})) << "the contact at the end";
@@ -510,7 +491,7 @@ TEST_F(BlockListPage, RemovingTakesTheSelectedRowAndSelectsTheNearest) {
                   PostMessageW(p->window, kRemoveEntryMessage, 0, 0);
               }),
               Do([&] {
-                  rows = Rows();
+                  rows = ListRowTexts();
                   selected = Ruleboard().pageList.m_selected;
                   BlockPage()->RemoveSelected();
                   BlockPage()->RemoveSelected();
@@ -534,7 +515,7 @@ TEST_F(BlockListPage, AFailedSaveKeepsFileCounterAndRows) {
     steps.push_back(Note(afterAdd));
     steps.push_back(Do([&] {
         BlockPage()->RemoveSelected();
-        afterRemove = Rows();
+        afterRemove = ListRowTexts();
         device.ClearFileFaults();
     }));
     RunSteps(steps);
@@ -562,7 +543,7 @@ TEST_F(BlockListPage, AFileTooLongToLoadIsNeverSavedOverAndTheListStopsAtItsMost
         std::vector<std::string> rows;
         auto steps = AddNumberSteps(0, "5550123");
         steps.push_back(Do([&] {
-            rows = Rows();
+            rows = ListRowTexts();
             BlockPage()->RemoveSelected();
         }));
         RunSteps(steps);
@@ -600,7 +581,7 @@ protected:
     };
     Picked RunPicker(std::function<void()> choose) {
         Picked out;
-        Script::Run({[&out] { out.rows = Rows(); }, choose});
+        Script::Run({[&out] { out.rows = ListRowTexts(); }, choose});
         CCategoryPicker picker;
         out.result = picker.RunModal(page->window, Instance(), FALSE);
         out.name = picker.result;
@@ -613,14 +594,6 @@ protected:
             RECT bar = FrontPage<CCategoryPicker>()->m_softKeyRect;
             input.Tap(bar.left + 10, (bar.top + bar.bottom) / 2);
         };
-    }
-    std::function<void()> TapRow(int n) {
-        return TapAt([n] {
-            const CQorTouchList& list = Ruleboard().pageList;
-            int h = const_cast<CQorTouchList&>(list).ItemHeight(0);
-            return RECT{list.m_listRect.left, list.m_listRect.top + n * h, list.m_listRect.right,
-                        list.m_listRect.top + (n + 1) * h};
-        });
     }
 };
 
@@ -647,12 +620,14 @@ TEST_F(Pickers, CategoriesAreTheFoldersNamesTrimmedSortedAndHandedOverWhole) {
         Picked ok = RunPicker(Ok());
         EXPECT_EQ(ok.rows, c.rows);
         EXPECT_EQ(ok.result, c.rows.empty() ? 2 : 1);
-        if (c.rows.empty()) EXPECT_TRUE(ok.name.empty()) << "Ok without rows leaves the result empty";
+        if (c.rows.empty()) {
+            EXPECT_TRUE(ok.name.empty()) << "Ok without rows leaves the result empty";
+        }
         if (!c.rows.empty()) {
             // The last row, tapped: the picker ends at once with its whole name.
             Picked tapped = RunPicker(TapRow(int(c.rows.size()) - 1));
             EXPECT_EQ(tapped.result, 1);
-            EXPECT_EQ(Narrow(tapped.name.c_str()), c.rows.back());
+            EXPECT_EQ(AsciiText(tapped.name.c_str()), c.rows.back());
         }
         page->CQorWnd::Destroy();
         page.reset();
@@ -737,11 +712,7 @@ TEST_F(Pickers, TheScreensAsAPersonSeesThem) {
             std::filesystem::remove(device.HostPath(kFile));
             ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
             Open(width, height);
-            // The program-wide lists made their fonts for the first screen of this process.
-            for (CQorTouchList* list : {&Ruleboard().pageList, &sharedContactList}) {
-                QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&list->m_font));
-                list->m_font = QorCreateFont(GetSystemMetrics(SM_CXICON) * 4 / 9, 700, TRUE, u"Tahoma", 0, 0, FALSE);
-            }
+            RemakeListFonts({&Ruleboard().pageList, &sharedContactList});
             if (!contactsMade) {
                 ASSERT_NE(Contact(u"Ann", u"Smith", u"+14255550111"), 0);
                 ASSERT_NE(Contact(u"Bert", u"Jones", u"+14255550112"), 0);
@@ -751,14 +722,7 @@ TEST_F(Pickers, TheScreensAsAPersonSeesThem) {
             std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
                                std::to_string(height) + ".png";
             auto shot = [size](const char* what) {
-                return [size, what] {
-                    HWND front = GetForegroundWindow();
-                    InvalidateRect(front, nullptr, FALSE);
-                    UpdateWindow(front);
-                    HDC screen = GetDC(nullptr);
-                    EXPECT_TRUE(SavePng(screen, kShots + "/ruleboard_" + what + size));
-                    ReleaseDC(nullptr, screen);
-                };
+                return [size, what] { EXPECT_TRUE(SaveScreen(kShots + "/ruleboard_" + what + size)); };
             };
             auto type = [](const char* digits) {
                 return [digits] {

@@ -332,11 +332,7 @@ TEST_F(Button, TheGradientsFillOnlyTheHollowInsideTheirOutline) {
             for (int x = r.left; x + 1 < r.right; ++x) shifted += s.GetPixel(x + 1, y) != s.GetPixel(x, y + 1);
         EXPECT_EQ(shifted, 0) << "one step per column";
         EXPECT_NE(s.GetPixel(r.left, r.top), s.GetPixel(r.right - 1, r.bottom - 1));
-        int touched = 0;
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 20; ++x)
-                touched += outside(x, y) && s.GetPixel(x, y) != (bpp == 16 ? At16(ground) : ground);
-        EXPECT_EQ(touched, 0);
+        check("DiagonalGradient");
     }
     // A surface without pixels of its own is refused.
     CQorSurface bitmap, empty;

@@ -5,12 +5,16 @@
 
 #include <devicetest.h>
 #include <inputinjector.h>
+#include <pixels.h>
 #include <virtualclock.h>
 
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/qortheme.h"
 #include "ruleboard/mainmenupage.h"
@@ -26,6 +30,21 @@ inline bool Same(const RECT& a, const RECT& b) {
 }
 
 inline POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// Suite text as ASCII for the tests' messages, '?' for every other character.
+inline std::string AsciiText(const WCHAR* text) {
+    std::string out;
+    for (; text && *text; ++text) out += char(*text < 128 ? *text : '?');
+    return out;
+}
+
+// The texts of the shared page list's rows, from the top.
+inline std::vector<std::string> ListRowTexts() {
+    std::vector<std::string> rows;
+    const CQorTouchList& list = Ruleboard().pageList;
+    for (int n = 0; n < list.GetCount(); ++n) rows.push_back(AsciiText(list.GetItem(n)->text));
+    return rows;
+}
 
 // A settings page over the main page: three text rows in its content area, counting its soft keys
 // and the rows chosen. Run by the main page's rows and keys, it ends itself with endWith on its
@@ -127,6 +146,26 @@ template <class T>
 T* FrontPage() {
     HWND front = GetForegroundWindow();
     return front ? dynamic_cast<T*>(reinterpret_cast<CQorWnd*>(GetWindowLongPtrW(front, GWL_USERDATA))) : nullptr;
+}
+
+// The program-wide lists made their fonts for the first screen of this process: made again at this
+// screen's size, for a shot after a test at another size.
+inline void RemakeListFonts(std::initializer_list<CQorTouchList*> lists) {
+    for (CQorTouchList* list : lists) {
+        QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&list->m_font));
+        list->m_font = QorCreateFont(GetSystemMetrics(SM_CXICON) * 4 / 9, 700, TRUE, u"Tahoma", 0, 0, FALSE);
+    }
+}
+
+// The screen as a PNG file, once the window in front has painted again.
+inline bool SaveScreen(const std::string& path) {
+    HWND front = GetForegroundWindow();
+    InvalidateRect(front, nullptr, FALSE);
+    UpdateWindow(front);
+    HDC screen = GetDC(nullptr);
+    bool saved = hostce::test::SavePng(screen, path);
+    ReleaseDC(nullptr, screen);
+    return saved;
 }
 
 class RuleboardTest : public hostce::test::DeviceTest {

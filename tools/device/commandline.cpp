@@ -31,6 +31,9 @@ int Reg(const std::string&, const Args& args, const Io& io) {
 int Contacts(const std::string&, const Args& args, const Io& io) { return RunContactsCommand(args, io.out, io.err); }
 int Phone(const std::string&, const Args& args, const Io& io) { return RunPhoneCommand(args, io.out, io.err); }
 int Sound(const std::string&, const Args& args, const Io& io) { return RunSoundCommand(args, io.out, io.err); }
+int Clipboard(const std::string&, const Args& args, const Io& io) {
+    return RunClipboardCommand(args, io.out, io.err);
+}
 int Device(const std::string& word, const Args& args, const Io& io) {
     return RunDeviceCommand(word, args, io.self, io.out, io.err);
 }
@@ -76,7 +79,7 @@ const Command kCommands[] = {
     {"key", Device},      {"text", Device},       {"sync", Device},      {"screenshot", Device}, {"log", Device},
     {"call", Network},    {"answer", Network},    {"reject", Network},   {"hangup", Network},  {"hold", Network},
     {"dial", Network},    {"calls", Network},     {"sms", Network},      {"battery", Network}, {"signal", Network},
-    {"operator", Network}, {"calllog", Network},
+    {"operator", Network}, {"calllog", Network},  {"clipboard", Clipboard},
 };
 
 }  // namespace

@@ -18,6 +18,7 @@ const std::vector<CommandRow> kRows = {
     {"contacts picture", "OID FILE|--clear", "a PNG or JPEG file as the contact's picture, or none", false},
     {"phone", "[number NUMBER | radio on|off]", "the phone's number, operator and radio, or set one", false},
     {"sound", "", "what the sound service sounds now", false},
+    {"clipboard", "", "the text on the phone's clipboard", false},
     {"start", "[--screen WxH] [--headless] [--no-shell]", "start the device process in the background", false},
     {"serve", "[--headless] [--no-shell]", "run the device process here (what start runs)", false},
     {"stop", "", "close every program and end the device process", true},

@@ -73,3 +73,12 @@ int RunSoundCommand(const std::vector<std::string>& args, std::ostream& out, std
     out << "script: " << ToUtf8(playing->script) << "\n";
     return 0;
 }
+
+int RunClipboardCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty()) {
+        err << "vesk-device: clipboard takes no arguments\n";
+        return 2;
+    }
+    out << ToUtf8(hostce::admin::ClipboardText()) << "\n";
+    return 0;
+}

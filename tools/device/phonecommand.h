@@ -3,6 +3,7 @@
 //   phone number NUMBER   give the phone another number of its own (digits, a leading +)
 //   phone radio on|off    switch the radio; on registers with the network again
 //   sound                 print the category that sounds now and its sound and script, or (silent)
+//   clipboard             print the text on the phone's clipboard
 #pragma once
 
 #include <ostream>
@@ -12,3 +13,4 @@
 // The exit code: 0 done, 1 failed, 2 bad usage.
 int RunPhoneCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunSoundCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunClipboardCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -56,6 +56,9 @@ bool IsPhoneProgram(const std::string& name);
 // Deletes every entry of the call log; false when one could not be deleted.
 bool ClearCallLog();
 
+// The text on the phone's clipboard; empty when it holds none.
+std::u16string ClipboardText();
+
 // Host text: UTF-8 on the host side, UTF-16 on the phone's.
 std::string ToUtf8(const std::u16string& text);
 std::u16string FromUtf8(const std::string& text);

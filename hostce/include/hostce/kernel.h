@@ -19,6 +19,9 @@ HLOCAL LocalReAlloc(HLOCAL mem, SIZE_T bytes, UINT flags);
 // Returns NULL on success, the block itself when it was refused.
 HLOCAL LocalFree(HLOCAL mem);
 SIZE_T LocalSize(HLOCAL mem);
+// Local blocks never move here: the pointer is the block's address.
+LPVOID LocalLock(HLOCAL mem);
+BOOL LocalUnlock(HLOCAL mem);
 
 // The process heap: its own family, like the local heap.
 #define HEAP_ZERO_MEMORY 0x00000008

@@ -544,6 +544,18 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 #define MessageBox MessageBoxW
 BOOL MessageBeep(UINT type);
 
+// The clipboard, one for the whole phone. A program opens it (one at a time), empties it and hands
+// it a block of local memory; the clipboard owns the block from then on. Only Unicode text is kept.
+#define CF_UNICODETEXT 13
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+// The block (now the clipboard's), or null (the block stays the caller's) when the clipboard is not
+// open for this program or the format is not Unicode text.
+HANDLE SetClipboardData(UINT format, HANDLE memory);
+// A block the clipboard owns, valid until the clipboard is closed; null without text.
+HANDLE GetClipboardData(UINT format);
+
 // Program start: the stand-in's main calls the program's WinMain with its instance and its command
 // line without the program's name.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand);

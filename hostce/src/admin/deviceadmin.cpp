@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "calllog/calllogdb.h"
 #include "core/utf.h"
+#include "device/clipboardfile.h"
 #include "device/device.h"
 #include "launch/launch.h"
 #include "mapi/smsdb.h"
@@ -84,6 +87,12 @@ bool ClearCallLog() {
     bool all = true;
     for (int64_t oid : log.Oids()) all = log.Delete(oid) && all;
     return all;
+}
+
+std::u16string ClipboardText() {
+    std::ifstream in(ClipboardPath(*Device::Current()), std::ios::binary);
+    std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return hostce::FromUtf8(utf8);
 }
 
 std::string ToUtf8(const std::u16string& text) { return hostce::ToUtf8(text); }

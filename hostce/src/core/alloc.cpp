@@ -109,6 +109,10 @@ HLOCAL LocalFree(HLOCAL mem) { return hostce::FreeBlock(AllocFamily::Local, mem)
 
 SIZE_T LocalSize(HLOCAL mem) { return hostce::BlockSize(AllocFamily::Local, mem); }
 
+LPVOID LocalLock(HLOCAL mem) { return mem; }
+
+BOOL LocalUnlock(HLOCAL) { return FALSE; }
+
 HANDLE GetProcessHeap() { return kProcessHeap; }
 
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {

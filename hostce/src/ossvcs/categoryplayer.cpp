@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdlib>
+
+#include "core/clock.h"
 
 #include "core/utf.h"
 #include "device/device.h"
@@ -43,8 +46,11 @@ std::optional<PlayingSound> Parse(const std::string& text) {
         if (name == "kind") playing.kind = value;
         if (name == "sound") playing.sound = value;
         if (name == "script") playing.script = value;
+        if (name == "ends") playing.ends = std::strtoull(utf8.c_str(), nullptr, 10);
     });
     if (playing.category.empty()) return std::nullopt;
+    // A file played once has ended by itself at its end tick.
+    if (playing.ends && Clock::Get().Ticks() >= playing.ends) return std::nullopt;
     return playing;
 }
 
@@ -104,8 +110,18 @@ bool CategoryPlayer::Play(const std::u16string& category) {
     if (!key) return false;
     PlayingSound playing{category, TextOf(store.GetValue(key, u"Category")), TextOf(store.GetValue(key, u"Sound")),
                          TextOf(store.GetValue(key, u"Script"))};
+    return Sound(playing);
+}
+
+bool CategoryPlayer::PlayFile(const std::u16string& name, const std::u16string& path, uint32_t durationMs) {
+    if (name.empty()) return false;
+    return Sound(PlayingSound{name, u"Media", path, u"p", Clock::Get().Ticks() + (durationMs ? durationMs : 1)});
+}
+
+bool CategoryPlayer::Sound(const PlayingSound& playing) {
     std::string text = "category=" + Field(playing.category) + "\nkind=" + Field(playing.kind) +
                        "\nsound=" + Field(playing.sound) + "\nscript=" + Field(playing.script) + "\n";
+    if (playing.ends) text += "ends=" + std::to_string(playing.ends) + "\n";
     if (!Rewrite(text, nullptr)) return false;
     device_.RingBell();
     // A device process with an audio device plays it too.

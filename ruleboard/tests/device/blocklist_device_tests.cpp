@@ -25,6 +25,7 @@
 #include "device/device.h"
 #include "framework/qorhelpers.h"
 #include "pimdata/poomsession.h"
+#include "roadsteps.h"
 #include "ruleboard/addnumberdlg.h"
 #include "ruleboard/blocklistpage.h"
 #include "ruleboard/mainmenupage.h"
@@ -34,14 +35,11 @@
 namespace hostce::test {
 namespace {
 
-const std::string kTool = VESK_DEVICE_TOOL;
-const std::string kRinghost = VESK_RINGHOST;
+using namespace road;
+
 const std::string kShots = VESK_SCREENSHOT_DIR;
 constexpr int kWidth = 480, kHeight = 640;
-constexpr int kSyncMs = 10000;
 constexpr char16_t kFile[] = u"\\windows\\vesk_blocklist.dat";
-
-POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 // Where the pages put what the test taps, from their own layout at the device's screen.
 struct Layout {
@@ -90,38 +88,6 @@ void MakeLayout(Layout& layout) {
     QorForgetDisplayBpp();
 }
 
-POINT LeftSoftKey(const RECT& bar) { return POINT{bar.right / 4, (bar.top + bar.bottom) / 2}; }
-
-void Tap(POINT p) {
-    ASSERT_TRUE(SendDevicePen(WM_LBUTTONDOWN, p.x, p.y)) << p.x << "," << p.y;
-    ASSERT_TRUE(SendDevicePen(WM_LBUTTONUP, p.x, p.y));
-    ASSERT_TRUE(SyncDevice(kSyncMs));
-}
-
-std::vector<DeviceWindow> Shown(const std::string& program) {
-    std::vector<DeviceWindow> windows, found;
-    std::vector<DeviceProgram> programs;
-    if (!ListDeviceWindows(windows, programs)) return found;
-    for (const auto& w : windows)
-        if (w.program == program && w.visible) found.push_back(w);
-    return found;
-}
-
-// How many pages are up over the main page: 1 the block-list page, 2 a dialog or picker over it.
-constexpr int kPage = 1, kOverPage = 2;
-
-// The program's pages are up to that depth, the last one in front.
-bool InFront(int depth) {
-    int pages = 0;
-    bool front = false;
-    for (const auto& w : Shown("Ruleboard"))
-        if (w.className == u"Dialog") {
-            ++pages;
-            front = front || w.foreground;
-        }
-    return pages == depth && front;
-}
-
 std::vector<std::u16string> FileTexts() {
     std::string bytes = PhoneFileBytes(kFile);
     std::vector<std::u16string> texts;
@@ -135,42 +101,14 @@ std::vector<std::u16string> FileTexts() {
     return texts;
 }
 
-bool NoCalls() { return PhoneNetworkCalls().empty(); }
-
-// Ends the launched program, by its id, if the test left it running.
-struct EndAtLast {
-    int pid = 0;
-    ~EndAtLast() {
-        if (pid > 0 && kill(pid, 0) == 0) kill(pid, SIGKILL);
-    }
-};
-
 class BlockListRoad : public DeviceTest {
 protected:
-    // The call from the number is turned away at once: ended, not connected, nothing rang.
+    // Blocked: turned away without a screen of the phone server.
     void ExpectRejected(const std::string& number) {
-        SCOPED_TRACE(number);
-        size_t before = ReadCallLog().size();
-        ASSERT_EQ(RunChild(kTool, {"call", number}), 0);
-        EXPECT_TRUE(WaitUntil(NoCalls)) << "the server ended the call with End";
-        ASSERT_TRUE(SyncDevice(kSyncMs));
-        auto log = ReadCallLog();
-        ASSERT_EQ(log.size(), before + 1);
-        EXPECT_EQ(log[0].number, std::u16string(number.begin(), number.end()));
-        EXPECT_FALSE(log[0].connected);
-        EXPECT_FALSE(SoundPlaying()) << "nothing rang";
-        for (const auto& w : Shown("Ringhost")) ADD_FAILURE() << "a screen of the phone server is up";
+        TurnedAway(number);
+        EXPECT_TRUE(Shown("Ringhost").empty()) << "a screen of the phone server is up for " << number;
     }
-    // The call rings until the caller gives up.
-    void ExpectRings(const std::string& number) {
-        SCOPED_TRACE(number);
-        ASSERT_EQ(RunChild(kTool, {"call", number}), 0);
-        EXPECT_TRUE(WaitUntil([] { return SoundPlaying().has_value(); })) << "it rings";
-        EXPECT_FALSE(NoCalls());
-        ASSERT_EQ(RunChild(kTool, {"hangup", "--remote"}), 0);
-        EXPECT_TRUE(WaitUntil(NoCalls));
-        ASSERT_TRUE(SyncDevice(kSyncMs));
-    }
+    void ExpectRings(const std::string& number) { Rings(number); }
     void AddNumber(const Layout& layout, int modeRow, const std::string& digits) {
         Tap(Centre(layout.newButton));
         ASSERT_TRUE(WaitUntil([] { return InFront(kOverPage); })) << "the dialog is up";
@@ -192,26 +130,13 @@ TEST_F(BlockListRoad, NumbersAreaCodesAndContactsAddedOnThePageAreRejectedAndRin
     ASSERT_FALSE(HasFatalFailure());
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
-    LONG ann = 0;
-    {
-        CPoomSession* session = CPoomSession::Instance();
-        ASSERT_TRUE(session && session->Application());
-        ann = SaveContact(session->Application(), {{&IContact::put_FirstName, u"Ann"},
-                                                   {&IContact::put_LastName, u"Smith"},
-                                                   {&IContact::put_MobileTelephoneNumber, u"+12065550188"}});
-        ASSERT_NE(ann, 0);
-        CPoomSession::Shutdown();
-    }
+    LONG ann = SaveMobileContact(u"Ann", u"Smith", u"+12065550188");
+    ASSERT_NE(ann, 0);
     ChildProcess ringhost(kRinghost, {});
     ASSERT_TRUE(running.WaitForWindow(u"ClassRinghost"));
-    ASSERT_EQ(RunChild(kTool, {"launch", "Ruleboard"}), 0);
     EndAtLast guard;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const auto& w : Shown("Ruleboard"))
-            if (w.className == u"CallClass" && w.foreground) guard.pid = w.processId;
-        return guard.pid != 0;
-    })) << "the main page in front";
-    ASSERT_TRUE(SyncDevice(kSyncMs));
+    LaunchRuleboard(guard);
+    ASSERT_FALSE(HasFatalFailure());
 
     Tap(Centre(layout.blockListRow));
     ASSERT_TRUE(WaitUntil([] { return InFront(kPage); })) << "the block-list page is up";

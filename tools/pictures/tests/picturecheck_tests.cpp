@@ -37,6 +37,9 @@ std::map<std::string, std::set<unsigned>> FrameworkPictures() {
     // The tab bar: the highlights, the tabs' icons, the scheme's marks and the focus glow.
     contacts.insert({130, 131, 132, 133, 134, 135});
     for (UINT key : {255u, 256u, 136u}) AddRow(&contacts, kContactsThemeTable, 8, key);
+    // The contact card's rows: plain, and selected in the scheme.
+    contacts.insert({157, 274});
+    AddRow(&contacts, kContactsThemeTable, 8, 156);
     // The phone server keeps scheme 0: its glyph strip pair and one selection skin.
     const QorThemeRow ringhost[] = {{{244, 245, 251, 252, 258, 259, 265, 266, 272, 273, 279, 280}}};
     loads["ringhost"] = {131, 132, 237, 246};

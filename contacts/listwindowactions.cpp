@@ -1,0 +1,90 @@
+// The list windows' shared menu actions and the card they open.
+#include "contacts/listwindowactions.h"
+
+#include <hostce/kernel.h>
+#include <hostce/phone.h>
+
+#include "contacts/contactcard.h"
+#include "framework/qordraw.h"
+#include "pimdata/contactlistwnd.h"
+#include "pimdata/numbercheck.h"
+#include "pimdata/poomsession.h"
+
+namespace {
+
+BOOL StartWithSystem(const WCHAR* image, const WCHAR* commandLine) {
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(image, const_cast<LPWSTR>(commandLine), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                        &info))
+        return FALSE;
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return TRUE;
+}
+
+ListWindowProgramStarter programStarter = StartWithSystem;
+
+bool Checked(const WCHAR* number) {
+    if (IsDialableNumber(number)) return true;
+    MessageBeep(MB_ICONHAND);
+    return false;
+}
+
+}  // namespace
+
+void SetListWindowProgramStarter(ListWindowProgramStarter starter) {
+    programStarter = starter ? starter : StartWithSystem;
+}
+
+bool SmsReplyCommandLine(const WCHAR* number, std::u16string* line) {
+    if (!IsDialableNumber(number)) return false;
+    *line = u"-service \"SMS\" -to \"";
+    *line += number;
+    *line += u"\"";
+    return true;
+}
+
+BOOL ListWindowCall(const WCHAR* number) {
+    if (!Checked(number)) return FALSE;
+    PHONEMAKECALLINFO info{};
+    info.cbSize = sizeof(info);
+    info.pszDestAddress = number;
+    return PhoneMakeCall(&info) == 0;
+}
+
+BOOL ListWindowSmsReply(const WCHAR* number) {
+    std::u16string line;
+    if (!Checked(number) || !SmsReplyCommandLine(number, &line)) return FALSE;
+    return programStarter(u"tmail.exe", line.c_str());
+}
+
+void ShowListWindowMenu(CQorPage& page) {
+    if (!listWindowMenu) return;
+    CQorPopupMenu& menu = *listWindowMenu;
+    menu.Select(0, TRUE);
+    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    int bar = page.m_softKeyRect.bottom - page.m_softKeyRect.top;
+    menu.Show(page.window, page.instance, CQorTouchList::WrapAround | CQorTouchList::ShowSelection, w / 4, 0, w * 3 / 4,
+              h - bar, CQorPopupMenu::KeepBottom);
+}
+
+void DrawListWindowTitle(CQorPage& page, CQorSurface& back, const WCHAR* title) {
+    RECT r = page.m_titleRect;
+    r.left += GetSystemMetrics(SM_CXSMICON) / 4;
+    QorDrawText(back.dc, title, r, DT_LEFT | DT_VCENTER | DT_SINGLELINE, page.m_titleFont, 0x333333, TRANSPARENT);
+}
+
+bool CanOpenCard(int allowDetails, const CContactCard* card, LONG contactOid) {
+    return allowDetails && card && IsContactOid(contactOid);
+}
+
+bool PrepareCard(int allowDetails, CContactCard* card, LONG contactOid, CQorPage& opener) {
+    if (!CanOpenCard(allowDetails, card, contactOid)) return false;
+    CPoomSession* session = CPoomSession::Instance();
+    int index = session && session->IsInitialised() ? session->IndexOfOid(contactOid) : -1;
+    if (index < 1) return false;
+    card->SetContact(index);
+    card->m_allowConversation = 0;
+    return card->SetSkin(listWindowBackBuffer ? listWindowBackBuffer : opener.m_backBuffer, opener.m_skinPainter, TRUE,
+                        TRUE) == 1;
+}
