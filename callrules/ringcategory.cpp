@@ -79,7 +79,7 @@ HKEY CRingCategory::OpenSoundKey(const WCHAR* name, int create) {
 
 int CRingCategory::GetValue(HKEY key, const WCHAR* name, WCHAR* buffer) {
     if (!key || !name || !buffer) return 0;
-    DWORD type = 0, size = 256 * sizeof(WCHAR);
+    DWORD type = 0, size = kSoundTextChars * sizeof(WCHAR);
     if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS ||
         type != REG_SZ) {
         buffer[0] = 0;
@@ -87,15 +87,15 @@ int CRingCategory::GetValue(HKEY key, const WCHAR* name, WCHAR* buffer) {
     }
     // Terminate within what was read: another program may have stored the text without its zero.
     DWORD count = size / sizeof(WCHAR);
-    buffer[count < 256 ? count : 255] = 0;
+    buffer[count < DWORD(kSoundTextChars) ? count : kSoundTextChars - 1] = 0;
     return 1;
 }
 
 int CRingCategory::SetValue(HKEY key, const WCHAR* name, const WCHAR* text) {
     if (!key || !name || !*name || !text || !*text) return 0;
     int length = CQorStringHelper::Length(text);
-    if (length > 255) length = 255;
-    WCHAR stored[256];
+    if (length > kSoundTextChars - 1) length = kSoundTextChars - 1;
+    WCHAR stored[kSoundTextChars];
     CQorStringHelper::Copy(stored, size_t(length) + 1, text);
     DWORD bytes = DWORD((length + 1) * sizeof(WCHAR));
     return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(stored), bytes) == ERROR_SUCCESS;
@@ -106,6 +106,7 @@ int CRingCategory::ApplyForCall(CVeduvProfile* profile, const WCHAR* path, int r
     if (!m_play) return 0;
     m_savedProfile = kNoProfile;
     m_profileOwner = nullptr;
+    m_previewSwitch = 0;
     if (profile) {
         // The ring vibrates itself; the phone's own Vibrate setting would only get in its way.
         if (profile->ActiveProfile(0) == VeduvProfileVibrate) {
@@ -142,25 +143,65 @@ int CRingCategory::ApplyForCall(CVeduvProfile* profile, const WCHAR* path, int r
     return 1;
 }
 
+int CRingCategory::Preview(CVeduvProfile* profile, const WCHAR* path, int ringType, int prefix) {
+    // A preview that could not be stopped would leave the phone at Normal: it is not started.
+    if (!m_play || !m_stop || !profile) return 0;
+    HKEY key = OpenSoundKey(kRingCategoryName, 1);
+    if (!key) return 0;
+    // A preview started over another keeps the profile from before the first. Airplane rings at
+    // Normal's volume and sound already, and its radio stays off: it is not switched.
+    if (!m_profileOwner) {
+        int active = profile->ActiveProfile(0);
+        if (active != VeduvProfileAirplane) {
+            m_savedProfile = active;
+            m_savedEnd = profile->GetEndSilent();
+            m_profileOwner = profile;
+            m_previewSwitch = 1;
+        }
+    }
+    if (m_previewSwitch) profile->Restore(VeduvProfileNormal, m_savedEnd);
+    const WCHAR* sound = path;
+    if (ringType == kRingVibrate) {
+        sound = kVibrateMarker;
+    } else if (ringType == kRingNone) {
+        sound = kNoneMarker;
+    }
+    if (sound && *sound) SetValue(key, u"Sound", sound);
+    WCHAR script[64];
+    CQorStringHelper::Copy(script, 64, prefix ? u"f15" : u"");
+    CQorStringHelper::Append(script, 64, RingScript(ringType, 0));
+    SetValue(key, u"Script", script);
+    RegFlushKey(key);
+    RegCloseKey(key);
+    m_play(kRingCategoryName, 0);
+    return 1;
+}
+
 int CRingCategory::Stop() {
     if (!m_stop) return 0;
     m_stop(kRingCategoryName);
-    if (m_savedProfile != kNoProfile && m_profileOwner) m_profileOwner->SetProfile(m_savedProfile);
+    if (m_savedProfile != kNoProfile && m_profileOwner) {
+        if (m_previewSwitch)
+            m_profileOwner->Restore(m_savedProfile, m_savedEnd);
+        else
+            m_profileOwner->SetProfile(m_savedProfile);
+    }
     m_savedProfile = kNoProfile;
     m_profileOwner = nullptr;
+    m_previewSwitch = 0;
     return 1;
 }
 
 int CRingCategory::BackupSystemRing() {
     HKEY key = OpenSoundKey(kPhoneRing, 0);
     if (!key) return 0;
-    WCHAR backup[256], value[256];
+    WCHAR backup[kSoundTextChars], value[kSoundTextChars];
     if (!GetValue(key, kScriptBackup, backup)) {
         // The phone's script is about to become "a": a script that is already "a" says nothing, and
         // an absent one is the phone's default, so switching handling off gives the phone its ring
         // back instead of leaving it at "a".
         if (!GetValue(key, u"Script", value) || CQorStringHelper::Compare(value, u"a") == 0 || !value[0])
-            CQorStringHelper::Copy(value, 256, kPlainScript);
+            CQorStringHelper::Copy(value, kSoundTextChars, kPlainScript);
         SetValue(key, kScriptBackup, value);
     }
     if (!GetValue(key, kSoundBackup, backup) && GetValue(key, u"Sound", value)) {
@@ -176,9 +217,9 @@ int CRingCategory::BackupSystemRing() {
 int CRingCategory::RestoreSystemRing() {
     HKEY key = OpenSoundKey(kPhoneRing, 0);
     if (!key) return 0;
-    WCHAR value[256];
+    WCHAR value[kSoundTextChars];
     if (GetValue(key, kScriptBackup, value)) {
-        if (CQorStringHelper::Compare(value, u"a") == 0 || !value[0]) CQorStringHelper::Copy(value, 256, kPlainScript);
+        if (CQorStringHelper::Compare(value, u"a") == 0 || !value[0]) CQorStringHelper::Copy(value, kSoundTextChars, kPlainScript);
         SetValue(key, u"Script", value);
     }
     if (GetValue(key, kSoundBackup, value)) {
@@ -217,7 +258,7 @@ int CRingCategory::CurrentRingTone(WCHAR* buffer) {
     SNDFILEINFO info{};
     if (SUCCEEDED(SndGetSound(SND_EVENT_RINGTONELINE1, &info)) && info.szPathName[0]) {
         info.szPathName[MAX_PATH - 1] = 0;
-        CQorStringHelper::Copy(buffer, 256, info.szPathName);
+        CQorStringHelper::Copy(buffer, kSoundTextChars, info.szPathName);
         return 1;
     }
     SNDFILEINFO* list = nullptr;
@@ -225,7 +266,7 @@ int CRingCategory::CurrentRingTone(WCHAR* buffer) {
     if (SUCCEEDED(SndGetSoundFileList(SND_EVENT_RINGTONELINE1, SND_LOCATION_ALL, &list, &count)) && list && count > 0 &&
         list[0].szPathName[0]) {
         list[0].szPathName[MAX_PATH - 1] = 0;
-        CQorStringHelper::Copy(buffer, 256, list[0].szPathName);
+        CQorStringHelper::Copy(buffer, kSoundTextChars, list[0].szPathName);
     }
     if (list) LocalFree(list);
     return buffer[0] ? 1 : 0;

@@ -27,7 +27,13 @@ public:
     // the sound service or without the category key. A Vibrate profile is switched to Normal for
     // the ring and back by Stop.
     int ApplyForCall(CVeduvProfile* profile, const WCHAR* path, int ringType, int ringerOff, int noVibration);
-    // 1 when the sound service was told to stop; 0 without it.
+    // Sounds a sound with a ring type's script so that it can be heard before it is kept: the phone
+    // is at Normal's volume and sound while it plays (from Airplane, which already rings so, nothing
+    // is switched) and Stop puts the profile that was active back, radio untouched. 1 when started;
+    // 0 without the sound service, without a profile or when the category key cannot be made.
+    int Preview(CVeduvProfile* profile, const WCHAR* path, int ringType, int prefix);
+    // 1 when the sound service was told to stop; 0 without it. Puts back a profile switched for the
+    // ring or the preview.
     int Stop();
     // Backs up the phone's ring script and sound (only when no backup is there) and reduces the
     // phone's script to "a"; 0 when "RingTone0" cannot be opened.
@@ -37,12 +43,17 @@ public:
     int RestoreSystemRing();
     int Create();
     int Remove();
-    // The phone's current ring-tone file, or the first sound file it offers; 1 when one was found.
+    // The phone's current ring-tone file, or the first sound file it offers, into kSoundTextChars
+    // characters; 1 when one was found.
     int CurrentRingTone(WCHAR* buffer);
     // "ControlPanel\Sounds\<name>" under HKCU, created when asked; null on failure.
     HKEY OpenSoundKey(const WCHAR* name, int create);
+    // Texts of up to kSoundTextChars - 1 characters, a whole sound path; buffer holds
+    // kSoundTextChars.
     int GetValue(HKEY key, const WCHAR* name, WCHAR* buffer);
     int SetValue(HKEY key, const WCHAR* name, const WCHAR* text);
+
+    static constexpr int kSoundTextChars = MAX_PATH;
 
     bool HasSoundService() const { return m_play && m_stop; }
 
@@ -56,4 +67,7 @@ private:
     StopEntry m_stop;
     int m_savedProfile;  // VeduvProfileType switched away from for the ring; 8 for none
     CVeduvProfile* m_profileOwner;
+    // The preview's switch is undone with the end the silence had and without the radio.
+    int32_t m_previewSwitch = 0;
+    SYSTEMTIME m_savedEnd{};
 };

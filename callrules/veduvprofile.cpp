@@ -114,9 +114,7 @@ void CVeduvProfile::SetRingSound(const WCHAR* marker) {
     if (ReadSavedSound(saved)) QorRegWriteString(kRingToneKey, kSoundValue, saved);
 }
 
-void CVeduvProfile::SetProfile(int type) {
-    bool radioOnAfter = m_type == VeduvProfileAirplane || IsRadioOff();
-    m_type = type;
+void CVeduvProfile::ApplySound(int type) {
     switch (type) {
         case VeduvProfileNormal:
         case VeduvProfileAirplane:
@@ -141,11 +139,29 @@ void CVeduvProfile::SetProfile(int type) {
         default:
             break;
     }
+}
+
+void CVeduvProfile::SetProfile(int type) {
+    bool radioOnAfter = m_type == VeduvProfileAirplane || IsRadioOff();
+    m_type = type;
+    ApplySound(type);
     if (IsTimedSilence(type)) QorUnixToSystemTime(NowSeconds() + SilentSeconds(), &m_endSilent);
     if (type == VeduvProfileAirplane || radioOnAfter) {
         CQorTapi tapi;
         if (tapi.Initialize(nullptr, 0) == 0) tapi.SetEquipmentState(type == VeduvProfileAirplane ? 1 : 0);
     }
+    Save();
+}
+
+void CVeduvProfile::Restore(int type, const SYSTEMTIME& endSilent) {
+    if (IsTimedSilence(type)) {
+        int32_t end = 0;
+        QorSystemTimeToUnix(&endSilent, &end);
+        if (NowSeconds() > end) type = VeduvProfileNormal;
+    }
+    m_type = type;
+    m_endSilent = endSilent;
+    ApplySound(type);
     Save();
 }
 

@@ -33,6 +33,10 @@ public:
 
     // Switches the phone to the profile and saves it.
     void SetProfile(int type);
+    // Puts back a profile that was active earlier, with the end it had for a timed silence: the
+    // volume and ring sound of the profile and the stored end, saved, and the radio left as it is.
+    // A timed silence whose end has passed meanwhile ends, as it would have, in Normal.
+    void Restore(int type, const SYSTEMTIME& endSilent);
     // Re-reads the stored profile, re-derives it from the phone, saves when it changed.
     void Reload();
     // The current type, after ending a timed silence whose time is up.
@@ -53,6 +57,9 @@ public:
     const SYSTEMTIME& GetEndSilent() const { return m_endSilent; }
 
 private:
+    // The profile's ring volume and ring sound.
+    void ApplySound(int type);
+
     CQorStringHelper* m_strings;
     int m_type;
     SYSTEMTIME m_endSilent;  // local time

@@ -432,6 +432,7 @@ void CContactsMainWnd::ApplyScheme() {
     m_glow.Destroy();
     GlowImage();
     m_tabBar.LoadThemeImages(window, instance);
+    m_favoritesPane.ReloadThemeImage();
     m_tabBar.m_clip = m_tabBar.m_rect;
     if (m_activePane) m_activePane->m_clip = m_activePane->m_rect;
     // The kept Select Contact list is filled again, in the new scheme, when a page next shows it.

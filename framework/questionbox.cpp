@@ -32,9 +32,19 @@ LRESULT CQuestionBox::OnSize(HWND window, WPARAM wParam, LPARAM lParam) {
     int icon = GetSystemMetrics(SM_CXICON), h1 = icon * 3 / 6;
     QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&m_textFont));
     m_textFont = QorCreateFont(h1, 700, TRUE, u"Tahoma", 0, 0, FALSE);
+    // Six lines of the font: its line is the asked height, or what the font takes when that is more.
+    int line = h1;
+    if (HDC dc = CreateCompatibleDC(nullptr)) {
+        HGDIOBJ old = SelectObject(dc, m_textFont);
+        TEXTMETRICW metrics{};
+        if (m_textFont && GetTextMetricsW(dc, &metrics) && metrics.tmHeight + metrics.tmExternalLeading > line)
+            line = metrics.tmHeight + metrics.tmExternalLeading;
+        SelectObject(dc, old);
+        DeleteDC(dc);
+    }
     int width = LOWORD(lParam), bottom = HIWORD(lParam);
-    int top = (bottom - 6 * h1) / 2;
-    m_textRect = RECT{icon, top, width - icon, top + 6 * h1};
+    int top = (bottom - 6 * line) / 2;
+    m_textRect = RECT{icon, top, width - icon, top + 6 * line};
     return result;
 }
 

@@ -22,7 +22,9 @@ void FitPictureSize(int boxWidth, int boxHeight, int* width, int* height, int fi
     int64_t w = std::max(*width, 1), h = std::max(*height, 1);
     int64_t nw, nh;
     if (fill) {
-        if (w < h) {
+        // Scaled by the larger of the two ratios, so the picture covers a box of any shape (a
+        // square box as before: the shorter side meets it).
+        if (w * bh < h * bw) {
             nw = bw;
             nh = h * bw / w;
         } else {

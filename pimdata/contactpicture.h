@@ -9,8 +9,8 @@ inline constexpr int kPictureMaxSide = 4096;
 // The largest picture file stored as a contact's picture.
 inline constexpr DWORD kPictureMaxFileBytes = 8u * 1024 * 1024;
 
-// Scales width x height (in and out) for the box: fill 1 the shorter side meets the box (the
-// picture covers a square box), 0 the picture fits inside it, however thin it is. Each side stays
+// Scales width x height (in and out) for the box: fill 1 the picture covers the box (scaled by
+// the larger of the two ratios), 0 the picture fits inside it, however thin it is. Each side stays
 // between 1 and kPictureMaxSide.
 void FitPictureSize(int boxWidth, int boxHeight, int* width, int* height, int fill);
 

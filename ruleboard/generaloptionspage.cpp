@@ -162,17 +162,10 @@ bool CGeneralOptionsPage::EndTimeLine(WCHAR* line, size_t capacity) {
     return SUCCEEDED(CQorStringHelper::Format(line, capacity, u"End time: %s", time));
 }
 
-int CGeneralOptionsPage::SelectedRow() const {
-    const CQorTouchList& list = Ruleboard().pageList;
-    int index = list.m_selected;
-    QorListItem* item = index >= 0 && index < list.GetCount() ? list.GetItem(index) : nullptr;
-    return item && item->data ? *static_cast<int32_t*>(item->data) : -1;
-}
-
 void CGeneralOptionsPage::OpenChooser() {
     CQorPopupMenu& menu = Ruleboard().popupMenu;
     menu.Clear();
-    int row = SelectedRow();
+    int row = SelectedRowNumber();
     if (row < 0 || row >= kGeneralRowCount) return;
     menu.AddHeader(RowLabel(row));
     if (row == kGeneralProfileRow) {
@@ -185,21 +178,13 @@ void CGeneralOptionsPage::OpenChooser() {
         menu.AddTextItem(u"No", kGeneralChoiceCommand, on ? 0 : kChosenFlag, 0);
     }
     menu.Select(0, TRUE);
-    RECT client{};
-    GetClientRect(window, &client);
-    int width = client.right - client.left;
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    menu.Show(window, instance, 12, origin.x + width / 4, origin.y + m_contentRect.top, width * 3 / 4,
-              m_contentRect.bottom - m_contentRect.top, CQorPopupMenu::KeepBottom);
+    ShowChooser(12);
 }
 
 void CGeneralOptionsPage::Apply() {
-    int row = SelectedRow();
-    CQorPopupMenu& menu = Ruleboard().popupMenu;
-    int index = menu.m_selected;
-    QorListItem* choice = index >= 0 && index < menu.GetCount() ? menu.GetItem(index) : nullptr;
-    if (row < 0 || row >= kGeneralRowCount || !choice || choice->kind != QorListItem::Text) return;
+    int row = SelectedRowNumber();
+    QorListItem* choice = ChosenItem();
+    if (row < 0 || row >= kGeneralRowCount || !choice) return;
     LONG_PTR v = choice->userValue;
     if (row == kGeneralProfileRow) {
         profile.SetProfile(int(v));

@@ -53,7 +53,4 @@ public:
     CVeduvProfile profile;
     DWORD options = kGeneralOptionsDefault;
     HFONT valueFont = nullptr;
-
-private:
-    int SelectedRow() const;
 };

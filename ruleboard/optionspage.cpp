@@ -226,3 +226,23 @@ void COptionsPage::RemoveListRow(int index) {
     }
     if (window) InvalidateRect(window, nullptr, FALSE);
 }
+
+int COptionsPage::SelectedRowNumber() {
+    QorListItem* item = SelectedListRow();
+    return item && item->data ? *static_cast<int32_t*>(item->data) : -1;
+}
+
+void COptionsPage::ShowChooser(int listFlags) {
+    RECT client{};
+    GetClientRect(window, &client);
+    int width = client.right - client.left;
+    POINT origin{width / 4, m_titleRect.bottom};
+    ClientToScreen(window, &origin);
+    Ruleboard().popupMenu.Show(window, instance, listFlags, origin.x, origin.y, width * 3 / 4,
+                               m_contentRect.bottom - m_contentRect.top, CQorPopupMenu::KeepBottom);
+}
+
+QorListItem* COptionsPage::ChosenItem() {
+    QorListItem* choice = SelectedListRow(&Ruleboard().popupMenu);
+    return choice && choice->kind == QorListItem::Text ? choice : nullptr;
+}

@@ -53,6 +53,14 @@ public:
     void KeepListRect(int x, int y, int width, int height);
     void PlaceSharedList();
 
+    // The drop-down chooser of a page whose rows carry their row numbers as data blocks: the
+    // selected row's number (-1 without one), the chooser shown over the right three quarters of
+    // the client area from the foot of the title bar, as high as the content area and fitted to its
+    // rows keeping its bottom, and the text row chosen in it (null without one).
+    static int SelectedRowNumber();
+    void ShowChooser(int listFlags);
+    static QorListItem* ChosenItem();
+
     RECT m_listRect{};
     int32_t m_hasListRect = 0;
 

@@ -35,11 +35,17 @@ bool Offered(const SNDFILEINFO& file) {
 CRingtoneRuleDlg::CRingtoneRuleDlg() {
     rule.kind = kRuleKindUnset;
     rule.ringType = kRingTypeUnset;
+    buttonFont = QorCreateFont(GetSystemMetrics(SM_CXSMICON), 400, TRUE, u"Tahoma", 0, 0, FALSE);
     valueFont = QorCreateFont(GetSystemMetrics(SM_CXICON) * 3 / 7, 400, TRUE, u"Tahoma", 0, 0, FALSE);
 }
 
 CRingtoneRuleDlg::~CRingtoneRuleDlg() {
+    // However the dialog ended, a preview does not outlive it.
+    StopPreview();
+    playButton.Reset();
+    stopButton.Reset();
     Ruleboard().pageList.Clear();
+    QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&buttonFont));
     QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&valueFont));
     if (soundFiles) LocalFree(soundFiles);
 }
@@ -99,7 +105,47 @@ void CRingtoneRuleDlg::PlaceRows() {
 
 LRESULT CRingtoneRuleDlg::OnSize(HWND w, WPARAM wParam, LPARAM lParam) {
     CQorPage::OnSize(w, wParam, lParam);
-    if (LOWORD(lParam) == GetSystemMetrics(SM_CXSCREEN) && HIWORD(lParam) == GetSystemMetrics(SM_CYSCREEN)) PlaceRows();
+    CQorTouchList& list = Ruleboard().pageList;
+    if (LOWORD(lParam) == GetSystemMetrics(SM_CXSCREEN) && HIWORD(lParam) == GetSystemMetrics(SM_CYSCREEN) &&
+        list.GetCount() > 0) {
+        PlaceRows();
+        LayoutButtons(m_contentRect.top + 3 * list.ItemHeight(0) + 1);
+    }
+    return 1;
+}
+
+void CRingtoneRuleDlg::LayoutButtons(int y0) {
+    int i = GetSystemMetrics(SM_CXICON), r = m_contentRect.right, g = (GetSystemMetrics(SM_CXSMICON) / 4) / 2;
+    CreateGreyButton(playButton, RECT{r - 4 * i - g, y0, r - 2 * i - g, y0 + i}, u"> Play", window,
+                     kPlayPreviewMessage);
+    // The stop sign is character 31 of the button font, before the word.
+    const WCHAR sign[] = {WCHAR(31), 0};
+    WCHAR caption[16];
+    CQorStringHelper::Format(caption, 16, u"%s %s", sign, u"Stop");
+    CreateGreyButton(stopButton, RECT{r - 2 * i, y0, r, y0 + i}, caption, window, kStopPreviewMessage);
+}
+
+LRESULT CRingtoneRuleDlg::OnUserMessage(HWND, UINT message, WPARAM, LPARAM) {
+    if (message == kPlayPreviewMessage) {
+        Play();
+        return 1;
+    }
+    if (message == kStopPreviewMessage) {
+        StopPreview();
+        return 1;
+    }
+    return -1;
+}
+
+LRESULT CRingtoneRuleDlg::OnLButtonDown(HWND w, POINT point) {
+    if (COptionsPage::OnLButtonDown(w, point)) return 1;
+    if (!playButton.OnPenDown(point)) stopButton.OnPenDown(point);
+    return 1;
+}
+
+LRESULT CRingtoneRuleDlg::OnLButtonUp(HWND w, POINT point) {
+    if (COptionsPage::OnLButtonUp(w, point)) return 1;
+    if (!playButton.OnPenUp(point)) stopButton.OnPenUp(point);
     return 1;
 }
 
@@ -174,17 +220,11 @@ void CRingtoneRuleDlg::DrawItem(CQorSurface* surface, const RECT* rect, QorListI
                 selected ? kWhite : kGrey, TRANSPARENT);
 }
 
-int CRingtoneRuleDlg::SelectedRow() const {
-    const CQorTouchList& list = Ruleboard().pageList;
-    int index = list.m_selected;
-    QorListItem* item = index >= 0 && index < list.GetCount() ? list.GetItem(index) : nullptr;
-    return item && item->data ? *static_cast<int32_t*>(item->data) : -1;
-}
-
 void CRingtoneRuleDlg::OpenChooser() {
     CQorPopupMenu& menu = Ruleboard().popupMenu;
     menu.Clear();
-    int row = SelectedRow();
+    StopPreview();
+    int row = SelectedRowNumber();
     if (row < 0 || row >= kRowCount) return;
     // Rows with nothing to choose show no chooser at all.
     if (row == 0 && (rule.kind == RingtoneRuleDefault || editing)) return;
@@ -208,21 +248,14 @@ void CRingtoneRuleDlg::OpenChooser() {
         }
     }
     menu.Select(0, TRUE);
-    RECT client{};
-    GetClientRect(window, &client);
-    int width = client.right - client.left;
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    menu.Show(window, instance, 13, origin.x + width / 4, origin.y + m_contentRect.top, width * 3 / 4,
-              m_contentRect.bottom - m_contentRect.top, CQorPopupMenu::KeepBottom);
+    ShowChooser(13);
 }
 
 void CRingtoneRuleDlg::ApplyChoice() {
-    int row = SelectedRow();
-    CQorPopupMenu& menu = Ruleboard().popupMenu;
-    int index = menu.m_selected;
-    QorListItem* choice = index >= 0 && index < menu.GetCount() ? menu.GetItem(index) : nullptr;
-    if (row < 0 || !choice || choice->kind != QorListItem::Text) return;
+    StopPreview();
+    int row = SelectedRowNumber();
+    QorListItem* choice = ChosenItem();
+    if (row < 0 || !choice) return;
     LONG_PTR v = choice->userValue;
     if (row == 1) {
         if (v >= 0 && v < LONG_PTR(kRingTypeUnset)) rule.ringType = DWORD(v);
@@ -270,7 +303,28 @@ void CRingtoneRuleDlg::ApplyContact(LONG oid) {
     CQorStringHelper::Copy(rule.name, 256, name);
 }
 
+void CRingtoneRuleDlg::Play() {
+    StopPreview();
+    // A rule read from the file may lack its terminator: the path is taken within its field.
+    WCHAR path[MAX_PATH];
+    CQorStringHelper::Copy(path, MAX_PATH, rule.sound.path);
+    if (!path[0]) {
+        ErrorBeep();
+        return;
+    }
+    int type = rule.ringType == kRingTypeUnset ? 0 : int(rule.ringType);
+    previewing = category.Preview(&profile, path, type, 1);
+}
+
+void CRingtoneRuleDlg::StopPreview() {
+    // Only a preview of this dialog's own: the category is the phone server's ring as well.
+    if (!previewing) return;
+    previewing = 0;
+    category.Stop();
+}
+
 void CRingtoneRuleDlg::Accept() {
+    StopPreview();
     bool incomplete = rule.ringType == kRingTypeUnset || rule.kind == kRuleKindUnset ||
                       (rule.kind == RingtoneRuleContact && rule.contactOid == 0) ||
                       (rule.kind == RingtoneRuleCategory && !rule.name[0]);
@@ -287,7 +341,10 @@ void CRingtoneRuleDlg::Accept() {
     EndModal(1);
 }
 
-void CRingtoneRuleDlg::OnRightSoftKey() { EndModal(2); }
+void CRingtoneRuleDlg::OnRightSoftKey() {
+    StopPreview();
+    EndModal(2);
+}
 void CRingtoneRuleDlg::OnLeftSoftKey() { Accept(); }
 
 void CRingtoneRuleDlg::DrawTitle(CQorSurface& backBuffer, const RECT&, const RECT&) {
@@ -299,6 +356,8 @@ void CRingtoneRuleDlg::DrawSoftKeys(CQorSurface& backBuffer, const RECT&, const 
 }
 
 int CRingtoneRuleDlg::DrawContent(CQorSurface& backBuffer, const RECT& client, const RECT& clip) {
-    Ruleboard().pageList.Draw(backBuffer, client, clip);
+    DrawListOrEmpty(backBuffer, client, clip, buttonFont);
+    playButton.Paint(buttonFont, backBuffer.dc);
+    stopButton.Paint(buttonFont, backBuffer.dc);
     return 1;
 }

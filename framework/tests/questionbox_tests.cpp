@@ -8,6 +8,7 @@
 #include <pixels.h>
 #include <virtualclock.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -197,7 +198,7 @@ TEST_F(QuestionBox, WithoutItsSkinTheBoxAnswers0AtOnce) {
 TEST_F(QuestionBox, TheTextAreaIsSixLinesHighCentredAndAnIconInFromEachSide) {
     struct Case {
         int width;
-        RECT text;
+        RECT text;  // six lines of the font's asked height
     } cases[] = {{240, {32, 112, 208, 208}}, {480, {64, 224, 416, 416}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
@@ -205,12 +206,42 @@ TEST_F(QuestionBox, TheTextAreaIsSixLinesHighCentredAndAnIconInFromEachSide) {
         CQuestionBox box;
         box.SetSkin(&m_back, &m_painter, TRUE, TRUE);
         EXPECT_EQ(box.OnSize(nullptr, 0, MAKELPARAM(c.width, c.width * 4 / 3)), 1);
+        ASSERT_NE(box.m_textFont, nullptr);
+        // A font whose lines take more than the asked height gets six of its own lines.
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, box.m_textFont);
+        TEXTMETRICW metrics{};
+        ASSERT_TRUE(GetTextMetricsW(dc, &metrics));
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        int line = std::max<int>(metrics.tmHeight + metrics.tmExternalLeading, (c.text.bottom - c.text.top) / 6);
+        int height = c.width * 4 / 3;
         const RECT& r = box.m_textRect;
         EXPECT_EQ(r.left, c.text.left);
-        EXPECT_EQ(r.top, c.text.top);
         EXPECT_EQ(r.right, c.text.right);
-        EXPECT_EQ(r.bottom, c.text.bottom);
-        EXPECT_NE(box.m_textFont, nullptr);
+        EXPECT_EQ(r.bottom - r.top, 6 * line);
+        EXPECT_EQ(r.top, (height - 6 * line) / 2);
+    }
+}
+
+// The longest question the suite asks fills all six lines, and its last line shows whole.
+TEST_F(QuestionBox, ASixLineQuestionShowsItsLastLineWhole) {
+    const char16_t* question =
+        u"Veduv Zelkin is not currently set to handle ringtone playback.  Would you like to set Veduv Zelkin to "
+        u"handle ringtones right now?";
+    for (int width : {240, 480}) {
+        SCOPED_TRACE(width);
+        Profile(width);
+        ScriptedBox box;
+        EXPECT_EQ(Run(box, 1, question), ScriptedBox::kStillOpen);
+        const RECT& area = box.m_textRect;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, box.m_textFont);
+        RECT needed{area.left, area.top, area.right, area.top};
+        DrawTextW(dc, question, -1, &needed, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        EXPECT_LE(needed.bottom, area.bottom) << "the wrapped question fits its area";
     }
 }
 

@@ -7,6 +7,11 @@
 namespace hostce::test {
 
 void RefuseDeletingKeysWithSubkeys() { Device::Current()->Service<RegistryFaults>().leafDeletesOnly = true; }
-void ClearRegistryFaults() { Device::Current()->Service<RegistryFaults>().leafDeletesOnly = false; }
+void RefuseCreatingKeys() { Device::Current()->Service<RegistryFaults>().refuseCreates = true; }
+void ClearRegistryFaults() {
+    auto& faults = Device::Current()->Service<RegistryFaults>();
+    faults.leafDeletesOnly = false;
+    faults.refuseCreates = false;
+}
 
 }  // namespace hostce::test

@@ -6,6 +6,8 @@ namespace hostce::test {
 
 // RegDeleteKeyW refuses (ERROR_ACCESS_DENIED) a key that still has subkeys.
 void RefuseDeletingKeysWithSubkeys();
+// RegCreateKeyExW refuses (ERROR_ACCESS_DENIED) every key, existing or new.
+void RefuseCreatingKeys();
 void ClearRegistryFaults();
 
 }  // namespace hostce::test

@@ -24,6 +24,11 @@ TEST(FitPictureSize, FitsInsideOrCoversTheBoxAndStaysWithinBounds) {
         {100, 100, 200, 300, 1, 100, 150},
         {100, 50, 100, 100, 0, 50, 50},
         {64, 64, 64, 64, 1, 64, 64},
+        // A box that is not square is covered too: by its width, or by its height.
+        {100, 50, 100, 100, 1, 100, 100},
+        {53, 80, 100, 100, 1, 80, 80},
+        {53, 80, 300, 200, 1, 120, 80},
+        {120, 40, 200, 300, 1, 120, 180},
         // Products that overflow 32 bits, and a side that would round to 0.
         {4000, 4000, 4096, 1, 0, 4000, 1},
         {4000, 4000, 1, 4096, 1, 4000, kPictureMaxSide},

@@ -19,7 +19,6 @@ using namespace phonetest;
 
 namespace {
 
-const std::string kShots = VESK_SCREENSHOT_DIR;
 constexpr DWORD kAbsent = 0xDEADBEEF;
 
 std::string Narrow(const WCHAR* text) {
@@ -250,28 +249,20 @@ TEST_F(GeneralOptions, TheMainPagesFirstRowOpensItOverTheWholeContentArea) {
 }
 
 TEST_F(GeneralOptions, TheScreensAsAPersonSeesThem) {
-    std::filesystem::create_directories(kShots);
+    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     for (auto [width, height] : {std::pair{240, 320}, {480, 640}})
         for (int scheme : {0, 3}) {
             SCOPED_TRACE(::testing::Message() << width << " scheme " << scheme);
             ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
             Open(width, height);
-            QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&Ruleboard().pageList.m_font));
-            Ruleboard().pageList.m_font =
-                QorCreateFont(GetSystemMetrics(SM_CXICON) * 4 / 9, 700, TRUE, u"Tahoma", 0, 0, FALSE);
+            RemakeListFonts({&Ruleboard().pageList, &Ruleboard().popupMenu});
             SetNumber(kSuite, u"GeneralOptions", 7);
             CVeduvProfile().SetProfile(VeduvProfileSilent3Hours);
             OpenPage();
             std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
                                std::to_string(height) + ".png";
             auto shot = [&](const char* what) {
-                HWND front = GetForegroundWindow();
-                InvalidateRect(front, nullptr, FALSE);
-                UpdateWindow(front);
-                PumpMessages();
-                HDC screen = GetDC(nullptr);
-                EXPECT_TRUE(SavePng(screen, kShots + "/ruleboard_" + what + size));
-                ReleaseDC(nullptr, screen);
+                EXPECT_TRUE(SaveScreen(std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size));
             };
             Ruleboard().pageList.Select(kGeneralProfileRow, TRUE);
             shot("general");

@@ -2,20 +2,25 @@
 // rules brought in line with the contacts' own ring tones, the question that switches ring-tone
 // handling on, and removal.
 #include <messageboxscript.h>
+#include <phoneline.h>
 #include <phonefiles.h>
 #include <pixels.h>
 #include <testcontacts.h>
 
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "callrules/tests/phonesettings.h"
+#include "framework/qorrecordfile.h"
 #include "framework/qorregistry.h"
 #include "framework/qorstringhelper.h"
 #include "framework/questionbox.h"
 #include "pimdata/poomsession.h"
+#include "pimdata/selectcontactpage.h"
+#include "ruleboard/categorypicker.h"
 #include "ruleboard/ringtoneruledlg.h"
 #include "ruleboard/ringtonespage.h"
 #include "ruleboard/tests/ruleboardfixture.h"
@@ -225,17 +230,6 @@ TEST_F(RingtonesPage, RemovalTakesTheSelectedRuleAndTheDefaultComesBack) {
     EXPECT_EQ(Narrow(rules->removeButton.m_caption), "Remove");
 }
 
-TEST_F(RingtonesPage, ARuleFileTooLongToLoadIsNeverSavedOver) {
-    std::vector<RingtoneRule> many(10001, Rule(RingtoneRuleCategory, u"Work"));
-    ASSERT_TRUE(WriteRecords(kFile, many));
-    std::string before = PhoneFileBytes(kFile);
-    OpenPage();
-    EXPECT_TRUE(Rows().empty());
-    rules->RemoveRule();
-    OpenPage();
-    EXPECT_EQ(PhoneFileBytes(kFile), before);
-}
-
 namespace {
 
 class RuleDialog : public RingtonesPage {
@@ -269,6 +263,21 @@ protected:
         if (menu.window) menu.Close();
         clock.Advance(CQorPopupMenu::kBusyAfterClose + 100);
         return rows;
+    }
+    // A step for the dialog in front: the rule's whom and ring type, then Ok.
+    static std::function<void()> OkWith(DWORD kind, const char16_t* name, DWORD ringType, LONG oid = 0) {
+        return [=] {
+            CRingtoneRuleDlg* d = FrontPage<CRingtoneRuleDlg>();
+            ASSERT_NE(d, nullptr);
+            if (kind == RingtoneRuleContact) {
+                d->ApplyContact(oid);
+            } else {
+                d->rule.kind = kind;
+                CQorStringHelper::Copy(d->rule.name, 256, name);
+            }
+            d->rule.ringType = ringType;
+            d->Accept();
+        };
     }
     std::unique_ptr<CRingtoneRuleDlg> dialog;
 };
@@ -349,6 +358,118 @@ TEST_F(RuleDialog, OkRefusesAnIncompleteRuleAndFallsBackToTheNoneSound) {
     }
 }
 
+TEST_F(RuleDialog, PlayAndStopSitUnderTheRowsAndAPreviewEndsWithEveryWayOutOfIt) {
+    CVeduvProfile silent;
+    silent.SetProfile(VeduvProfileSilent);
+    struct Way {
+        const char* name;
+        std::function<void()> out;
+    } const ways[] = {
+        {"Stop", [this] { Tap(Centre(dialog->stopButton.m_rect)); }},
+        {"a chooser opened", [this] { Chooser(1); }},
+        {"a choice applied",
+         [this] {
+             Ruleboard().pageList.Select(1, TRUE);
+             CQorPopupMenu& menu = Ruleboard().popupMenu;
+             menu.Clear();
+             menu.AddTextItem(u"Ring once", kRuleChoiceCommand, 0, 2);
+             menu.Select(0, TRUE);
+             dialog->ApplyChoice();
+             EXPECT_EQ(dialog->rule.ringType, 2u);
+         }},
+        {"Ok", [this] { dialog->OnLeftSoftKey(); }},
+        {"Cancel", [this] { dialog->OnRightSoftKey(); }},
+        {"the dialog ended without Stop", [this] {
+             dialog->CQorWnd::Destroy();
+             dialog.reset();
+         }}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        OpenDialog();
+        const RECT& c = dialog->m_contentRect;
+        int i = GetSystemMetrics(SM_CXICON), g = GetSystemMetrics(SM_CXSMICON) / 4 / 2;
+        int y0 = c.top + 3 * Ruleboard().pageList.ItemHeight(0) + 1;
+        EXPECT_TRUE(Same(dialog->playButton.m_rect, RECT{c.right - 4 * i - g, y0, c.right - 2 * i - g, y0 + i}));
+        EXPECT_TRUE(Same(dialog->stopButton.m_rect, RECT{c.right - 2 * i, y0, c.right, y0 + i}));
+        EXPECT_EQ(std::u16string(dialog->playButton.m_caption), u"> Play");
+        EXPECT_EQ(std::u16string(dialog->stopButton.m_caption), u"\x1F Stop");
+
+        size_t beeps = Beeps();
+        Tap(Centre(dialog->playButton.m_rect));
+        EXPECT_EQ(Beeps(), beeps + 1) << "nothing to play";
+        EXPECT_FALSE(SoundPlaying());
+
+        dialog->rule = Rule(RingtoneRuleCategory, u"Work", 0, kRing2, u"Ring 2");
+        dialog->rule.ringType = RingTypeVibrateAndRing;
+        Tap(Centre(dialog->playButton.m_rect));
+        auto playing = SoundPlaying();
+        ASSERT_TRUE(playing);
+        EXPECT_EQ(playing->sound, kRing2);
+        EXPECT_EQ(playing->script, u"f15av0pw3r");
+        EXPECT_EQ(Number(kSuite, u"VeduvProfile"), 0u) << "the phone rings at Normal while it plays";
+        EXPECT_EQ(Number(kRing, u"InitVol"), 3u);
+
+        way.out();
+        EXPECT_FALSE(SoundPlaying());
+        EXPECT_EQ(Number(kSuite, u"VeduvProfile"), DWORD(VeduvProfileSilent));
+        EXPECT_EQ(Number(kRing, u"InitVol"), 0u);
+        EXPECT_EQ(Text(kRingTone, u"Sound"), u"*none*");
+        if (dialog) dialog->CQorWnd::Destroy();
+        dialog.reset();
+    }
+}
+
+TEST_F(RuleDialog, AfterEitherPickerTheRowsAndButtonsAreBackInPlace) {
+    LONG ann = Contact(u"Ann", nullptr);
+    ASSERT_NE(ann, 0);
+    struct Pick {
+        LONG_PTR choice;
+        std::function<void()> step;
+        DWORD kind;
+        const char* name;
+    } const picks[] = {{0,
+                        [] {
+                            CCategoryPicker* picker = FrontPage<CCategoryPicker>();
+                            ASSERT_NE(picker, nullptr);
+                            CQorStringHelper::Copy(picker->result, kCategoryTextChars, u"Golf");
+                            picker->EndModal(1);
+                        },
+                        RingtoneRuleCategory, "Golf"},
+                       {1,
+                        [] {
+                            CSelectContactPage* picker = FrontPage<CSelectContactPage>();
+                            ASSERT_NE(picker, nullptr);
+                            picker->OnLeftSoftKey();
+                        },
+                        RingtoneRuleContact, "Ann"}};
+    for (const Pick& pick : picks) {
+        SCOPED_TRACE(pick.name);
+        OpenDialog();
+        dialog->rule.sound = Rule(RingtoneRuleDefault, u"", 0, kRing2, u"Ring 2").sound;
+        Ruleboard().pageList.Select(0, TRUE);
+        CQorPopupMenu& menu = Ruleboard().popupMenu;
+        menu.Clear();
+        menu.AddTextItem(u"Pick", kRuleChoiceCommand, 0, pick.choice);
+        menu.Select(0, TRUE);
+        Script::Run({pick.step});
+        dialog->ApplyChoice();
+        EXPECT_TRUE(Script::Done());
+        Script::Stop();
+        EXPECT_EQ(dialog->rule.kind, pick.kind);
+        EXPECT_EQ(Narrow(dialog->rule.name), pick.name);
+        CQorTouchList& list = Ruleboard().pageList;
+        ASSERT_EQ(list.GetCount(), 3);
+        const RECT& c = dialog->m_contentRect;
+        EXPECT_TRUE(Same(list.m_listRect, RECT{c.left, c.top, c.right, c.top + 3 * list.ItemHeight(0)}));
+        Tap(Centre(dialog->playButton.m_rect));
+        EXPECT_TRUE(SoundPlaying()) << "> Play answers";
+        Tap(Centre(dialog->stopButton.m_rect));
+        EXPECT_FALSE(SoundPlaying()) << "Stop answers";
+        dialog->CQorWnd::Destroy();
+        dialog.reset();
+    }
+}
+
 TEST_F(RuleDialog, AContactWithoutAnItemOrANameLeavesTheRuleAsItWas) {
     LONG ann = Contact(u"Ann", nullptr);
     LONG nameless = Contact(u"", nullptr);
@@ -371,20 +492,10 @@ TEST_F(RuleDialog, AddAndEditGoThroughTheDialogAndADuplicateIsRefused) {
     ASSERT_TRUE(WriteRecords(kFile, std::vector<RingtoneRule>{Rule(RingtoneRuleDefault, u"Default ringtone"),
                                                               Rule(RingtoneRuleCategory, u"Work")}));
     OpenPage();
-    auto okWith = [this](DWORD kind, const char16_t* name, DWORD ringType) {
-        return [=] {
-            CRingtoneRuleDlg* d = FrontPage<CRingtoneRuleDlg>();
-            ASSERT_NE(d, nullptr);
-            d->rule.kind = kind;
-            CQorStringHelper::Copy(d->rule.name, 256, name);
-            d->rule.ringType = ringType;
-            d->Accept();
-        };
-    };
     size_t beeps = Beeps();
-    Script::Run({okWith(RingtoneRuleCategory, u"Family", 2)});
+    Script::Run({OkWith(RingtoneRuleCategory, u"Family", 2)});
     rules->AddRule();
-    Script::Run({okWith(RingtoneRuleCategory, u"Work", 2)});
+    Script::Run({OkWith(RingtoneRuleCategory, u"Work", 2)});
     rules->AddRule();
     EXPECT_TRUE(Script::Done());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Default ringtone", "Family", "Work"}));
@@ -409,34 +520,130 @@ TEST_F(RuleDialog, AddAndEditGoThroughTheDialogAndADuplicateIsRefused) {
         << "the list is back above the buttons after the dialog";
 }
 
+TEST_F(RuleDialog, AContactRuleWithoutASoundClearsTheContactsToneAndASecondOpeningChangesNothing) {
+    LONG ann = Contact(u"Ann", kRing2);
+    ASSERT_NE(ann, 0);
+    ASSERT_TRUE(WriteRecords(kFile, std::vector<RingtoneRule>{Rule(RingtoneRuleDefault, u"Default ringtone")}));
+    auto tone = [ann] {
+        CPoomSession* session = CPoomSession::Instance();
+        IItem* item = session->ItemFromOid(ann);
+        SoundFileInfo info{};
+        int own = item ? session->GetRingtone(item, &info) : 0;
+        if (item) item->Release();
+        return own ? Narrow(info.path) : std::string("(none)");
+    };
+    auto annRule = [] {
+        for (const RingtoneRule& rule : FileRules())
+            if (rule.kind == RingtoneRuleContact) return rule;
+        return RingtoneRule{};
+    };
+    OpenPage();
+    DWORD counter = Counter();
+    Script::Run({OkWith(RingtoneRuleContact, nullptr, RingTypeRing, ann)});
+    rules->AddRule();
+    EXPECT_TRUE(Script::Done());
+    EXPECT_EQ(Narrow(annRule().sound.path), "*none*");
+    EXPECT_EQ(annRule().sound.soundType, kSoundTypeNone);
+    EXPECT_EQ(tone(), "(none)") << "the none sound clears the contact's own ring tone";
+    EXPECT_EQ(Counter(), counter + 1);
+    OpenPage();
+    EXPECT_EQ(Counter(), counter + 1) << "nothing to bring in line at a second opening";
+    EXPECT_EQ(Narrow(annRule().sound.path), "*none*");
+
+    // Edited with a sound, the contact gets it as its own ring tone, and the page then agrees.
+    SelectRow("Ann");
+    Script::Run({[] {
+        CRingtoneRuleDlg* d = FrontPage<CRingtoneRuleDlg>();
+        ASSERT_NE(d, nullptr);
+        d->rule.sound = Rule(RingtoneRuleDefault, u"").sound;
+        d->Accept();
+    }});
+    rules->EditRule();
+    EXPECT_TRUE(Script::Done());
+    EXPECT_EQ(tone(), Narrow(kRing1));
+    EXPECT_EQ(Counter(), counter + 2);
+    OpenPage();
+    EXPECT_EQ(Counter(), counter + 2);
+}
+
+TEST_F(RuleDialog, ARuleFileTooLongToLoadIsNeverSavedOverAndAFullOneTakesNoMore) {
+    LONG ann = Contact(u"Ann", kRing2);
+    for (int records : {10001, 10000}) {
+        SCOPED_TRACE(records);
+        std::vector<RingtoneRule> many(size_t(records), Rule(RingtoneRuleCategory, u"Work"));
+        many[0] = Rule(RingtoneRuleDefault, u"Default ringtone");
+        many[1] = Rule(RingtoneRuleContact, u"Ann", ann);  // out of step with Ann's own tone
+        ASSERT_TRUE(WriteRecords(kFile, many));
+        std::string before = PhoneFileBytes(kFile);
+        OpenPage();
+        EXPECT_EQ(Rows().empty(), records > kQorMaxRecordFileRecords);
+        size_t beeps = Beeps();
+        Script::Run({OkWith(RingtoneRuleCategory, u"Family", RingTypeRing)});
+        rules->AddRule();
+        EXPECT_TRUE(Script::Done());
+        EXPECT_EQ(Beeps(), beeps + 1) << "the new rule is refused";
+        rules->RemoveRule();
+        if (records > kQorMaxRecordFileRecords) {
+            EXPECT_EQ(PhoneFileBytes(kFile), before);
+        }
+        Close();
+    }
+}
+
 TEST_F(RuleDialog, TheScreensAsAPersonSeesThem) {
     std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
-    for (auto [width, height] : {std::pair{240, 320}, {480, 640}}) {
-        SCOPED_TRACE(width);
-        Open(width, height);
-        ASSERT_TRUE(WriteRecords(
-            kFile, std::vector<RingtoneRule>{Rule(RingtoneRuleDefault, u"Default ringtone"),
-                                             Rule(RingtoneRuleCategory, u"Work"),
-                                             Rule(RingtoneRuleContact, u"Smith, Ann", 0, kRing2, u"Ring 2")}));
-        std::string size = "_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
-        auto shot = [&](const char* what) {
-            HWND front = GetForegroundWindow();
-            InvalidateRect(front, nullptr, FALSE);
-            UpdateWindow(front);
-            PumpMessages();
-            HDC screen = GetDC(nullptr);
-            EXPECT_TRUE(SavePng(screen, std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size));
-            ReleaseDC(nullptr, screen);
-        };
-        OpenPage();
-        shot("ringtones");
-        Close();
-        OpenDialog();
-        dialog->ApplyCategory(u"Family");
-        shot("ringtone_add");
-        dialog->CQorWnd::Destroy();
-        dialog.reset();
-        page->CQorWnd::Destroy();
-        page.reset();
-    }
+    for (auto [width, height] : {std::pair{240, 320}, {480, 640}})
+        for (int scheme : {0, 3}) {
+            SCOPED_TRACE(::testing::Message() << width << " scheme " << scheme);
+            ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
+            Open(width, height);
+            RemakeListFonts({&Ruleboard().pageList, &Ruleboard().popupMenu});
+            RingtoneRule ann = Rule(RingtoneRuleContact, u"Smith, Ann", 0, kRing2, u"Ring 2");
+            ann.ringType = RingTypeVibrateThenRing;
+            ASSERT_TRUE(WriteRecords(kFile, std::vector<RingtoneRule>{Rule(RingtoneRuleDefault, u"Default ringtone"),
+                                                                      Rule(RingtoneRuleCategory, u"Work"), ann}));
+            std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
+                               std::to_string(height) + ".png";
+            auto shot = [&](const char* what) {
+                EXPECT_TRUE(SaveScreen(std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size));
+            };
+            auto openChooser = [&](int row) {
+                Ruleboard().pageList.Select(row, TRUE);
+                dialog->OpenChooser();
+                PumpMessages();
+                ASSERT_NE(Ruleboard().popupMenu.window, nullptr);
+            };
+            auto closeChooser = [&] {
+                Ruleboard().popupMenu.Close();
+                clock.Advance(CQorPopupMenu::kBusyAfterClose + 100);
+            };
+            OpenPage();
+            shot("ringtones");
+            SetNumber(kSuite, u"GeneralOptions", 7);
+            Script::Run({[&] {
+                CQuestionBox* box = FrontPage<CQuestionBox>();
+                ASSERT_NE(box, nullptr);
+                shot("ringtones_question");
+                box->OnRightSoftKey();
+            }});
+            rules->EnsureRingHandling();
+            EXPECT_TRUE(Script::Done());
+            Script::Stop();
+            Close();
+
+            OpenDialog();
+            dialog->ApplyCategory(u"Family");
+            openChooser(2);
+            shot("ringtone_add_sounds");
+            closeChooser();
+            dialog->CQorWnd::Destroy();
+            OpenDialog(&ann);
+            openChooser(1);
+            shot("ringtone_edit_types");
+            closeChooser();
+            dialog->CQorWnd::Destroy();
+            dialog.reset();
+            page->CQorWnd::Destroy();
+            page.reset();
+        }
 }

@@ -85,6 +85,7 @@ LONG RegCreateKeyExW(HKEY key, const WCHAR* subKey, DWORD, WCHAR*, DWORD, REGSAM
         int64_t id = 0;
         std::shared_ptr<Device> device;
         if (LONG error = Resolve(key, store, id, device)) return error;
+        if (device->Service<RegistryFaults>().refuseCreates) return ERROR_ACCESS_DENIED;
         bool created = false;
         int64_t child = store->CreateKey(id, Name(subKey), created);
         if (!child) return ERROR_REGISTRY_IO_FAILED;

@@ -14,6 +14,8 @@ public:
     // RegDeleteKeyW refuses a key that still has subkeys, as a registry that deletes only leaf
     // keys does.
     std::atomic<bool> leafDeletesOnly{false};
+    // RegCreateKeyExW fails (ERROR_ACCESS_DENIED), for a key that exists as for a new one.
+    std::atomic<bool> refuseCreates{false};
 };
 
 }  // namespace hostce

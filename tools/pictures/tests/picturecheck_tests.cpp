@@ -37,6 +37,10 @@ std::map<std::string, std::set<unsigned>> FrameworkPictures() {
     // The tab bar: the highlights, the tabs' icons, the scheme's marks and the focus glow.
     contacts.insert({130, 131, 132, 133, 134, 135});
     for (UINT key : {255u, 256u, 136u}) AddRow(&contacts, kContactsThemeTable, 8, key);
+    // The Favourites pane: its skins and pictures, and the selection frame through the remap.
+    contacts.insert({138, 139, 141, 307, 142, 308, 143, 144, 145, 309, 147, 310, 148, 305, 149, 300});
+    contacts.insert({150, 301, 151, 302, 153, 303, 154, 304});
+    AddRow(&contacts, kContactsThemeTable, 8, 146);
     // The contact card's rows: plain, and selected in the scheme.
     contacts.insert({157, 274});
     AddRow(&contacts, kContactsThemeTable, 8, 156);
