@@ -84,7 +84,26 @@ void TempDevice::FailWrites(const char16_t* phonePrefix, long bytesAllowed) {
 
 void TempDevice::ClearFileFaults() { Device::Current()->Service<FileFaults>().Clear(); }
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args) : program_(program) {
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args)
+    : ChildProcess(program, args, false) {}
+
+namespace {
+
+// An unlinked file for a child's output.
+int OutputFile() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vesk-output-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) unlink(name.data());
+    return fd;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args, bool keepOutput)
+    : program_(program) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -99,16 +118,14 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     env.push_back(nullptr);
     // The child sees every registry write the test made before it.
     SettleRegistryWrites();
-    // Its standard error goes to a file of its own, read when it has ended.
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vesk-stderr-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    errFd_ = mkostemp(name.data(), O_CLOEXEC);
-    if (errFd_ >= 0) unlink(name.data());
+    // Its standard error goes to a file of its own, read when it has ended; so does its output
+    // when it is kept.
+    errFd_ = OutputFile();
+    if (keepOutput) outFd_ = OutputFile();
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     if (errFd_ >= 0) posix_spawn_file_actions_adddup2(&files, errFd_, 2);
+    if (outFd_ >= 0) posix_spawn_file_actions_adddup2(&files, outFd_, 1);
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), env.data()) == 0) pid_ = pid;
     posix_spawn_file_actions_destroy(&files);
@@ -120,6 +137,7 @@ ChildProcess::~ChildProcess() {
         Wait();
     }
     if (errFd_ >= 0) close(errFd_);
+    if (outFd_ >= 0) close(outFd_);
 }
 
 int ChildProcess::Wait() {
@@ -136,6 +154,11 @@ void ChildProcess::Ended(int status) {
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     ending_ = WIFEXITED(status) ? "exited with " + std::to_string(WEXITSTATUS(status))
                                 : "ended by signal " + std::to_string(WTERMSIG(status));
+    if (outFd_ >= 0) {
+        output_ = ReadWholeFd(outFd_);
+        close(outFd_);
+        outFd_ = -1;
+    }
     if (errFd_ < 0) return;
     std::string text = ReadWholeFd(errFd_);
     close(errFd_);
@@ -167,9 +190,18 @@ bool ChildProcess::WaitFor(int timeoutMs, int& exitCode) {
     return false;
 }
 
+std::string ChildProcess::Output() const { return outFd_ >= 0 ? ReadWholeFd(outFd_) : output_; }
+
 int RunChild(const std::string& program, const std::vector<std::string>& args) {
     ChildProcess child(program, args);
     return child.Wait();
+}
+
+int RunChild(const std::string& program, const std::vector<std::string>& args, std::string& output) {
+    ChildProcess child(program, args, true);
+    int rc = child.Wait();
+    output = child.Output();
+    return rc;
 }
 
 }  // namespace hostce::test

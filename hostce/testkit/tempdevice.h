@@ -41,6 +41,8 @@ std::string SanitizerReport(const std::string& text);
 class ChildProcess {
 public:
     ChildProcess(const std::string& program, const std::vector<std::string>& args);
+    // The same, its standard output kept aside too, for Output() once it has ended.
+    ChildProcess(const std::string& program, const std::vector<std::string>& args, bool keepOutput);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -53,6 +55,8 @@ public:
     bool WaitFor(int timeoutMs, int& exitCode);
     // How it ended ("exited with 3", "ended by signal 6"), once it has.
     const std::string& Ending() const { return ending_; }
+    // What it has written on its standard output so far, when it was started to keep it.
+    std::string Output() const;
 
 private:
     void Ended(int status);
@@ -61,10 +65,14 @@ private:
     int pid_ = -1;
     int status_ = -1;
     int errFd_ = -1;  // the child's standard error, an unlinked file
+    int outFd_ = -1;  // its standard output when kept, another
     std::string ending_;
+    std::string output_;
 };
 
 // Runs a program on the current device to its end and returns its exit code.
 int RunChild(const std::string& program, const std::vector<std::string>& args);
+// The same, with what it wrote on its standard output.
+int RunChild(const std::string& program, const std::vector<std::string>& args, std::string& output);
 
 }  // namespace hostce::test

@@ -21,6 +21,7 @@
 #include <memory>
 #include <sstream>
 
+#include "commandtable.h"
 #include "pimdata/contactpicture.h"
 
 namespace {
@@ -291,6 +292,7 @@ Ref<IItem> Find(Store& store, LONG oid, std::ostream& err) {
 int List(Store& store, std::ostream& out) {
     int count = 0;
     store.list->get_Count(&count);
+    if (count == 0) out << "(no contacts)\n";
     for (int i = 1; i <= count; ++i) {
         IItem* item = nullptr;
         if (FAILED(store.list->GetItemByIndex(i, &item))) continue;
@@ -417,15 +419,17 @@ int Picture(Store& store, LONG oid, const std::string& file, std::ostream& err) 
 }  // namespace
 
 int RunContactsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.empty()) return 2;
+    auto bad = [&](const std::string& why) { return BadUsage(err, why); };
+    if (args.empty()) return bad("contacts takes list, add, set, delete or picture");
     const std::string& verb = args[0];
     LONG oid = 0;
     bool needsOid = verb == "set" || verb == "delete" || verb == "picture";
-    if (verb != "list" && verb != "add" && !needsOid) return 2;
-    if (verb == "list" && args.size() != 1) return 2;
-    if ((verb == "delete" && args.size() != 2) || (verb == "picture" && args.size() != 3) ||
-        (verb == "set" && args.size() < 3))
-        return 2;
+    if (verb != "list" && verb != "add" && !needsOid)
+        return bad("'" + verb + "' is not one of list, add, set, delete and picture");
+    if (verb == "list" && args.size() != 1) return bad("contacts list takes no arguments");
+    if (verb == "delete" && args.size() != 2) return bad("contacts delete takes one OID");
+    if (verb == "picture" && args.size() != 3) return bad("contacts picture takes an OID and a FILE or --clear");
+    if (verb == "set" && args.size() < 3) return bad("contacts set takes an OID and FIELD=TEXT...");
     if (needsOid && !ParseOid(args[1], oid)) {
         err << "vesk-device: bad OID '" << args[1] << "'\n";
         return 2;

@@ -7,8 +7,11 @@
 #include <hostce/phonenetwork.h>
 #include <hostce/time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "commandtable.h"
 
 using hostce::PhoneAction;
 using hostce::PhoneResult;
@@ -18,23 +21,30 @@ namespace {
 // The longest message the network hands the phone, in UTF-16 units.
 constexpr size_t kMaxSmsUnits = 1600;
 
-const char* const kCommands[] = {"call",  "answer", "reject",  "hangup", "hold",     "dial",
-                                 "calls", "sms",    "battery", "signal", "operator", "calllog"};
+const char kNumberForm[] = "digits with a leading '+', '*', '#', blanks, brackets, hyphens and dots";
 
-// A number as the network or the keypad gives it: digits with a leading '+', '*' and '#'.
-bool IsDialString(const std::string& text) {
-    if (text.empty() || text.size() > 32) return false;
-    bool digit = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
+// A number as the network or the keypad gives it, written as people write it: digits with a leading
+// '+', '*' and '#', and blanks, brackets, hyphens and dots between them ("+1 (425) 555-0100"). It
+// goes to the phone as given. Empty when it is one, else why not.
+std::string DialStringProblem(const std::string& text) {
+    if (text.size() > 40) return "'" + text + "' is not a phone number: longer than 40 characters";
+    bool digit = false, any = false;
+    for (char c : text) {
         if (c >= '0' && c <= '9') {
             digit = true;
-        } else if (!(c == '*' || c == '#' || (c == '+' && i == 0))) {
-            return false;
+        } else if (c == '+' && !any) {
+        } else if (!(c == '*' || c == '#' || c == ' ' || c == '(' || c == ')' || c == '-' || c == '.')) {
+            std::string shown = c >= 0x20 && c < 0x7F ? "'" + std::string(1, c) + "'" : "a control character";
+            return "'" + text + "' is not a phone number: " + shown + " is none of its characters (" + kNumberForm +
+                   ")";
         }
+        if (c != ' ') any = true;
     }
-    return digit;
+    if (!digit) return "'" + text + "' is not a phone number: it has no digit";
+    return "";
 }
+
+int Bad(std::ostream& err, const std::string& why) { return BadUsage(err, why); }
 
 bool ReadInt(const std::string& text, int low, int high, int& value) {
     if (text.empty() || text.size() > 9) return false;
@@ -121,51 +131,172 @@ int Report(PhoneResult result, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-bool IsPhoneCallCommand(const std::string& word) {
-    for (const char* command : kCommands) {
-        if (word == command) return true;
+namespace {
+
+// The call an answer, a hang-up or a hold acts on: the one named by --call N, else the one the
+// phone would pick. Returns 0 (and says why) when there is none; -1 for a bad --call.
+int ChooseCall(const std::string& command, bool remote, const std::vector<std::string>& options, std::ostream& err,
+               std::vector<hostce::PhoneCall>& calls) {
+    int named = 0;
+    for (size_t i = 0; i < options.size(); ++i) {
+        if (options[i] == "--call") {
+            if (i + 1 == options.size() || !ReadInt(options[i + 1], 1, 999999999, named)) {
+                Bad(err, "--call takes the call's number N, as calls lists it");
+                return -1;
+            }
+            ++i;
+        } else if (!(options[i] == "--remote" && command == "hangup")) {
+            Bad(err, "unknown option '" + options[i] + "'");
+            return -1;
+        }
     }
-    return false;
+    calls = hostce::PhoneNetworkCalls();
+    using S = hostce::CallState;
+    std::vector<S> order = command == "answer"             ? std::vector<S>{S::Ringing, S::Dialing}
+                           : command == "hold"             ? std::vector<S>{S::Connected, S::Held}
+                           : remote                        ? std::vector<S>{S::Ringing, S::Connected, S::Dialing, S::Held}
+                                                           : std::vector<S>{S::Connected, S::Dialing, S::Held, S::Ringing};
+    if (named) {
+        for (const auto& call : calls) {
+            if (call.id != named) continue;
+            if (std::find(order.begin(), order.end(), call.state) != order.end()) return named;
+            err << "vesk-device: call " << named << " is " << hostce::CallStateName(call.state) << "; " << command
+                << " takes a " << (command == "answer" ? "ringing or dialled" : "connected or held") << " call\n";
+            return 0;
+        }
+        err << "vesk-device: there is no call " << named << " (calls lists them)\n";
+        return 0;
+    }
+    for (S state : order)
+        for (const auto& call : calls)
+            if (call.state == state) return call.id;
+    err << "vesk-device: there is no call to " << command << "\n";
+    return 0;
 }
+
+int Act(const std::string& command, const std::vector<std::string>& options, std::ostream& out, std::ostream& err) {
+    bool remote = std::find(options.begin(), options.end(), "--remote") != options.end();
+    std::vector<hostce::PhoneCall> calls;
+    int id = ChooseCall(command, remote, options, err, calls);
+    if (id < 0) return 2;
+    if (id == 0) return 1;
+    PhoneAction action = command == "answer" ? PhoneAction::Answer
+                         : command == "hold" ? PhoneAction::Hold
+                         : remote            ? PhoneAction::HangupRemote
+                                             : PhoneAction::Hangup;
+    // Unnamed, the phone picks as it always does (a hold with a held call swaps the two); the
+    // call picked here is the one it acts on, and is named in the answer.
+    bool named = std::find(options.begin(), options.end(), "--call") != options.end();
+    PhoneResult result = hostce::PhoneNetworkAction(action, named ? id : 0);
+    if (result != PhoneResult::Ok) return Report(result, out, err);
+    for (const auto& call : calls)
+        if (call.id == id) out << command << ": call " << id << " " << hostce::admin::ToUtf8(call.number) << "\n";
+    return Report(result, out, err);
+}
+
+// Text as one line: control characters as \xNN.
+std::string OneLine(const std::u16string& text) {
+    std::string out;
+    for (char c : hostce::admin::ToUtf8(text)) {
+        if (uint8_t(c) < 0x20 || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", unsigned(uint8_t(c)));
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int ListSms(const std::vector<std::string>& options, std::ostream& out, std::ostream& err) {
+    using Folder = hostce::admin::SmsFolderName;
+    std::vector<std::pair<Folder, const char*>> folders = {
+        {Folder::Inbox, "inbox"}, {Folder::Sent, "sent"}, {Folder::Outbox, "outbox"}};
+    if (!options.empty()) {
+        if (options.size() != 2 || options[0] != "--folder") return Bad(err, "sms list takes --folder NAME or nothing");
+        std::erase_if(folders, [&](const auto& f) { return options[1] != f.second; });
+        if (folders.empty()) return Bad(err, "'" + options[1] + "' is not a folder (inbox, sent or outbox)");
+    }
+    struct Line {
+        int64_t delivery;
+        std::string text;
+    };
+    std::vector<Line> lines;
+    for (const auto& [folder, name] : folders) {
+        auto messages = hostce::admin::SmsMessages(folder);
+        if (!messages) {
+            err << "vesk-device: the SMS store cannot be read\n";
+            return 1;
+        }
+        for (const auto& m : *messages) {
+            FILETIME at{uint32_t(uint64_t(m.delivery)), uint32_t(uint64_t(m.delivery) >> 32)};
+            std::string line = LocalTimeText(at) + " " + name;
+            if (folder == Folder::Inbox) {
+                line += std::string(m.read ? " read" : " unread") + " from " + OneLine(m.sender);
+            } else {
+                line += " to";
+                for (size_t i = 0; i < m.recipients.size(); ++i) line += (i ? ", " : " ") + OneLine(m.recipients[i]);
+            }
+            lines.push_back(Line{m.delivery, line + ": " + OneLine(m.text)});
+        }
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.delivery > b.delivery; });
+    if (lines.empty()) out << "(no messages)\n";
+    for (const auto& line : lines) out << line.text << "\n";
+    return 0;
+}
+
+}  // namespace
 
 int RunPhoneCallCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) return 2;
     const std::string& command = args[0];
     size_t count = args.size();
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    auto number = [&](const std::string& text) {
+        std::string problem = DialStringProblem(text);
+        if (!problem.empty()) Bad(err, problem);
+        return problem.empty();
+    };
     if (command == "call") {
-        if (count < 2 || !IsDialString(args[1])) return 2;
+        if (count < 2) return Bad(err, "call needs the caller's NUMBER");
+        if (!number(args[1])) return 2;
         std::string name;
         int lateMs = -1;
         for (size_t i = 2; i < count; i += 2) {
-            if (i + 1 >= count) return 2;
-            if (args[i] == "--name" && IsShowableText(args[i + 1])) {
+            if (args[i] != "--name" && args[i] != "--late-oid") return Bad(err, "unknown option '" + args[i] + "'");
+            if (i + 1 >= count) return Bad(err, args[i] + " needs a value");
+            if (args[i] == "--name") {
+                if (!IsShowableText(args[i + 1]))
+                    return Bad(err, "a name is at most 255 characters, without control characters");
                 name = args[i + 1];
-            } else if (args[i] == "--late-oid" && ReadInt(args[i + 1], 0, 60000, lateMs)) {
-            } else {
-                return 2;
+            } else if (!ReadInt(args[i + 1], 0, 60000, lateMs)) {
+                return Bad(err, "--late-oid takes 0 to 60000 milliseconds, not '" + args[i + 1] + "'");
             }
         }
         return Report(
             hostce::PhoneNetworkIncoming(hostce::admin::FromUtf8(args[1]), hostce::admin::FromUtf8(name), lateMs), out,
             err);
     }
-    if (command == "answer" && count == 1) return Report(hostce::PhoneNetworkAction(PhoneAction::Answer), out, err);
-    if (command == "reject" && count == 1) return Report(hostce::PhoneNetworkAction(PhoneAction::Reject), out, err);
-    if (command == "hold" && count == 1) return Report(hostce::PhoneNetworkAction(PhoneAction::Hold), out, err);
-    if (command == "hangup" && (count == 1 || (count == 2 && args[1] == "--remote"))) {
-        return Report(hostce::PhoneNetworkAction(count == 2 ? PhoneAction::HangupRemote : PhoneAction::Hangup), out,
-                      err);
-    }
-    if (command == "dial" && count == 2) {
-        if (!IsDialString(args[1])) return 2;
-        return Report(hostce::PhoneNetworkDial(hostce::admin::FromUtf8(args[1])), out, err);
-    }
-    if (command == "calls" && count == 1) {
-        ShowCalls(out);
+    if (command == "answer" || command == "hold" || command == "hangup") return Act(command, rest, out, err);
+    if (command == "sms" && count >= 2 && args[1] == "list") return ListSms({args.begin() + 2, args.end()}, out, err);
+    if (command == "calllog" && count == 2 && args[1] == "clear") {
+        if (!hostce::admin::ClearCallLog()) {
+            err << "vesk-device: the call log could not be cleared\n";
+            return 1;
+        }
+        out << "(no calls)\n";
         return 0;
     }
-    if (command == "sms" && count == 3) {
-        if (!IsDialString(args[1])) return 2;
+    if (command == "dial") {
+        if (count != 2) return Bad(err, "dial takes one NUMBER");
+        if (!number(args[1])) return 2;
+        return Report(hostce::PhoneNetworkDial(hostce::admin::FromUtf8(args[1])), out, err);
+    }
+    if (command == "sms") {
+        if (count != 3) return Bad(err, "sms takes FROM and one TEXT (quote it), or list");
+        if (!number(args[1])) return 2;
         // The limit is the message's, in UTF-16 units as the phone stores it, not the bytes typed.
         std::u16string text = hostce::admin::FromUtf8(args[2]);
         if (text.size() > kMaxSmsUnits) {
@@ -181,25 +312,31 @@ int RunPhoneCallCommand(const std::vector<std::string>& args, std::ostream& out,
         return 0;
     }
     int value = 0;
-    if (command == "battery" && count == 2) {
-        if (!ReadInt(args[1], 0, 100, value)) return 2;
-        if (!hostce::PhoneNetworkSetBattery(value)) return Report(PhoneResult::Failed, out, err);
-        out << "battery: " << value << "%\n";
+    if (command == "battery" || command == "signal") {
+        if (count != 2) return Bad(err, command + " takes one value of 0 to 100");
+        if (!ReadInt(args[1], 0, 100, value))
+            return Bad(err, "'" + args[1] + "' is not " + (command == "battery" ? "a battery charge" : "a signal") +
+                                " of 0 to 100");
+        bool set = command == "battery" ? hostce::PhoneNetworkSetBattery(value) : hostce::PhoneNetworkSetSignal(value);
+        if (!set) return Report(PhoneResult::Failed, out, err);
+        out << command << ": " << value << (command == "battery" ? "%\n" : "\n");
         return 0;
     }
-    if (command == "signal" && count == 2) {
-        if (!ReadInt(args[1], 0, 100, value)) return 2;
-        if (!hostce::PhoneNetworkSetSignal(value)) return Report(PhoneResult::Failed, out, err);
-        out << "signal: " << value << "\n";
-        return 0;
-    }
-    if (command == "operator" && count == 2) {
-        if (args[1].empty() || !IsShowableText(args[1])) return 2;
+    if (command == "operator") {
+        if (count != 2) return Bad(err, "operator takes one NAME (quote it)");
+        if (args[1].empty() || !IsShowableText(args[1]))
+            return Bad(err, "an operator's name is 1 to 255 characters, without control characters");
         if (!hostce::PhoneNetworkSetOperator(hostce::admin::FromUtf8(args[1])))
             return Report(PhoneResult::Failed, out, err);
         out << "operator: " << args[1] << "\n";
         return 0;
     }
-    if (command == "calllog" && count == 1) return ShowCallLog(out, err);
+    if (count != 1) return Bad(err, command + " takes no argument '" + args[1] + "'");
+    if (command == "reject") return Report(hostce::PhoneNetworkAction(PhoneAction::Reject), out, err);
+    if (command == "calls") {
+        ShowCalls(out);
+        return 0;
+    }
+    if (command == "calllog") return ShowCallLog(out, err);
     return 2;
 }

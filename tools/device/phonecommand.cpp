@@ -46,6 +46,7 @@ int RunPhoneCommand(const std::vector<std::string>& args, std::ostream& out, std
             phone.registered = on;
         });
     } else {
+        err << "vesk-device: phone takes number NUMBER, radio on or radio off, or nothing\n";
         return 2;
     }
     if (!ok) {
@@ -56,8 +57,11 @@ int RunPhoneCommand(const std::vector<std::string>& args, std::ostream& out, std
     return 0;
 }
 
-int RunSoundCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
-    if (!args.empty()) return 2;
+int RunSoundCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty()) {
+        err << "vesk-device: sound takes no arguments\n";
+        return 2;
+    }
     auto playing = hostce::admin::Playing();
     if (!playing) {
         out << "(silent)\n";
@@ -70,8 +74,11 @@ int RunSoundCommand(const std::vector<std::string>& args, std::ostream& out, std
     return 0;
 }
 
-int RunClipboardCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
-    if (!args.empty()) return 2;
+int RunClipboardCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty()) {
+        err << "vesk-device: clipboard takes no arguments\n";
+        return 2;
+    }
     out << ToUtf8(hostce::admin::ClipboardText()) << "\n";
     return 0;
 }

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <optional>
 
+#include "commandtable.h"
+
 namespace {
 
 constexpr UINT kChangedMessage = WM_USER + 1;
@@ -233,7 +235,10 @@ int RunRegCommand(const std::vector<std::string>& args, std::ostream& out, std::
             words.push_back(args[i]);
         }
     }
-    if (words.size() < 4) return 2;
+    auto bad = [&](const std::string& why) { return BadUsage(err, why); };
+    if (words.empty() || (words[0] != "get" && words[0] != "set" && words[0] != "watch"))
+        return bad("reg takes get, set or watch");
+    if (words.size() < 4) return bad("reg " + words[0] + " needs a ROOT, a KEY and a VALUE");
     const std::string& verb = words[0];
     Target t;
     if (!ParseRoot(words[1], t.root)) {
@@ -276,5 +281,5 @@ int RunRegCommand(const std::vector<std::string>& args, std::ostream& out, std::
         return 0;
     }
     if (verb == "watch" && words.size() == 4) return Watch(t, count, out, err, onReady);
-    return 2;
+    return bad(verb == "set" ? "reg set takes ROOT KEY VALUE DATA" : "reg " + verb + " takes ROOT KEY VALUE");
 }

@@ -30,7 +30,10 @@ const Watch kWatches[] = {
     {HKEY_LOCAL_MACHINE, u"System\\State\\Battery", u"Main"},
     // The broker tells this one as each minute begins.
     {HKEY_LOCAL_MACHINE, u"System\\State\\DateTime", u"Time"},
+    // Its radio-off bit: no signal while the radio is off.
+    {HKEY_LOCAL_MACHINE, u"System\\State\\Veduv", u"Status"},
 };
+constexpr DWORD kStatusRadioOff = 0x10;
 
 int Scale() { return std::max(1, GetSystemMetrics(SM_CXICON) / 32); }
 
@@ -78,8 +81,10 @@ void TaskBar::Paint(HWND window) {
     Fill(dc, 0, 0, client.right, h, kBand);
     Fill(dc, 0, h - s, client.right, h, kEdge);
 
-    // The signal: five bars rising from the left, lit by each fifth of the strength.
-    int signal = int(std::min<DWORD>(ReadNumber(kWatches[0], 0), 100));
+    // The signal: five bars rising from the left, lit by each fifth of the strength; none with the
+    // radio off, whatever strength the network last gave.
+    bool radioOff = (ReadNumber(kWatches[3], 0) & kStatusRadioOff) != 0;
+    int signal = radioOff ? 0 : int(std::min<DWORD>(ReadNumber(kWatches[0], 0), 100));
     int lit = (signal + 19) / 20;
     int base = h - 7 * s;
     for (int i = 0; i < 5; ++i) {

@@ -225,7 +225,7 @@ TEST_F(ContactsOnTheDevice, StartsFromTheHomeScreenAndItsPageComesBackFromBehind
     EXPECT_TRUE(WaitUntil([&] { return HighlightedPane(ref, device.Root() + "/home.png") == kPaneFavorites; }));
 
     // About from the menu (the left soft key, then its last item).
-    ASSERT_EQ(RunChild(kTool, {"key", "left"}), 0);
+    ASSERT_EQ(RunChild(kTool, {"key", "softleft"}), 0);
     ASSERT_TRUE(running.WaitForShownWindow(u"ClassMenu"));
     ASSERT_TRUE(Sync());
     ASSERT_EQ(RunChild(kTool, {"key", "up"}), 0);

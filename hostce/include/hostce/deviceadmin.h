@@ -3,9 +3,11 @@
 // text. The phone's programs never include this header; they see the phone only through its API.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace hostce::admin {
 
@@ -35,6 +37,24 @@ struct SoundPlaying {
     std::u16string script;
 };
 std::optional<SoundPlaying> Playing();
+
+// The SMS store's messages of one folder, newest first; nullopt when the store cannot be read.
+enum class SmsFolderName { Inbox, Sent, Outbox };
+struct SmsEntry {
+    int64_t oid = 0;
+    int64_t delivery = 0;  // FILETIME, UTC
+    bool read = false;
+    std::u16string sender;
+    std::vector<std::u16string> recipients;
+    std::u16string text;
+};
+std::optional<std::vector<SmsEntry>> SmsMessages(SmsFolderName folder);
+
+// Whether the phone has a program of the name (as CreateProcessW finds it: in any case, ".exe" or not).
+bool IsPhoneProgram(const std::string& name);
+
+// Deletes every entry of the call log; false when one could not be deleted.
+bool ClearCallLog();
 
 // The text on the phone's clipboard; empty when it holds none.
 std::u16string ClipboardText();

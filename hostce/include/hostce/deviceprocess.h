@@ -31,6 +31,11 @@ int StartDeviceProcess(const std::string& program, const std::vector<std::string
 bool SetDeviceScreen(int width, int height);
 void DeviceScreen(int& width, int& height);
 
+// Turns or resizes the running phone's screen (a size SetDeviceScreen takes): the device process
+// composes the new screen, tells every program the display changed, and keeps the size for the
+// programs started after. False when no device process runs or the size is not one of the phone's.
+bool ResizeDeviceScreen(int width, int height);
+
 // Where the device process started in the background writes its log.
 std::string DeviceLogPath();
 
@@ -56,8 +61,8 @@ bool SendDeviceKey(uint32_t virtualKey, bool up);
 // process runs or the programs were still busy when the time was up.
 bool SyncDevice(int timeoutMs);
 
-// Writes the phone's composed screen as a PNG file. False when no device process runs or the
-// file cannot be written.
+// Writes the phone's composed screen as a PNG file ("-": standard output). False when no device
+// process runs or the file cannot be written.
 bool SaveDeviceScreenshot(const std::string& path);
 
 struct DeviceWindow {
@@ -80,6 +85,10 @@ struct DeviceProgram {
 // SyncDevice that, when the time ran out, names the programs that had not answered (empty when
 // they answered busy).
 bool SyncDevice(int timeoutMs, std::vector<DeviceProgram>& silent);
+
+// Posts WM_CLOSE to every window of the program with process id pid; the number of windows it
+// went to, or -1 when no device process runs.
+int CloseDeviceProgram(int pid);
 
 // Every top-level window on the device, topmost first, and the programs connected; false when no
 // device process runs.

@@ -39,7 +39,9 @@ enum class PhoneAction { Answer, Reject, Hangup, HangupRemote, Hold, TalkKey, En
 // The network offers a call. lateOidMs >= 0 leaves the caller's contact unknown for that long
 // (then it is written); without a device process the call waits that long before it returns.
 PhoneResult PhoneNetworkIncoming(const std::u16string& number, const std::u16string& name, int lateOidMs);
-PhoneResult PhoneNetworkAction(PhoneAction action);
+// callId names the call of an answer, a hang-up or a hold (PhoneCall::id; 0: the one the phone
+// picks): NoCall when there is no such call or it is in no state for the action.
+PhoneResult PhoneNetworkAction(PhoneAction action, int callId = 0);
 PhoneResult PhoneNetworkDial(const std::u16string& number);
 // The calls up, oldest first.
 std::vector<PhoneCall> PhoneNetworkCalls();

@@ -4,13 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include "calllog/calllogdb.h"
 #include "core/utf.h"
 #include "device/clipboardfile.h"
 #include "device/device.h"
+#include "launch/launch.h"
+#include "mapi/smsdb.h"
 #include "ossvcs/categoryplayer.h"
 #include "registry/registrystore.h"
 #include "tapi/phoneradio.h"
@@ -56,6 +60,33 @@ std::optional<SoundPlaying> Playing() {
     auto playing = Device::Current()->Service<CategoryPlayer>().Playing();
     if (!playing) return std::nullopt;
     return SoundPlaying{playing->category, playing->kind, playing->sound, playing->script};
+}
+
+std::optional<std::vector<SmsEntry>> SmsMessages(SmsFolderName folder) {
+    SmsDb& store = Device::Current()->Service<SmsDb>();
+    if (!store.Ok()) return std::nullopt;
+    int id = folder == SmsFolderName::Inbox ? kSmsReceived : folder == SmsFolderName::Sent ? kSmsSent : kSmsOutgoing;
+    constexpr uint32_t kRead = 0x1;  // MSGFLAG_READ
+    std::vector<SmsEntry> list;
+    for (const SmsMessage& row : store.Rows(id, SmsOrder::DeliveryDescending, 0, INT64_MAX)) {
+        SmsEntry entry{row.oid, row.delivery, (row.flags & kRead) != 0, row.sender, {}, row.subject};
+        if (folder != SmsFolderName::Inbox) {
+            if (auto whole = store.Get(row.oid))
+                for (const SmsRecipient& to : whole->recipients) entry.recipients.push_back(to.address);
+        }
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
+bool IsPhoneProgram(const std::string& name) { return !FindPhoneProgram(hostce::FromUtf8(name)).empty(); }
+
+bool ClearCallLog() {
+    CallLogDb& log = Device::Current()->Service<CallLogDb>();
+    if (!log.Ok()) return false;
+    bool all = true;
+    for (int64_t oid : log.Oids()) all = log.Delete(oid) && all;
+    return all;
 }
 
 std::u16string ClipboardText() {

@@ -51,7 +51,8 @@ enum class Kind : uint32_t {
                         //    the wait ran out: count, then per program that did not answer: pid, name
     IdleReply,          // (sync sequence) idle (no reply)
     Activate,           // hwnd, with its last active pop-up -> delivered (its program activates it)
-    Phone,              // step (incoming, an action, dial), number, name, late-contact ms -> result
+    Phone,              // step (incoming, an action, dial), number, name, late-contact ms, call id (0:
+                        //    the phone's pick) -> result
     ShowOther,          // hwnd of another program's window, show command -> was shown before
     Surface,            // hwnd, width, height, stride, fresh, with the surface's memfd -> taken
     Damage,             // hwnd, left, top, right, bottom on its surface: drawn there (no reply)
@@ -62,6 +63,8 @@ enum class Kind : uint32_t {
     HookDone,           // device sequence, the hooks' result (no reply)
     PlaySound,          // category, sound (a phone path or a marker), script (no reply)
     StopSound,          // category (no reply)
+    CloseProgram,       // pid -> how many of its windows were sent WM_CLOSE
+    ResizeScreen,       // width, height -> resized (the programs hear of it as a display change)
 
     // The device to a program.
     Reply = 100,         // sequence of the request, then the request's answer
@@ -75,6 +78,7 @@ enum class Kind : uint32_t {
     DeliverSend,         // (device sequence) hwnd, message, wParam, lParam, block, dwData
     DeliverHook,         // (device sequence) count, hooks newest first, virtual key, up, injected:
                          //    answered with HookDone
+    DeliverScreen,       // old width, old height, width, height: the phone's screen turned
 };
 
 // The largest frame: a WM_COPYDATA block of up to 64 KB and its header.

@@ -614,9 +614,9 @@ private:
             case Kind::Phone: {
                 uint32_t step = in.U32();
                 std::u16string number = in.Text(), name = in.Text();
-                uint32_t lateOidMs = in.U32();
+                uint32_t lateOidMs = in.U32(), callId = in.U32();
                 if (!in.ok()) return false;
-                reply.U32(uint32_t(phone_.Step(step, number, name, lateOidMs)));
+                reply.U32(uint32_t(phone_.Step(step, number, name, lateOidMs, callId)));
                 FollowPhone();
                 break;
             }
@@ -664,6 +664,25 @@ private:
                 if (sound_) sound_->Stop(category);
                 return true;
             }
+            case Kind::ResizeScreen: {
+                int width = int(in.U32()), height = int(in.U32());
+                if (!in.ok()) return false;
+                reply.U32(Turn(width, height, fd) ? 1 : 0);
+                break;
+            }
+            case Kind::CloseProgram: {
+                int pid = int(in.U32());
+                if (!in.ok()) return false;
+                uint32_t sent = 0;
+                for (const auto& w : windows_) {
+                    if (w.fd == kPhoneFd || ProgramOf(w.fd).pid != pid) continue;
+                    Writer deliver(Kind::DeliverPost, 0);
+                    deliver.U64(w.hwnd).U32(kWmClose).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
+                    if (Send(w.fd, deliver)) ++sent;
+                }
+                reply.U32(sent);
+                break;
+            }
             case Kind::ScreenPixels: {
                 if (!screen_.Ready()) break;
                 const Surface& pixels = screen_.Screen();
@@ -693,6 +712,46 @@ private:
             presented_ = screen_.Generation();
             viewer_->Present(screen_.Screen());
         }
+    }
+
+    // The phone's screen turns (or takes another size): a new screen, the phone's own windows laid
+    // out on it, the viewer at the new size, and every program told, so that its full-screen
+    // windows take the new size and its windows hear of the change (the one that asked hears the
+    // answer alone).
+    bool Turn(int width, int height, int askerFd) {
+        ScreenFormat before = CurrentScreenFormat();
+        if (width == before.width && height == before.height) return true;
+        if (!SetDeviceScreen(width, height)) return false;
+        if (!screen_.Resize(width, height)) {
+            SetDeviceScreen(before.width, before.height);
+            return false;
+        }
+        phone_.Place();
+        for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
+            if (TopLevel* t = Find(w->hwnd)) {
+                t->rect[0] = w->rect.left;
+                t->rect[1] = w->rect.top;
+                t->rect[2] = w->rect.right;
+                t->rect[3] = w->rect.bottom;
+            }
+        }
+        if (auto maker = CurrentDeviceViewerMaker(); maker && viewer_) {
+            // The new window comes before the old one goes, so the viewer's SDL stays up between.
+            if (auto next = maker(width, height)) {
+                viewer_ = std::move(next);
+                presented_ = ~uint64_t(0);
+            }
+        }
+        for (const auto& [fd, program] : programs_) {
+            if (fd == askerFd) continue;
+            Writer turned(Kind::DeliverScreen, 0);
+            turned.U32(uint32_t(before.width)).U32(uint32_t(before.height)).U32(uint32_t(width)).U32(uint32_t(height));
+            Send(fd, turned);
+        }
+        DrawPhone();
+        Log("screen: " + std::to_string(before.width) + "x" + std::to_string(before.height) + " turned to " +
+            std::to_string(width) + "x" + std::to_string(height));
+        return true;
     }
 
     // The shell's task bar hears when it is to show or hide, each time that changes (and again when
@@ -1248,6 +1307,16 @@ bool SetDeviceScreen(int width, int height) {
     return true;
 }
 
+bool ResizeDeviceScreen(int width, int height) {
+    Writer request(Kind::ResizeScreen, 1);
+    request.U32(uint32_t(width)).U32(uint32_t(height));
+    std::vector<uint8_t> reply;
+    if (!Ask(request, reply)) return false;
+    Reader in(reply.data(), reply.size());
+    bool resized = in.U32() != 0;
+    return in.ok() && in.kind() == Kind::Reply && resized;
+}
+
 void DeviceScreen(int& width, int& height) {
     ScreenFormat format = CurrentScreenFormat();
     width = format.width;
@@ -1334,6 +1403,16 @@ bool SendDevicePen(uint32_t message, int x, int y) {
     if (!Ask(request, reply)) return false;
     Reader in(reply.data(), reply.size());
     return in.kind() == Kind::Reply && in.U64() != 0;
+}
+
+int CloseDeviceProgram(int pid) {
+    Writer request(Kind::CloseProgram, 1);
+    request.U32(uint32_t(pid));
+    std::vector<uint8_t> reply;
+    if (!Ask(request, reply)) return -1;
+    Reader in(reply.data(), reply.size());
+    uint32_t sent = in.U32();
+    return in.ok() && in.kind() == Kind::Reply ? int(sent) : -1;
 }
 
 bool ListDeviceWindows(std::vector<DeviceWindow>& windows, std::vector<DeviceProgram>& programs) {

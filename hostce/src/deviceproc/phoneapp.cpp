@@ -40,22 +40,27 @@ std::u16string Duration(int64_t seconds) {
 }  // namespace
 
 PhoneApp::PhoneApp() : phone_(Device::Current()->Service<PhoneModel>()) {
+    main_ = Window{uint64_t(reinterpret_cast<uintptr_t>(NewWindowHandle())), u"Veduv", u"Veduv", false, RECT{}};
+    dialog_ = Window{uint64_t(reinterpret_cast<uintptr_t>(NewWindowHandle())), u"Dialog", u"Veduv - Incoming", false,
+                     RECT{}};
+    Place();
+}
+
+void PhoneApp::Place() {
     ScreenFormat screen = CurrentScreenFormat();
     // The main window fills the screen below the task bar, which stays in sight over a call.
-    main_ = Window{uint64_t(reinterpret_cast<uintptr_t>(NewWindowHandle())), u"Veduv", u"Veduv", false,
-                   RECT{0, TaskBarHeight(screen.width, screen.height), screen.width, screen.height}};
+    main_.rect = RECT{0, TaskBarHeight(screen.width, screen.height), screen.width, screen.height};
     // The dialog covers the lower half of the screen.
-    dialog_ = Window{uint64_t(reinterpret_cast<uintptr_t>(NewWindowHandle())), u"Dialog", u"Veduv - Incoming", false,
-                     RECT{0, screen.height / 2, screen.width, screen.height}};
+    dialog_.rect = RECT{0, screen.height / 2, screen.width, screen.height};
 }
 
 PhoneResult PhoneApp::Step(uint32_t step, const std::u16string& number, const std::u16string& name,
-                           uint32_t lateOidMs) {
+                           uint32_t lateOidMs, uint32_t callId) {
     if (step > uint32_t(PhoneStep::EndKey)) return PhoneResult::Failed;
     auto kind = PhoneStep(step);
     bool late = kind == PhoneStep::IncomingLateOid;
     if (late && lateOidMs > 60000) return PhoneResult::Failed;
-    PhoneResult result = RunPhoneStep(kind, number, name);
+    PhoneResult result = RunPhoneStep(kind, number, name, int(callId & 0x7FFFFFFF));
     if (late && result == PhoneResult::Ok) {
         lateOid_ = true;
         lateOidAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(lateOidMs);

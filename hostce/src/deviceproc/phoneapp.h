@@ -40,7 +40,10 @@ public:
     PhoneApp();
 
     // A step asked over the wire; the late contact is written when its time has come (Tick).
-    PhoneResult Step(uint32_t step, const std::u16string& number, const std::u16string& name, uint32_t lateOidMs);
+    // Lays the two windows out on the screen as it is now (after it turned).
+    void Place();
+    PhoneResult Step(uint32_t step, const std::u16string& number, const std::u16string& name, uint32_t lateOidMs,
+                     uint32_t callId);
     // The Talk or End key pressed on the phone (its key-up does nothing); foreground is the
     // window in front, which decides whether Talk dials what "Veduv" holds.
     void Key(uint32_t virtualKey, uint64_t foreground);

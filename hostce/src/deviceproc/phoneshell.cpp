@@ -20,13 +20,6 @@ bool TaskBarShows(const std::vector<TaskBarWindow>& topFirst, uint64_t foregroun
     return true;
 }
 
-int TaskBarHeight(int width, int height) {
-    // The screen's profile: icons of 32 on the small screens, of 64 (and everything twice as
-    // large) on the others.
-    int scale = std::min(width, height) <= 240 ? 1 : 2;
-    return 26 * scale;
-}
-
 bool StartPhoneShell() {
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(kShellProgram, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info))

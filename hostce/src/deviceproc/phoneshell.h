@@ -1,10 +1,13 @@
 // The phone's shell as the device process knows it: the shell program it starts, the names of the
 // shell's two windows (the home screen at the bottom of the order, the task bar strip on top), the
-// message that shows or hides the task bar, the rule that decides it and the strip's height.
+// message that shows or hides the task bar, the rule that decides it; the strip's height is the
+// screen's (gdi/screenformat.h).
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "gdi/screenformat.h"
 
 namespace hostce {
 
@@ -28,10 +31,6 @@ struct TaskBarWindow {
 // shows it again, hides, goes, or another program takes the front.
 bool TaskBarShows(const std::vector<TaskBarWindow>& topFirst, uint64_t foreground);
 
-// The task bar strip's height on a screen of the size, as the shell makes it (a caption's height):
-// 26 pixels on the screens 240 pixels across, twice that on the larger ones. The phone's own
-// windows start below it.
-int TaskBarHeight(int width, int height);
 
 // Starts the shell program on the phone; false when it is not built or does not start.
 bool StartPhoneShell();

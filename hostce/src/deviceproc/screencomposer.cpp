@@ -189,6 +189,17 @@ std::vector<Layer> ScreenComposer::VisibleLayers() {
     return layers;
 }
 
+bool ScreenComposer::Resize(int width, int height) {
+    int fd = -1;
+    auto screen = NewSharedSurface(width, height, 16, fd);
+    if (!screen) return false;
+    if (screenFd_ >= 0) close(screenFd_);
+    screen_ = std::move(screen);
+    screenFd_ = fd;
+    Compose(RECT{0, 0, width, height});
+    return true;
+}
+
 void ScreenComposer::Compose(const RECT& area) {
     if (!screen_ || IsEmpty(area)) return;
     hostce::Compose(*screen_, POINT{0, 0}, area, VisibleLayers(), kBackground);

@@ -50,6 +50,9 @@ public:
     bool Adopt(uint64_t hwnd, std::shared_ptr<Surface> surface);
     // The program drew in part of the window's surface.
     void Damaged(uint64_t hwnd, const RECT& onSurface);
+    // A new screen of the size (a new memfd), composed whole from the windows; false, keeping the
+    // old one, when its memory cannot be had.
+    bool Resize(int width, int height);
     // Composes part of the screen from every visible window.
     void Compose(const RECT& area);
     // Counts the compositions, so a viewer can tell the screen changed.

@@ -2,6 +2,7 @@
 #include "gdi/png.h"
 
 #include <png.h>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -23,7 +24,9 @@ bool SavePng(const Surface& surface, const std::string& path) {
     image.width = png_uint_32(surface.width);
     image.height = png_uint_32(surface.height);
     image.format = PNG_FORMAT_RGB;
-    bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    bool ok = path == "-" ? png_image_write_to_stdio(&image, stdout, 0, rgb.data(), 0, nullptr) != 0 &&
+                                std::fflush(stdout) == 0
+                          : png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
     png_image_free(&image);
     return ok;
 }

@@ -8,7 +8,8 @@
 
 namespace hostce {
 
-// Writes the surface's colours as an 8-bit RGB PNG (16-bit pixels widened by the usual rule).
+// Writes the surface's colours as an 8-bit RGB PNG (16-bit pixels widened by the usual rule); the
+// path "-" is standard output.
 bool SavePng(const Surface& surface, const std::string& path);
 // Reads a PNG as a 24-bit bottom-up surface, alpha dropped; null when it cannot be read.
 std::shared_ptr<Surface> LoadPng(const std::string& path);

@@ -173,6 +173,13 @@ bool IsNumberText(const std::u16string& number) {
     return true;
 }
 
+int FindId(const std::vector<PhoneCall>& list, int id) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].id == id) return int(i);
+    }
+    return -1;
+}
+
 int Find(const std::vector<PhoneCall>& list, CallState state) {
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].state == state) return int(i);
@@ -291,10 +298,16 @@ PhoneResult PhoneModel::ResolveLateOid() {
     });
 }
 
-PhoneResult PhoneModel::Answer() {
+PhoneResult PhoneModel::Answer(int id) {
     return Change([&](CallTable& calls) {
         StateValues state(device_.Service<RegistryStore>());
         int ringing = Find(calls.list, CallState::Ringing);
+        if (id) {
+            int chosen = FindId(calls.list, id);
+            if (chosen < 0 || (chosen != ringing && calls.list[size_t(chosen)].state != CallState::Dialing))
+                return PhoneResult::NoCall;
+            if (chosen != ringing) ringing = -1;
+        }
         if (ringing >= 0) {
             for (PhoneCall& other : calls.list) {
                 if (other.state == CallState::Connected) other.state = CallState::Held;
@@ -308,7 +321,7 @@ PhoneResult PhoneModel::Answer() {
             TellLines(call, {LINECALLSTATE_CONNECTED});
             return PhoneResult::Ok;
         }
-        int dialing = Find(calls.list, CallState::Dialing);
+        int dialing = id ? FindId(calls.list, id) : Find(calls.list, CallState::Dialing);
         if (dialing < 0) return PhoneResult::NoCall;
         calls.list[size_t(dialing)].state = CallState::Connected;
         WriteCalls(state, calls.list);
@@ -359,8 +372,13 @@ PhoneResult PhoneModel::Reject() {
     });
 }
 
-PhoneResult PhoneModel::Hangup(bool remote) {
+PhoneResult PhoneModel::Hangup(bool remote, int id) {
     return Change([&](CallTable& calls) {
+        if (id) {
+            int chosen = FindId(calls.list, id);
+            if (chosen < 0) return PhoneResult::NoCall;
+            return EndCall(calls, size_t(chosen), remote && calls.list[size_t(chosen)].state == CallState::Ringing);
+        }
         int ringing = Find(calls.list, CallState::Ringing);
         if (remote && ringing >= 0) return EndCall(calls, size_t(ringing), true);
         for (CallState state : {CallState::Connected, CallState::Dialing, CallState::Held}) {
@@ -387,10 +405,17 @@ PhoneResult PhoneModel::EndKey() {
     return Hangup(false);
 }
 
-PhoneResult PhoneModel::Hold() {
+PhoneResult PhoneModel::Hold(int id) {
     return Change([&](CallTable& calls) {
         int connected = Find(calls.list, CallState::Connected), held = Find(calls.list, CallState::Held);
         if (connected < 0 && held < 0) return PhoneResult::NoCall;
+        // One call named: held when it is connected (the held one stays held), resumed when held
+        // (the connected one goes on hold, as a swap).
+        if (id) {
+            int chosen = FindId(calls.list, id);
+            if (chosen < 0 || (chosen != connected && chosen != held)) return PhoneResult::NoCall;
+            if (chosen == connected) held = -1;
+        }
         if (connected >= 0) calls.list[size_t(connected)].state = CallState::Held;
         if (held >= 0) calls.list[size_t(held)].state = CallState::Connected;
         StateValues state(device_.Service<RegistryStore>());

@@ -41,8 +41,10 @@ enum class PhoneStep : uint32_t {
     EndKey,
 };
 inline constexpr uint32_t kNoLateOid = 0xFFFFFFFF;
-// Runs a step on the current device's phone model.
-PhoneResult RunPhoneStep(PhoneStep step, const std::u16string& number, const std::u16string& name);
+// Runs a step on the current device's phone model; callId names the call of an answer, a hang-up
+// or a hold (0: the one the phone picks).
+PhoneResult RunPhoneStep(PhoneStep step, const std::u16string& number, const std::u16string& name,
+                         int callId = 0);
 
 class PhoneModel {
 public:
@@ -54,15 +56,17 @@ public:
     // Writes the contact of a ringing call whose contact was left for later.
     PhoneResult ResolveLateOid();
     // The Talk key: answers the ringing call (a connected call goes on hold); without one, the
-    // dialled call's far end answers.
-    PhoneResult Answer();
+    // dialled call's far end answers. A call id (PhoneCall::id) names the call: NoCall when it is
+    // neither ringing nor dialled.
+    PhoneResult Answer(int id = 0);
     // The End key on a ringing call.
     PhoneResult Reject();
     // Ends a call: from here (the End key) the connected or dialled call; from the far end the
-    // ringing call first (a missed call), else the connected one.
-    PhoneResult Hangup(bool remote);
-    // Puts the connected call on hold, resumes a held one, or swaps the two.
-    PhoneResult Hold();
+    // ringing call first (a missed call), else the connected one; or the call with the id.
+    PhoneResult Hangup(bool remote, int id = 0);
+    // Puts the connected call on hold, resumes a held one, or swaps the two; with an id, holds
+    // that call when it is connected, or resumes it (holding the connected one) when it is held.
+    PhoneResult Hold(int id = 0);
     // The phone's own keys, for whoever routes them: Talk answers a ringing call; End turns a
     // ringing call away, else ends the connected, dialled or held call.
     PhoneResult TalkKey();

@@ -16,11 +16,12 @@ PhoneModel& Model() { return Device::Current()->Service<PhoneModel>(); }
 
 // One step on the running device's phone; false when no device process answers.
 bool AskDevice(PhoneStep step, const std::u16string& number, const std::u16string& name, int lateOidMs,
-               PhoneResult& result) {
+               PhoneResult& result, int callId = 0) {
     int fd = wire::ConnectToDevice(Device::Current()->Root());
     if (fd < 0) return false;
     wire::Writer request(wire::Kind::Phone, 1);
     request.U32(uint32_t(step)).Text(number).Text(name).U32(lateOidMs < 0 ? kNoLateOid : uint32_t(lateOidMs));
+    request.U32(uint32_t(callId));
     std::vector<uint8_t> reply;
     bool ok = wire::SendFrame(fd, request) && wire::ReceiveFrame(fd, reply);
     close(fd);
@@ -34,7 +35,7 @@ bool AskDevice(PhoneStep step, const std::u16string& number, const std::u16strin
 
 }  // namespace
 
-PhoneResult RunPhoneStep(PhoneStep step, const std::u16string& number, const std::u16string& name) {
+PhoneResult RunPhoneStep(PhoneStep step, const std::u16string& number, const std::u16string& name, int callId) {
     PhoneModel& phone = Model();
     switch (step) {
         case PhoneStep::Incoming:
@@ -44,15 +45,15 @@ PhoneResult RunPhoneStep(PhoneStep step, const std::u16string& number, const std
         case PhoneStep::Dial:
             return phone.Dial(number);
         case PhoneStep::Answer:
-            return phone.Answer();
+            return phone.Answer(callId);
         case PhoneStep::Reject:
             return phone.Reject();
         case PhoneStep::Hangup:
-            return phone.Hangup(false);
+            return phone.Hangup(false, callId);
         case PhoneStep::HangupRemote:
-            return phone.Hangup(true);
+            return phone.Hangup(true, callId);
         case PhoneStep::Hold:
-            return phone.Hold();
+            return phone.Hold(callId);
         case PhoneStep::TalkKey:
             return phone.TalkKey();
         case PhoneStep::EndKey:
@@ -74,14 +75,14 @@ PhoneResult PhoneNetworkIncoming(const std::u16string& number, const std::u16str
     return result;
 }
 
-PhoneResult PhoneNetworkAction(PhoneAction action) {
+PhoneResult PhoneNetworkAction(PhoneAction action, int callId) {
     static constexpr PhoneStep kSteps[] = {PhoneStep::Answer,       PhoneStep::Reject, PhoneStep::Hangup,
                                            PhoneStep::HangupRemote, PhoneStep::Hold,   PhoneStep::TalkKey,
                                            PhoneStep::EndKey};
     PhoneStep step = kSteps[size_t(action)];
     PhoneResult result = PhoneResult::Failed;
-    if (AskDevice(step, u"", u"", -1, result)) return result;
-    return RunPhoneStep(step, u"", u"");
+    if (AskDevice(step, u"", u"", -1, result, callId)) return result;
+    return RunPhoneStep(step, u"", u"", callId);
 }
 
 PhoneResult PhoneNetworkDial(const std::u16string& number) {

@@ -3,12 +3,44 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace hostce {
 
+namespace {
+
+// The sound libraries below SDL write their own complaints to stderr (the device's log) when there
+// is no audio device, several lines on every start; SDL's error says it in one. Their stderr is
+// quiet while SDL looks for the device.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        saved_ = quiet >= 0 ? fcntl(2, F_DUPFD_CLOEXEC, 3) : -1;
+        if (saved_ >= 0) dup2(quiet, 2);
+        if (quiet >= 0) close(quiet);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+    }
+
+private:
+    int saved_ = -1;
+};
+
+}  // namespace
+
 std::unique_ptr<SdlSound> SdlSound::Open(std::string& error) {
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

@@ -13,6 +13,8 @@
 #include <hostce/kernel.h>
 
 #include "core/process.h"
+#include "core/rect.h"
+#include "gdi/screenformat.h"
 #include "device/device.h"
 #include "win/crossprogram.h"
 #include "win/desktop.h"
@@ -298,10 +300,41 @@ void DeviceLink::Handle(const std::vector<uint8_t>& frame) {
         HWND window = reinterpret_cast<HWND>(in.U64());
         HWND taker = reinterpret_cast<HWND>(in.U64());
         if (in.ok()) RunOnWindowThread(window, [window, taker] { CaptureTaken(window, taker); });
+    } else if (in.kind() == Kind::DeliverScreen) {
+        int oldWidth = int(in.U32()), oldHeight = int(in.U32()), width = int(in.U32()), height = int(in.U32());
+        if (in.ok()) ScreenTurned(oldWidth, oldHeight, width, height);
     } else if (in.kind() == Kind::DeliverDeactivate) {
         HWND window = reinterpret_cast<HWND>(in.U64());
         HWND winner = reinterpret_cast<HWND>(in.U64());
         if (in.ok()) RunOnWindowThread(window, [window, winner] { Deactivated(window, winner); });
+    }
+}
+
+// The phone's screen turned: the program uses the new size from now on, each top-level window
+// that filled the screen's width or reached its bottom is fitted to the new screen (and hears it
+// as WM_SIZE), and every top-level window is told of the change as the phone tells it.
+void DeviceLink::ScreenTurned(int oldWidth, int oldHeight, int width, int height) {
+    ScreenFormat format = CurrentScreenFormat();
+    UseScreenFormat(ScreenFormat{width, height, format.bpp});
+    int oldBar = TaskBarHeight(oldWidth, oldHeight), bar = TaskBarHeight(width, height);
+    for (const auto& window : Wm().All()) {
+        if (window->parent) continue;
+        HWND handle = window->handle;
+        RunOnWindowThread(handle, [=] {
+            RECT r{};
+            if (!GetWindowRect(handle, &r)) return;
+            RECT fitted = r;
+            if (r.left == 0 && r.right == oldWidth) fitted.right = width;
+            if (r.bottom == oldHeight) {
+                fitted.bottom = height;
+                if (r.top == oldBar) fitted.top = bar;
+            }
+            if (r.top == 0 && r.bottom == oldBar) fitted.bottom = bar;  // a strip along the top
+            if (!SameRect(fitted, r))
+                SetWindowPos(handle, nullptr, fitted.left, fitted.top, fitted.right - fitted.left,
+                             fitted.bottom - fitted.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            SendMessageW(handle, WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0);
+        });
     }
 }
 

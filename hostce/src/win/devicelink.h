@@ -85,6 +85,7 @@ private:
     void DeliverFrames();
     void Handle(const std::vector<uint8_t>& frame);
     void Deliver(wire::Reader& in, bool send, WindowManager& wm);
+    void ScreenTurned(int oldWidth, int oldHeight, int width, int height);
     void RunHooks(wire::Reader& in);
     // Runs a step on the thread of one of this program's windows, inside its one wait.
     void RunOnWindowThread(HWND window, std::function<void()> step);

@@ -167,6 +167,20 @@ const Row kRows[] = {
      0,
      BlockEntryFullNumber,
      u"+442071234567"},
+    // The network's own way of writing a number reaches the screen as given, and with two calls up
+    // the command line hangs up the one it names.
+    {"ANumberAsWrittenAndTheSecondCallHungUpByItsNumber",
+     false,
+     {{{"call", "+1 (425) 555-0100"}, See::Ringing, u"+1 (425) 555-0100", false, true},
+      {{"answer"}, See::Guard, u"+1 (425) 555-0100", false},
+      {{"call", kLondon}, See::Anything, nullptr, false},
+      {{"answer"}, See::Guard, u"+442071234567", false},
+      {{"hangup", "--call", "2"}, See::Guard, u"+1 (425) 555-0100", false, true},
+      {{"hangup"}, See::PostCall, nullptr, false}},
+     {{u"Call Ended", u"Unknown", u"+442071234567"}, {u"Call Ended", u"Unknown", u"+1 (425) 555-0100"}},
+     -1,
+     0,
+     nullptr},
     {"ANewCallClosesTheOldCallsDetails",
      false,
      {{{"call", kStranger}, See::Ringing, u"+1 (425) 555-0100", false},
@@ -320,7 +334,7 @@ TEST_P(CallRoadOnTheDevice, EachCallIsShownWithItsOwnCallerAndGetsItsOwnPostCall
                 EXPECT_EQ(entry.contactOid, alice) << "the contact the screen shows";
             }
         }
-        ASSERT_TRUE(Tool({"key", "left"}));  // Quit
+        ASSERT_TRUE(Tool({"key", "softleft"}));  // Quit
         ASSERT_TRUE(WaitUntil([&] { return !FrontIs(u"ClassPostCall") || i + 1 < row.postCalls.size(); }));
     }
     // No screen of an old call comes back.
@@ -374,7 +388,7 @@ TEST_P(FrontAfterTheCall, GoesBackToTheWindowThatHeldItBeforeTheCall) {
     ASSERT_TRUE(Tool({"hangup", "--remote"}));
     ASSERT_TRUE(WaitUntil([] { return FrontIs(u"ClassPostCall"); }));
     ASSERT_TRUE(SyncDevice(10000));
-    ASSERT_TRUE(Tool({"key", "left"}));
+    ASSERT_TRUE(Tool({"key", "softleft"}));
     EXPECT_TRUE(WaitUntil(baseInFront)) << "after Quit: " << Describe(Front());
     EXPECT_TRUE(WaitUntil([&] { return taskBar() == barShown; })) << "with its full-screen state";
 
@@ -388,7 +402,7 @@ TEST_P(FrontAfterTheCall, GoesBackToTheWindowThatHeldItBeforeTheCall) {
     ASSERT_TRUE(Tool({"hangup", "--remote"}));
     ASSERT_TRUE(WaitUntil([] { return FrontIs(u"ClassPostCall"); }));
     ASSERT_TRUE(SyncDevice(10000));
-    ASSERT_TRUE(Tool({"key", "left"}));
+    ASSERT_TRUE(Tool({"key", "softleft"}));
     EXPECT_TRUE(WaitUntil(baseInFront)) << "after the new call's screen";
     EXPECT_TRUE(WaitUntil([&] { return taskBar() == barShown; }));
     ASSERT_TRUE(Tool({"key", "down"})) << "a window takes the keys";

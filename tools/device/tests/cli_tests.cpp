@@ -1,7 +1,11 @@
-// The device CLI as a person or a script runs it: each case a process of its own on a device of
-// the test's choosing, with its exit code and the one line it prints on stderr.
+// The device CLI as a person or a script runs it: its command line in this process on the test's
+// device, and the tool as a process of its own on a device of the test's choosing, with its exit
+// code and what it prints.
 #include <devicetest.h>
 #include <testpictures.h>
+
+#include "commandline.h"
+#include "commandtable.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -35,6 +39,15 @@ std::string ReadFile(const std::string& path) {
 
 class Cli : public DeviceTest {
 public:
+    // Runs the command line in this process, on the test's device.
+    Outcome Here(const std::vector<std::string>& args) {
+        std::ostringstream out, err;
+        Outcome run;
+        run.rc = RunCommandLine(args, VESK_DEVICE_TOOL, out, err);
+        run.out = out.str();
+        run.err = err.str();
+        return run;
+    }
     // Runs vesk-device with args on the device at root (the test's own by default).
     Outcome Tool(const std::vector<std::string>& args, std::string root = "") {
         if (root.empty()) root = device.Root();
@@ -90,20 +103,145 @@ void ExpectRefusedEverywhere(Cli& cli, const std::string& root, const std::strin
     }
 }
 
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
 }  // namespace
 
-TEST_F(Cli, AnUnusableDeviceIsReportedByEveryCommand) {
+// A device that is a file, one below a file, and one whose phone file system is a file: each its
+// own case, as each runs every command.
+TEST_F(Cli, ADeviceThatIsAFileIsReportedByEveryCommand) {
     std::string file = device.Root() + "/not-a-folder";
     std::ofstream(file) << "keep me";
     ExpectRefusedEverywhere(*this, file, "it is not a directory");
+    EXPECT_EQ(ReadFile(file), "keep me");
+}
+
+TEST_F(Cli, ADeviceBelowAFileIsReportedByEveryCommand) {
+    std::string file = device.Root() + "/not-a-folder";
+    std::ofstream(file) << "keep me";
     ExpectRefusedEverywhere(*this, file + "/below", "it cannot be made: Not a directory");
     EXPECT_EQ(ReadFile(file), "keep me");
+}
 
-    // A device whose phone file system is no folder.
+TEST_F(Cli, ADeviceWhosePhoneFilesAreNoFolderIsReportedByEveryCommand) {
     std::string broken = device.Root() + "/broken";
     mkdir(broken.c_str(), 0755);
     std::ofstream(broken + "/fs") << "";
     ExpectRefusedEverywhere(*this, broken, "'" + broken + "/fs' is not a directory");
+}
+
+// The command line as a person tries it, on a device whose process does not run: each row's exit
+// code and first line (of what it printed on stderr when it failed, else on stdout). A bad usage
+// is one line saying what is wrong, then the command's own usage line.
+struct Row {
+    std::vector<std::string> args;
+    int rc;
+    std::string first;
+};
+
+void ExpectRows(Cli& cli, const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        std::string shown;
+        for (const auto& word : row.args) shown += "[" + word + "]";
+        SCOPED_TRACE(shown);
+        Outcome got = cli.Here(row.args);
+        EXPECT_EQ(got.rc, row.rc) << got.err;
+        EXPECT_EQ(FirstLine(got.rc == 0 ? got.out : got.err), row.first);
+        // A bad argument to a command is followed by that command's usage, and nothing else.
+        if (got.rc == 2 && !row.args.empty() && IsCommandWord(row.args[0])) {
+            std::string rest = got.err.substr(got.err.find('\n') + 1);
+            EXPECT_EQ(rest, UsageOf(row.args[0]));
+        }
+    }
+}
+
+const std::string kNoDevice = "vesk-device: no device process runs on this device (vesk-device start)";
+
+// Numbers as a network writes them reach the phone as given; answer, hold and hang-up name the call
+// they acted on, the phone's pick or the one --call names.
+TEST_F(Cli, CallsTakeNumbersAsWrittenAndTheStepsNameTheirCall) {
+    ExpectRows(*this, {
+        {{"call", "+1 (425) 555-0100"}, 0, "1 incoming ringing +1 (425) 555-0100"},
+        {{"calls"}, 0, "1 incoming ringing +1 (425) 555-0100"},
+        {{"answer"}, 0, "answer: call 1 +1 (425) 555-0100"},
+        {{"dial", "425.555.0199"}, 0, "1 incoming held +1 (425) 555-0100"},
+        {{"hold", "--call", "2"}, 1, "vesk-device: call 2 is dialing; hold takes a connected or held call"},
+        {{"answer", "--call", "2"}, 0, "answer: call 2 425.555.0199"},
+        {{"hangup", "--call", "1"}, 0, "hangup: call 1 +1 (425) 555-0100"},
+        {{"hangup", "--call", "7"}, 1, "vesk-device: there is no call 7 (calls lists them)"},
+        {{"hangup"}, 0, "hangup: call 2 425.555.0199"},
+        {{"hangup"}, 1, "vesk-device: there is no call to hangup"},
+        {{"calllog", "clear"}, 0, "(no calls)"},
+        {{"calllog"}, 0, "(no calls)"},
+        {{"sms", "+1 425 555 0100", "Call me"}, 0, "received from +1 425 555 0100"},
+        {{"sms", "(425) 555-0199", "Two\nlines"}, 0, "received from (425) 555-0199"},
+        {{"sms", "list", "--folder", "sent"}, 0, "(no messages)"},
+    });
+    // The SMS store newest first, each message on one line.
+    std::string listed = Here({"sms", "list"}).out;
+    size_t second = listed.find(" inbox unread from (425) 555-0199: Two\\x0alines\n");
+    size_t first = listed.find(" inbox unread from +1 425 555 0100: Call me\n");
+    EXPECT_NE(second, std::string::npos) << listed;
+    EXPECT_NE(first, std::string::npos) << listed;
+    EXPECT_LT(second, first) << listed;
+}
+
+TEST_F(Cli, EachBadArgumentIsOneLineAndTheCommandsUsage) {
+    const std::string notANumber = "' is none of its characters (digits with a leading '+', '*', '#', blanks, "
+                                   "brackets, hyphens and dots)";
+    ExpectRows(*this, {
+        {{"help"}, 0, "usage: vesk-device COMMAND [ARGS]   (* needs the running device process: start)"},
+        {{"--help"}, 0, "usage: vesk-device COMMAND [ARGS]   (* needs the running device process: start)"},
+        {{}, 2, "usage: vesk-device COMMAND [ARGS]   (* needs the running device process: start)"},
+        {{"nosuch"}, 2, "vesk-device: unknown command 'nosuch' (vesk-device help lists them)"},
+        {{"answer", "--call", "one"}, 2, "vesk-device: --call takes the call's number N, as calls lists it"},
+        {{"hangup", "now"}, 2, "vesk-device: unknown option 'now'"},
+        {{"call", "42x"}, 2, "vesk-device: '42x' is not a phone number: 'x" + notANumber},
+        {{"call", "+1 555", "--name"}, 2, "vesk-device: --name needs a value"},
+        {{"dial", "()"}, 2, "vesk-device: '()' is not a phone number: it has no digit"},
+        {{"sms", "555+1", "Hi"}, 2, "vesk-device: '555+1' is not a phone number: '+" + notANumber},
+        {{"signal", "150"}, 2, "vesk-device: '150' is not a signal of 0 to 100"},
+        {{"battery", "101"}, 2, "vesk-device: '101' is not a battery charge of 0 to 100"},
+        {{"battery", "100"}, 0, "battery: 100%"},
+        {{"key", "F9"}, 2,
+         "vesk-device: 'F9' is not a key (softleft, softright (or f1, f2), talk, end, up, down, left, right, enter, "
+         "escape, backspace, star, pound, a letter or a digit)"},
+        {{"key", "softleft", "--sideways"}, 2, "vesk-device: '--sideways' is not --down or --up"},
+        {{"key", "softleft"}, 1, kNoDevice},
+        {{"text", "hi!"}, 2, "vesk-device: text is letters, digits, '*', '#' and blanks; '!' is none"},
+        {{"log", "Nope"}, 2, "vesk-device: the phone has no program 'Nope' and the log names none"},
+        {{"screenshot", "shot.jpg"}, 2, "vesk-device: 'shot.jpg' does not end in .png (a screenshot is PNG)"},
+        {{"screenshot", "-"}, 1, kNoDevice},
+        {{"tap", "1"}, 2, "vesk-device: tap takes X Y"},
+        {{"screen", "640x480"}, 1, kNoDevice},
+        {{"screen", "wide"}, 2, "vesk-device: 'wide' is not a screen size (WIDTHxHEIGHT, as 480x640)"},
+        {{"close", "Codeatlas"}, 1, kNoDevice},
+        {{"reg", "get", "HKXX", "K", "V"}, 2,
+         "vesk-device: unknown root 'HKXX' (HKCU or HKEY_CURRENT_USER, HKLM or HKEY_LOCAL_MACHINE)"},
+        {{"contacts", "list"}, 0, "(no contacts)"},
+        {{"sms", "list"}, 0, "(no messages)"},
+        {{"sms", "list", "--folder", "trash"}, 2, "vesk-device: 'trash' is not a folder (inbox, sent or outbox)"},
+        {{"start", "--screen", "119x320"}, 2, "vesk-device: a screen's sides are 120 to 4096 pixels"},
+        {{"start", "--screen", "240x4097"}, 2, "vesk-device: a screen's sides are 120 to 4096 pixels"},
+        {{"start", "--screen", "0x0"}, 2, "vesk-device: a screen's sides are 120 to 4096 pixels"},
+    });
+    // The tool itself prints the same: the whole usage for help, a bad argument's line and usage.
+    EXPECT_EQ(Tool({"help"}).out, FullUsage());
+    Outcome bad = Tool({"battery", "101"});
+    EXPECT_EQ(bad.rc, 2);
+    EXPECT_EQ(bad.err, "vesk-device: '101' is not a battery charge of 0 to 100\nusage: vesk-device battery 0-100\n");
+}
+
+// The README's list of commands is the tool's own, from the one table.
+TEST(CommandTable, TheReadmesCommandListIsTheTablesList) {
+    std::string readme = ReadFile(VESK_SOURCE_DIR "/README.md");
+    size_t section = readme.find("## The device CLI");
+    ASSERT_NE(section, std::string::npos);
+    size_t open = readme.find("```\n", section);
+    ASSERT_NE(open, std::string::npos);
+    size_t close = readme.find("```\n", open + 4);
+    ASSERT_NE(close, std::string::npos);
+    EXPECT_EQ(readme.substr(open + 4, close - open - 4), CommandList());
 }
 
 TEST_F(Cli, ADeviceFolderThatCannotBeWrittenIsReportedByEveryCommand) {
@@ -144,13 +282,4 @@ TEST_F(Cli, APictureMustBeARegularFileNoLargerThanTheCap) {
         EXPECT_EQ(got.err, c.err);
     }
     EXPECT_EQ(Tool({"contacts", "list"}).out, "1 oid=" + oid + " fileas=\"P\" picture=8388608bytes\n");
-}
-
-TEST_F(Cli, AScreenWithASideOutsideTheRangeIsRefusedWithTheReason) {
-    for (const char* size : {"0x640", "0x0", "119x320", "240x4097"}) {
-        SCOPED_TRACE(size);
-        Outcome got = Tool({"start", "--screen", size});
-        EXPECT_EQ(got.rc, 2);
-        EXPECT_EQ(got.err.rfind("vesk-device: a screen's sides are 120 to 4096 pixels\n", 0), 0u) << got.err;
-    }
 }

@@ -49,7 +49,7 @@ TEST_F(ContactsCommand, SetChangesAndClearsFieldsAndDeleteRemovesTheContact) {
     ASSERT_EQ(Contacts({"set", oid, "mobile=2", "company="}).rc, 0);
     EXPECT_EQ(Contacts({"list"}).out, "1 oid=" + oid + " fileas=\"A\" mobile=\"2\"\n");
     ASSERT_EQ(Contacts({"delete", oid}).rc, 0);
-    EXPECT_EQ(Contacts({"list"}).out, "");
+    EXPECT_EQ(Contacts({"list"}).out, "(no contacts)\n");
     EXPECT_EQ(Contacts({"delete", oid}).rc, 1);
 }
 
@@ -99,7 +99,7 @@ TEST_F(ContactsCommand, BadRequestsAreRefused) {
         SCOPED_TRACE(args.empty() ? "(none)" : args[0] + (args.size() > 1 ? " " + args[1] : ""));
         EXPECT_EQ(Contacts(args).rc, rc);
     }
-    EXPECT_EQ(Contacts({"list"}).out, "") << "a refused add saves nothing";
+    EXPECT_EQ(Contacts({"list"}).out, "(no contacts)\n") << "a refused add saves nothing";
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ TEST_F(ContactsCommand, AnUnknownFieldAndADateTheStoreCannotKeepAreRefusedWithTh
         EXPECT_EQ(got.rc, 1);
         EXPECT_EQ(got.err, err);
     }
-    EXPECT_EQ(Contacts({"list"}).out, "");
+    EXPECT_EQ(Contacts({"list"}).out, "(no contacts)\n");
     Outcome kept = Contacts({"add", "fileas=B", "birthday=4499-12-31", "anniversary=0100-01-01"});
     ASSERT_EQ(kept.rc, 0) << kept.err;
     EXPECT_EQ(Contacts({"list"}).out, "1 oid=" + kept.out.substr(0, kept.out.size() - 1) +

@@ -3,6 +3,7 @@
 #include <devicetest.h>
 #include <gtest/gtest-spi.h>
 #include <runningdevice.h>
+#include <waituntil.h>
 
 #include <signal.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 
 #include "core/wire.h"
 #include "device/device.h"
+#include "gdi/png.h"
 
 namespace hostce::test {
 namespace {
@@ -81,6 +83,55 @@ TEST_F(DeviceProcess, ASecondStartFindsTheRunningOneAndStopEndsIt) {
     // The device started in the background kept its log.
     EXPECT_EQ(RunChild(kTool, {"log"}), 0);
     EXPECT_EQ(RunChild(kTool, {"log", "a", "b"}), 2);
+}
+
+// One program closed by name while the phone and its other programs go on (one that does not close
+// is ended after 3 s), the log followed as it grows, the screen written to standard output, and a
+// start with another size on the running phone pointing to screen.
+TEST_F(DeviceProcess, TheCommandLineClosesOneProgramFollowsTheLogAndShootsToStandardOutput) {
+    // Started in the background, as a person does, so that its log is the device's log file.
+    struct StopAtTheEnd {
+        ~StopAtTheEnd() { StopDeviceProcess(10000); }
+    } stop;
+    ASSERT_EQ(RunChild(kTool, {"start", "--screen", "480x640", "--headless"}), 0);
+    RunningDevice running(kTool);  // finds the one that runs; its own start ends at once
+    ASSERT_TRUE(running.WaitForShownWindow(u"DesktopExplorerWindow"));
+    ChildProcess closing(kProgram, {"serve", "ClosingClass", "Closing"});
+    ASSERT_TRUE(running.WaitForWindow(u"ClosingClass"));
+    const std::string pid = std::to_string(closing.Pid());
+    // Followed once the log names it (a program the phone does not have, started from outside).
+    ChildProcess follow(kTool, {"log", "-f", "vesk-test-window"}, true);
+    const std::string connected = "program vesk-test-window (" + pid + ") connected";
+    EXPECT_TRUE(WaitUntil([&] { return follow.Output().find(connected) != std::string::npos; }));
+    std::string said;
+    EXPECT_EQ(RunChild(kTool, {"close", "VESK-TEST-WINDOW"}, said), 0);
+    EXPECT_EQ(said, "vesk-device: closed VESK-TEST-WINDOW (" + pid + ")\n");
+    EXPECT_EQ(Finish(closing), 0) << "it closed itself on WM_CLOSE";
+    EXPECT_TRUE(running.WaitForShownWindow(u"DesktopExplorerWindow")) << "the shell stays";
+    const std::string ended = "program vesk-test-window (" + pid + ") ended";
+    EXPECT_TRUE(WaitUntil([&] { return follow.Output().find(ended) != std::string::npos; })) << follow.Output();
+    EXPECT_EQ(follow.Output().find("shell32.exe"), std::string::npos) << "only the program's lines";
+
+    ChildProcess hung(kProgram, {"hang", "HungClass"});
+    const std::u16string hanging = u"hanging";
+    ASSERT_TRUE(running.WaitForWindow(u"HungClass", &hanging));
+    EXPECT_EQ(RunChild(kTool, {"close", "vesk-test-window"}, said), 0);
+    EXPECT_EQ(said, "vesk-device: vesk-test-window (" + std::to_string(hung.Pid()) +
+                        ") did not close within 3 s and was ended\n");
+    EXPECT_TRUE(running.WaitForNoWindow(u"HungClass"));
+    EXPECT_EQ(RunChild(kTool, {"close", "vesk-test-window"}), 1) << "none runs now";
+
+    std::string png;
+    ASSERT_EQ(RunChild(kTool, {"screenshot", "-"}, png), 0);
+    auto shot = DecodePng(png.data(), png.size(), 4096, nullptr);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width, 480);
+    EXPECT_EQ(shot->height, 640);
+
+    EXPECT_EQ(RunChild(kTool, {"start", "--screen", "240x320"}, said), 0);
+    EXPECT_EQ(said,
+              "vesk-device: the device process already runs on this device\n"
+              "vesk-device: its screen keeps its size, 480x640; vesk-device screen 240x320 changes it\n");
 }
 
 TEST_F(DeviceProcess, TwoProgramsFindEachOthersWindows) {
@@ -250,7 +301,7 @@ TEST_F(DeviceProcess, ASynthesizedKeyIsNeverCaughtByTheSynthesizersOwnHotKey) {
     EXPECT_EQ(RunChild(kTool, {"text", "a9"}), 0);
     const std::u16string last = u"key 57";
     EXPECT_TRUE(running.WaitForWindow(u"TalkerClass", &last));
-    EXPECT_EQ(RunChild(kTool, {"text", "a b"}), 2);
+    EXPECT_EQ(RunChild(kTool, {"text", "a!b"}), 2);
     // The program's own synthesized Talk passes its hot key by and reaches the phone, which
     // answers the ringing call with it.
     ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
@@ -306,6 +357,46 @@ TEST_F(KeyboardHooks, AKeyReachesTheHookOfAProgramBehindTheFrontOneWhichMayTakeI
     // hook marked as injected.
     EXPECT_EQ(RunChild(kTool, {"tap", "10", "10"}), 0);
     EXPECT_TRUE(Titled(u"HookClass", "saw 114 injected"));
+}
+
+// Each key name of the command line reaches the keyboard as the keypad's virtual key: the hook
+// sees it, and the front window's focus hears it (Talk is the talker's hot key, End the phone's).
+class KeyNames : public KeyboardHooks {
+protected:
+    struct Case {
+        std::vector<std::string> args;
+        int vk;
+    };
+    void Expect(const std::vector<Case>& cases) {
+        ChildProcess hook(kProgram, {"hook", "HookClass", "0"});  // takes nothing
+        ASSERT_TRUE(Titled(u"HookClass", "hooked"));
+        StartFront();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.args[1]);
+            ASSERT_EQ(RunChild(kTool, c.args), 0);
+            EXPECT_TRUE(Titled(u"HookClass", "saw " + std::to_string(c.vk)));
+            if (c.vk == 0x72 || c.vk == 0x73) continue;
+            EXPECT_TRUE(Titled(u"FrontClass", "key " + std::to_string(c.vk)));
+        }
+    }
+};
+
+TEST_F(KeyNames, TheSoftKeysArrowsAndEditingKeys) {
+    Expect({
+        {{"key", "softleft"}, 0x70}, {{"key", "up"}, 0x26},       {{"key", "f1"}, 0x70},
+        {{"key", "softright"}, 0x71}, {{"key", "down"}, 0x28},    {{"key", "F2"}, 0x71},
+        {{"key", "left"}, 0x25},      {{"key", "right"}, 0x27},   {{"key", "enter"}, 0x0D},
+        {{"key", "escape"}, 0x1B},    {{"key", "backspace"}, 0x08},
+    });
+}
+
+TEST_F(KeyNames, LettersDigitsStarPoundBlanksTalkAndEnd) {
+    Expect({
+        {{"key", "star"}, 0x77}, {{"key", "pound"}, 0x78}, {{"key", "q"}, 'Q'},    {{"key", "Z"}, 'Z'},
+        {{"key", "7"}, '7'},     {{"text", "a "}, 0x20},   {{"text", "*"}, 0x77}, {{"text", "#"}, 0x78},
+        {{"key", "talk"}, 0x72}, {{"key", "end"}, 0x73},
+    });
+    EXPECT_TRUE(Titled(u"FrontClass", "hotkey 1"));
 }
 
 TEST_F(KeyboardHooks, HooksInTwoProgramsSeeTheKeyNewestFirst) {

@@ -253,13 +253,13 @@ TEST_F(PhoneApp, TheLateContactIsWrittenByTheDevicesTimerWhileTheCommandReturnsA
     int fd = wire::ConnectToDevice(Device::Current()->Root());
     ASSERT_GE(fd, 0);
     wire::Writer unknown(wire::Kind::Phone, 7);
-    unknown.U32(99).Text(u"5550100").Text(u"").U32(0);
+    unknown.U32(99).Text(u"5550100").Text(u"").U32(0).U32(0);
     std::vector<uint8_t> reply;
     ASSERT_TRUE(wire::SendFrame(fd, unknown) && wire::ReceiveFrame(fd, reply));
     wire::Reader in(reply.data(), reply.size());
     EXPECT_EQ(in.U32(), uint32_t(PhoneResult::Failed));
     wire::Writer late(wire::Kind::Phone, 8);
-    late.U32(1).Text(u"5550102").Text(u"").U32(0xFFFFFFF0u);
+    late.U32(1).Text(u"5550102").Text(u"").U32(0xFFFFFFF0u).U32(0);
     ASSERT_TRUE(wire::SendFrame(fd, late) && wire::ReceiveFrame(fd, reply));
     EXPECT_EQ(wire::Reader(reply.data(), reply.size()).U32(), uint32_t(PhoneResult::Failed));
     // A frame cut short ends the connection unanswered.
@@ -373,8 +373,8 @@ TEST_F(PhoneApp, TheDialogsSoftKeysAnswerAndIgnoreTheCall) {
         bool answered;
     } cases[] = {
         {"a tap on Ignore", middle(layout.ignore), false},
-        {"the right soft key", {"key", "right"}, false},
-        {"the left soft key", {"key", "left"}, true},
+        {"the right soft key", {"key", "softright"}, false},
+        {"the left soft key", {"key", "softleft"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -36,12 +36,12 @@ TEST_F(PhoneCallCommand, ACallRingsIsAnsweredAndEndsInTheCallLog) {
     Outcome rang = Cli({"call", "+14255550123", "--name", "Ann Lee"});
     EXPECT_EQ(rang.rc, 0);
     EXPECT_EQ(rang.out, "1 incoming ringing +14255550123 (Ann Lee)\n");
-    EXPECT_EQ(Cli({"answer"}).out, "1 incoming connected +14255550123 (Ann Lee)\n");
+    EXPECT_EQ(Cli({"answer"}).out, "answer: call 1 +14255550123\n1 incoming connected +14255550123 (Ann Lee)\n");
     EXPECT_EQ(Cli({"dial", "+14255550999"}).out,
               "1 incoming held +14255550123 (Ann Lee)\n2 outgoing dialing +14255550999\n");
     EXPECT_EQ(Cli({"hangup"}).rc, 0);
-    EXPECT_EQ(Cli({"hold"}).out, "1 incoming connected +14255550123 (Ann Lee)\n");
-    EXPECT_EQ(Cli({"hangup", "--remote"}).out, "(no calls)\n");
+    EXPECT_EQ(Cli({"hold"}).out, "hold: call 1 +14255550123\n1 incoming connected +14255550123 (Ann Lee)\n");
+    EXPECT_EQ(Cli({"hangup", "--remote"}).out, "hangup: call 1 +14255550123\n(no calls)\n");
     EXPECT_EQ(Cli({"hangup"}).rc, 1);
     Outcome log = Cli({"calllog"});
     EXPECT_EQ(log.rc, 0);

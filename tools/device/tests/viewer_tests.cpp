@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -186,9 +187,10 @@ TEST_F(Viewer, TheKeyboardPlaysThePhonesKeys) {
 // runs it when a display is there; stopped and waited for however the test ends.
 class DeviceWithViewer {
 public:
-    DeviceWithViewer() {
-        SetDeviceViewerMaker(
-            [](int width, int height) -> std::unique_ptr<DeviceViewer> { return SdlViewer::Open(width, height); });
+    explicit DeviceWithViewer(DeviceViewerMaker maker = [](int width, int height) -> std::unique_ptr<DeviceViewer> {
+        return SdlViewer::Open(width, height);
+    }) {
+        SetDeviceViewerMaker(maker);
         thread_ = std::thread([this] {
             bool already = false;
             std::string error;
@@ -228,6 +230,25 @@ TEST_F(Viewer, TheDeviceProcessHandsATalkClickInItsViewerToTheProgramHoldingTalk
     RECT talk = viewer_->KeyRect(0x72);       // the device's viewer has the same layout
     Click((talk.left + talk.right) / 2, (talk.top + talk.bottom) / 2);
     EXPECT_TRUE(titled(hotKey));
+}
+
+// The viewer of a phone whose screen turns is made again at the new size (its window the new
+// screen's, its keys beside it).
+std::mutex madeMutex;
+std::vector<std::pair<int, int>> madeSizes;
+
+TEST_F(Viewer, FollowsThePhonesScreenWhenItTurns) {
+    ASSERT_TRUE(SetDeviceScreen(240, 320));
+    DeviceWithViewer device([](int width, int height) -> std::unique_ptr<DeviceViewer> {
+        std::lock_guard lock(madeMutex);
+        madeSizes.emplace_back(width, height);
+        return SdlViewer::Open(width, height);
+    });
+    ASSERT_TRUE(DeviceProcessRunning());
+    ASSERT_EQ(RunChild(kTool, {"screen", "320x240"}), 0);
+    ASSERT_EQ(RunChild(kTool, {"screen", "320x240"}), 0);  // the size it has: nothing to do
+    std::lock_guard lock(madeMutex);
+    EXPECT_EQ(madeSizes, (std::vector<std::pair<int, int>>{{240, 320}, {320, 240}}));
 }
 
 }  // namespace

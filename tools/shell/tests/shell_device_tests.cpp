@@ -116,7 +116,7 @@ TEST_P(PhoneShell, TheHomeScreenListsCodeatlasAndATapOnItsRowStartsIt) {
     Screenshot("home_codeatlas_" + Name(screen));
 
     // Menu, then Quit (the menu's last row) with the keys.
-    ASSERT_EQ(RunChild(kTool, {"key", "left"}), 0);
+    ASSERT_EQ(RunChild(kTool, {"key", "softleft"}), 0);
     ASSERT_TRUE(running.WaitForShownWindow(u"ClassMenu"));
     ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
     ASSERT_EQ(RunChild(kTool, {"key", "up"}), 0);
@@ -271,6 +271,22 @@ TEST_F(TaskBarStrip, ShowsTheSignalAndTheBatteryAsThePhoneReportsThem) {
         shot = Screenshot("taskbar_low_240x320");
         return shot && shot->Read(7, 18) == OnScreen(unlit) && RowHas(*shot, 12, 120, 240, empty) &&
                !RowHas(*shot, 12, 120, 240, full);
+    }));
+    // A good signal, then the radio off: no bar, until the radio is on again.
+    ASSERT_EQ(RunChild(kTool, {"signal", "100"}), 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        shot = Screenshot("taskbar_radio_on_240x320");
+        return shot && shot->Read(27, 10) == OnScreen(lit);
+    }));
+    ASSERT_EQ(RunChild(kTool, {"phone", "radio", "off"}), 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        shot = Screenshot("taskbar_radio_off_240x320");
+        return shot && shot->Read(7, 18) == OnScreen(unlit) && shot->Read(27, 10) == OnScreen(unlit);
+    }));
+    ASSERT_EQ(RunChild(kTool, {"phone", "radio", "on"}), 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        shot = Screenshot("taskbar_radio_back_240x320");
+        return shot && shot->Read(27, 10) == OnScreen(lit);
     }));
 }
 
