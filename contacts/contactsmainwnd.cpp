@@ -417,11 +417,19 @@ void CContactsMainWnd::OnOptions() {
     if (page.DoModal(window, instance, FALSE) != 1) return;
     WaitCursor wait;
     int oldScheme = QorThemeIndex();
+    ContactOptions old = m_options;
     m_options = page.m_options;
     QorSetThemeIndex(page.m_scheme);
     if (QorThemeIndex() != oldScheme) ApplyScheme();
+    // Only the choices a pane lists by make it read its store again.
+    if (old.smsHistory != m_options.smsHistory || old.callHistory != m_options.callHistory ||
+        old.historyRange != m_options.historyRange) {
+        if (auto* history = dynamic_cast<CHistoryPane*>(Pane(kPaneHistory))) history->ReloadAll();
+    }
+    if (old.sortBy != m_options.sortBy) {
+        if (auto* contacts = dynamic_cast<CContactsPane*>(Pane(kPaneContacts))) contacts->Reload();
+    }
     SaveOptions();
-    if (auto* history = dynamic_cast<CHistoryPane*>(Pane(kPaneHistory))) history->ReloadAll();
     InvalidateRect(window, nullptr, FALSE);
 }
 
@@ -433,6 +441,9 @@ void CContactsMainWnd::ApplyScheme() {
     GlowImage();
     m_tabBar.LoadThemeImages(window, instance);
     m_favoritesPane.ReloadThemeImage();
+    for (int index : {kPaneContacts, kPaneHistory}) {
+        if (auto* list = dynamic_cast<CQorTouchList*>(Pane(index))) ApplyPaneListTheme(list, window, instance);
+    }
     m_tabBar.m_clip = m_tabBar.m_rect;
     if (m_activePane) m_activePane->m_clip = m_activePane->m_rect;
     // The kept Select Contact list is filled again, in the new scheme, when a page next shows it.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "contacts/appregistration.h"
+#include "contacts/historypane.h"
 #include "contacts/optionspopup.h"
 #include "contacts/tests/contactsfixture.h"
 #include "framework/qorregistry.h"
@@ -367,6 +368,37 @@ TEST_F(OptionsPage, OkAppliesTheSchemeToTheProgramAndWritesBothValues) {
     ASSERT_TRUE(record);
     ASSERT_EQ(record->data.size(), 24u);
     EXPECT_EQ(std::memcmp(record->data.data(), &expected, 24), 0) << "the slider field stays 1";
+}
+
+// Ok reads the History pane's stores again only when a choice it lists by changed.
+TEST_F(OptionsPage, OkReloadsTheHistoryOnlyForAHistoryChoice) {
+    struct Case {
+        int kind;
+        int value;
+        bool reloads;
+    } cases[] = {
+        {kOptionSort, 0, false},
+        {kOptionAlwaysShowName, 1, false},
+        {kOptionScheme, kQorBlue, false},
+        {kOptionSmsHistory, 1, true},
+        {kOptionCallHistory, 3, true},
+        {kOptionHistoryRange, 2, true},
+    };
+    Start();
+    auto* history = dynamic_cast<CHistoryPane*>(main->Pane(kPaneHistory));
+    ASSERT_NE(history, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        int before = history->m_reads.fullCalls;
+        EXPECT_EQ(RunOptions({[&] { return Choose(c.kind, c.value); },
+                              [&] {
+                                  COptionsPopup* page = FrontPage();
+                                  return page && !page->m_menu.IsBusy(FALSE);
+                              },
+                              Key(VK_F1)}),
+                  0u);
+        EXPECT_EQ(history->m_reads.fullCalls > before, c.reloads);
+    }
 }
 
 TEST_F(OptionsPage, TheSoftResetNoticeShowsOnlyWhenTheShellHandlerChanges) {
