@@ -193,12 +193,8 @@ void CCallDetailsWnd::OnMenuCommand(int, QorListItem* item) {
             return;
         }
         case kListWindowCallAction:
-            if (Strings::IsEmpty(m_number)) return;
-            if (ListWindowCall(m_number)) Close(2);
-            return;
         case kListWindowDetailsAction:
-            if (PrepareCard(m_allowDetails, m_card, m_contact.contactOid, *this) && RunNested(*m_card, TRUE) != 1)
-                Close(2);
+            RunListWindowAction(*this, item->userValue, m_number, m_allowDetails, m_card, m_contact.contactOid);
             return;
         default:
             return;

@@ -209,20 +209,7 @@ void CConversationWnd::ShowMenu() {
 
 void CConversationWnd::OnMenuCommand(int, QorListItem* item) {
     if (!item || Strings::IsEmpty(m_number)) return;
-    switch (item->userValue) {
-        case kListWindowCallAction:
-            if (ListWindowCall(m_number)) Close(2);
-            return;
-        case kListWindowSmsReplyAction:
-            if (ListWindowSmsReply(m_number)) Close(2);
-            return;
-        case kListWindowDetailsAction:
-            if (PrepareCard(m_allowDetails, m_card, m_contact.contactOid, *this) && RunNested(*m_card, TRUE) != 1)
-                Close(2);
-            return;
-        default:
-            return;
-    }
+    RunListWindowAction(*this, item->userValue, m_number, m_allowDetails, m_card, m_contact.contactOid);
 }
 
 INT_PTR RunConversationWindow(CHistoryPane* pane, const CHistoryItem* item) {

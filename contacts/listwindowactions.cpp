@@ -88,3 +88,22 @@ bool PrepareCard(int allowDetails, CContactCard* card, LONG contactOid, CQorPage
     return card->SetSkin(listWindowBackBuffer ? listWindowBackBuffer : opener.m_backBuffer, opener.m_skinPainter, TRUE,
                         TRUE) == 1;
 }
+
+bool RunListWindowAction(CContactListWnd& window, LONG_PTR action, const WCHAR* number, int allowDetails,
+                         CContactCard* card, LONG contactOid) {
+    bool hasNumber = number && number[0];
+    switch (action) {
+        case kListWindowCallAction:
+            if (hasNumber && ListWindowCall(number)) window.Close(2);
+            return true;
+        case kListWindowSmsReplyAction:
+            if (hasNumber && ListWindowSmsReply(number)) window.Close(2);
+            return true;
+        case kListWindowDetailsAction:
+            if (PrepareCard(allowDetails, card, contactOid, window) && window.RunNested(*card, TRUE) != 1)
+                window.Close(2);
+            return true;
+        default:
+            return false;
+    }
+}

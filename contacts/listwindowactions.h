@@ -10,6 +10,7 @@
 #include "framework/qorpage.h"
 
 class CContactCard;
+class CContactListWnd;
 
 // The action values the windows' menu items carry.
 inline constexpr LONG_PTR kListWindowCallAction = 6000;
@@ -42,3 +43,9 @@ bool CanOpenCard(int allowDetails, const CContactCard* card, LONG contactOid);
 // no conversation entry, the opener's back buffer and skin. false when it may not or the contact is
 // not found.
 bool PrepareCard(int allowDetails, CContactCard* card, LONG contactOid, CQorPage& opener);
+
+// The Call, SMS Reply and Contact details items of a window's menu: a call or a reply started, or a
+// card that did not end with Back, closes the window with 2. Call and SMS Reply do nothing without a
+// number. false for any other action.
+bool RunListWindowAction(CContactListWnd& window, LONG_PTR action, const WCHAR* number, int allowDetails,
+                         CContactCard* card, LONG contactOid);

@@ -145,20 +145,7 @@ void CSmsMessageWnd::ShowMenu() {
 void CSmsMessageWnd::OnMenuCommand(int, QorListItem* item) {
     const WCHAR* target = TargetNumber();
     if (!item || !target) return;
-    switch (item->userValue) {
-        case kListWindowCallAction:
-            if (ListWindowCall(target)) Close(2);
-            return;
-        case kListWindowSmsReplyAction:
-            if (ListWindowSmsReply(target)) Close(2);
-            return;
-        case kListWindowDetailsAction:
-            if (PrepareCard(m_allowDetails, m_card, m_contact.contactOid, *this) && RunNested(*m_card, TRUE) != 1)
-                Close(2);
-            return;
-        default:
-            return;
-    }
+    RunListWindowAction(*this, item->userValue, target, m_allowDetails, m_card, m_contact.contactOid);
 }
 
 INT_PTR RunSmsMessageWindow(CHistoryPane* pane, const CHistoryItem* item) {

@@ -94,12 +94,13 @@ public:
     ContactRecord m_contact;
     int32_t m_contactIndex = -1;
 
-protected:
-    // "Back" with the back arrow in the soft-key bar's left half, when the clip reaches it.
-    void DrawBackKey(CQorSurface& backBuffer, const RECT& client, const RECT& clip);
     // Runs a page over this window. A list window closing over it empties the shared list, so the
     // list is filled again for this window afterwards, with the selected row kept.
     INT_PTR RunNested(CQorPage& page, BOOL animate);
+
+protected:
+    // "Back" with the back arrow in the soft-key bar's left half, when the clip reaches it.
+    void DrawBackKey(CQorSurface& backBuffer, const RECT& client, const RECT& clip);
     // Fills the shared list for this window again and selects the row, or the last one.
     void RefillList(int selected);
 };
