@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "calllog/calllogdb.h"
+#include "calllog/calllogrecords.h"
 #include "db/sqlitedb.h"
 #include "device/device.h"
 #include "ratioreporter.h"

@@ -4,7 +4,7 @@
 #include <hostce/kernel.h>
 #include <hostce/phone.h>
 
-#include "calllog/calllogdb.h"
+#include "calllog/calllogrecords.h"
 #include "device/device.h"
 
 namespace hostce::test {

@@ -2,7 +2,7 @@
 #include "registryfaults.h"
 
 #include "device/device.h"
-#include "registry/registryfaults.h"
+#include "registry/injectedfaults.h"
 
 namespace hostce::test {
 

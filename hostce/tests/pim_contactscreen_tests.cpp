@@ -6,7 +6,7 @@
 #include "pim/contactscreens.h"
 #include "pim/contactscreenwindow.h"
 #include "pim/poomapp.h"
-#include "pim/poomsession.h"
+#include "pim/appsession.h"
 #include "pim_fixture.h"
 
 namespace {

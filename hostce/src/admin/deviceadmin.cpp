@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "calllog/calllogdb.h"
+#include "calllog/calllogrecords.h"
 #include "core/utf.h"
 #include "device/clipboardfile.h"
 #include "device/device.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "calllog/calllogdb.h"
+#include "calllog/calllogrecords.h"
 #include "core/boundary.h"
 #include "core/handles.h"
 #include "device/device.h"

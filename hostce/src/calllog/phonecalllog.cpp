@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "calllog/calllogdb.h"
+#include "calllog/calllogrecords.h"
 #include "core/boundary.h"
 #include "core/handles.h"
 #include "device/device.h"

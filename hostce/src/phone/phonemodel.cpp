@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "calllog/calllogdb.h"
+#include "calllog/calllogrecords.h"
 #include "core/clock.h"
 #include "core/process.h"
 #include "device/device.h"

@@ -9,7 +9,7 @@
 
 #include "com/comclass.h"
 #include "pim/contactstore.h"
-#include "pim/poomsession.h"
+#include "pim/appsession.h"
 
 namespace hostce {
 

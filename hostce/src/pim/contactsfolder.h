@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "com/comclass.h"
-#include "pim/poomsession.h"
+#include "pim/appsession.h"
 
 namespace hostce {
 

@@ -10,7 +10,7 @@
 
 #include "core/waitsources.h"
 #include "device/device.h"
-#include "pim/poomsession.h"
+#include "pim/appsession.h"
 
 namespace hostce {
 

@@ -10,7 +10,7 @@
 #include "device/device.h"
 #include "registry/devicezone.h"
 #include "registry/phonestate.h"
-#include "registry/registryfaults.h"
+#include "registry/injectedfaults.h"
 #include "registry/registrystore.h"
 
 namespace hostce {

@@ -1,7 +1,7 @@
 // The sound API's per-device state.
 #include "sound/soundservice.h"
 
-#include "sound/freshphone.h"
+#include "sound/freshsounds.h"
 
 namespace hostce {
 

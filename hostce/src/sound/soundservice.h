@@ -17,7 +17,7 @@ public:
     explicit SoundService(Device& device) : device_(device) {}
 
     // Lays out the fresh phone's sounds the first time this program uses them on the device (the
-    // layout itself runs once per device, see freshphone.h).
+    // layout itself runs once per device, see device/freshphone.h).
     void EnsureLaidOut();
 
     // A failure the call reports until ClearFaults; none when it is to run normally.

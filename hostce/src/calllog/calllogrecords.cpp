@@ -1,7 +1,7 @@
 // The call log in SQLite: each record's properties in one blob, in their order, with the start
 // time beside it for the phone API's newest-first reading. Oids come from AUTOINCREMENT and are
 // never reused.
-#include "calllog/calllogdb.h"
+#include "calllog/calllogrecords.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // A contacts session.
-#include "pim/poomsession.h"
+#include "pim/appsession.h"
 
 #include "core/process.h"
 #include "device/device.h"

@@ -1,5 +1,5 @@
 // The fresh phone's sounds, laid out once per device.
-#include "sound/freshphone.h"
+#include "sound/freshsounds.h"
 
 #include <fcntl.h>
 #include <hostce/reg.h>
