@@ -5,6 +5,7 @@
 #include <testpictures.h>
 
 #include "commandline.h"
+#include "commandoutcome.h"
 #include "commandtable.h"
 
 #include <fcntl.h>
@@ -24,11 +25,7 @@ namespace {
 
 using hostce::test::DeviceTest;
 
-struct Outcome {
-    int rc = -1;
-    std::string out;
-    std::string err;
-};
+using clitest::Outcome;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -41,12 +38,8 @@ class Cli : public DeviceTest {
 public:
     // Runs the command line in this process, on the test's device.
     Outcome Here(const std::vector<std::string>& args) {
-        std::ostringstream out, err;
-        Outcome run;
-        run.rc = RunCommandLine(args, VESK_DEVICE_TOOL, out, err);
-        run.out = out.str();
-        run.err = err.str();
-        return run;
+        return clitest::Capture(
+            [&](std::ostream& out, std::ostream& err) { return RunCommandLine(args, VESK_DEVICE_TOOL, out, err); });
     }
     // Runs vesk-device with args on the device at root (the test's own by default).
     Outcome Tool(const std::vector<std::string>& args, std::string root = "") {

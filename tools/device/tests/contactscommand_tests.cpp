@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "commandoutcome.h"
 #include "contactscommand.h"
 
 namespace {
@@ -15,16 +16,10 @@ using hostce::test::SolidPng;
 
 using hostce::test::DeviceTest;
 
-struct Outcome {
-    int rc;
-    std::string out;
-    std::string err;
-};
+using clitest::Outcome;
 
 Outcome Contacts(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int rc = RunContactsCommand(args, out, err);
-    return Outcome{rc, out.str(), err.str()};
+    return clitest::Capture([&](std::ostream& out, std::ostream& err) { return RunContactsCommand(args, out, err); });
 }
 
 using ContactsCommand = DeviceTest;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <sstream>
 
+#include "commandoutcome.h"
 #include "phonecallcommand.h"
 #include "phonecommand.h"
 
@@ -17,15 +18,10 @@ using namespace hostce::test;
 
 namespace {
 
-struct Outcome {
-    int rc;
-    std::string out, err;
-};
+using clitest::Outcome;
 
 Outcome Cli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int rc = RunPhoneCallCommand(args, out, err);
-    return Outcome{rc, out.str(), err.str()};
+    return clitest::Capture([&](std::ostream& out, std::ostream& err) { return RunPhoneCallCommand(args, out, err); });
 }
 
 constexpr char16_t kPhoneKey[] = u"System\\State\\Veduv";

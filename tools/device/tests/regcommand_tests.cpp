@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "commandoutcome.h"
 #include "regcommand.h"
 
 extern char** environ;
@@ -22,17 +23,11 @@ namespace {
 
 using hostce::test::DeviceTest;
 
-// Runs the command in this process; its exit code, and what it printed.
-struct Outcome {
-    int rc;
-    std::string out;
-    std::string err;
-};
+using clitest::Outcome;
 
+// Runs the command in this process; its exit code, and what it printed.
 Outcome Reg(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int rc = RunRegCommand(args, out, err);
-    return Outcome{rc, out.str(), err.str()};
+    return clitest::Capture([&](std::ostream& out, std::ostream& err) { return RunRegCommand(args, out, err); });
 }
 
 // Reads from the descriptor until a newline count is reached or the deadline passes.
