@@ -42,6 +42,7 @@
 
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorpopupmenu.h"
+#include "testwindow.h"
 #include "virtualclock.h"
 
 namespace {
@@ -192,18 +193,10 @@ std::string Point(LPARAM lParam) {
 
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(window, &ps);
-            RECT client;
-            GetClientRect(window, &client);
-            HBRUSH brush = CreateSolidBrush(RGB(0x20, 0x40, 0x80));
-            FillRect(dc, &client, brush);
-            DeleteObject(brush);
-            EndPaint(window, &ps);
+        case WM_PAINT:
+            hostce::test::PaintSolid(window, RGB(0x20, 0x40, 0x80));
             if (mode == Mode::Menu) NoteMenuClosed();
             return 0;
-        }
         case WM_LBUTTONDOWN:
             if (mode == Mode::Pad) ShowTitle("tapped " + Point(lParam));
             return 0;
@@ -240,10 +233,8 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             if (mode == Mode::Hold) ShowHold();
             return 0;
         case WM_CLOSE:
-            DestroyWindow(window);
-            return 0;
         case WM_DESTROY:
-            PostQuitMessage(0);
+            hostce::test::ClosingEndsProgram(window, message);
             return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -251,13 +242,7 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 HWND MakeWindow(const std::u16string& cls, const std::u16string& title, int x, int y, int width, int height,
                 bool visible = true, DWORD exStyle = 0) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = Instance();
-    wc.lpszClassName = cls.c_str();
-    if (!RegisterClassW(&wc)) return nullptr;
-    return CreateWindowExW(exStyle, cls.c_str(), title.c_str(), WS_POPUP | (visible ? WS_VISIBLE : 0), x, y, width, height,
-                           nullptr, nullptr, Instance(), nullptr);
+    return hostce::test::MakeTestWindow(Proc, cls, title, x, y, width, height, visible, exStyle, Instance());
 }
 
 int Loop() {

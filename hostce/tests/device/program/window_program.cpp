@@ -64,6 +64,7 @@
 #include <hostce/tapi.h>
 #include <hostce/time.h>
 #include <hostce/win.h>
+#include <testwindow.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -252,10 +253,8 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             SetWindowTextW(window, u"lost capture");
             return 0;
         case WM_CLOSE:
-            DestroyWindow(window);
-            return 0;
         case WM_DESTROY:
-            PostQuitMessage(0);
+            hostce::test::ClosingEndsProgram(window, message);
             return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -263,12 +262,7 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 HWND MakeWindow(const std::u16string& cls, const std::u16string& title, int x = 0, int y = 0, int width = 100,
                 int height = 100) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = cls.c_str();
-    if (!RegisterClassW(&wc)) return nullptr;
-    return CreateWindowExW(0, cls.c_str(), title.c_str(), WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr, nullptr,
-                           nullptr, nullptr);
+    return hostce::test::MakeTestWindow(Proc, cls, title, x, y, width, height);
 }
 
 // Another program's window of the class, waited for up to 10 s.

@@ -7,6 +7,7 @@
 #include <hostce/gdi.h>
 #include <hostce/shell.h>
 #include <hostce/win.h>
+#include <testwindow.h>
 
 #include <cstdlib>
 #include <string>
@@ -24,17 +25,9 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             if (fullScreen && LOWORD(wParam) != WA_INACTIVE) SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
             break;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(window, &ps);
-            RECT client;
-            GetClientRect(window, &client);
-            HBRUSH brush = CreateSolidBrush(fullScreen ? RGB(0x30, 0x60, 0x30) : RGB(0xB0, 0xB8, 0xC0));
-            FillRect(dc, &client, brush);
-            DeleteObject(brush);
-            EndPaint(window, &ps);
+        case WM_PAINT:
+            hostce::test::PaintSolid(window, fullScreen ? RGB(0x30, 0x60, 0x30) : RGB(0xB0, 0xB8, 0xC0));
             return 0;
-        }
         case WM_LBUTTONUP:
             if (fullScreen) {
                 SHFullScreen(window, SHFS_SHOWTASKBAR);
@@ -54,10 +47,8 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             if (fullScreen && wParam == VK_ESCAPE) DestroyWindow(window);
             return 0;
         case WM_CLOSE:
-            DestroyWindow(window);
-            return 0;
         case WM_DESTROY:
-            PostQuitMessage(0);
+            hostce::test::ClosingEndsProgram(window, message);
             return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -79,12 +70,8 @@ int main(int argc, char** argv) {
     } else {
         return 2;
     }
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = cls.c_str();
-    if (!RegisterClassW(&wc)) return 1;
-    if (!CreateWindowExW(0, cls.c_str(), u"waiting", WS_POPUP | WS_VISIBLE, place.left, place.top,
-                         place.right - place.left, place.bottom - place.top, nullptr, nullptr, nullptr, nullptr))
+    if (!hostce::test::MakeTestWindow(Proc, cls, u"waiting", place.left, place.top, place.right - place.left,
+                                      place.bottom - place.top))
         return 1;
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
