@@ -7,8 +7,8 @@
 #include "contacts/historyitem.h"
 #include "contacts/historypane.h"
 #include "contacts/listwindowactions.h"
-#include "framework/qordraw.h"
 #include "framework/qorstringhelper.h"
+#include "pimdata/calldetailsrows.h"
 #include "pimdata/calltexts.h"
 #include "pimdata/poomsession.h"
 
@@ -136,15 +136,9 @@ void CCallDetailsWnd::DrawCallDetailsRowCallback(CQorSurface* surface, const REC
 void CCallDetailsWnd::DrawRow(CQorSurface* surface, const RECT* rect, QorListItem* item) {
     if (!surface || !rect) return;
     int row = *static_cast<int*>(item->data);
-    RECT r = *rect;
-    r.left += GetSystemMetrics(SM_CXSMICON) / 8;
-    r.right -= GetSystemMetrics(SM_CXSMICON) / 8;
     WCHAR value[64] = {};
     RowValue(row, value);
-    QorDrawTextShadow(surface->dc, RowLabel(row), r, DT_LEFT | DT_VCENTER | DT_SINGLELINE, m_titleFont, 0xFFFFFF, 0,
-                      TRANSPARENT);
-    QorDrawTextShadow(surface->dc, value, r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, m_titleFont, 0xFFFFFF, 0,
-                      TRANSPARENT);
+    DrawCallDetailsRow(surface->dc, *rect, RowLabel(row), value, m_titleFont);
 }
 
 void CCallDetailsWnd::DrawTitle(CQorSurface& back, const RECT&, const RECT&) {
@@ -152,14 +146,9 @@ void CCallDetailsWnd::DrawTitle(CQorSurface& back, const RECT&, const RECT&) {
 }
 
 void CCallDetailsWnd::DrawHeader(CQorSurface& surface, int left, int top, int right, int bottom) {
-    int middle = top + (bottom - top) / 2;
-    if (!Strings::IsEmpty(m_number))
-        QorDrawTextShadow(surface.dc, m_number, RECT{left, top, right, middle}, DT_VCENTER | DT_SINGLELINE, m_titleFont,
-                          0xFFFFFF, 0, TRANSPARENT);
     WCHAR start[64];
     StartText(start);
-    QorDrawTextShadow(surface.dc, start, RECT{left, middle, right, bottom}, DT_VCENTER | DT_SINGLELINE, m_titleFont,
-                      0xFFFFFF, 0, TRANSPARENT);
+    DrawCallDetailsHeader(surface.dc, RECT{left, top, right, bottom}, m_number, start, m_titleFont);
 }
 
 void CCallDetailsWnd::ShowMenu() {

@@ -5,6 +5,7 @@
 
 #include "framework/qordraw.h"
 #include "framework/qorstringhelper.h"
+#include "pimdata/calldetailsrows.h"
 #include "pimdata/calltexts.h"
 #include "pimdata/poomsession.h"
 
@@ -140,26 +141,15 @@ void CCallLogDetailsWnd::DrawRowCallback(CQorSurface* surface, const RECT* rect,
 void CCallLogDetailsWnd::DrawRow(CQorSurface* surface, const RECT* rect, QorListItem* item, BOOL) {
     if (!surface || !rect) return;
     int row = *static_cast<int*>(item->data);
-    RECT r = *rect;
-    r.left += SmallIconWidth() / 8;
-    r.right -= SmallIconWidth() / 8;
     WCHAR value[64] = {};
     RowValue(row, value);
-    QorDrawTextShadow(surface->dc, RowLabel(row), r, DT_LEFT | DT_VCENTER | DT_SINGLELINE, m_titleFont, 0xFFFFFF, 0,
-                      TRANSPARENT);
-    QorDrawTextShadow(surface->dc, value, r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, m_titleFont, 0xFFFFFF, 0,
-                      TRANSPARENT);
+    DrawCallDetailsRow(surface->dc, *rect, RowLabel(row), value, m_titleFont);
 }
 
 void CCallLogDetailsWnd::DrawHeader(CQorSurface& surface, int left, int top, int right, int bottom) {
-    int middle = top + (bottom - top) / 2;
-    if (!Strings::IsEmpty(m_number))
-        QorDrawTextShadow(surface.dc, m_number, RECT{left, top, right, middle}, DT_VCENTER | DT_SINGLELINE, m_titleFont,
-                          0xFFFFFF, 0, TRANSPARENT);
     WCHAR start[64];
     StartText(start);
-    QorDrawTextShadow(surface.dc, start, RECT{left, middle, right, bottom}, DT_VCENTER | DT_SINGLELINE, m_titleFont,
-                      0xFFFFFF, 0, TRANSPARENT);
+    DrawCallDetailsHeader(surface.dc, RECT{left, top, right, bottom}, m_number, start, m_titleFont);
 }
 
 void CCallLogDetailsWnd::DrawTitle(CQorSurface& back, const RECT&, const RECT&) {

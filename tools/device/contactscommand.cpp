@@ -35,42 +35,8 @@ struct TextField {
     Putter put;
 };
 
-#define FIELD(label, Name) \
-    { label, &IContact::get_##Name, &IContact::put_##Name }
-const TextField kFields[] = {
-    FIELD("first", FirstName),
-    FIELD("middle", MiddleName),
-    FIELD("last", LastName),
-    FIELD("fileas", FileAs),
-    FIELD("mobile", MobileTelephoneNumber),
-    FIELD("home", HomeTelephoneNumber),
-    FIELD("home2", Home2TelephoneNumber),
-    FIELD("homefax", HomeFaxNumber),
-    FIELD("work", BusinessTelephoneNumber),
-    FIELD("work2", Business2TelephoneNumber),
-    FIELD("workfax", BusinessFaxNumber),
-    FIELD("pager", PagerNumber),
-    FIELD("car", CarTelephoneNumber),
-    FIELD("email1", Email1Address),
-    FIELD("email2", Email2Address),
-    FIELD("email3", Email3Address),
-    FIELD("company", CompanyName),
-    FIELD("department", Department),
-    FIELD("jobtitle", JobTitle),
-    FIELD("categories", Categories),
-    FIELD("webpage", WebPage),
-    FIELD("homestreet", HomeAddressStreet),
-    FIELD("homecity", HomeAddressCity),
-    FIELD("homestate", HomeAddressState),
-    FIELD("homepostal", HomeAddressPostalCode),
-    FIELD("homecountry", HomeAddressCountry),
-    FIELD("workstreet", BusinessAddressStreet),
-    FIELD("workcity", BusinessAddressCity),
-    FIELD("workstate", BusinessAddressState),
-    FIELD("workpostal", BusinessAddressPostalCode),
-    FIELD("workcountry", BusinessAddressCountry),
-    FIELD("notes", Body),
-};
+#define FIELD(Name, Prop, shortName) {shortName, &IContact::get_##Name, &IContact::put_##Name},
+const TextField kFields[] = {HOSTCE_CONTACT_TEXT_FIELDS(FIELD)};
 #undef FIELD
 
 struct Releaser {

@@ -22,6 +22,7 @@
 #include "contacts/contactsmainwnd.h"
 #include "contacts/moreinfopage.h"
 #include "contacts/paneindex.h"
+#include "contactsteps.h"
 #include "framework/qordraw.h"
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorpage.h"
@@ -31,43 +32,10 @@
 namespace hostce::test {
 namespace {
 
-const std::string kTool = VESK_DEVICE_TOOL;
-const std::string kContacts = VESK_CONTACTS;
-const std::string kRinghost = VESK_RINGHOST;
-constexpr int kWidth = 480, kHeight = 640;
+using namespace ondevice;
+
 constexpr WCHAR kMobile[] = u"+14255550100";
 
-std::optional<DeviceWindow> FrontWindow() {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    ListDeviceWindows(windows, programs);
-    for (const auto& w : windows)
-        if (w.foreground && w.visible) return w;
-    return std::nullopt;
-}
-// A page of the contacts program is in front (the card, or a page over it).
-bool PageInFront() {
-    auto w = FrontWindow();
-    return w && w->program == "veskcontacts" && w->className != kContactsClass;
-}
-bool PaneInFront() {
-    auto w = FrontWindow();
-    return w && w->program == "veskcontacts" && w->className == kContactsClass;
-}
-bool Sync() { return SyncDevice(10000); }
-bool Tap(POINT p) { return SendDevicePen(WM_LBUTTONDOWN, p.x, p.y) && SendDevicePen(WM_LBUTTONUP, p.x, p.y) && Sync(); }
-bool Key(UINT key) { return SendDeviceKey(key, false) && SendDeviceKey(key, true) && Sync(); }
-int StartAgain(const std::vector<std::string>& args) {
-    ChildProcess second(kContacts, args);
-    int code = -1;
-    return second.WaitFor(10000, code) ? code : -2;
-}
-std::string TmailLog() {
-    std::ifstream in(admin::DeviceRoot() + "/log/tmail.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 std::u16string Clipboard() {
     if (!OpenClipboard(nullptr)) return u"<closed>";
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
@@ -110,7 +78,8 @@ void MakeLayout(Layout& layout, LONG oid) {
         card.OnSize(nullptr, 0, MAKELPARAM(kWidth, kHeight));
         const RECT& c = card.m_list.m_itemRect;
         int rowHeight = GetSystemMetrics(SM_CXICON) * 3 / 2;
-        for (int i = 0; i < 4; ++i) layout.cardRow[i] = POINT{(c.left + c.right) / 2, c.top + i * rowHeight + rowHeight / 2};
+        for (int i = 0; i < 4; ++i)
+            layout.cardRow[i] = POINT{(c.left + c.right) / 2, c.top + i * rowHeight + rowHeight / 2};
         CMoreInfoPage info;
         info.m_skinPainter = &painter;
         info.OnSize(nullptr, 0, MAKELPARAM(kWidth, kHeight));
@@ -153,7 +122,7 @@ protected:
         ASSERT_TRUE(running->WaitForWindow(u"ClassRinghost"));
         contacts = std::make_unique<ChildProcess>(kContacts, std::vector<std::string>{"-c"});
         ASSERT_TRUE(running->WaitForWindow(kContactsClass));
-        ASSERT_TRUE(WaitUntil(PaneInFront));
+        ASSERT_TRUE(WaitUntil(MainInFront));
         ASSERT_TRUE(Sync());
     }
     void TearDown() override {
@@ -168,7 +137,7 @@ protected:
     }
     // The Contacts pane in front, then the contact's card opened from its row.
     bool OpenCard() {
-        if (StartAgain({"-c"}) != 0 || !WaitUntil(PaneInFront) || !Sync()) return false;
+        if (StartAgain({"-c"}) != 0 || !WaitUntil(MainInFront) || !Sync()) return false;
         return Tap(layout.paneRow) && WaitUntil(PageInFront);
     }
 
@@ -213,7 +182,7 @@ TEST_F(CardOnTheDevice, TheCardCallsTextsMailsSetsTheRingtoneAndCopiesFromMoreIn
     ASSERT_TRUE(Key(VK_F1));
     EXPECT_TRUE(WaitUntil([] { return !SoundPlaying(); })) << "Ok stops the preview";
     ASSERT_TRUE(Key(VK_F1));  // the card's Back
-    ASSERT_TRUE(WaitUntil(PaneInFront));
+    ASSERT_TRUE(WaitUntil(MainInFront));
 
     // The phone server rings the contact's call with its tone.
     ASSERT_EQ(RunChild(kTool, {"call", "+14255550100"}), 0);
@@ -221,7 +190,7 @@ TEST_F(CardOnTheDevice, TheCardCallsTextsMailsSetsTheRingtoneAndCopiesFromMoreIn
         auto playing = SoundPlaying();
         return playing && playing->sound == u"\\windows\\rings\\Ring 2.wav";
     })) << "the call rings the contact's tone: "
-         << (SoundPlaying() ? admin::ToUtf8(SoundPlaying()->category + u" " + SoundPlaying()->sound) : "silent");
+        << (SoundPlaying() ? admin::ToUtf8(SoundPlaying()->category + u" " + SoundPlaying()->sound) : "silent");
     ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
     ASSERT_TRUE(WaitUntil([] { return PhoneNetworkCalls().empty(); }));
 
@@ -236,7 +205,7 @@ TEST_F(CardOnTheDevice, TheCardCallsTextsMailsSetsTheRingtoneAndCopiesFromMoreIn
     ASSERT_TRUE(Key(VK_F1));  // the message's Ok
     ASSERT_TRUE(Key(VK_F1));  // More Info's Back
     ASSERT_TRUE(Key(VK_F1));  // the card's Back
-    EXPECT_TRUE(WaitUntil(PaneInFront));
+    EXPECT_TRUE(WaitUntil(MainInFront));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "contacts/contactsmainwnd.h"
 #include "contacts/paneindex.h"
+#include "contactsteps.h"
 #include "framework/qordraw.h"
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorpage.h"
@@ -33,34 +34,8 @@
 namespace hostce::test {
 namespace {
 
-const std::string kTool = VESK_DEVICE_TOOL;
-const std::string kContacts = VESK_CONTACTS;
-const std::string kRinghost = VESK_RINGHOST;
-const std::string kShots = VESK_SCREENSHOT_DIR;
-constexpr int kWidth = 480, kHeight = 640;
-constexpr int kSyncMs = 10000;
+using namespace ondevice;
 
-std::vector<DeviceWindow> Windows() {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    ListDeviceWindows(windows, programs);
-    return windows;
-}
-
-std::optional<DeviceWindow> Find(const std::string& program, const std::u16string& className) {
-    for (const auto& w : Windows())
-        if (w.program == program && w.className == className) return w;
-    return std::nullopt;
-}
-
-bool Shown(const std::string& program, const std::u16string& className) {
-    auto w = Find(program, className);
-    return w && w->visible;
-}
-bool InFront(const std::string& program, const std::u16string& className) {
-    auto w = Find(program, className);
-    return w && w->visible && w->foreground;
-}
 bool ContactsShown() { return Shown("veskcontacts", kContactsClass); }
 bool PhoneShown() { return Shown("phone", u"Veduv"); }
 bool GuardShown() {
@@ -73,34 +48,6 @@ bool CallIs(CallState state) {
     return calls.size() == 1 && calls[0].state == state;
 }
 bool NoCalls() { return PhoneNetworkCalls().empty(); }
-
-bool Sync() { return SyncDevice(kSyncMs); }
-bool Tap(POINT p) { return SendDevicePen(WM_LBUTTONDOWN, p.x, p.y) && SendDevicePen(WM_LBUTTONUP, p.x, p.y) && Sync(); }
-POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-
-// A later start of the program: it hands its line over and ends at once with 0.
-int StartAgain(const std::vector<std::string>& args) {
-    ChildProcess second(kContacts, args);
-    int code = -1;
-    if (!second.WaitFor(10000, code)) return -2;
-    return code;
-}
-
-bool ProcessGone(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return true;
-    size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
-}
-
-// Ends a program the test left running, by its id.
-struct EndAtLast {
-    int pid = 0;
-    ~EndAtLast() {
-        if (pid > 0 && !ProcessGone(pid)) kill(pid, SIGKILL);
-    }
-};
 
 // What the test takes from the main window laid out and painted here, on the test's own desktop, at
 // the device's screen: the tabs, and the strip above the bar where the highlight stands out of it,
@@ -232,13 +179,7 @@ TEST_F(ContactsOnTheDevice, StartsFromTheHomeScreenAndItsPageComesBackFromBehind
     ASSERT_TRUE(Sync());
     ASSERT_EQ(RunChild(kTool, {"key", "enter"}), 0);
     std::optional<DeviceWindow> about;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const auto& w : Windows())
-            if (w.program == "veskcontacts" && w.className != kContactsClass && w.className != u"ClassMenu" &&
-                w.visible && w.foreground)
-                about = w;
-        return about.has_value();
-    })) << "the About page in front";
+    ASSERT_TRUE(WaitUntil([&] { return (about = FrontPage()).has_value(); })) << "the About page in front";
     ASSERT_TRUE(Sync());
     ASSERT_TRUE(SaveDeviceScreenshot(kShots + "/contacts_device_about_480x640.png"));
 

@@ -1,7 +1,7 @@
-// What the Contacts pane's and the Options page's device tests share: the device's windows, taps
-// and keys through the test kit's client, the device CLI's output, and reference pictures of the
-// main window laid out and painted on the test's own desktop, at the device's screen, against the
-// same store the program reads.
+// What the Contacts pane's and the Options page's device tests share besides the steps every
+// contacts device test takes: the device CLI's output, and reference pictures of the main window
+// laid out and painted on the test's own desktop, at the device's screen, against the same store
+// the program reads.
 #pragma once
 
 #include <devicetest.h>
@@ -25,6 +25,7 @@
 
 #include "contacts/contactsmainwnd.h"
 #include "contacts/paneindex.h"
+#include "contactsteps.h"
 #include "framework/qordraw.h"
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorpage.h"
@@ -34,47 +35,6 @@
 extern char** environ;
 
 namespace hostce::test::ondevice {
-
-inline const std::string kTool = VESK_DEVICE_TOOL;
-inline const std::string kContacts = VESK_CONTACTS;
-inline const std::string kShots = VESK_SCREENSHOT_DIR;
-inline constexpr int kWidth = 480, kHeight = 640;
-
-inline std::vector<DeviceWindow> Windows() {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    ListDeviceWindows(windows, programs);
-    return windows;
-}
-
-inline std::optional<DeviceWindow> Find(const std::string& program, const std::u16string& className) {
-    for (const auto& w : Windows())
-        if (w.program == program && w.className == className) return w;
-    return std::nullopt;
-}
-
-inline bool InFront(const std::string& program, const std::u16string& className) {
-    auto w = Find(program, className);
-    return w && w->visible && w->foreground;
-}
-
-inline bool Sync() { return SyncDevice(10000); }
-inline bool Tap(POINT p) {
-    return SendDevicePen(WM_LBUTTONDOWN, p.x, p.y) && SendDevicePen(WM_LBUTTONUP, p.x, p.y) && Sync();
-}
-inline bool Key(UINT vk) { return SendDeviceKey(vk, false) && SendDeviceKey(vk, true) && Sync(); }
-inline POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-
-inline bool MenuShown() {
-    for (const auto& w : Windows())
-        if (w.program == "veskcontacts" && w.className == u"ClassMenu" && w.visible) return true;
-    return false;
-}
-// The key opens a menu; right after a menu closed the program takes none for a moment, so the key
-// is given again until one shows.
-inline bool OpenMenuWith(UINT vk) {
-    return WaitUntil([vk] { return Key(vk) && MenuShown(); });
-}
 
 // What the device CLI printed; empty when it failed.
 inline std::string ToolOutput(const std::vector<std::string>& args) {
@@ -99,14 +59,6 @@ inline std::string ToolOutput(const std::vector<std::string>& args) {
     int status = 0;
     if (error != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
     return out;
-}
-
-// A later start of the program: it hands its line over and ends at once with 0.
-inline int StartAgain(const std::vector<std::string>& args) {
-    ChildProcess second(kContacts, args);
-    int code = -1;
-    if (!second.WaitFor(10000, code)) return -2;
-    return code;
 }
 
 inline std::shared_ptr<Surface> DeviceShot(const std::string& path) {

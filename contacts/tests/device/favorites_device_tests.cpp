@@ -21,6 +21,7 @@
 
 #include "contacts/contactsmainwnd.h"
 #include "contacts/paneindex.h"
+#include "contactsteps.h"
 #include "framework/qordraw.h"
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorpage.h"
@@ -30,22 +31,10 @@
 namespace hostce::test {
 namespace {
 
-const std::string kTool = VESK_DEVICE_TOOL;
-const std::string kContacts = VESK_CONTACTS;
-constexpr int kWidth = 480, kHeight = 640;
+using namespace ondevice;
 
-bool Sync() { return SyncDevice(10000); }
-POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-bool Tap(POINT p) { return SendDevicePen(WM_LBUTTONDOWN, p.x, p.y) && SendDevicePen(WM_LBUTTONUP, p.x, p.y) && Sync(); }
 // The left soft key, as the phone sends it: down and up.
 bool LeftSoftKey() { return SendDeviceKey(VK_F1, false) && SendDeviceKey(VK_F1, true) && Sync(); }
-
-int StartAgain(const std::vector<std::string>& args) {
-    ChildProcess second(kContacts, args);
-    int code = -1;
-    if (!second.WaitFor(10000, code)) return -2;
-    return code;
-}
 
 // The Personal tab's stored tiles: OID -> cell as "c,r".
 std::map<LONG, std::string> Stored() {
@@ -100,8 +89,10 @@ TEST_F(FavoritesOnTheDevice, TilesArePickedSwappedKeptAndFollowTheContacts) {
     LONG ann = 0, bob = 0;
     {
         CPoomSession session(nullptr);
-        ann = SaveContact(session.Application(), {{&IContact::put_FirstName, u"Ann"}, {&IContact::put_LastName, u"Avery"}});
-        bob = SaveContact(session.Application(), {{&IContact::put_FirstName, u"Bob"}, {&IContact::put_LastName, u"Berg"}});
+        ann = SaveContact(session.Application(),
+                          {{&IContact::put_FirstName, u"Ann"}, {&IContact::put_LastName, u"Avery"}});
+        bob = SaveContact(session.Application(),
+                          {{&IContact::put_FirstName, u"Bob"}, {&IContact::put_LastName, u"Berg"}});
     }
     CPoomSession::Shutdown();
     ASSERT_TRUE(ann && bob);
@@ -155,9 +146,11 @@ TEST_F(FavoritesOnTheDevice, TilesArePickedSwappedKeptAndFollowTheContacts) {
     ASSERT_TRUE(SendDeviceKey(VK_F1, false) && SendDeviceKey(VK_F1, true));
     ASSERT_TRUE(running.WaitForShownWindow(u"ClassMenu"));
     ASSERT_TRUE(Sync());
-    for (UINT key : {UINT(VK_DOWN), UINT(VK_RETURN)}) ASSERT_TRUE(SendDeviceKey(key, false) && SendDeviceKey(key, true));
+    for (UINT key : {UINT(VK_DOWN), UINT(VK_RETURN)})
+        ASSERT_TRUE(SendDeviceKey(key, false) && SendDeviceKey(key, true));
     EXPECT_TRUE(WaitUntil([&] { return PixelAt(shot, annProbe) != before; }));
-    std::filesystem::copy_file(shot, std::string(VESK_SCREENSHOT_DIR) + "/contacts_favorites_device_picture_480x640.png",
+    std::filesystem::copy_file(shot,
+                               std::string(VESK_SCREENSHOT_DIR) + "/contacts_favorites_device_picture_480x640.png",
                                std::filesystem::copy_options::overwrite_existing);
 
     // Bob's contact deleted: his cell shows empty again.

@@ -20,6 +20,7 @@
 #include "contacts/contactsmainwnd.h"
 #include "contacts/historypane.h"
 #include "contacts/paneindex.h"
+#include "contactsteps.h"
 #include "framework/qordraw.h"
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorpage.h"
@@ -29,46 +30,7 @@
 namespace hostce::test {
 namespace {
 
-const std::string kTool = VESK_DEVICE_TOOL;
-const std::string kContacts = VESK_CONTACTS;
-const std::string kShots = VESK_SCREENSHOT_DIR;
-constexpr int kWidth = 480, kHeight = 640;
-constexpr int kSyncMs = 10000;
-
-bool Sync() { return SyncDevice(kSyncMs); }
-
-bool ContactsInFront() {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    ListDeviceWindows(windows, programs);
-    for (const auto& w : windows)
-        if (w.program == "veskcontacts" && w.className == kContactsClass) return w.visible && w.foreground;
-    return false;
-}
-
-int StartAgain(const std::vector<std::string>& args) {
-    ChildProcess second(kContacts, args);
-    int code = -1;
-    if (!second.WaitFor(10000, code)) return -2;
-    return code;
-}
-
-bool ProcessGone(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return true;
-    size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
-}
-
-struct EndAtLast {
-    int pid = 0;
-    ~EndAtLast() {
-        if (pid > 0 && !ProcessGone(pid)) kill(pid, SIGKILL);
-    }
-};
-
-bool Key(UINT key) { return SendDeviceKey(key, false) && SendDeviceKey(key, true) && Sync(); }
+using namespace ondevice;
 
 // The top row's name area on the device's screen, from the program's own layout.
 RECT TopRowNameArea() {
@@ -108,7 +70,9 @@ int YellowIn(const std::string& path, const RECT& area) {
     return n;
 }
 
-std::optional<DWORD> MissedCount() { return ReadDword(HKEY_CURRENT_USER, u"System\\State\\Veduv", u"Missed Call Count"); }
+std::optional<DWORD> MissedCount() {
+    return ReadDword(HKEY_CURRENT_USER, u"System\\State\\Veduv", u"Missed Call Count");
+}
 
 class HistoryOnTheDevice : public DeviceTest {};
 
@@ -124,7 +88,7 @@ TEST_F(HistoryOnTheDevice, NewMessagesAndMissedCallsShowAndAnEntryIsDeleted) {
     ASSERT_TRUE(window);
     EndAtLast guard{window->processId};
     EXPECT_EQ(StartAgain({"-h"}), 0);
-    ASSERT_TRUE(WaitUntil([] { return ContactsInFront(); }));
+    ASSERT_TRUE(WaitUntil(MainInFront));
     ASSERT_TRUE(Sync());
 
     // A message arrives: at the top, its sender in yellow, within 2 s.
@@ -147,7 +111,7 @@ TEST_F(HistoryOnTheDevice, NewMessagesAndMissedCallsShowAndAnEntryIsDeleted) {
     // History shown again (the phone's screen took the front meanwhile): the count goes back to 0,
     // and the missed call is listed on top, no longer the message.
     EXPECT_EQ(StartAgain({"-h"}), 0);
-    ASSERT_TRUE(WaitUntil([] { return ContactsInFront(); }));
+    ASSERT_TRUE(WaitUntil(MainInFront));
     EXPECT_TRUE(WaitUntil([] { return MissedCount().value_or(1) == 0; }));
     EXPECT_TRUE(WaitUntil([&] { return YellowIn(shot, name) == 0; }));
     std::filesystem::copy_file(shot, kShots + "/contacts_device_historymissed_480x640.png",
@@ -159,14 +123,7 @@ TEST_F(HistoryOnTheDevice, NewMessagesAndMissedCallsShowAndAnEntryIsDeleted) {
     ASSERT_TRUE(Key(VK_F1));
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(Key(VK_DOWN));
     ASSERT_TRUE(Key(VK_RETURN));
-    ASSERT_TRUE(WaitUntil([] {
-        std::vector<DeviceWindow> windows;
-        std::vector<DeviceProgram> programs;
-        ListDeviceWindows(windows, programs);
-        for (const auto& w : windows)
-            if (w.program == "veskcontacts" && w.className == u"ClassMenu" && w.visible) return true;
-        return false;
-    }));
+    ASSERT_TRUE(WaitUntil(MenuShown));
     ASSERT_TRUE(Key(VK_RETURN));
     EXPECT_TRUE(WaitUntil([] {
         for (const auto& call : ReadCallLog())

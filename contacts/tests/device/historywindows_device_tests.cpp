@@ -19,6 +19,7 @@
 
 #include "contacts/contactsmainwnd.h"
 #include "contacts/paneindex.h"
+#include "contactsteps.h"
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorpage.h"
 #include "gdi/png.h"
@@ -27,56 +28,15 @@
 namespace hostce::test {
 namespace {
 
-const std::string kTool = VESK_DEVICE_TOOL;
-const std::string kContacts = VESK_CONTACTS;
-const std::string kShots = VESK_SCREENSHOT_DIR;
-constexpr int kWidth = 480, kHeight = 640;
-constexpr int kSyncMs = 10000;
+using namespace ondevice;
+
 constexpr char16_t kStranger[] = u"+14255550177";
 constexpr char16_t kCaller[] = u"+14255550100";
-
-bool Sync() { return SyncDevice(kSyncMs); }
-bool Tap(POINT p) { return SendDevicePen(WM_LBUTTONDOWN, p.x, p.y) && SendDevicePen(WM_LBUTTONUP, p.x, p.y) && Sync(); }
-// A key pressed and released, by its virtual-key code.
-bool Press(UINT key) { return SendDeviceKey(key, false) && SendDeviceKey(key, true) && Sync(); }
-
-std::vector<DeviceWindow> Windows() {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    ListDeviceWindows(windows, programs);
-    return windows;
-}
-
-// The program's page in front (not its main window, not its menu), if any.
-std::optional<DeviceWindow> PageInFront() {
-    for (const auto& w : Windows())
-        if (w.program == "veskcontacts" && w.className != kContactsClass && w.className != u"ClassMenu" && w.visible &&
-            w.foreground)
-            return w;
-    return std::nullopt;
-}
-bool MenuShown() {
-    for (const auto& w : Windows())
-        if (w.program == "veskcontacts" && w.className == u"ClassMenu" && w.visible) return true;
-    return false;
-}
-bool MainInFront() {
-    for (const auto& w : Windows())
-        if (w.program == "veskcontacts" && w.className == kContactsClass) return w.visible && w.foreground;
-    return false;
-}
 
 DWORD UnreadCount() {
     DWORD count = 0;
     RegistryGetDWORD(HKEY_CURRENT_USER, u"System\\State\\Messages\\SMS\\Unread", u"Count", &count);
     return count;
-}
-
-std::string TmailLog(const std::string& root) {
-    std::ifstream in(root + "/log/tmail.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 int64_t Now() {
@@ -152,17 +112,16 @@ TEST_F(HistoryWindowsOnTheDevice, AMessageIsReadAndAnsweredAndACallIsCalledBack)
 
     // The message: opened, read, answered.
     ASSERT_TRUE(Tap(POINT{kWidth / 2, (rows.row[0].top + rows.row[0].bottom) / 2}));
-    auto sms = PageInFront();
-    ASSERT_TRUE(WaitUntil([&] { return (sms = PageInFront()).has_value(); })) << "the SMS window came up";
+    auto sms = FrontPage();
+    ASSERT_TRUE(WaitUntil([&] { return (sms = FrontPage()).has_value(); })) << "the SMS window came up";
     EXPECT_TRUE(WaitUntil([&] { return UnreadCount() == unread - 1; }));
     ASSERT_TRUE(Sync());
     ASSERT_TRUE(SaveDeviceScreenshot(kShots + "/contacts_device_smsmessage_480x640.png"));
-    ASSERT_TRUE(Press(VK_F2));
+    ASSERT_TRUE(Key(VK_F2));
     ASSERT_TRUE(WaitUntil(MenuShown));
-    ASSERT_TRUE(Press(VK_RETURN));  // its first item, SMS Reply
-    EXPECT_TRUE(WaitUntil([&] {
-        return TmailLog(device.Root()).find("+14255550177") != std::string::npos;
-    })) << TmailLog(device.Root());
+    ASSERT_TRUE(Key(VK_RETURN));  // its first item, SMS Reply
+    EXPECT_TRUE(WaitUntil([&] { return TmailLog(device.Root()).find("+14255550177") != std::string::npos; }))
+        << TmailLog(device.Root());
     ASSERT_TRUE(WaitUntil(MainInFront)) << "the reply ends the window";
     ASSERT_TRUE(Sync());
     const std::string after = device.Root() + "/after.png";
@@ -176,14 +135,14 @@ TEST_F(HistoryWindowsOnTheDevice, AMessageIsReadAndAnsweredAndACallIsCalledBack)
     std::optional<DeviceWindow> details;
     ASSERT_TRUE(WaitUntil([&] {
         if (!Tap(POINT{kWidth / 2, (rows.row[1].top + rows.row[1].bottom) / 2})) return false;
-        return WaitUntil([&] { return (details = PageInFront()).has_value(); }, 1500);
+        return WaitUntil([&] { return (details = FrontPage()).has_value(); }, 1500);
     })) << "Call Details came up";
     EXPECT_NE(details->handle, sms->handle);
     ASSERT_TRUE(Sync());
     ASSERT_TRUE(SaveDeviceScreenshot(kShots + "/contacts_device_calldetails_480x640.png"));
-    ASSERT_TRUE(Press(VK_F2));
+    ASSERT_TRUE(Key(VK_F2));
     ASSERT_TRUE(WaitUntil(MenuShown));
-    ASSERT_TRUE(Press(VK_RETURN));  // Call, the first item of a named caller's menu
+    ASSERT_TRUE(Key(VK_RETURN));  // Call, the first item of a named caller's menu
     EXPECT_TRUE(WaitUntil([] {
         auto calls = PhoneNetworkCalls();
         return calls.size() == 1 && !calls[0].incoming && calls[0].number == kCaller;

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "contacts/tabbar.h"
 #include "contactsondevice.h"
 #include "deviceproc/phoneshell.h"
 #include "framework/qortheme.h"
-#include "contacts/tabbar.h"
 #include "homescreen.h"
 #include "registry/phonestate.h"
 
@@ -78,21 +78,12 @@ protected:
         running.reset();
     }
 
-    // The program's page in front that is neither its main window nor a menu.
-    bool PageInFront() {
-        for (const auto& w : Windows())
-            if (w.program == "veskcontacts" && w.className != kContactsClass && w.className != u"ClassMenu" &&
-                w.visible && w.foreground)
-                return true;
-        return false;
-    }
-    bool MainInFront() { return WaitUntil([] { return InFront("veskcontacts", kContactsClass); }); }
     // Options from the main menu: the menu's third item from the end.
     bool OpenOptions() {
         if (!OpenMenuWith(VK_F1)) return false;
         for (int i = 0; i < 3; ++i)
             if (!Key(VK_UP)) return false;
-        return Key(VK_RETURN) && WaitUntil([&] { return PageInFront(); }) && Sync();
+        return Key(VK_RETURN) && WaitUntil(PageInFront) && Sync();
     }
     // On the page: the row steps down from the one selected, its choice menu, the value steps down
     // from the menu's first value.
@@ -129,7 +120,7 @@ protected:
             }))
             return false;
         auto home = Find("shell32.exe", kDesktopWindowClass);
-        return home && Tap(POINT{Centre(rect).x, home->top + Centre(rect).y}) && MainInFront();
+        return home && Tap(POINT{Centre(rect).x, home->top + Centre(rect).y}) && WaitUntil(MainInFront);
     }
 
     Reference green, red, favorites;
@@ -142,7 +133,7 @@ TEST_F(OptionsOnTheDevice, ASchemeRestylesTheProgramAndTheRegistrationsComeAndGo
     const auto freshHandler = Read(HKEY_LOCAL_MACHINE, kHandlerKey, u"1");
     ASSERT_EQ(freshHandler, Text(kPhoneContactsCommand));
     contacts = std::make_unique<ChildProcess>(kContacts, std::vector<std::string>{"-c"});
-    ASSERT_TRUE(MainInFront());
+    ASSERT_TRUE(WaitUntil(MainInFront));
     const COLORREF freshGreen = Probe("fresh");
     EXPECT_EQ(freshGreen, green.screen->Read(probe.x, probe.y));
 
@@ -150,7 +141,7 @@ TEST_F(OptionsOnTheDevice, ASchemeRestylesTheProgramAndTheRegistrationsComeAndGo
     ASSERT_TRUE(OpenOptions());
     ASSERT_TRUE(Choose(0, 5));
     ASSERT_TRUE(Key(VK_F1));
-    ASSERT_TRUE(MainInFront());
+    ASSERT_TRUE(WaitUntil(MainInFront));
     EXPECT_EQ(Read(HKEY_CURRENT_USER, kQorContactsKey, u"ColorScheme"), (Stored{REG_DWORD, u"", 5}));
     EXPECT_TRUE(WaitUntil([&] { return Probe("red") == red.screen->Read(probe.x, probe.y); })) << "the mark is red";
     ASSERT_TRUE(SaveDeviceScreenshot(kShots + "/contacts_device_red_480x640.png"));
@@ -158,7 +149,7 @@ TEST_F(OptionsOnTheDevice, ASchemeRestylesTheProgramAndTheRegistrationsComeAndGo
     ASSERT_TRUE(OpenOptions());
     ASSERT_TRUE(Choose(0, 1));
     ASSERT_TRUE(Key(VK_F1));
-    ASSERT_TRUE(MainInFront());
+    ASSERT_TRUE(WaitUntil(MainInFront));
     EXPECT_TRUE(WaitUntil([&] { return Probe("green") == freshGreen; }));
 
     // Both registrations on ("On" is each menu's first value); Ok, and the soft-reset notice.
@@ -166,9 +157,9 @@ TEST_F(OptionsOnTheDevice, ASchemeRestylesTheProgramAndTheRegistrationsComeAndGo
     ASSERT_TRUE(Choose(1, 0));
     ASSERT_TRUE(Choose(1, 0));
     ASSERT_TRUE(Key(VK_F1));
-    ASSERT_TRUE(WaitUntil([&] { return PageInFront(); }));
+    ASSERT_TRUE(WaitUntil(PageInFront));
     ASSERT_TRUE(Key(VK_F1));
-    ASSERT_TRUE(MainInFront());
+    ASSERT_TRUE(WaitUntil(MainInFront));
     EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kHandlerKey, u"1"), Text(u"\"\\windows\\veskcontacts.exe\" -c"));
     EXPECT_EQ(Read(HKEY_CURRENT_USER, kToday113, u"Open"), Text(u"\"\\windows\\veskcontacts.exe\""));
 
@@ -190,9 +181,9 @@ TEST_F(OptionsOnTheDevice, ASchemeRestylesTheProgramAndTheRegistrationsComeAndGo
     ASSERT_TRUE(Choose(1, 1));
     ASSERT_TRUE(Choose(1, 1));
     ASSERT_TRUE(Key(VK_F1));
-    ASSERT_TRUE(WaitUntil([&] { return PageInFront(); }));
+    ASSERT_TRUE(WaitUntil(PageInFront));
     ASSERT_TRUE(Key(VK_F1));
-    ASSERT_TRUE(MainInFront());
+    ASSERT_TRUE(WaitUntil(MainInFront));
     EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kHandlerKey, u"1"), freshHandler);
     EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kHandlerKey, u"VeskLocation"), std::nullopt);
     EXPECT_EQ(Read(HKEY_CURRENT_USER, kToday113, nullptr), Text(u"Contacts"));

@@ -164,45 +164,51 @@ struct IItem : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Parent(IFolder** folder) = 0;
 };
 
+// The contact's text fields in IContact's order, which is the order of its methods: for each, the
+// name of its get_/put_ pair, the store's property behind it (a name the stand-in defines) and the
+// short name the device tools take for it. Expand with a macro X(Name, Prop, shortName).
+#define HOSTCE_CONTACT_TEXT_FIELDS(X)                               \
+    X(FirstName, kFirstName, "first")                               \
+    X(MiddleName, kMiddleName, "middle")                            \
+    X(LastName, kLastName, "last")                                  \
+    X(FileAs, kFileAs, "fileas")                                    \
+    X(MobileTelephoneNumber, kMobilePhone, "mobile")                \
+    X(HomeTelephoneNumber, kHomePhone, "home")                      \
+    X(Home2TelephoneNumber, kHome2Phone, "home2")                   \
+    X(HomeFaxNumber, kHomeFax, "homefax")                           \
+    X(BusinessTelephoneNumber, kBusinessPhone, "work")              \
+    X(Business2TelephoneNumber, kBusiness2Phone, "work2")           \
+    X(BusinessFaxNumber, kBusinessFax, "workfax")                   \
+    X(PagerNumber, kPager, "pager")                                 \
+    X(CarTelephoneNumber, kCarPhone, "car")                         \
+    X(Email1Address, kEmail1, "email1")                             \
+    X(Email2Address, kEmail2, "email2")                             \
+    X(Email3Address, kEmail3, "email3")                             \
+    X(CompanyName, kCompany, "company")                             \
+    X(Department, kDepartment, "department")                        \
+    X(JobTitle, kJobTitle, "jobtitle")                              \
+    X(Categories, kCategories, "categories")                        \
+    X(WebPage, kWebPage, "webpage")                                 \
+    X(HomeAddressStreet, kHomeStreet, "homestreet")                 \
+    X(HomeAddressCity, kHomeCity, "homecity")                       \
+    X(HomeAddressState, kHomeState, "homestate")                    \
+    X(HomeAddressPostalCode, kHomePostalCode, "homepostal")         \
+    X(HomeAddressCountry, kHomeCountry, "homecountry")              \
+    X(BusinessAddressStreet, kBusinessStreet, "workstreet")         \
+    X(BusinessAddressCity, kBusinessCity, "workcity")               \
+    X(BusinessAddressState, kBusinessState, "workstate")            \
+    X(BusinessAddressPostalCode, kBusinessPostalCode, "workpostal") \
+    X(BusinessAddressCountry, kBusinessCountry, "workcountry")      \
+    X(Body, kBody, "notes")
+
 // A contact. Text getters give a new BSTR, empty when the field is not set; dates give 949998.0
 // (1 January 4501) when not set, as the phone's store does. Setters take effect on Save; an empty
 // or null text clears the field.
 struct IContact : IDispatch {
-#define HOSTCE_CONTACT_TEXT(Name)                                  \
+#define HOSTCE_CONTACT_TEXT(Name, Prop, shortName)                 \
     virtual HRESULT STDMETHODCALLTYPE get_##Name(BSTR* value) = 0; \
     virtual HRESULT STDMETHODCALLTYPE put_##Name(BSTR value) = 0;
-    HOSTCE_CONTACT_TEXT(FirstName)
-    HOSTCE_CONTACT_TEXT(MiddleName)
-    HOSTCE_CONTACT_TEXT(LastName)
-    HOSTCE_CONTACT_TEXT(FileAs)
-    HOSTCE_CONTACT_TEXT(MobileTelephoneNumber)
-    HOSTCE_CONTACT_TEXT(HomeTelephoneNumber)
-    HOSTCE_CONTACT_TEXT(Home2TelephoneNumber)
-    HOSTCE_CONTACT_TEXT(HomeFaxNumber)
-    HOSTCE_CONTACT_TEXT(BusinessTelephoneNumber)
-    HOSTCE_CONTACT_TEXT(Business2TelephoneNumber)
-    HOSTCE_CONTACT_TEXT(BusinessFaxNumber)
-    HOSTCE_CONTACT_TEXT(PagerNumber)
-    HOSTCE_CONTACT_TEXT(CarTelephoneNumber)
-    HOSTCE_CONTACT_TEXT(Email1Address)
-    HOSTCE_CONTACT_TEXT(Email2Address)
-    HOSTCE_CONTACT_TEXT(Email3Address)
-    HOSTCE_CONTACT_TEXT(CompanyName)
-    HOSTCE_CONTACT_TEXT(Department)
-    HOSTCE_CONTACT_TEXT(JobTitle)
-    HOSTCE_CONTACT_TEXT(Categories)
-    HOSTCE_CONTACT_TEXT(WebPage)
-    HOSTCE_CONTACT_TEXT(HomeAddressStreet)
-    HOSTCE_CONTACT_TEXT(HomeAddressCity)
-    HOSTCE_CONTACT_TEXT(HomeAddressState)
-    HOSTCE_CONTACT_TEXT(HomeAddressPostalCode)
-    HOSTCE_CONTACT_TEXT(HomeAddressCountry)
-    HOSTCE_CONTACT_TEXT(BusinessAddressStreet)
-    HOSTCE_CONTACT_TEXT(BusinessAddressCity)
-    HOSTCE_CONTACT_TEXT(BusinessAddressState)
-    HOSTCE_CONTACT_TEXT(BusinessAddressPostalCode)
-    HOSTCE_CONTACT_TEXT(BusinessAddressCountry)
-    HOSTCE_CONTACT_TEXT(Body)
+    HOSTCE_CONTACT_TEXT_FIELDS(HOSTCE_CONTACT_TEXT)
 #undef HOSTCE_CONTACT_TEXT
     virtual HRESULT STDMETHODCALLTYPE get_Birthday(DATE* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_Birthday(DATE value) = 0;

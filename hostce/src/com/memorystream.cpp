@@ -7,6 +7,7 @@
 #include <new>
 
 #include "com/comclass.h"
+#include "core/boundary.h"
 
 namespace hostce {
 
@@ -56,11 +57,11 @@ public:
         ULONG n = ULONG(std::min<uint64_t>(room, count));
         if (n) {
             if (position_ + n > bytes_.size()) {
-                try {
+                HRESULT grown = ComGuarded([&] {
                     bytes_.resize(size_t(position_ + n));
-                } catch (const std::bad_alloc&) {
-                    return E_OUTOFMEMORY;
-                }
+                    return S_OK;
+                });
+                if (FAILED(grown)) return grown;
             }
             std::memcpy(bytes_.data() + position_, buffer, n);
             position_ += n;
@@ -97,11 +98,11 @@ public:
         std::lock_guard lock(mutex_);
         if (!options_.writable) return STG_E_ACCESSDENIED;
         if (size.QuadPart > options_.capacity || size.QuadPart > kMaxStreamBytes) return STG_E_MEDIUMFULL;
-        try {
+        HRESULT sized = ComGuarded([&] {
             bytes_.resize(size_t(size.QuadPart));
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        }
+            return S_OK;
+        });
+        if (FAILED(sized)) return sized;
         dirty_ = true;
         return S_OK;
     }

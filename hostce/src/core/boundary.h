@@ -1,6 +1,6 @@
 // The boundary of every exported call: no exception leaves the stand-in. A failed allocation, or any
 // other exception from the stand-in's own code, becomes the call's failure value and its last error,
-// as the phone reports a call that ran out of memory.
+// as the phone reports a call that ran out of memory; a COM method's becomes its HRESULT.
 #pragma once
 
 #include <hostce/kernel.h>
@@ -26,6 +26,19 @@ R Guarded(R failure, Body&& body) noexcept {
         return Fail(ERROR_NOT_ENOUGH_MEMORY, failure);
     } catch (const std::exception&) {
         return Fail(ERROR_INTERNAL_ERROR, failure);
+    }
+}
+
+// The same for a COM method, which answers with its HRESULT and leaves the last error alone: a
+// failed allocation gives E_OUTOFMEMORY, any other exception E_FAIL.
+template <class Body>
+HRESULT ComGuarded(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (const std::exception&) {
+        return E_FAIL;
     }
 }
 

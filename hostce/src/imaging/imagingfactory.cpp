@@ -8,6 +8,7 @@
 #include <string>
 
 #include "com/comclass.h"
+#include "core/boundary.h"
 #include "gdi/png.h"
 #include "imaging/image.h"
 #include "imaging/jpeg.h"
@@ -88,11 +89,11 @@ public:
             if (FAILED(hr)) return hr;
             if (got == 0) break;
             if (bytes.size() + got > kMaxPictureBytes) return E_INVALIDARG;
-            try {
+            HRESULT added = ComGuarded([&] {
                 bytes.append(piece, got);
-            } catch (const std::bad_alloc&) {
-                return E_OUTOFMEMORY;
-            }
+                return S_OK;
+            });
+            if (FAILED(added)) return added;
             if (hr == S_FALSE) break;
         }
         return DecodeBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image);
@@ -113,12 +114,11 @@ public:
                 hr = E_INVALIDARG;
                 break;
             }
-            try {
+            hr = ComGuarded([&] {
                 bytes.append(piece, got);
-            } catch (const std::bad_alloc&) {
-                hr = E_OUTOFMEMORY;
-                break;
-            }
+                return S_OK;
+            });
+            if (FAILED(hr)) break;
         }
         fclose(file);
         if (FAILED(hr)) return hr;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "com/memorystream.h"
+#include "core/boundary.h"
 #include "pim/contactprops.h"
 #include "pim/contactscreens.h"
 #include "pim/contactsfolder.h"
@@ -72,17 +73,28 @@ HRESULT ContactItem::GetText(CEPROPID id, BSTR* value) {
     *value = nullptr;
     std::optional<PropValue> read;
     if (!Read(id, read)) return E_FAIL;
+    if (id == kFileAs && !read) return GetDerivedFileAs(value);
     *value = SysAllocString(read ? read->text.c_str() : u"");
     return *value ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT ContactItem::PutText(CEPROPID id, BSTR value) {
-    try {
-        Change(id, TextValue(value));
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+// Without a file-as name of its own the contact is filed under its names, as the store does.
+HRESULT ContactItem::GetDerivedFileAs(BSTR* value) {
+    std::map<CEPROPID, PropValue> names;
+    for (CEPROPID id : {kFirstName, kMiddleName, kLastName, kCompany}) {
+        std::optional<PropValue> part;
+        if (!Read(id, part)) return E_FAIL;
+        if (part) names[id] = *part;
     }
-    return S_OK;
+    *value = SysAllocString(ContactStore::DerivedFileAs(names).c_str());
+    return *value ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT ContactItem::PutText(CEPROPID id, BSTR value) {
+    return ComGuarded([&]() -> HRESULT {
+        Change(id, TextValue(value));
+        return S_OK;
+    });
 }
 
 HRESULT ContactItem::GetDate(CEPROPID id, DATE* value) {
@@ -100,65 +112,11 @@ HRESULT ContactItem::PutDate(CEPROPID id, DATE value) {
     return S_OK;
 }
 
-#define HOSTCE_CONTACT_TEXT(Name, Prop)                                           \
+#define HOSTCE_CONTACT_TEXT(Name, Prop, shortName)                                \
     HRESULT ContactItem::get_##Name(BSTR* value) { return GetText(Prop, value); } \
     HRESULT ContactItem::put_##Name(BSTR value) { return PutText(Prop, value); }
-HOSTCE_CONTACT_TEXT(FirstName, kFirstName)
-HOSTCE_CONTACT_TEXT(MiddleName, kMiddleName)
-HOSTCE_CONTACT_TEXT(LastName, kLastName)
-HOSTCE_CONTACT_TEXT(MobileTelephoneNumber, kMobilePhone)
-HOSTCE_CONTACT_TEXT(HomeTelephoneNumber, kHomePhone)
-HOSTCE_CONTACT_TEXT(Home2TelephoneNumber, kHome2Phone)
-HOSTCE_CONTACT_TEXT(HomeFaxNumber, kHomeFax)
-HOSTCE_CONTACT_TEXT(BusinessTelephoneNumber, kBusinessPhone)
-HOSTCE_CONTACT_TEXT(Business2TelephoneNumber, kBusiness2Phone)
-HOSTCE_CONTACT_TEXT(BusinessFaxNumber, kBusinessFax)
-HOSTCE_CONTACT_TEXT(PagerNumber, kPager)
-HOSTCE_CONTACT_TEXT(CarTelephoneNumber, kCarPhone)
-HOSTCE_CONTACT_TEXT(Email1Address, kEmail1)
-HOSTCE_CONTACT_TEXT(Email2Address, kEmail2)
-HOSTCE_CONTACT_TEXT(Email3Address, kEmail3)
-HOSTCE_CONTACT_TEXT(CompanyName, kCompany)
-HOSTCE_CONTACT_TEXT(Department, kDepartment)
-HOSTCE_CONTACT_TEXT(JobTitle, kJobTitle)
-HOSTCE_CONTACT_TEXT(Categories, kCategories)
-HOSTCE_CONTACT_TEXT(WebPage, kWebPage)
-HOSTCE_CONTACT_TEXT(HomeAddressStreet, kHomeStreet)
-HOSTCE_CONTACT_TEXT(HomeAddressCity, kHomeCity)
-HOSTCE_CONTACT_TEXT(HomeAddressState, kHomeState)
-HOSTCE_CONTACT_TEXT(HomeAddressPostalCode, kHomePostalCode)
-HOSTCE_CONTACT_TEXT(HomeAddressCountry, kHomeCountry)
-HOSTCE_CONTACT_TEXT(BusinessAddressStreet, kBusinessStreet)
-HOSTCE_CONTACT_TEXT(BusinessAddressCity, kBusinessCity)
-HOSTCE_CONTACT_TEXT(BusinessAddressState, kBusinessState)
-HOSTCE_CONTACT_TEXT(BusinessAddressPostalCode, kBusinessPostalCode)
-HOSTCE_CONTACT_TEXT(BusinessAddressCountry, kBusinessCountry)
-HOSTCE_CONTACT_TEXT(Body, kBody)
+HOSTCE_CONTACT_TEXT_FIELDS(HOSTCE_CONTACT_TEXT)
 #undef HOSTCE_CONTACT_TEXT
-
-HRESULT ContactItem::put_FileAs(BSTR value) { return PutText(kFileAs, value); }
-
-HRESULT ContactItem::get_FileAs(BSTR* value) {
-    if (!value) return E_POINTER;
-    *value = nullptr;
-    std::optional<PropValue> set;
-    if (!Read(kFileAs, set)) return E_FAIL;
-    // Without a file-as name of its own the contact is filed under its names, as the store does.
-    std::u16string fileAs;
-    if (set) {
-        fileAs = set->text;
-    } else {
-        std::map<CEPROPID, PropValue> names;
-        for (CEPROPID id : {kFirstName, kMiddleName, kLastName, kCompany}) {
-            std::optional<PropValue> part;
-            if (!Read(id, part)) return E_FAIL;
-            if (part) names[id] = *part;
-        }
-        fileAs = ContactStore::DerivedFileAs(names);
-    }
-    *value = SysAllocString(fileAs.c_str());
-    return *value ? S_OK : E_OUTOFMEMORY;
-}
 
 HRESULT ContactItem::get_Birthday(DATE* value) { return GetDate(kBirthday, value); }
 HRESULT ContactItem::put_Birthday(DATE value) { return PutDate(kBirthday, value); }
@@ -172,7 +130,7 @@ HRESULT ContactItem::get_Oid(LONG* oid) {
 }
 
 HRESULT ContactItem::Save() {
-    try {
+    return ComGuarded([&]() -> HRESULT {
         CEOID oid = 0;
         PropChanges changes;
         {
@@ -194,9 +152,7 @@ HRESULT ContactItem::Save() {
                 pending_.erase(found);
         }
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 HRESULT ContactItem::Delete() {
@@ -206,7 +162,7 @@ HRESULT ContactItem::Delete() {
 }
 
 HRESULT ContactItem::ShowScreen(const char* screen, HWND owner) {
-    try {
+    return ComGuarded([&]() -> HRESULT {
         bool made = false;
         {
             std::lock_guard lock(mutex_);
@@ -214,10 +170,8 @@ HRESULT ContactItem::ShowScreen(const char* screen, HWND owner) {
         }
         ContactScreenRequest request{screen, Oid(), owner, made && std::string(screen) == "edit"};
         OpenContactScreen(session_->TheDevice(), session_->Store(), request);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT ContactItem::Display() { return ShowScreen("display", nullptr); }
@@ -250,7 +204,7 @@ HRESULT ContactItem::get_Parent(IFolder** folder) {
 HRESULT ContactItem::GetProps(const CEPROPID* rgPropID, ULONG ulFlags, WORD cProps, CEPROPVAL** prgVals,
                               ULONG* pcbBuffer, HANDLE hHeap) {
     if (!rgPropID || cProps == 0) return E_INVALIDARG;
-    try {
+    return ComGuarded([&]() -> HRESULT {
         std::vector<std::optional<PropValue>> values(cProps);
         for (WORD i = 0; i < cProps; ++i) {
             // Streams are read through OpenProperty; ids the store does not keep are simply not set.
@@ -258,9 +212,7 @@ HRESULT ContactItem::GetProps(const CEPROPID* rgPropID, ULONG ulFlags, WORD cPro
             if (!Read(rgPropID[i], values[i])) return E_FAIL;
         }
         return PackProps(rgPropID, values, ulFlags, prgVals, pcbBuffer, hHeap);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 HRESULT ContactItem::SetProps(ULONG, WORD cProps, CEPROPVAL* rgVals) {
@@ -269,7 +221,7 @@ HRESULT ContactItem::SetProps(ULONG, WORD cProps, CEPROPVAL* rgVals) {
         CEPROPID id = rgVals[i].propid;
         if (!IsContactProp(id) || TypeFromPropID(id) == CEVT_STREAM) return E_INVALIDARG;
     }
-    try {
+    return ComGuarded([&]() -> HRESULT {
         for (WORD i = 0; i < cProps; ++i) {
             const CEPROPVAL& val = rgVals[i];
             if (val.wFlags & CEDB_PROPDELETE) {
@@ -294,10 +246,8 @@ HRESULT ContactItem::SetProps(ULONG, WORD cProps, CEPROPVAL* rgVals) {
             }
             Change(val.propid, std::move(value));
         }
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT ContactItem::OpenProperty(CEPROPID propID, DWORD dwMode, IStream** stream) {
@@ -305,7 +255,7 @@ HRESULT ContactItem::OpenProperty(CEPROPID propID, DWORD dwMode, IStream** strea
     *stream = nullptr;
     if (propID != kPicture || !(dwMode & (GENERIC_READ | GENERIC_WRITE))) return E_INVALIDARG;
     if (!(dwMode & GENERIC_WRITE)) RunPictureReadHook(oid_);
-    try {
+    return ComGuarded([&]() -> HRESULT {
         std::optional<PropValue> current;
         if (!Read(propID, current)) return E_FAIL;
         MemoryStreamOptions options;
@@ -324,9 +274,7 @@ HRESULT ContactItem::OpenProperty(CEPROPID propID, DWORD dwMode, IStream** strea
         }
         *stream = NewMemoryStream(current ? current->bytes : std::string(), std::move(options));
         return *stream ? S_OK : E_OUTOFMEMORY;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 }  // namespace hostce

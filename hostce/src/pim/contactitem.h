@@ -22,41 +22,10 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return refs_.Add(); }
     ULONG STDMETHODCALLTYPE Release() override;
 
-#define HOSTCE_CONTACT_TEXT(Name)                               \
+#define HOSTCE_CONTACT_TEXT(Name, Prop, shortName)              \
     HRESULT STDMETHODCALLTYPE get_##Name(BSTR* value) override; \
     HRESULT STDMETHODCALLTYPE put_##Name(BSTR value) override;
-    HOSTCE_CONTACT_TEXT(FirstName)
-    HOSTCE_CONTACT_TEXT(MiddleName)
-    HOSTCE_CONTACT_TEXT(LastName)
-    HOSTCE_CONTACT_TEXT(FileAs)
-    HOSTCE_CONTACT_TEXT(MobileTelephoneNumber)
-    HOSTCE_CONTACT_TEXT(HomeTelephoneNumber)
-    HOSTCE_CONTACT_TEXT(Home2TelephoneNumber)
-    HOSTCE_CONTACT_TEXT(HomeFaxNumber)
-    HOSTCE_CONTACT_TEXT(BusinessTelephoneNumber)
-    HOSTCE_CONTACT_TEXT(Business2TelephoneNumber)
-    HOSTCE_CONTACT_TEXT(BusinessFaxNumber)
-    HOSTCE_CONTACT_TEXT(PagerNumber)
-    HOSTCE_CONTACT_TEXT(CarTelephoneNumber)
-    HOSTCE_CONTACT_TEXT(Email1Address)
-    HOSTCE_CONTACT_TEXT(Email2Address)
-    HOSTCE_CONTACT_TEXT(Email3Address)
-    HOSTCE_CONTACT_TEXT(CompanyName)
-    HOSTCE_CONTACT_TEXT(Department)
-    HOSTCE_CONTACT_TEXT(JobTitle)
-    HOSTCE_CONTACT_TEXT(Categories)
-    HOSTCE_CONTACT_TEXT(WebPage)
-    HOSTCE_CONTACT_TEXT(HomeAddressStreet)
-    HOSTCE_CONTACT_TEXT(HomeAddressCity)
-    HOSTCE_CONTACT_TEXT(HomeAddressState)
-    HOSTCE_CONTACT_TEXT(HomeAddressPostalCode)
-    HOSTCE_CONTACT_TEXT(HomeAddressCountry)
-    HOSTCE_CONTACT_TEXT(BusinessAddressStreet)
-    HOSTCE_CONTACT_TEXT(BusinessAddressCity)
-    HOSTCE_CONTACT_TEXT(BusinessAddressState)
-    HOSTCE_CONTACT_TEXT(BusinessAddressPostalCode)
-    HOSTCE_CONTACT_TEXT(BusinessAddressCountry)
-    HOSTCE_CONTACT_TEXT(Body)
+    HOSTCE_CONTACT_TEXT_FIELDS(HOSTCE_CONTACT_TEXT)
 #undef HOSTCE_CONTACT_TEXT
     HRESULT STDMETHODCALLTYPE get_Birthday(DATE* value) override;
     HRESULT STDMETHODCALLTYPE put_Birthday(DATE value) override;
@@ -84,7 +53,9 @@ public:
     CEOID Oid();
 
 private:
+    // The text of a property; the file-as name derived from the names when it has none set.
     HRESULT GetText(CEPROPID id, BSTR* value);
+    HRESULT GetDerivedFileAs(BSTR* value);
     HRESULT PutText(CEPROPID id, BSTR value);
     HRESULT GetDate(CEPROPID id, DATE* value);
     HRESULT PutDate(CEPROPID id, DATE value);

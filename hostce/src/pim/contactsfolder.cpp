@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "core/boundary.h"
 #include "pim/contactitem.h"
 #include "pim/contactstore.h"
 #include "pim/poomapp.h"
@@ -46,7 +47,7 @@ HRESULT ContactsFolder::get_Application(IPOutlookApp** app) {
 HRESULT ContactsFolder::GetProps(const CEPROPID* rgPropID, ULONG ulFlags, WORD cProps, CEPROPVAL** prgVals,
                                  ULONG* pcbBuffer, HANDLE hHeap) {
     if (!rgPropID || cProps == 0) return E_INVALIDARG;
-    try {
+    return ComGuarded([&]() -> HRESULT {
         std::vector<std::optional<PropValue>> values(cProps);
         for (WORD i = 0; i < cProps; ++i) {
             if (rgPropID[i] == PIMPR_FOLDER_CATEGORIES) {
@@ -58,9 +59,7 @@ HRESULT ContactsFolder::GetProps(const CEPROPID* rgPropID, ULONG ulFlags, WORD c
             }
         }
         return PackProps(rgPropID, values, ulFlags, prgVals, pcbBuffer, hHeap);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 HRESULT ContactsFolder::SetProps(ULONG, WORD cProps, CEPROPVAL* rgVals) {

@@ -3,6 +3,7 @@
 #include <hostce/pimstore.h>
 #include <new>
 
+#include "core/boundary.h"
 #include "pim/contactitem.h"
 #include "pim/contactsfolder.h"
 #include "pim/contactstore.h"
@@ -26,7 +27,7 @@ HRESULT FindMatchingContact(IPOutlookApp* pPOOM, LPCWSTR pszFind, DWORD dwFlags,
     auto* app = dynamic_cast<PoomApp*>(pPOOM);
     if (!app || !pszFind || !ppContact) return E_INVALIDARG;
     if (!app->Session()->LoggedOn()) return E_UNEXPECTED;
-    try {
+    return ComGuarded([&]() -> HRESULT {
         ContactStore& store = app->Session()->Store();
         std::u16string_view text(pszFind, wcslen(pszFind));
         CEPROPID matched = 0;
@@ -43,7 +44,5 @@ HRESULT FindMatchingContact(IPOutlookApp* pPOOM, LPCWSTR pszFind, DWORD dwFlags,
         *ppContact = contact;
         if (ppropid) *ppropid = matched;
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }

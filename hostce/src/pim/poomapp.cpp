@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "core/boundary.h"
 #include "device/device.h"
 #include "pim/contactitem.h"
 #include "pim/contactsfolder.h"
@@ -22,15 +23,12 @@ namespace hostce {
 namespace {
 
 HRESULT CreateApplication(REFIID riid, void** object) {
-    PoomApp* app = nullptr;
-    try {
-        app = new PoomApp(std::make_shared<PoomSession>(Device::Current()));
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    HRESULT hr = app->QueryInterface(riid, object);
-    app->Release();
-    return hr;
+    return ComGuarded([&] {
+        PoomApp* app = new PoomApp(std::make_shared<PoomSession>(Device::Current()));
+        HRESULT hr = app->QueryInterface(riid, object);
+        app->Release();
+        return hr;
+    });
 }
 
 // The class id and its registration share this file, so a program that names the class has it.

@@ -121,12 +121,6 @@ std::vector<DWORD> FileTypes() {
     return types;
 }
 
-bool MenuShown() {
-    for (const auto& w : Shown("Ruleboard"))
-        if (w.className == u"ClassMenu") return true;
-    return false;
-}
-
 bool PostCallInFront() {
     for (const auto& w : Shown("Ringhost"))
         if (w.className == u"ClassPostCall" && w.foreground) return true;

@@ -24,12 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "callrules/calloption.h"
 #include "callrules/ringcategory.h"
 #include "callrules/tests/phonesettings.h"
 #include "device/device.h"
 #include "framework/qorhelpers.h"
 #include "pimdata/poomsession.h"
-#include "callrules/calloption.h"
 #include "ruleboard/addnumberdlg.h"
 #include "ruleboard/blocklistpage.h"
 #include "ruleboard/callingrulespage.h"
@@ -106,7 +106,8 @@ void MakeLayout(Layout& layout) {
         layout.editButton = page.editButton.m_rect;
         layout.pageSoftKeys = page.m_softKeyRect;
     });
-    LayOut<CBlockListPage>(u"ClassBlock", [&](CBlockListPage& page) { layout.newNumberButton = page.newButton.m_rect; });
+    LayOut<CBlockListPage>(u"ClassBlock",
+                           [&](CBlockListPage& page) { layout.newNumberButton = page.newButton.m_rect; });
     LayOut<CAddNumberDlg>(u"ClassAdd", [&](CAddNumberDlg& dialog) {
         for (int d = 0; d < 10; ++d) layout.digits[d] = dialog.digitButtons[d].m_rect;
     });
@@ -165,19 +166,14 @@ bool MainInFront() {
 std::string Described() {
     std::string out;
     for (const auto& w : ShownAll())
-        out += w.program + ":" + admin::ToUtf8(w.className) + ":" + admin::ToUtf8(w.title) + (w.foreground ? " (front)" : "") + "; ";
+        out += w.program + ":" + admin::ToUtf8(w.className) + ":" + admin::ToUtf8(w.title) +
+               (w.foreground ? " (front)" : "") + "; ";
     return out;
 }
 
 bool PageInFront() {
     for (const auto& w : Shown("Ruleboard"))
         if (w.className == u"Dialog" && w.foreground) return true;
-    return false;
-}
-
-bool MenuOpen() {
-    for (const auto& w : Shown("Ruleboard"))
-        if (w.className == u"ClassMenu") return true;
     return false;
 }
 
@@ -253,8 +249,8 @@ protected:
     // Opens the chooser of the selected row, again when it refused to open so soon after the last.
     void OpenChooser() {
         ASSERT_TRUE(WaitUntil([] {
-            if (!MenuOpen()) Key(VK_RETURN);
-            return MenuOpen();
+            if (!MenuShown()) Key(VK_RETURN);
+            return MenuShown();
         })) << "the chooser opens";
     }
     // The chooser's row that many below the one it opened on.
@@ -263,7 +259,7 @@ protected:
         Key(VK_DOWN, downs);
         Key(VK_RETURN);
         // Keys go to the page again once it is back in front.
-        ASSERT_TRUE(WaitUntil([] { return !MenuOpen() && PageInFront(); })) << Described();
+        ASSERT_TRUE(WaitUntil([] { return !MenuShown() && PageInFront(); })) << Described();
     }
     void TapUntil(const RECT& button, const std::function<bool()>& done) {
         ASSERT_TRUE(WaitUntil([&] {
@@ -390,7 +386,7 @@ TEST_F(RingtonesRoad, GeneralOptionsProfilesAndScreensShowInTheNextCallsAndAPrev
     ASSERT_TRUE(SyncDevice(kSyncMs));
     EXPECT_TRUE(GuardInFront()) << "and it stays there";
     HangUp();
-    EXPECT_TRUE(WaitUntil([] { return InFront(1) && !MenuOpen(); })) << "the page is back in front";
+    EXPECT_TRUE(WaitUntil([] { return InFront(1) && !MenuShown(); })) << "the page is back in front";
     EXPECT_EQ(Number(kSuite, u"GeneralOptions"), 13u);
     EXPECT_EQ(Number(kSuite, u"VeduvProfile"), profileBefore) << "nothing was chosen by the call";
 

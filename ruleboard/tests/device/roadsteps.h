@@ -1,6 +1,6 @@
 // What the roads of Ruleboard beside the phone server share: taps and keys on the device, the
-// program's windows on its screen, how deep its pages stand, calls that ring or are turned away,
-// and the launched program ended however the test ends.
+// program's windows on its screen, how deep its pages stand, its menus, calls that ring or are
+// turned away, and the launched program ended however the test ends.
 #pragma once
 
 #include <calllogstore.h>
@@ -68,6 +68,13 @@ inline bool InFront(int depth) {
             front = front || w.foreground;
         }
     return pages == depth && front;
+}
+
+// One of the program's menus is up.
+inline bool MenuShown() {
+    for (const auto& w : Shown("Ruleboard"))
+        if (w.className == u"ClassMenu") return true;
+    return false;
 }
 
 inline bool NoCalls() { return PhoneNetworkCalls().empty(); }

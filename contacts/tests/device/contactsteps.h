@@ -1,0 +1,121 @@
+// What every device test of the contacts program shares: the programs it starts, the device's
+// windows and which of the program's stands in front, its menu, taps and keys through the test
+// kit's client, a later start of the program, the messaging program's log, and a launched program
+// ended however the test ends.
+#pragma once
+
+#include <devicetest.h>
+#include <waituntil.h>
+
+#include <signal.h>
+
+#include <hostce/deviceadmin.h>
+#include <hostce/deviceprocess.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "contacts/paneindex.h"
+
+namespace hostce::test::ondevice {
+
+inline const std::string kTool = VESK_DEVICE_TOOL;
+inline const std::string kContacts = VESK_CONTACTS;
+inline const std::string kRinghost = VESK_RINGHOST;
+inline const std::string kShots = VESK_SCREENSHOT_DIR;
+inline constexpr int kWidth = 480, kHeight = 640;
+inline constexpr int kSyncMs = 10000;
+
+inline std::vector<DeviceWindow> Windows() {
+    std::vector<DeviceWindow> windows;
+    std::vector<DeviceProgram> programs;
+    ListDeviceWindows(windows, programs);
+    return windows;
+}
+
+inline std::optional<DeviceWindow> Find(const std::string& program, const std::u16string& className) {
+    for (const auto& w : Windows())
+        if (w.program == program && w.className == className) return w;
+    return std::nullopt;
+}
+
+inline bool Shown(const std::string& program, const std::u16string& className) {
+    auto w = Find(program, className);
+    return w && w->visible;
+}
+
+inline bool InFront(const std::string& program, const std::u16string& className) {
+    auto w = Find(program, className);
+    return w && w->visible && w->foreground;
+}
+
+// The program's main window, on whichever pane.
+inline bool MainInFront() { return InFront("veskcontacts", kContactsClass); }
+
+// The program's page in front (not its main window, not its menu), if any.
+inline std::optional<DeviceWindow> FrontPage() {
+    for (const auto& w : Windows())
+        if (w.program == "veskcontacts" && w.className != kContactsClass && w.className != u"ClassMenu" && w.visible &&
+            w.foreground)
+            return w;
+    return std::nullopt;
+}
+inline bool PageInFront() { return FrontPage().has_value(); }
+
+inline bool MenuShown() {
+    for (const auto& w : Windows())
+        if (w.program == "veskcontacts" && w.className == u"ClassMenu" && w.visible) return true;
+    return false;
+}
+
+inline bool Sync() { return SyncDevice(kSyncMs); }
+inline bool Tap(POINT p) {
+    return SendDevicePen(WM_LBUTTONDOWN, p.x, p.y) && SendDevicePen(WM_LBUTTONUP, p.x, p.y) && Sync();
+}
+// A key pressed and released, by its virtual-key code.
+inline bool Key(UINT vk) { return SendDeviceKey(vk, false) && SendDeviceKey(vk, true) && Sync(); }
+inline POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// The key opens a menu; right after a menu closed the program takes none for a moment, so the key
+// is given again until one shows.
+inline bool OpenMenuWith(UINT vk) {
+    return WaitUntil([vk] { return Key(vk) && MenuShown(); });
+}
+
+// A later start of the program: it hands its line over and ends at once with 0.
+inline int StartAgain(const std::vector<std::string>& args) {
+    ChildProcess second(kContacts, args);
+    int code = -1;
+    if (!second.WaitFor(10000, code)) return -2;
+    return code;
+}
+
+// What the messaging program wrote to its log on the device.
+inline std::string TmailLog(const std::string& root = admin::DeviceRoot()) {
+    std::ifstream in(root + "/log/tmail.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Gone, or ended and not yet reaped.
+inline bool ProcessGone(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+// Ends a program the test left running, by its id.
+struct EndAtLast {
+    int pid = 0;
+    ~EndAtLast() {
+        if (pid > 0 && !ProcessGone(pid)) kill(pid, SIGKILL);
+    }
+};
+
+}  // namespace hostce::test::ondevice
