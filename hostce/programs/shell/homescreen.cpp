@@ -4,6 +4,7 @@
 #include <hostce/gdi.h>
 #include <hostce/kernel.h>
 #include <hostce/reg.h>
+#include <hostce/systemlook.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,13 +13,7 @@
 
 namespace {
 
-constexpr COLORREF kBackground = RGB(0xF2, 0xF4, 0xF7);
-constexpr COLORREF kTitleBand = RGB(0x24, 0x3B, 0x55);
-constexpr COLORREF kAccent = RGB(0x4F, 0x9D, 0xE0);
-constexpr COLORREF kPressed = RGB(0xCF, 0xE3, 0xF7);
-constexpr COLORREF kText = RGB(0x1A, 0x1A, 0x1A);
-constexpr COLORREF kQuiet = RGB(0x70, 0x78, 0x80);
-constexpr COLORREF kRule = RGB(0xD5, 0xDA, 0xE0);
+using namespace hostce::look;
 
 constexpr int kTitleHeight = 34;
 constexpr int kAccentHeight = 2;
@@ -41,37 +36,12 @@ constexpr DWORD kTextChars = 260;
 
 int Scale() { return std::max(1, GetSystemMetrics(SM_CXICON) / 32); }
 
-HFONT MakeFont(int height, bool bold) {
-    LOGFONTW font{};
-    font.lfHeight = -height;
-    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    std::u16string(u"Tahoma").copy(font.lfFaceName, LF_FACESIZE - 1);
-    return CreateFontIndirectW(&font);
-}
-
-void Fill(HDC dc, const RECT& rect, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
-
 // A program's icon: a rounded tile in its colour with its initial.
-void DrawIcon(HDC dc, const RECT& tile, COLORREF colour, char16_t initial, HFONT font, int scale) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    RoundRect(dc, tile.left, tile.top, tile.right, tile.bottom, 10 * scale, 10 * scale);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(pen);
-    DeleteObject(brush);
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
-    RECT box = tile;
-    char16_t text[2] = {initial >= u'a' && initial <= u'z' ? char16_t(initial - u'a' + u'A') : initial, 0};
-    DrawTextW(dc, text, 1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, oldFont);
+void DrawIcon(Painter& paint, const RECT& tile, COLORREF colour, char16_t initial, int scale) {
+    paint.Rounded(tile, 10 * scale, colour, colour);
+    char16_t letter = initial >= u'a' && initial <= u'z' ? char16_t(initial - u'a' + u'A') : initial;
+    paint.UseFont(18 * scale, true);
+    paint.Text(tile, std::u16string_view(&letter, 1), kWhite, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 // A string value of an open key; empty when it is missing, of another type or too long.
@@ -83,18 +53,6 @@ std::u16string ReadText(HKEY key, const WCHAR* name) {
         return u"";
     std::u16string value(text, std::min<DWORD>(size / sizeof(WCHAR), kTextChars));
     return value.substr(0, value.find(u'\0'));
-}
-
-void Frame(HDC dc, const RECT& r, int round, COLORREF face) {
-    HBRUSH brush = CreateSolidBrush(face);
-    HPEN pen = CreatePen(PS_SOLID, 1, face);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    RoundRect(dc, r.left, r.top, r.right, r.bottom, round, round);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(pen);
-    DeleteObject(brush);
 }
 
 bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
@@ -223,66 +181,53 @@ int HomeScreen::PartAt(HWND window, LPARAM point) const {
 }
 
 void HomeScreen::Paint(HWND window) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
     RECT client;
     GetClientRect(window, &client);
     int s = Scale();
-    Fill(dc, client, kBackground);
-    SetBkMode(dc, TRANSPARENT);
+    Painter paint(window);
+    paint.Fill(client, kHomeBackground);
 
     RECT title = TitleRect(client.right, s);
-    Fill(dc, title, kTitleBand);
-    Fill(dc, RECT{0, title.bottom, client.right, title.bottom + kAccentHeight * s}, kAccent);
-    HFONT titleFont = MakeFont(15 * s, true);
-    HFONT nameFont = MakeFont(14 * s, false);
-    HFONT initialFont = MakeFont(18 * s, true);
-    HGDIOBJ oldFont = SelectObject(dc, titleFont);
-    SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+    paint.Fill(title, kNight);
+    paint.Fill(RECT{0, title.bottom, client.right, title.bottom + kAccentHeight * s}, kAccent);
+    paint.UseFont(15 * s, true);
     RECT titleText{kMargin * s, title.top, title.right - kMargin * s, title.bottom};
-    DrawTextW(dc, u"Programs", -1, &titleText, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    paint.Text(titleText, u"Programs", kWhite, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 
     if (programs_.empty()) {
-        SelectObject(dc, nameFont);
-        SetTextColor(dc, kQuiet);
-        RECT note = RowRect(0, client.right, s);
-        DrawTextW(dc, u"No programs are built yet.", -1, &note, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        paint.UseFont(14 * s, false);
+        paint.Text(RowRect(0, client.right, s), u"No programs are built yet.", kHomeQuiet,
+                   DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     for (int i = 0; i < int(programs_.size()); ++i) {
         const ShellProgram& p = programs_[i];
         RECT row = RowRect(i, client.right, s);
-        if (i == pressed_ || (front_ && i == selected_ && pressed_ < 0)) Fill(dc, row, kPressed);
+        if (i == pressed_ || (front_ && i == selected_ && pressed_ < 0)) paint.Fill(row, kHomePressed);
         int iconTop = row.top + (kRowHeight - kIconSide) * s / 2;
         RECT tile{kMargin * s, iconTop, (kMargin + kIconSide) * s, iconTop + kIconSide * s};
-        DrawIcon(dc, tile, p.colour, p.label.empty() ? u'?' : p.label[0], initialFont, s);
-        SelectObject(dc, nameFont);
-        SetTextColor(dc, kText);
+        DrawIcon(paint, tile, p.colour, p.label.empty() ? u'?' : p.label[0], s);
+        paint.UseFont(14 * s, false);
         RECT name{tile.right + kMargin * s, row.top, row.right - kMargin * s, row.bottom};
-        DrawTextW(dc, p.label.c_str(), -1, &name, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-        Fill(dc, RECT{name.left, row.bottom - 1, row.right, row.bottom}, kRule);
+        paint.Text(name, p.label.c_str(), kNightText,
+                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        paint.Fill(RECT{name.left, row.bottom - 1, row.right, row.bottom}, kHomeRule);
     }
 
     RECT button = ContactsButtonRect(client.right, client.bottom, s);
     for (int i = 0; i < int(today_.size()); ++i) {
         RECT row = TodayRowRect(i, int(programs_.size()), client.right, s);
         if (row.bottom > button.top) break;
-        if (pressed_ == kTodayPart + i) Fill(dc, row, kPressed);
-        Fill(dc, RECT{kMargin * s, row.top + 6 * s, (kMargin + 3) * s, row.bottom - 6 * s}, kAccent);
-        SelectObject(dc, nameFont);
-        SetTextColor(dc, kText);
+        if (pressed_ == kTodayPart + i) paint.Fill(row, kHomePressed);
+        paint.Fill(RECT{kMargin * s, row.top + 6 * s, (kMargin + 3) * s, row.bottom - 6 * s}, kAccent);
+        paint.UseFont(14 * s, false);
         RECT caption{(2 * kMargin + 3) * s, row.top, row.right - kMargin * s, row.bottom};
-        DrawTextW(dc, today_[i].caption.c_str(), -1, &caption,
-                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        paint.Text(caption, today_[i].caption.c_str(), kNightText,
+                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
-    Frame(dc, button, 8 * s, pressed_ == kButtonPart ? kAccent : kTitleBand);
-    SelectObject(dc, titleFont);
-    SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
-    DrawTextW(dc, u"Contacts", -1, &button, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, oldFont);
-    DeleteObject(titleFont);
-    DeleteObject(nameFont);
-    DeleteObject(initialFont);
-    EndPaint(window, &ps);
+    COLORREF face = pressed_ == kButtonPart ? kAccent : kNight;
+    paint.Rounded(button, 8 * s, face, face);
+    paint.UseFont(15 * s, true);
+    paint.Text(button, u"Contacts", kWhite, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 void HomeScreen::Start(int row) {

@@ -4,6 +4,7 @@
 
 #include <hostce/gdi.h>
 #include <hostce/snapi.h>
+#include <hostce/systemlook.h>
 #include <hostce/time.h>
 
 #include <algorithm>
@@ -15,10 +16,10 @@
 namespace {
 
 constexpr UINT kStateChanged = WM_APP + 1;
-constexpr COLORREF kBand = RGB(0x16, 0x22, 0x2F);
-constexpr COLORREF kEdge = RGB(0x4F, 0x9D, 0xE0);
-constexpr COLORREF kLit = RGB(0xFF, 0xFF, 0xFF);
-constexpr COLORREF kUnlit = RGB(0x4A, 0x58, 0x68);
+constexpr COLORREF kBand = hostce::look::kTaskBand;
+constexpr COLORREF kEdge = hostce::look::kAccent;
+constexpr COLORREF kLit = hostce::look::kWhite;
+constexpr COLORREF kUnlit = hostce::look::kTaskUnlit;
 
 struct Watch {
     HKEY root;
@@ -43,13 +44,6 @@ DWORD ReadNumber(const Watch& watch, DWORD fallback) {
     return value;
 }
 
-void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
-    RECT rect{left, top, right, bottom};
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
-
 }  // namespace
 
 int TaskBar::Height() { return GetSystemMetrics(SM_CYCAPTION); }
@@ -72,14 +66,16 @@ HWND TaskBar::Create(HINSTANCE instance) {
 }
 
 void TaskBar::Paint(HWND window) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
     RECT client;
     GetClientRect(window, &client);
     int s = Scale();
     int h = client.bottom;
-    Fill(dc, 0, 0, client.right, h, kBand);
-    Fill(dc, 0, h - s, client.right, h, kEdge);
+    hostce::look::Painter paint(window);
+    auto fill = [&](int left, int top, int right, int bottom, COLORREF colour) {
+        paint.Fill(RECT{left, top, right, bottom}, colour);
+    };
+    fill(0, 0, client.right, h, kBand);
+    fill(0, h - s, client.right, h, kEdge);
 
     // The signal: five bars rising from the left, lit by each fifth of the strength; none with the
     // radio off, whatever strength the network last gave.
@@ -89,7 +85,7 @@ void TaskBar::Paint(HWND window) {
     int base = h - 7 * s;
     for (int i = 0; i < 5; ++i) {
         int left = 6 * s + i * 5 * s;
-        Fill(dc, left, base - (4 + 2 * i) * s, left + 3 * s, base, i < lit ? kLit : kUnlit);
+        fill(left, base - (4 + 2 * i) * s, left + 3 * s, base, i < lit ? kLit : kUnlit);
     }
 
     // The time at the right, the battery before it.
@@ -97,35 +93,25 @@ void TaskBar::Paint(HWND window) {
     GetLocalTime(&now);
     char clock[8];
     std::snprintf(clock, sizeof clock, "%d:%02d", now.wHour % 24, now.wMinute % 60);
-    char16_t text[8] = {};
-    for (int i = 0; clock[i] && i < 7; ++i) text[i] = char16_t(clock[i]);
-    LOGFONTW logFont{};
-    logFont.lfHeight = -13 * s;
-    logFont.lfWeight = FW_BOLD;
-    std::u16string(u"Tahoma").copy(logFont.lfFaceName, LF_FACESIZE - 1);
-    HFONT font = CreateFontIndirectW(&logFont);
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, text, int(std::char_traits<char16_t>::length(text)), &extent);
+    std::u16string text(clock, clock + std::char_traits<char>::length(clock));
+    paint.UseFont(13 * s, true);
+    SIZE extent = paint.Extent(text);
     RECT timeBox{client.right - 6 * s - extent.cx, 0, client.right - 6 * s, h - s};
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, kLit);
-    DrawTextW(dc, text, -1, &timeBox, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
+    paint.Text(timeBox, text, kLit, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 
     int percent = int(std::min<DWORD>(ReadNumber(kWatches[1], 100u << 16) >> 16, 100));
     int right = timeBox.left - 8 * s, left = right - 22 * s;
     int top = (h - s) / 2 - 5 * s, bottom = top + 10 * s;
-    Fill(dc, left, top, right, bottom, kLit);
-    Fill(dc, left + s, top + s, right - s, bottom - s, kBand);
-    Fill(dc, right, top + 3 * s, right + 2 * s, bottom - 3 * s, kLit);
-    COLORREF charge = percent <= 5 ? RGB(0xE0, 0x40, 0x40) : percent < 34 ? RGB(0xF0, 0xB0, 0x30) : RGB(0x6B, 0xD4, 0x6B);
+    fill(left, top, right, bottom, kLit);
+    fill(left + s, top + s, right - s, bottom - s, kBand);
+    fill(right, top + 3 * s, right + 2 * s, bottom - 3 * s, kLit);
+    COLORREF charge = percent <= 5    ? hostce::look::kBatteryEmpty
+                      : percent < 34 ? hostce::look::kBatteryLow
+                                     : hostce::look::kBatteryGood;
     // A battery that is nearly empty still shows a sliver of its colour.
     int inner = (right - left) - 4 * s;
-    int fill = percent > 0 ? std::max(2 * s, inner * percent / 100) : 0;
-    Fill(dc, left + 2 * s, top + 2 * s, left + 2 * s + fill, bottom - 2 * s, charge);
-    EndPaint(window, &ps);
+    int width = percent > 0 ? std::max(2 * s, inner * percent / 100) : 0;
+    fill(left + 2 * s, top + 2 * s, left + 2 * s + width, bottom - 2 * s, charge);
 }
 
 LRESULT CALLBACK TaskBar::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

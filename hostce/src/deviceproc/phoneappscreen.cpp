@@ -2,7 +2,6 @@
 #include "deviceproc/phoneappscreen.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/rect.h"
 #include "deviceproc/screencomposer.h"
@@ -13,11 +12,11 @@ namespace {
 
 constexpr COLORREF kBand = kPhoneBand;
 constexpr COLORREF kBandInk = kPhoneBandInk;
-constexpr COLORREF kKeyBar = RGB(0x28, 0x30, 0x40);
-constexpr COLORREF kKeyGap = RGB(0x70, 0x78, 0x88);
-constexpr COLORREF kQuiet = RGB(0x48, 0x50, 0x60);
-constexpr COLORREF kHint = RGB(0x98, 0xA0, 0xA8);
-constexpr COLORREF kState = RGB(0x18, 0x50, 0xA8);
+using look::kKeyBar;
+using look::kKeyGap;
+constexpr COLORREF kQuiet = look::kPhoneQuiet;
+constexpr COLORREF kHint = look::kPhoneHint;
+constexpr COLORREF kState = look::kPhoneState;
 constexpr UINT kLeftFormat = kPhoneTitleFormat;
 
 // Text and spacing grow with the screen: 1 for the 240-pixel side, 2 for the 480-pixel one.
@@ -98,30 +97,18 @@ std::vector<Part> CallParts(int width, int height, const CallPicture& picture) {
 
 // Draws one part through the phone's GDI on a DC over the window's surface.
 void DrawPart(HDC dc, const Part& part) {
-    HBRUSH paper = CreateSolidBrush(part.paper);
-    FillRect(dc, &part.rect, paper);
-    DeleteObject(paper);
+    look::Painter paint(dc);
+    paint.Fill(part.rect, part.paper);
     if (part.text.empty()) return;
     int height = part.height;
-    LOGFONTW logical = PhoneFont(height, part.bold);
-    HFONT font = CreateFontIndirectW(&logical);
-    HGDIOBJ old = SelectObject(dc, font);
+    paint.UseFont(height, part.bold);
     int room = part.rect.right - part.rect.left;
     for (SIZE size{}; part.fit && height * 3 > part.height * 2; --height) {
         if (GetTextExtentPoint32W(dc, part.text.c_str(), int(part.text.size()), &size) && size.cx <= room) break;
-        logical = PhoneFont(height - 1, part.bold);
-        SelectObject(dc, old);
-        DeleteObject(font);
-        font = CreateFontIndirectW(&logical);
-        SelectObject(dc, font);
+        paint.UseFont(height - 1, part.bold);
     }
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, part.ink);
-    RECT r = part.rect;
     std::u16string text = part.keepEnd ? FitFromTheEnd(dc, part.text, room) : part.text;
-    DrawTextW(dc, text.c_str(), int(text.size()), &r, part.format);
-    SelectObject(dc, old);
-    DeleteObject(font);
+    paint.Text(part.rect, text, part.ink, part.format);
 }
 
 bool SameRects(const std::vector<Part>& a, const std::vector<Part>& b) {
@@ -185,14 +172,6 @@ std::u16string FitFromTheEnd(HDC dc, const std::u16string& text, int room) {
         if (GetTextExtentPoint32W(dc, tail.c_str(), int(tail.size()), &size) && size.cx <= room) return tail;
     }
     return u"..." + text.substr(text.size() - 1);
-}
-
-LOGFONTW PhoneFont(int height, bool bold) {
-    LOGFONTW font{};
-    font.lfHeight = -height;
-    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    std::memcpy(font.lfFaceName, u"Tahoma", sizeof u"Tahoma");
-    return font;
 }
 
 bool PhoneWindowSurface::Part::operator==(const Part& other) const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <hostce/gdi.h>
+#include <hostce/systemlook.h>
 
 #include <cstdint>
 #include <memory>
@@ -47,16 +48,16 @@ CallLayout LayoutCall(int width, int height);
 
 // The windows' text: its logical font at a height in pixels, the format it is drawn with and the
 // colours of the caller's number on the dialog.
-LOGFONTW PhoneFont(int height, bool bold);
+inline LOGFONTW PhoneFont(int height, bool bold) { return look::SystemFont(height, bold); }
 // The end of the text that fits the room in the DC's font, after "...", or the text when it fits.
 std::u16string FitFromTheEnd(HDC dc, const std::u16string& text, int room);
 inline constexpr UINT kPhoneTextFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
-inline constexpr COLORREF kPhonePaper = RGB(0xF8, 0xF8, 0xF8);
-inline constexpr COLORREF kPhoneInk = RGB(0x10, 0x10, 0x10);
+using look::kPhoneInk;
+using look::kPhonePaper;
 // The title strip along the top of each window: its band, the title's ink and format, and how far
 // the title stands in from the band's left edge at scale 1 (the 240-pixel side).
-inline constexpr COLORREF kPhoneBand = RGB(0x18, 0x48, 0x98);
-inline constexpr COLORREF kPhoneBandInk = RGB(0xF8, 0xF8, 0xF8);
+using look::kPhoneBand;
+using look::kPhoneBandInk;
 inline constexpr UINT kPhoneTitleFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 inline constexpr int kPhoneTitleInset = 8;
 

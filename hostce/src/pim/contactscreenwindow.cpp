@@ -2,6 +2,7 @@
 #include "pim/contactscreenwindow.h"
 
 #include <hostce/gdi.h>
+#include <hostce/systemlook.h>
 
 #include <algorithm>
 
@@ -15,15 +16,7 @@ namespace hostce {
 
 namespace {
 
-constexpr COLORREF kPaper = RGB(0xFF, 0xFF, 0xFF);
-constexpr COLORREF kBand = RGB(0x18, 0x48, 0x98);
-constexpr COLORREF kInk = RGB(0x10, 0x10, 0x10);
-constexpr COLORREF kLabelInk = RGB(0x60, 0x68, 0x70);
-constexpr COLORREF kRule = RGB(0xD8, 0xDC, 0xE0);
-constexpr COLORREF kBar = RGB(0xE6, 0xE9, 0xEE);
-constexpr COLORREF kButtonFace = RGB(0xFF, 0xFF, 0xFF);
-constexpr COLORREF kButtonEdge = RGB(0x9A, 0xA4, 0xB0);
-constexpr COLORREF kPressedFace = RGB(0xA9, 0xCB, 0xEE);
+using namespace look;
 
 constexpr int kTitleHeight = 28;
 constexpr int kRowHeight = 36;
@@ -43,32 +36,9 @@ struct Screen {
 
 bool Edit(const Screen& s) { return s.request->screen == "edit"; }
 
-HFONT MakeFont(int height, bool bold) {
-    LOGFONTW font{};
-    font.lfHeight = -height;
-    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    std::u16string(u"Tahoma").copy(font.lfFaceName, LF_FACESIZE - 1);
-    return CreateFontIndirectW(&font);
-}
-
-void Fill(HDC dc, const RECT& rect, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
-
-void Button(HDC dc, const RECT& r, const char16_t* label, bool pressed, int scale) {
-    HBRUSH brush = CreateSolidBrush(pressed ? kPressedFace : kButtonFace);
-    HPEN pen = CreatePen(PS_SOLID, scale, kButtonEdge);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    RoundRect(dc, r.left, r.top, r.right, r.bottom, 6 * scale, 6 * scale);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(pen);
-    DeleteObject(brush);
-    RECT text = r;
-    DrawTextW(dc, label, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+void Button(Painter& paint, const RECT& r, const char16_t* label, bool pressed, int scale) {
+    paint.Rounded(r, 6 * scale, pressed ? kPressedFace : kWhite, kButtonEdge, scale);
+    paint.Text(r, label, kPhoneInk, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 RECT ClientOf(HWND window) {
@@ -88,53 +58,40 @@ int ButtonAt(const Screen& s, HWND window, LPARAM point) {
 }
 
 void Paint(Screen& s, HWND window) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
     RECT client = ClientOf(window);
     const int k = s.scale;
     ContactScreenLayout layout = LayoutContactScreen(client.right, client.bottom, k, Edit(s));
-    Fill(dc, client, kPaper);
-    SetBkMode(dc, TRANSPARENT);
-    HFONT bold = MakeFont(13 * k, true);
-    HFONT plain = MakeFont(13 * k, false);
-    HFONT small = MakeFont(10 * k, false);
-    HGDIOBJ oldFont = SelectObject(dc, bold);
+    Painter paint(window);
+    paint.Fill(client, kWhite);
 
-    Fill(dc, layout.title, kBand);
-    SetTextColor(dc, RGB(0xF8, 0xF8, 0xF8));
+    paint.Fill(layout.title, kPhoneBand);
+    paint.UseFont(13 * k, true);
     RECT title{layout.title.left + kMargin * k, layout.title.top, layout.title.right - kMargin * k,
                layout.title.bottom};
     std::u16string caption = ContactScreenTitle(*s.request);
-    DrawTextW(dc, caption.c_str(), -1, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    paint.Text(title, caption.c_str(), kPhoneBandInk,
+               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 
     RECT bar{0, layout.done.top - (kBarHeight * k - (layout.done.bottom - layout.done.top)) / 2, client.right,
              client.bottom};
     RECT row = layout.firstRow;
     for (const ContactScreenRow& r : ContactScreenRows(*s.store, s.request->oid)) {
         if (row.bottom > bar.top) break;  // what does not fit above the buttons is not shown
-        SelectObject(dc, small);
-        SetTextColor(dc, kLabelInk);
-        RECT label{row.left, row.top + 2 * k, row.right, row.top + 14 * k};
-        DrawTextW(dc, r.label.c_str(), -1, &label, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-        SelectObject(dc, plain);
-        SetTextColor(dc, kInk);
-        RECT text{row.left, row.top + 14 * k, row.right, row.bottom - k};
-        DrawTextW(dc, r.text.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-        Fill(dc, RECT{row.left, row.bottom - k, row.right, row.bottom}, kRule);
+        paint.UseFont(10 * k, false);
+        paint.Text(RECT{row.left, row.top + 2 * k, row.right, row.top + 14 * k}, r.label.c_str(), kLabelInk,
+                   DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        paint.UseFont(13 * k, false);
+        paint.Text(RECT{row.left, row.top + 14 * k, row.right, row.bottom - k}, r.text.c_str(), kPhoneInk,
+                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        paint.Fill(RECT{row.left, row.bottom - k, row.right, row.bottom}, kFieldRule);
         row.top += layout.rowHeight;
         row.bottom += layout.rowHeight;
     }
 
-    Fill(dc, bar, kBar);
-    SelectObject(dc, bold);
-    SetTextColor(dc, kInk);
-    Button(dc, layout.done, u"Done", s.pressed == 0, k);
-    if (Edit(s)) Button(dc, layout.cancel, u"Cancel", s.pressed == 1, k);
-    SelectObject(dc, oldFont);
-    DeleteObject(bold);
-    DeleteObject(plain);
-    DeleteObject(small);
-    EndPaint(window, &ps);
+    paint.Fill(bar, kButtonFace);
+    paint.UseFont(13 * k, true);
+    Button(paint, layout.done, u"Done", s.pressed == 0, k);
+    if (Edit(s)) Button(paint, layout.cancel, u"Cancel", s.pressed == 1, k);
 }
 
 LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

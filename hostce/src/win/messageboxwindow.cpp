@@ -3,6 +3,7 @@
 
 #include <hostce/gdi.h>
 #include <hostce/kernel.h>
+#include <hostce/systemlook.h>
 
 #include <algorithm>
 
@@ -13,14 +14,7 @@ namespace hostce {
 
 namespace {
 
-constexpr COLORREF kFace = RGB(0xFF, 0xFF, 0xFF);
-constexpr COLORREF kCaptionBand = RGB(0x24, 0x3B, 0x55);
-constexpr COLORREF kText = RGB(0x1A, 0x1A, 0x1A);
-constexpr COLORREF kButtonFace = RGB(0xE6, 0xE9, 0xEE);
-constexpr COLORREF kButtonEdge = RGB(0x9A, 0xA4, 0xB0);
-constexpr COLORREF kDefaultFace = RGB(0xD6, 0xE8, 0xFA);
-constexpr COLORREF kDefaultEdge = RGB(0x2F, 0x7D, 0xD0);
-constexpr COLORREF kPressedFace = RGB(0xA9, 0xCB, 0xEE);
+using namespace look;
 
 constexpr int kCaptionHeight = 24;
 constexpr int kPadding = 10;
@@ -40,49 +34,23 @@ struct Box {
     int answer = 0;
 };
 
-HFONT MakeFont(int height, bool bold) {
-    LOGFONTW font{};
-    font.lfHeight = -height;
-    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    std::u16string(u"Tahoma").copy(font.lfFaceName, LF_FACESIZE - 1);
-    return CreateFontIndirectW(&font);
-}
-
-void Fill(HDC dc, const RECT& rect, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
-
-void Shape(HDC dc, const RECT& r, int round, COLORREF face, COLORREF edge, int edgeWidth) {
-    HBRUSH brush = CreateSolidBrush(face);
-    HPEN pen = CreatePen(PS_SOLID, edgeWidth, edge);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    RoundRect(dc, r.left, r.top, r.right, r.bottom, round, round);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(pen);
-    DeleteObject(brush);
-}
-
 // The icon by MB_ICON...: a disc with its sign; none for a box without one.
 bool IconOf(UINT type, COLORREF& colour, const char16_t*& sign) {
     switch (type & 0xF0) {
         case MB_ICONHAND:
-            colour = RGB(0xD3, 0x2F, 0x2F);
+            colour = kIconStop;
             sign = u"\u00D7";
             return true;
         case MB_ICONQUESTION:
-            colour = RGB(0x2F, 0x7D, 0xD0);
+            colour = kIconBlue;
             sign = u"?";
             return true;
         case MB_ICONEXCLAMATION:
-            colour = RGB(0xE8, 0xA0, 0x20);
+            colour = kIconWarning;
             sign = u"!";
             return true;
         case MB_ICONASTERISK:
-            colour = RGB(0x2F, 0x7D, 0xD0);
+            colour = kIconBlue;
             sign = u"i";
             return true;
         default:
@@ -102,51 +70,39 @@ int ButtonAt(const Box& box, HWND window, LPARAM point) {
 }
 
 void Paint(const Box& box, HWND window) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
     RECT client;
     GetClientRect(window, &client);
     int s = box.scale;
-    Fill(dc, client, kCaptionBand);  // the frame
-    Fill(dc, RECT{s, kCaptionHeight * s, client.right - s, client.bottom - s}, kFace);
-    SetBkMode(dc, TRANSPARENT);
+    Painter paint(window);
+    paint.Fill(client, kNight);  // the frame
+    paint.Fill(RECT{s, kCaptionHeight * s, client.right - s, client.bottom - s}, kWhite);
 
-    HFONT bold = MakeFont(13 * s, true);
-    HFONT plain = MakeFont(13 * s, false);
-    HGDIOBJ oldFont = SelectObject(dc, bold);
-    SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+    paint.UseFont(13 * s, true);
     RECT caption{kPadding * s, 0, client.right - kPadding * s, kCaptionHeight * s};
-    DrawTextW(dc, box.caption.c_str(), -1, &caption,
-              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    paint.Text(caption, box.caption.c_str(), kWhite,
+               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
 
     COLORREF iconColour = 0;
     const char16_t* sign = nullptr;
     if (IconOf(box.type, iconColour, sign)) {
         int top = (kCaptionHeight + kPadding) * s;
         RECT disc{kPadding * s, top, (kPadding + kIconSide) * s, top + kIconSide * s};
-        Shape(dc, disc, kIconSide * s, iconColour, iconColour, 1);
-        SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
-        DrawTextW(dc, sign, -1, &disc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        paint.Rounded(disc, kIconSide * s, iconColour, iconColour);
+        paint.Text(disc, sign, kWhite, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
 
-    SelectObject(dc, plain);
-    SetTextColor(dc, kText);
-    RECT text = box.textRect;
-    DrawTextW(dc, box.text.c_str(), -1, &text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+    paint.UseFont(13 * s, false);
+    paint.Text(box.textRect, box.text.c_str(), kNightText, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
 
     for (int i = 0; i < box.buttons.count; ++i) {
         RECT r = MessageBoxButtonRect(i, box.buttons.count, client.right, client.bottom, s);
         bool isDefault = i == box.buttons.defaultIndex;
         COLORREF face = i == box.pressed ? kPressedFace : isDefault ? kDefaultFace : kButtonFace;
-        Shape(dc, r, 6 * s, face, isDefault ? kDefaultEdge : kButtonEdge, isDefault ? 2 * s : s);
-        SelectObject(dc, isDefault ? bold : plain);
-        DrawTextW(dc, ButtonLabel(box.buttons.answers[i]), -1, &r,
-                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        paint.Rounded(r, 6 * s, face, isDefault ? kDefaultEdge : kButtonEdge, isDefault ? 2 * s : s);
+        paint.UseFont(13 * s, isDefault);
+        paint.Text(r, ButtonLabel(box.buttons.answers[i]), kNightText,
+                   DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
-    SelectObject(dc, oldFont);
-    DeleteObject(bold);
-    DeleteObject(plain);
-    EndPaint(window, &ps);
 }
 
 LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -203,11 +159,11 @@ RECT Place(Box& box) {
     RECT text{textLeft, (kCaptionHeight + kPadding) * s, width - kPadding * s, 0};
     text.bottom = text.top + 1;
     HDC dc = CreateCompatibleDC(nullptr);
-    HFONT font = MakeFont(13 * s, false);
-    HGDIOBJ old = SelectObject(dc, font);
-    DrawTextW(dc, box.text.c_str(), -1, &text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
-    SelectObject(dc, old);
-    DeleteObject(font);
+    {
+        Painter paint(dc);
+        paint.UseFont(13 * s, false);
+        text = paint.Measure(text, box.text.c_str(), DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+    }
     DeleteDC(dc);
     text.right = width - kPadding * s;
     int body = std::max(int(text.bottom - text.top), icon ? kIconSide * s : 0);
