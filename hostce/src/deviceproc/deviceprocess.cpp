@@ -27,7 +27,7 @@
 #include <set>
 #include <thread>
 
-#include "core/hotkeytable.h"
+#include "core/desktopstate.h"
 #include "core/utf.h"
 #include "core/wire.h"
 #include "device/device.h"
@@ -77,16 +77,8 @@ struct Program {
     std::set<uint32_t> refused;  // messages refused to it once, logged the first time
 };
 
-struct TopLevel {
-    uint64_t hwnd = 0;
-    int fd = -1;  // the connection of the program that owns it
-    uint32_t threadId = 0;
-    std::u16string className;
-    std::u16string title;
-    bool topmost = false;
-    bool visible = false;
-    int32_t rect[4] = {};  // left, top, right, bottom on the screen
-};
+// A top-level window; its owner is the connection of the program that holds it.
+using TopLevel = DesktopState::Window;
 
 // A sync on its way: who asked, and the programs that have not answered yet.
 struct SyncWait {
@@ -95,14 +87,6 @@ struct SyncWait {
     std::set<int> waiting;
     bool idle = true;
     std::chrono::steady_clock::time_point deadline;
-};
-
-struct HotKeyEntry {
-    uint64_t hwnd = 0;
-    int fd = -1;
-    uint32_t id = 0;
-    uint32_t modifiers = 0;
-    uint32_t virtualKey = 0;
 };
 
 // A send on its way: who asked, under which sequence, and which program serves it.
@@ -324,25 +308,25 @@ private:
             }
             case Kind::AddWindow: {
                 TopLevel t;
-                t.hwnd = in.U64();
-                t.fd = fd;
+                t.handle = in.U64();
+                t.owner = fd;
                 t.threadId = in.U32();
                 t.className = in.Text();
                 t.title = in.Text();
                 t.topmost = in.U32() != 0;
                 if (!in.ok()) return false;
-                if (!MayAdd(fd, t.hwnd)) {
-                    Log("program " + Named(ProgramOf(fd)) + " may not add window " + HandleText(t.hwnd));
+                if (!MayAdd(fd, t.handle)) {
+                    Log("program " + Named(ProgramOf(fd)) + " may not add window " + HandleText(t.handle));
                     break;
                 }
-                windows_.insert(windows_.begin() + BandStart(t.topmost), t);
+                desktop_.Add(std::move(t));
                 break;
             }
             case Kind::RemoveWindow: {
                 uint64_t hwnd = in.U64();
                 if (Owns(fd, hwnd)) {
-                    bool front = foreground_ == hwnd || !foreground_;
-                    Remove(hwnd);
+                    bool front = desktop_.Foreground() == hwnd || !desktop_.Foreground();
+                    desktop_.Remove(hwnd);
                     if (front) FrontToNext();
                 }
                 break;
@@ -352,46 +336,34 @@ private:
                 int32_t rect[4];
                 for (int32_t& side : rect) side = int32_t(in.U32());
                 bool visible = in.U32() != 0;
-                if (auto* t = Find(hwnd); t && t->fd == fd && in.ok()) {
-                    std::copy(std::begin(rect), std::end(rect), t->rect);
-                    t->visible = visible;
-                }
+                if (in.ok() && Owns(fd, hwnd)) desktop_.Place(hwnd, rect, visible);
                 break;
             }
             case Kind::SetTitle: {
                 uint64_t hwnd = in.U64();
                 std::u16string title = in.Text();
-                if (auto* t = Find(hwnd); t && t->fd == fd) t->title = title;
+                if (Owns(fd, hwnd)) desktop_.SetTitle(hwnd, title);
                 break;
             }
             case Kind::Raise:
             case Kind::Lower: {
                 uint64_t hwnd = in.U64();
-                if (auto t = Owns(fd, hwnd) ? Take(hwnd) : std::nullopt) {
-                    size_t at = in.kind() == Kind::Raise ? BandStart(t->topmost) : BandEnd(t->topmost);
-                    windows_.insert(windows_.begin() + at, *t);
-                }
+                if (!Owns(fd, hwnd)) break;
+                if (in.kind() == Kind::Raise)
+                    desktop_.Raise(hwnd);
+                else
+                    desktop_.Lower(hwnd);
                 break;
             }
             case Kind::PlaceBelow: {
                 uint64_t hwnd = in.U64(), above = in.U64();
-                if (hwnd == above || !Owns(fd, hwnd)) break;
-                if (auto t = Take(hwnd)) {
-                    auto it = std::find_if(windows_.begin(), windows_.end(),
-                                           [&](const TopLevel& w) { return w.hwnd == above; });
-                    size_t at = it == windows_.end() ? BandStart(t->topmost) : size_t(it - windows_.begin()) + 1;
-                    at = std::clamp(at, BandStart(t->topmost), BandEnd(t->topmost));
-                    windows_.insert(windows_.begin() + at, *t);
-                }
+                if (Owns(fd, hwnd)) desktop_.PlaceBelow(hwnd, above);
                 break;
             }
             case Kind::SetTopmost: {
                 uint64_t hwnd = in.U64();
                 bool topmost = in.U32() != 0;
-                if (auto t = Owns(fd, hwnd) ? Take(hwnd) : std::nullopt) {
-                    t->topmost = topmost;
-                    windows_.insert(windows_.begin() + BandStart(topmost), *t);
-                }
+                if (Owns(fd, hwnd)) desktop_.SetTopmost(hwnd, topmost);
                 break;
             }
             case Kind::IsTopmost: {
@@ -400,44 +372,37 @@ private:
                 break;
             }
             case Kind::ZOrder:
-                reply.U32(uint32_t(windows_.size()));
-                for (const auto& w : windows_) reply.U64(w.hwnd);
+                reply.U32(uint32_t(desktop_.Windows().size()));
+                for (const auto& w : desktop_.Windows()) reply.U64(w.handle);
                 break;
             case Kind::Find: {
                 bool hasClass = in.U32() != 0;
                 std::u16string cls = in.Text();
                 bool hasTitle = in.U32() != 0;
                 std::u16string title = in.Text();
-                uint64_t found = 0;
-                for (const auto& w : windows_) {
-                    if (hasClass && !SameTextNoCase(cls, w.className)) continue;
-                    if (hasTitle && title != w.title) continue;
-                    found = w.hwnd;
-                    break;
-                }
-                reply.U64(found);
+                reply.U64(desktop_.Find(hasClass ? &cls : nullptr, hasTitle ? &title : nullptr));
                 break;
             }
             case Kind::Describe: {
                 auto* t = Find(in.U64());
                 reply.U32(t ? 1 : 0);
                 if (t) {
-                    reply.U32(uint32_t(ProgramOf(t->fd).pid)).U32(t->threadId).Text(t->className).Text(t->title);
+                    reply.U32(uint32_t(ProgramOf(t->owner).pid)).U32(t->threadId).Text(t->className).Text(t->title);
                     reply.U32(t->topmost ? 1 : 0);
                 }
                 break;
             }
             case Kind::Foreground:
-                reply.U64(foreground_);
+                reply.U64(desktop_.Foreground());
                 break;
             case Kind::SetForeground: {
                 // A program puts its own windows in front, or gives up the front it holds; another
                 // program's window comes to the front through Activate.
-                uint64_t previous = foreground_;
+                uint64_t previous = desktop_.Foreground();
                 uint64_t asked = in.U64();
                 reply.U64(previous);
                 if (asked ? !Owns(fd, asked) : !Owns(fd, previous)) break;
-                foreground_ = asked;
+                desktop_.SetForeground(asked);
                 // Given up with no window of its own to take it: the front goes on to the next.
                 if (!asked) {
                     FrontToNext(previous);
@@ -445,11 +410,11 @@ private:
                 }
                 // The program that loses the foreground to another program hears it from here;
                 // within one program the window manager tells its own windows.
-                TopLevel* loser = previous != foreground_ ? Find(previous) : nullptr;
-                if (loser && loser->fd != fd) {
+                const TopLevel* loser = previous != asked ? Find(previous) : nullptr;
+                if (loser && loser->owner != fd) {
                     Writer deliver(Kind::DeliverDeactivate, 0);
-                    deliver.U64(previous).U64(foreground_);
-                    Send(loser->fd, deliver);
+                    deliver.U64(previous).U64(asked);
+                    Send(loser->owner, deliver);
                 }
                 break;
             }
@@ -457,36 +422,32 @@ private:
             // window the user tapped in another program meanwhile keeps it.
             case Kind::PassForeground: {
                 uint64_t from = in.U64(), to = in.U64();
-                bool passed = in.ok() && from && foreground_ == from && Owns(fd, from) && Owns(fd, to);
-                if (passed) foreground_ = to;
+                bool passed = in.ok() && from && Owns(fd, from) && Owns(fd, to) && desktop_.PassForeground(from, to);
                 reply.U32(passed ? 1 : 0);
                 break;
             }
-            // One registration per key on the phone, whichever program holds it.
+            // One registration per key on the phone, whichever program holds it. A key belongs to a
+            // window of the program, and goes with the window: the window's owner is the key's.
             case Kind::RegisterHotKey: {
-                HotKeyEntry k{in.U64(), fd, in.U32(), in.U32(), in.U32()};
-                reply.U32(Owns(fd, k.hwnd) && RegisterHotKey(k) ? 1 : 0);
+                DesktopState::HotKey k{in.U64(), in.U32(), in.U32(), in.U32()};
+                reply.U32(Owns(fd, k.window) && desktop_.RegisterHotKey(k) ? 1 : 0);
                 break;
             }
             case Kind::UnregisterHotKey: {
                 uint64_t hwnd = in.U64();
                 uint32_t id = in.U32();
-                reply.U32(std::erase_if(hotKeys_, [&](const HotKeyEntry& k) {
-                              return k.hwnd == hwnd && k.id == id && k.fd == fd;
-                          }) > 0);
+                reply.U32(Owns(fd, hwnd) && desktop_.UnregisterHotKey(hwnd, id) ? 1 : 0);
                 break;
             }
             case Kind::UnregisterHotKeys: {
                 uint64_t hwnd = in.U64();
-                std::erase_if(hotKeys_, [&](const HotKeyEntry& k) { return k.hwnd == hwnd && k.fd == fd; });
+                if (Owns(fd, hwnd)) desktop_.UnregisterHotKeys(hwnd);
                 break;
             }
             case Kind::FindHotKey: {
-                uint32_t vk = in.U32();
-                auto it = std::find_if(hotKeys_.begin(), hotKeys_.end(),
-                                       [&](const HotKeyEntry& k) { return k.virtualKey == vk; });
-                reply.U32(it != hotKeys_.end());
-                if (it != hotKeys_.end()) reply.U64(it->hwnd).U32(it->id).U32(it->modifiers).U32(it->virtualKey);
+                const DesktopState::HotKey* k = desktop_.FindHotKey(in.U32());
+                reply.U32(k != nullptr);
+                if (k) reply.U64(k->window).U32(k->id).U32(k->modifiers).U32(k->virtualKey);
                 break;
             }
             case Kind::Key: {
@@ -528,8 +489,8 @@ private:
                 uint32_t syncId = ++nextSeq_;
                 SyncWait wait{
                     fd, in.seq(), {}, true, std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs)};
-                for (const auto& w : windows_)
-                    if (w.fd != kPhoneFd) wait.waiting.insert(w.fd);
+                for (const auto& w : desktop_.Windows())
+                    if (w.owner != kPhoneFd) wait.waiting.insert(w.owner);
                 for (int programFd : wait.waiting) Send(programFd, Writer(Kind::QueryIdle, syncId));
                 if (wait.waiting.empty()) {  // nothing on the phone: idle at once, unless a key is on its way
                     reply.U64(hooks_.Busy() ? 0 : 1).U32(0);
@@ -547,39 +508,37 @@ private:
             case Kind::Activate: {
                 uint64_t hwnd = in.U64();
                 uint32_t popup = in.U32();
-                TopLevel* target = Find(hwnd);
+                const TopLevel* target = Find(hwnd);
                 bool delivered = false;
-                if (target && target->fd == kPhoneFd) {
+                if (target && target->owner == kPhoneFd) {
                     delivered = target->visible;
                     if (delivered) PhoneToFront(hwnd);
                     DrawPhone();
                 } else if (target) {
                     Writer deliver(Kind::DeliverActivate, 0);
                     deliver.U64(hwnd).U32(popup);
-                    delivered = Send(target->fd, deliver);
+                    delivered = Send(target->owner, deliver);
                 }
                 reply.U64(delivered ? 1 : 0);
                 break;
             }
             case Kind::Capture:
-                reply.U64(capture_);
+                reply.U64(desktop_.Capture());
                 break;
             case Kind::SetCapture: {
                 uint64_t asked = in.U64();
-                if (asked ? Owns(fd, asked) : Owns(fd, capture_)) capture_ = asked;
+                if (asked ? Owns(fd, asked) : Owns(fd, desktop_.Capture())) desktop_.SetCapture(asked);
                 break;
             }
             case Kind::SetFullScreen: {
                 uint64_t hwnd = in.U64();
                 uint32_t state = in.U32();
-                if (Owns(fd, hwnd)) fullScreen_[hwnd] = state;
+                if (Owns(fd, hwnd)) desktop_.SetFullScreen(hwnd, state);
                 break;
             }
-            case Kind::FullScreenState: {
-                auto it = fullScreen_.find(in.U64());
-                reply.U32(it == fullScreen_.end() ? 0 : it->second);
+            case Kind::FullScreenState:
+                reply.U32(desktop_.FullScreenState(in.U64()));
                 break;
-            }
             case Kind::Post:
             case Kind::Send:
                 return Forward(fd, in);
@@ -598,11 +557,11 @@ private:
                 return true;
             }
             case Kind::Windows:
-                reply.U32(uint32_t(windows_.size()));
-                for (const auto& w : windows_) {
-                    const Program& owner = ProgramOf(w.fd);
-                    reply.U64(w.hwnd).U32(uint32_t(owner.pid)).Utf8(owner.name).Text(w.className).Text(w.title);
-                    reply.U32(w.topmost ? 1 : 0).U32(w.hwnd == foreground_ ? 1 : 0).U32(w.visible ? 1 : 0);
+                reply.U32(uint32_t(desktop_.Windows().size()));
+                for (const auto& w : desktop_.Windows()) {
+                    const Program& owner = ProgramOf(w.owner);
+                    reply.U64(w.handle).U32(uint32_t(owner.pid)).Utf8(owner.name).Text(w.className).Text(w.title);
+                    reply.U32(w.topmost ? 1 : 0).U32(w.handle == desktop_.Foreground() ? 1 : 0).U32(w.visible ? 1 : 0);
                     for (int32_t side : w.rect) reply.U32(uint32_t(side));
                 }
                 reply.U32(uint32_t(programs_.size()));
@@ -627,7 +586,7 @@ private:
                 constexpr uint32_t kSwHide = 0;
                 if (in.ok() && phone_.Show(hwnd, command != kSwHide, was)) {
                     ShowPhoneWindows();
-                    if (command == kSwHide && foreground_ == hwnd) FrontToNext();
+                    if (command == kSwHide && desktop_.Foreground() == hwnd) FrontToNext();
                     DrawPhone();
                 }
                 reply.U32(was ? 1 : 0);
@@ -674,11 +633,11 @@ private:
                 int pid = int(in.U32());
                 if (!in.ok()) return false;
                 uint32_t sent = 0;
-                for (const auto& w : windows_) {
-                    if (w.fd == kPhoneFd || ProgramOf(w.fd).pid != pid) continue;
+                for (const auto& w : desktop_.Windows()) {
+                    if (w.owner == kPhoneFd || ProgramOf(w.owner).pid != pid) continue;
                     Writer deliver(Kind::DeliverPost, 0);
-                    deliver.U64(w.hwnd).U32(kWmClose).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
-                    if (Send(w.fd, deliver)) ++sent;
+                    deliver.U64(w.handle).U32(kWmClose).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
+                    if (Send(w.owner, deliver)) ++sent;
                 }
                 reply.U32(sent);
                 break;
@@ -728,11 +687,10 @@ private:
         }
         phone_.Place();
         for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
-            if (TopLevel* t = Find(w->hwnd)) {
-                t->rect[0] = w->rect.left;
-                t->rect[1] = w->rect.top;
-                t->rect[2] = w->rect.right;
-                t->rect[3] = w->rect.bottom;
+            if (const TopLevel* t = Find(w->hwnd)) {
+                int32_t rect[4] = {int32_t(w->rect.left), int32_t(w->rect.top), int32_t(w->rect.right),
+                                   int32_t(w->rect.bottom)};
+                desktop_.Place(w->hwnd, rect, t->visible);
             }
         }
         if (auto maker = CurrentDeviceViewerMaker(); maker && viewer_) {
@@ -759,19 +717,18 @@ private:
     void FollowTaskBar() {
         std::vector<TaskBarWindow> order;
         const TopLevel* bar = nullptr;
-        for (const auto& w : windows_) {
-            auto state = fullScreen_.find(w.hwnd);
-            order.push_back(TaskBarWindow{w.hwnd, w.fd, w.visible, state == fullScreen_.end() ? 0 : state->second});
-            if (!bar && w.fd != kPhoneFd && SameTextNoCase(w.className, kTaskBarClass)) bar = &w;
+        for (const auto& w : desktop_.Windows()) {
+            order.push_back(TaskBarWindow{w.handle, w.owner, w.visible, desktop_.FullScreenState(w.handle)});
+            if (!bar && w.owner != kPhoneFd && SameTextNoCase(w.className, kTaskBarClass)) bar = &w;
         }
         if (!bar) return;
-        bool shows = TaskBarShows(order, foreground_);
-        if (bar->hwnd == taskBar_ && shows == taskBarShows_) return;
-        taskBar_ = bar->hwnd;
+        bool shows = TaskBarShows(order, desktop_.Foreground());
+        if (bar->handle == taskBar_ && shows == taskBarShows_) return;
+        taskBar_ = bar->handle;
         taskBarShows_ = shows;
         Writer deliver(Kind::DeliverPost, 0);
-        deliver.U64(bar->hwnd).U32(kTaskBarShowMessage).U64(shows ? 1 : 0).U64(0).Bytes(nullptr, 0).U64(0);
-        Send(bar->fd, deliver);
+        deliver.U64(bar->handle).U32(kTaskBarShowMessage).U64(shows ? 1 : 0).U64(0).Bytes(nullptr, 0).U64(0);
+        Send(bar->owner, deliver);
     }
 
     // The screen follows every change of a window's place, visibility or place in the order.
@@ -789,8 +746,8 @@ private:
                 return;
         }
         std::vector<ScreenWindow> places;
-        for (const auto& w : windows_)
-            places.push_back(ScreenWindow{w.hwnd, RECT{w.rect[0], w.rect[1], w.rect[2], w.rect[3]}, w.visible});
+        for (const auto& w : desktop_.Windows())
+            places.push_back(ScreenWindow{w.handle, RECT{w.rect[0], w.rect[1], w.rect[2], w.rect[3]}, w.visible});
         screen_.Follow(places);
     }
 
@@ -813,8 +770,8 @@ private:
             Send(fd, reply);
             return true;
         };
-        TopLevel* target = Find(hwnd);
-        if (!target || target->fd == kPhoneFd) return answer(0);
+        const TopLevel* target = Find(hwnd);
+        if (!target || target->owner == kPhoneFd) return answer(0);
         // A parameter the receiver would read as a pointer into the sender's memory goes nowhere;
         // only sends carry texts and blocks.
         CrossProgram kind = CrossProgramKind(message);
@@ -825,7 +782,7 @@ private:
                     " to another program carries a pointer; not delivered");
             return answer(0);
         }
-        int targetFd = target->fd;
+        int targetFd = target->owner;
         if (send) {
             uint32_t deviceSeq = ++nextSeq_;
             Writer deliver(Kind::DeliverSend, deviceSeq);
@@ -872,10 +829,11 @@ private:
             it = next;
         }
         std::vector<uint64_t> gone;
-        for (const auto& w : windows_)
-            if (w.fd == fd) gone.push_back(w.hwnd);
-        bool front = !foreground_ || std::find(gone.begin(), gone.end(), foreground_) != gone.end();
-        for (uint64_t hwnd : gone) Remove(hwnd);
+        for (const auto& w : desktop_.Windows())
+            if (w.owner == fd) gone.push_back(w.handle);
+        uint64_t foreground = desktop_.Foreground();
+        bool front = !foreground || std::find(gone.begin(), gone.end(), foreground) != gone.end();
+        for (uint64_t hwnd : gone) desktop_.Remove(hwnd);
         if (!gone.empty()) FollowScreen(Kind::RemoveWindow);
         if (front && !stopping_) FrontToNext();
         for (auto it = pending_.begin(); it != pending_.end();) {
@@ -898,11 +856,11 @@ private:
     // a tool asking the device) are only closed.
     void CloseEveryProgram() {
         std::set<int> onPhone;
-        for (const auto& w : windows_) {
-            onPhone.insert(w.fd);
+        for (const auto& w : desktop_.Windows()) {
+            onPhone.insert(w.owner);
             Writer deliver(Kind::DeliverPost, 0);
-            deliver.U64(w.hwnd).U32(kWmClose).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
-            Send(w.fd, deliver);
+            deliver.U64(w.handle).U32(kWmClose).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
+            Send(w.owner, deliver);
         }
         auto stillOnPhone = [&] {
             for (int fd : onPhone)
@@ -937,32 +895,32 @@ private:
     // answers with a synthesized Talk does not catch its own press.
     bool RouteKey(int fromFd, uint32_t vk, bool up, bool synthesized) {
         constexpr uint32_t kModKeyUp = 0x1000, kWmHotKey = 0x0312;
-        auto hotKey =
-            std::find_if(hotKeys_.begin(), hotKeys_.end(), [&](const HotKeyEntry& k) { return k.virtualKey == vk; });
-        if (hotKey != hotKeys_.end() && !(synthesized && hotKey->fd == fromFd)) {
+        const DesktopState::HotKey* hotKey = desktop_.FindHotKey(vk);
+        const TopLevel* holder = hotKey ? Find(hotKey->window) : nullptr;
+        if (holder && !(synthesized && holder->owner == fromFd)) {
             if (up && !(hotKey->modifiers & kModKeyUp)) return true;
             uint32_t modifiers = up ? (hotKey->modifiers | kModKeyUp) : (hotKey->modifiers & ~kModKeyUp);
             Writer deliver(Kind::DeliverPost, 0);
-            deliver.U64(hotKey->hwnd).U32(kWmHotKey).U64(hotKey->id).U64((uint64_t(vk) << 16) | (modifiers & 0xFFFF));
+            deliver.U64(hotKey->window).U32(kWmHotKey).U64(hotKey->id).U64((uint64_t(vk) << 16) | (modifiers & 0xFFFF));
             deliver.Bytes(nullptr, 0).U64(0);
-            return Send(hotKey->fd, deliver);
+            return Send(holder->owner, deliver);
         }
         // Talk and End that no program holds are the phone's own keys.
         if (vk == PhoneApp::kTalkKey || vk == PhoneApp::kEndKey) {
-            if (!up) phone_.Key(vk, foreground_);
+            if (!up) phone_.Key(vk, desktop_.Foreground());
             FollowPhone();
             return true;
         }
-        TopLevel* front = Find(foreground_);
+        const TopLevel* front = Find(desktop_.Foreground());
         if (!front) return false;
-        if (front->fd == kPhoneFd) {  // the phone's keypad takes it
-            phone_.Typed(front->hwnd, vk, up);
+        if (front->owner == kPhoneFd) {  // the phone's keypad takes it
+            phone_.Typed(front->handle, vk, up);
             FollowPhone();
             return true;
         }
         Writer deliver(Kind::DeliverKey, 0);
-        deliver.U64(front->hwnd).U32(vk).U32(up).U32(synthesized);
-        return Send(front->fd, deliver);
+        deliver.U64(front->handle).U32(vk).U32(up).U32(synthesized);
+        return Send(front->owner, deliver);
     }
 
     // The pen goes to the capture window, else to the topmost shown window under it. A pen put
@@ -970,36 +928,31 @@ private:
     // closes it).
     bool RoutePen(uint32_t message, int32_t x, int32_t y) {
         constexpr uint32_t kPenDown = 0x0201;
-        TopLevel* under = nullptr;
-        for (auto& w : windows_) {
+        const TopLevel* under = nullptr;
+        for (const auto& w : desktop_.Windows()) {
             if (w.visible && x >= w.rect[0] && x < w.rect[2] && y >= w.rect[1] && y < w.rect[3]) {
                 under = &w;
                 break;
             }
         }
-        TopLevel* holder = capture_ ? Find(capture_) : nullptr;
-        if (holder && message == kPenDown && under && under->fd != holder->fd) {
+        const TopLevel* holder = desktop_.Capture() ? Find(desktop_.Capture()) : nullptr;
+        if (holder && message == kPenDown && under && under->owner != holder->owner) {
             Writer lost(Kind::DeliverCaptureLost, 0);
-            lost.U64(holder->hwnd).U64(under->hwnd);
-            Send(holder->fd, lost);
-            capture_ = 0;
+            lost.U64(holder->handle).U64(under->handle);
+            Send(holder->owner, lost);
+            desktop_.SetCapture(0);
             holder = nullptr;
         }
-        TopLevel* target = holder ? holder : under;
+        const TopLevel* target = holder ? holder : under;
         if (!target) return false;
-        if (target->fd == kPhoneFd) {
-            phone_.Pen(target->hwnd, message, x - target->rect[0], y - target->rect[1]);
+        if (target->owner == kPhoneFd) {
+            phone_.Pen(target->handle, message, x - target->rect[0], y - target->rect[1]);
             FollowPhone();
             return true;
         }
         Writer deliver(Kind::DeliverPen, 0);
-        deliver.U64(target->hwnd).U32(message).U32(uint32_t(x)).U32(uint32_t(y));
-        return Send(target->fd, deliver);
-    }
-
-    // False when another window holds the key, or this window holds another key under the id.
-    bool RegisterHotKey(const HotKeyEntry& hotKey) {
-        return RegisterInHotKeyTable(hotKeys_, hotKey, &HotKeyEntry::hwnd);
+        deliver.U64(target->handle).U32(message).U32(uint32_t(x)).U32(uint32_t(y));
+        return Send(target->owner, deliver);
     }
 
     const Program& ProgramOf(int fd) {
@@ -1012,22 +965,24 @@ private:
     void AddPhoneWindows() {
         for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
             TopLevel t;
-            t.hwnd = w->hwnd;
-            t.fd = kPhoneFd;
+            t.handle = w->hwnd;
+            t.owner = kPhoneFd;
             t.className = w->className;
             t.title = w->title;
             t.rect[0] = w->rect.left;
             t.rect[1] = w->rect.top;
             t.rect[2] = w->rect.right;
             t.rect[3] = w->rect.bottom;
-            windows_.push_back(t);
+            // Below what is there, in the phone's order.
+            desktop_.Add(std::move(t));
+            desktop_.Lower(w->hwnd);
         }
         DrawPhone();
     }
 
     void ShowPhoneWindows() {
         for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
-            if (TopLevel* t = Find(w->hwnd)) t->visible = w->visible;
+            desktop_.Show(w->hwnd, w->visible);
         }
     }
 
@@ -1038,7 +993,7 @@ private:
         ShowPhoneWindows();
         if (front) PhoneToFront(front);
         for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
-            if (!w->visible && foreground_ == w->hwnd) FrontToNext();
+            if (!w->visible && desktop_.Foreground() == w->hwnd) FrontToNext();
         }
         DrawPhone();
     }
@@ -1060,7 +1015,7 @@ private:
     // the bottom when nothing else is open (the task bar never). While a call is up that is the
     // phone's own window, shown again if a program had put it away.
     void FrontToNext(uint64_t leaving = 0) {
-        foreground_ = 0;
+        desktop_.SetForeground(0);
         if (phone_.CallUp()) {
             uint64_t main = phone_.MainWindow().hwnd;
             if (!phone_.MainWindow().visible) {
@@ -1072,12 +1027,12 @@ private:
             DrawPhone();
             return;
         }
-        for (const auto& w : windows_) {
-            if (!w.visible || w.hwnd == leaving || w.fd == kPhoneFd || SameTextNoCase(w.className, kTaskBarClass))
+        for (const auto& w : desktop_.Windows()) {
+            if (!w.visible || w.handle == leaving || w.owner == kPhoneFd || SameTextNoCase(w.className, kTaskBarClass))
                 continue;
             Writer deliver(Kind::DeliverActivate, 0);
-            deliver.U64(w.hwnd).U32(0);
-            Send(w.fd, deliver);
+            deliver.U64(w.handle).U32(0);
+            Send(w.owner, deliver);
             return;
         }
     }
@@ -1085,60 +1040,30 @@ private:
     // One of the phone's windows goes on top of its band and takes the foreground; the program
     // that loses the foreground hears it.
     void PhoneToFront(uint64_t hwnd) {
-        if (auto t = Take(hwnd)) windows_.insert(windows_.begin() + BandStart(t->topmost), *t);
-        uint64_t previous = foreground_;
-        foreground_ = hwnd;
-        TopLevel* loser = previous != hwnd ? Find(previous) : nullptr;
-        if (loser && loser->fd != kPhoneFd) {
+        desktop_.Raise(hwnd);
+        uint64_t previous = desktop_.SetForeground(hwnd);
+        const TopLevel* loser = previous != hwnd ? Find(previous) : nullptr;
+        if (loser && loser->owner != kPhoneFd) {
             Writer deliver(Kind::DeliverDeactivate, 0);
             deliver.U64(previous).U64(hwnd);
-            Send(loser->fd, deliver);
+            Send(loser->owner, deliver);
         }
     }
 
-    TopLevel* Find(uint64_t hwnd) {
-        for (auto& w : windows_)
-            if (w.hwnd == hwnd) return &w;
-        return nullptr;
+    const TopLevel* Find(uint64_t hwnd) const { return desktop_.Find(hwnd); }
+    // The device's own rule on top of the desktop's: a program changes only its own windows.
+    bool Owns(int fd, uint64_t hwnd) const {
+        const TopLevel* t = Find(hwnd);
+        return t && t->owner == fd;
     }
-    bool Owns(int fd, uint64_t hwnd) {
-        auto* t = Find(hwnd);
-        return t && t->fd == fd;
-    }
-    std::optional<TopLevel> Take(uint64_t hwnd) {
-        auto it = std::find_if(windows_.begin(), windows_.end(), [&](const TopLevel& w) { return w.hwnd == hwnd; });
-        if (it == windows_.end()) return std::nullopt;
-        TopLevel t = *it;
-        windows_.erase(it);
-        return t;
-    }
-    void Remove(uint64_t hwnd) {
-        Take(hwnd);
-        if (foreground_ == hwnd) foreground_ = 0;
-        if (capture_ == hwnd) capture_ = 0;
-        fullScreen_.erase(hwnd);
-        // A hot key is freed when its window goes, however it goes.
-        std::erase_if(hotKeys_, [&](const HotKeyEntry& k) { return k.hwnd == hwnd; });
-    }
-    size_t BandStart(bool topmost) const {
-        if (topmost) return 0;
-        size_t i = 0;
-        while (i < windows_.size() && windows_[i].topmost) ++i;
-        return i;
-    }
-    size_t BandEnd(bool topmost) const { return topmost ? BandStart(false) : windows_.size(); }
 
     int listen_;
     PhoneApp phone_;
     bool stopping_ = false;
     std::vector<uint8_t> buffer_;
     std::map<int, Program> programs_;
-    std::vector<TopLevel> windows_;  // topmost first
-    uint64_t foreground_ = 0;
-    uint64_t capture_ = 0;
-    std::map<uint64_t, uint32_t> fullScreen_;
+    DesktopState desktop_;
     std::map<uint32_t, PendingSend> pending_;
-    std::vector<HotKeyEntry> hotKeys_;
     std::map<uint32_t, SyncWait> syncs_;
     uint32_t nextSeq_ = 0;
     ScreenComposer screen_;
