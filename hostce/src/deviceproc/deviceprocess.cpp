@@ -2,6 +2,7 @@
 // request is answered at once; a send between programs is passed to the window's program and its
 // result passed back when that program has handled it, so the loop never waits on a program.
 #include <hostce/deviceprocess.h>
+#include <hostce/win.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -921,7 +922,6 @@ private:
     // down on another program's window takes the capture away first (as a tap outside a menu
     // closes it).
     bool RoutePen(uint32_t message, int32_t x, int32_t y) {
-        constexpr uint32_t kPenDown = 0x0201;
         const TopLevel* under = nullptr;
         for (const auto& w : desktop_.Windows()) {
             if (w.visible && x >= w.rect[0] && x < w.rect[2] && y >= w.rect[1] && y < w.rect[3]) {
@@ -930,7 +930,7 @@ private:
             }
         }
         const TopLevel* holder = desktop_.Capture() ? Find(desktop_.Capture()) : nullptr;
-        if (holder && message == kPenDown && under && under->owner != holder->owner) {
+        if (holder && message == WM_LBUTTONDOWN && under && under->owner != holder->owner) {
             Writer lost(Kind::DeliverCaptureLost, 0);
             lost.U64(holder->handle).U64(under->handle);
             Send(holder->owner, lost);
