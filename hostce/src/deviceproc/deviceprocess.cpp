@@ -293,364 +293,423 @@ private:
         Reader in(buffer_.data(), buffer_.size());
         if (!in.ok()) return false;
         Writer reply(Kind::Reply, in.seq());
-        switch (in.kind()) {
-            case Kind::Hello: {
-                in.U32();  // the pid the program states; the socket's own word is kept
-                Program& program = programs_[fd];
-                program.name = in.Utf8();
-                Log("program " + program.name + " (" + std::to_string(program.pid) + ") connected");
-                break;
-            }
-            case Kind::AddWindow: {
-                TopLevel t;
-                t.handle = in.U64();
-                t.owner = fd;
-                t.threadId = in.U32();
-                t.className = in.Text();
-                t.title = in.Text();
-                t.topmost = in.U32() != 0;
-                if (!in.ok()) return false;
-                if (!MayAdd(fd, t.handle)) {
-                    Log("program " + Named(ProgramOf(fd)) + " may not add window " + HandleText(t.handle));
-                    break;
-                }
-                desktop_.Add(std::move(t));
-                break;
-            }
-            case Kind::RemoveWindow: {
-                uint64_t hwnd = in.U64();
-                if (Owns(fd, hwnd)) {
-                    bool front = desktop_.Foreground() == hwnd || !desktop_.Foreground();
-                    desktop_.Remove(hwnd);
-                    if (front) FrontToNext();
-                }
-                break;
-            }
-            case Kind::Placed: {
-                uint64_t hwnd = in.U64();
-                int32_t rect[4];
-                for (int32_t& side : rect) side = int32_t(in.U32());
-                bool visible = in.U32() != 0;
-                if (in.ok() && Owns(fd, hwnd)) desktop_.Place(hwnd, rect, visible);
-                break;
-            }
-            case Kind::SetTitle: {
-                uint64_t hwnd = in.U64();
-                std::u16string title = in.Text();
-                if (Owns(fd, hwnd)) desktop_.SetTitle(hwnd, title);
-                break;
-            }
-            case Kind::Raise:
-            case Kind::Lower: {
-                uint64_t hwnd = in.U64();
-                if (!Owns(fd, hwnd)) break;
-                if (in.kind() == Kind::Raise)
-                    desktop_.Raise(hwnd);
-                else
-                    desktop_.Lower(hwnd);
-                break;
-            }
-            case Kind::PlaceBelow: {
-                uint64_t hwnd = in.U64(), above = in.U64();
-                if (Owns(fd, hwnd)) desktop_.PlaceBelow(hwnd, above);
-                break;
-            }
-            case Kind::SetTopmost: {
-                uint64_t hwnd = in.U64();
-                bool topmost = in.U32() != 0;
-                if (Owns(fd, hwnd)) desktop_.SetTopmost(hwnd, topmost);
-                break;
-            }
-            case Kind::IsTopmost: {
-                auto* t = Find(in.U64());
-                reply.U32(t && t->topmost ? 1 : 0);
-                break;
-            }
-            case Kind::ZOrder:
-                reply.U32(uint32_t(desktop_.Windows().size()));
-                for (const auto& w : desktop_.Windows()) reply.U64(w.handle);
-                break;
-            case Kind::Find: {
-                bool hasClass = in.U32() != 0;
-                std::u16string cls = in.Text();
-                bool hasTitle = in.U32() != 0;
-                std::u16string title = in.Text();
-                reply.U64(desktop_.Find(hasClass ? &cls : nullptr, hasTitle ? &title : nullptr));
-                break;
-            }
-            case Kind::Describe: {
-                auto* t = Find(in.U64());
-                reply.U32(t ? 1 : 0);
-                if (t) {
-                    reply.U32(uint32_t(ProgramOf(t->owner).pid)).U32(t->threadId).Text(t->className).Text(t->title);
-                    reply.U32(t->topmost ? 1 : 0);
-                }
-                break;
-            }
-            case Kind::Foreground:
-                reply.U64(desktop_.Foreground());
-                break;
-            case Kind::SetForeground: {
-                // A program puts its own windows in front, or gives up the front it holds; another
-                // program's window comes to the front through Activate.
-                uint64_t previous = desktop_.Foreground();
-                uint64_t asked = in.U64();
-                reply.U64(previous);
-                if (asked ? !Owns(fd, asked) : !Owns(fd, previous)) break;
-                desktop_.SetForeground(asked);
-                // Given up with no window of its own to take it: the front goes on to the next.
-                if (!asked) {
-                    FrontToNext(previous);
-                    break;
-                }
-                // The program that loses the foreground to another program hears it from here;
-                // within one program the window manager tells its own windows.
-                const TopLevel* loser = previous != asked ? Find(previous) : nullptr;
-                if (loser && loser->owner != fd) {
-                    Writer deliver(Kind::DeliverDeactivate, 0);
-                    deliver.U64(previous).U64(asked);
-                    Send(loser->owner, deliver);
-                }
-                break;
-            }
-            // The front passes between one program's windows only while it is still theirs: a
-            // window the user tapped in another program meanwhile keeps it.
-            case Kind::PassForeground: {
-                uint64_t from = in.U64(), to = in.U64();
-                bool passed = in.ok() && from && Owns(fd, from) && Owns(fd, to) && desktop_.PassForeground(from, to);
-                reply.U32(passed ? 1 : 0);
-                break;
-            }
-            // One registration per key on the phone, whichever program holds it. A key belongs to a
-            // window of the program, and goes with the window: the window's owner is the key's.
-            case Kind::RegisterHotKey: {
-                DesktopState::HotKey k{in.U64(), in.U32(), in.U32(), in.U32()};
-                reply.U32(Owns(fd, k.window) && desktop_.RegisterHotKey(k) ? 1 : 0);
-                break;
-            }
-            case Kind::UnregisterHotKey: {
-                uint64_t hwnd = in.U64();
-                uint32_t id = in.U32();
-                reply.U32(Owns(fd, hwnd) && desktop_.UnregisterHotKey(hwnd, id) ? 1 : 0);
-                break;
-            }
-            case Kind::UnregisterHotKeys: {
-                uint64_t hwnd = in.U64();
-                if (Owns(fd, hwnd)) desktop_.UnregisterHotKeys(hwnd);
-                break;
-            }
-            case Kind::FindHotKey: {
-                const DesktopState::HotKey* k = desktop_.FindHotKey(in.U32());
-                reply.U32(k != nullptr);
-                if (k) reply.U64(k->window).U32(k->id).U32(k->modifiers).U32(k->virtualKey);
-                break;
-            }
-            case Kind::Key: {
-                uint32_t vk = in.U32() & 0xFF;
-                bool up = in.U32() != 0, synthesized = in.U32() != 0;
-                if (!in.ok()) return false;
-                // Answered once the key has been through every program's hooks.
-                hooks_.Press(PhoneKey{fd, vk, up, synthesized, fd, in.seq()});
+        auto handler = kHandlers.find(in.kind());
+        if (handler == kHandlers.end()) return false;
+        switch ((this->*handler->second)(fd, in, reply, passed)) {
+            case Outcome::Done:
                 return true;
-            }
-            case Kind::AddHook:
-            case Kind::RemoveHook: {
-                uint64_t hook = in.U64();
-                if (!in.ok()) return false;
-                if (in.kind() == Kind::AddHook)
-                    hooks_.Add(fd, hook);
-                else
-                    hooks_.Remove(fd, hook);
-                break;
-            }
-            case Kind::HookDone: {
-                uint32_t deviceSeq = in.U32();
-                uint64_t result = in.U64();
-                if (!in.ok()) return false;
-                hooks_.Answered(fd, deviceSeq, result);
-                return true;
-            }
-            case Kind::Pen: {
-                uint32_t message = in.U32();
-                int32_t x = int32_t(in.U32()), y = int32_t(in.U32());
-                if (!in.ok()) return false;
-                reply.U64(RoutePen(message, x, y) ? 1 : 0);
-                break;
-            }
-            case Kind::Sync: {
-                // Every program on the phone is asked; the answer waits for the last of them.
-                uint32_t waitMs = in.U32();
-                if (!in.ok()) return false;
-                uint32_t syncId = ++nextSeq_;
-                SyncWait wait{
-                    fd, in.seq(), {}, true, std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs)};
-                for (const auto& w : desktop_.Windows())
-                    if (w.owner != kPhoneFd) wait.waiting.insert(w.owner);
-                for (int programFd : wait.waiting) Send(programFd, Writer(Kind::QueryIdle, syncId));
-                if (wait.waiting.empty()) {  // nothing on the phone: idle at once, unless a key is on its way
-                    reply.U64(hooks_.Busy() ? 0 : 1).U32(0);
-                    break;
-                }
-                syncs_[syncId] = wait;
-                return true;
-            }
-            case Kind::IdleReply: {
-                bool idle = in.U32() != 0;
-                if (!in.ok()) return false;
-                Answered(in.seq(), fd, idle);
-                return true;
-            }
-            case Kind::Activate: {
-                uint64_t hwnd = in.U64();
-                uint32_t popup = in.U32();
-                const TopLevel* target = Find(hwnd);
-                bool delivered = false;
-                if (target && target->owner == kPhoneFd) {
-                    delivered = target->visible;
-                    if (delivered) PhoneToFront(hwnd);
-                    DrawPhone();
-                } else if (target) {
-                    Writer deliver(Kind::DeliverActivate, 0);
-                    deliver.U64(hwnd).U32(popup);
-                    delivered = Send(target->owner, deliver);
-                }
-                reply.U64(delivered ? 1 : 0);
-                break;
-            }
-            case Kind::Capture:
-                reply.U64(desktop_.Capture());
-                break;
-            case Kind::SetCapture: {
-                uint64_t asked = in.U64();
-                if (asked ? Owns(fd, asked) : Owns(fd, desktop_.Capture())) desktop_.SetCapture(asked);
-                break;
-            }
-            case Kind::SetFullScreen: {
-                uint64_t hwnd = in.U64();
-                uint32_t state = in.U32();
-                if (Owns(fd, hwnd)) desktop_.SetFullScreen(hwnd, state);
-                break;
-            }
-            case Kind::FullScreenState:
-                reply.U32(desktop_.FullScreenState(in.U64()));
-                break;
-            case Kind::Post:
-            case Kind::Send:
-                return Forward(fd, in);
-            case Kind::SendDone: {
-                uint32_t deviceSeq = in.U32();
-                uint64_t result = in.U64();
-                std::vector<uint8_t> text = in.Bytes();  // WM_GETTEXT's answer
-                if (!in.ok()) return false;
-                auto it = pending_.find(deviceSeq);
-                if (it == pending_.end() || it->second.targetFd != fd) return true;
-                PendingSend p = it->second;
-                pending_.erase(it);
-                Writer done(Kind::Reply, p.originSeq);
-                done.U64(result).Bytes(text.data(), text.size());
-                Send(p.originFd, done);
-                return true;
-            }
-            case Kind::Windows:
-                reply.U32(uint32_t(desktop_.Windows().size()));
-                for (const auto& w : desktop_.Windows()) {
-                    const Program& owner = ProgramOf(w.owner);
-                    reply.U64(w.handle).U32(uint32_t(owner.pid)).Utf8(owner.name).Text(w.className).Text(w.title);
-                    reply.U32(w.topmost ? 1 : 0).U32(w.handle == desktop_.Foreground() ? 1 : 0).U32(w.visible ? 1 : 0);
-                    for (int32_t side : w.rect) reply.U32(uint32_t(side));
-                }
-                reply.U32(uint32_t(programs_.size()));
-                for (const auto& [programFd, program] : programs_) reply.U32(uint32_t(program.pid)).Utf8(program.name);
-                break;
-            case Kind::Stop:
-                stopping_ = true;
-                break;
-            case Kind::Phone: {
-                uint32_t step = in.U32();
-                std::u16string number = in.Text(), name = in.Text();
-                uint32_t lateOidMs = in.U32(), callId = in.U32();
-                if (!in.ok()) return false;
-                reply.U32(uint32_t(phone_.Step(step, number, name, lateOidMs, callId)));
-                FollowPhone();
-                break;
-            }
-            case Kind::ShowOther: {
-                uint64_t hwnd = in.U64();
-                uint32_t command = in.U32();
-                bool was = false;
-                constexpr uint32_t kSwHide = 0;
-                if (in.ok() && phone_.Show(hwnd, command != kSwHide, was)) {
-                    ShowPhoneWindows();
-                    if (command == kSwHide && desktop_.Foreground() == hwnd) FrontToNext();
-                    DrawPhone();
-                }
-                reply.U32(was ? 1 : 0);
-                break;
-            }
-            case Kind::Surface: {
-                uint64_t hwnd = in.U64();
-                uint32_t width = in.U32(), height = in.U32(), stride = in.U32();
-                bool fresh = in.U32() != 0;
-                bool taken = in.ok() && Owns(fd, hwnd) &&
-                             screen_.Attach(hwnd, passed, int(width), int(height), int(stride), fresh);
-                reply.U32(taken ? 1 : 0);
-                break;
-            }
-            case Kind::Damage: {
-                uint64_t hwnd = in.U64();
-                RECT drawn;
-                drawn.left = LONG(int32_t(in.U32()));
-                drawn.top = LONG(int32_t(in.U32()));
-                drawn.right = LONG(int32_t(in.U32()));
-                drawn.bottom = LONG(int32_t(in.U32()));
-                if (in.ok() && Owns(fd, hwnd)) screen_.Damaged(hwnd, drawn);
-                return in.ok();
-            }
-            case Kind::PlaySound: {
-                std::u16string category = in.Text(), sound = in.Text(), script = in.Text();
-                if (!in.ok()) return false;
-                if (sound_) sound_->Play(category, sound, script);
-                return true;
-            }
-            case Kind::StopSound: {
-                std::u16string category = in.Text();
-                if (!in.ok()) return false;
-                if (sound_) sound_->Stop(category);
-                return true;
-            }
-            case Kind::ResizeScreen: {
-                int width = int(in.U32()), height = int(in.U32());
-                if (!in.ok()) return false;
-                reply.U32(Turn(width, height, fd) ? 1 : 0);
-                break;
-            }
-            case Kind::CloseProgram: {
-                int pid = int(in.U32());
-                if (!in.ok()) return false;
-                uint32_t sent = 0;
-                for (const auto& w : desktop_.Windows()) {
-                    if (w.owner == kPhoneFd || ProgramOf(w.owner).pid != pid) continue;
-                    Writer deliver(Kind::DeliverPost, 0);
-                    deliver.U64(w.handle).U32(kWmClose).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
-                    if (Send(w.owner, deliver)) ++sent;
-                }
-                reply.U32(sent);
-                break;
-            }
-            case Kind::ScreenPixels: {
-                if (!screen_.Ready()) break;
-                const Surface& pixels = screen_.Screen();
-                reply.U32(uint32_t(pixels.width)).U32(uint32_t(pixels.height)).U32(uint32_t(pixels.stride));
-                reply.U32(uint32_t(pixels.bpp));
-                return Send(fd, reply, screen_.ScreenFd());
-            }
-            default:
+            case Outcome::Bad:
                 return false;
+            case Outcome::Answer:
+                break;
         }
         if (!in.ok()) return false;
         FollowScreen(in.kind());
         Send(fd, reply);
         return true;
+    }
+
+    // What a frame's handler leaves to do: send the reply it wrote, nothing (the answer comes
+    // later, or the kind has none), or drop the connection that spoke nonsense.
+    enum class Outcome { Answer, Done, Bad };
+    using Handler = Outcome (DeviceServer::*)(int fd, Reader& in, Writer& reply, int passed);
+    static const std::map<Kind, Handler> kHandlers;
+
+    Outcome OnHello(int fd, Reader& in, Writer& reply, int passed) {
+        in.U32();  // the pid the program states; the socket's own word is kept
+        Program& program = programs_[fd];
+        program.name = in.Utf8();
+        Log("program " + program.name + " (" + std::to_string(program.pid) + ") connected");
+        return Outcome::Answer;
+    }
+
+    Outcome OnAddWindow(int fd, Reader& in, Writer& reply, int passed) {
+        TopLevel t;
+        t.handle = in.U64();
+        t.owner = fd;
+        t.threadId = in.U32();
+        t.className = in.Text();
+        t.title = in.Text();
+        t.topmost = in.U32() != 0;
+        if (!in.ok()) return Outcome::Bad;
+        if (!MayAdd(fd, t.handle)) {
+            Log("program " + Named(ProgramOf(fd)) + " may not add window " + HandleText(t.handle));
+            return Outcome::Answer;
+        }
+        desktop_.Add(std::move(t));
+        return Outcome::Answer;
+    }
+
+    Outcome OnRemoveWindow(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        if (Owns(fd, hwnd)) {
+            bool front = desktop_.Foreground() == hwnd || !desktop_.Foreground();
+            desktop_.Remove(hwnd);
+            if (front) FrontToNext();
+        }
+        return Outcome::Answer;
+    }
+
+    Outcome OnPlaced(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        int32_t rect[4];
+        for (int32_t& side : rect) side = int32_t(in.U32());
+        bool visible = in.U32() != 0;
+        if (in.ok() && Owns(fd, hwnd)) desktop_.Place(hwnd, rect, visible);
+        return Outcome::Answer;
+    }
+
+    Outcome OnSetTitle(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        std::u16string title = in.Text();
+        if (Owns(fd, hwnd)) desktop_.SetTitle(hwnd, title);
+        return Outcome::Answer;
+    }
+
+    Outcome OnRaiseOrLower(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        if (!Owns(fd, hwnd)) return Outcome::Answer;
+        if (in.kind() == Kind::Raise)
+            desktop_.Raise(hwnd);
+        else
+            desktop_.Lower(hwnd);
+        return Outcome::Answer;
+    }
+
+    Outcome OnPlaceBelow(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64(), above = in.U64();
+        if (Owns(fd, hwnd)) desktop_.PlaceBelow(hwnd, above);
+        return Outcome::Answer;
+    }
+
+    Outcome OnSetTopmost(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        bool topmost = in.U32() != 0;
+        if (Owns(fd, hwnd)) desktop_.SetTopmost(hwnd, topmost);
+        return Outcome::Answer;
+    }
+
+    Outcome OnIsTopmost(int fd, Reader& in, Writer& reply, int passed) {
+        auto* t = Find(in.U64());
+        reply.U32(t && t->topmost ? 1 : 0);
+        return Outcome::Answer;
+    }
+
+    Outcome OnZOrder(int fd, Reader& in, Writer& reply, int passed) {
+        reply.U32(uint32_t(desktop_.Windows().size()));
+        for (const auto& w : desktop_.Windows()) reply.U64(w.handle);
+        return Outcome::Answer;
+    }
+
+    Outcome OnFind(int fd, Reader& in, Writer& reply, int passed) {
+        bool hasClass = in.U32() != 0;
+        std::u16string cls = in.Text();
+        bool hasTitle = in.U32() != 0;
+        std::u16string title = in.Text();
+        reply.U64(desktop_.Find(hasClass ? &cls : nullptr, hasTitle ? &title : nullptr));
+        return Outcome::Answer;
+    }
+
+    Outcome OnDescribe(int fd, Reader& in, Writer& reply, int passed) {
+        auto* t = Find(in.U64());
+        reply.U32(t ? 1 : 0);
+        if (t) {
+            reply.U32(uint32_t(ProgramOf(t->owner).pid)).U32(t->threadId).Text(t->className).Text(t->title);
+            reply.U32(t->topmost ? 1 : 0);
+        }
+        return Outcome::Answer;
+    }
+
+    Outcome OnForeground(int fd, Reader& in, Writer& reply, int passed) {
+        reply.U64(desktop_.Foreground());
+        return Outcome::Answer;
+    }
+
+    Outcome OnSetForeground(int fd, Reader& in, Writer& reply, int passed) {
+        // A program puts its own windows in front, or gives up the front it holds; another
+        // program's window comes to the front through Activate.
+        uint64_t previous = desktop_.Foreground();
+        uint64_t asked = in.U64();
+        reply.U64(previous);
+        if (asked ? !Owns(fd, asked) : !Owns(fd, previous)) return Outcome::Answer;
+        desktop_.SetForeground(asked);
+        // Given up with no window of its own to take it: the front goes on to the next.
+        if (!asked) {
+            FrontToNext(previous);
+            return Outcome::Answer;
+        }
+        // The program that loses the foreground to another program hears it from here;
+        // within one program the window manager tells its own windows.
+        const TopLevel* loser = previous != asked ? Find(previous) : nullptr;
+        if (loser && loser->owner != fd) {
+            Writer deliver(Kind::DeliverDeactivate, 0);
+            deliver.U64(previous).U64(asked);
+            Send(loser->owner, deliver);
+        }
+        return Outcome::Answer;
+    }
+
+    // The front passes between one program's windows only while it is still theirs: a
+    // window the user tapped in another program meanwhile keeps it.
+    Outcome OnPassForeground(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t from = in.U64(), to = in.U64();
+        bool handed = in.ok() && from && Owns(fd, from) && Owns(fd, to) && desktop_.PassForeground(from, to);
+        reply.U32(handed ? 1 : 0);
+        return Outcome::Answer;
+    }
+
+    // One registration per key on the phone, whichever program holds it. A key belongs to a
+    // window of the program, and goes with the window: the window's owner is the key's.
+    Outcome OnRegisterHotKey(int fd, Reader& in, Writer& reply, int passed) {
+        DesktopState::HotKey k{in.U64(), in.U32(), in.U32(), in.U32()};
+        reply.U32(Owns(fd, k.window) && desktop_.RegisterHotKey(k) ? 1 : 0);
+        return Outcome::Answer;
+    }
+
+    Outcome OnUnregisterHotKey(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        uint32_t id = in.U32();
+        reply.U32(Owns(fd, hwnd) && desktop_.UnregisterHotKey(hwnd, id) ? 1 : 0);
+        return Outcome::Answer;
+    }
+
+    Outcome OnUnregisterHotKeys(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        if (Owns(fd, hwnd)) desktop_.UnregisterHotKeys(hwnd);
+        return Outcome::Answer;
+    }
+
+    Outcome OnFindHotKey(int fd, Reader& in, Writer& reply, int passed) {
+        const DesktopState::HotKey* k = desktop_.FindHotKey(in.U32());
+        reply.U32(k != nullptr);
+        if (k) reply.U64(k->window).U32(k->id).U32(k->modifiers).U32(k->virtualKey);
+        return Outcome::Answer;
+    }
+
+    Outcome OnKey(int fd, Reader& in, Writer& reply, int passed) {
+        uint32_t vk = in.U32() & 0xFF;
+        bool up = in.U32() != 0, synthesized = in.U32() != 0;
+        if (!in.ok()) return Outcome::Bad;
+        // Answered once the key has been through every program's hooks.
+        hooks_.Press(PhoneKey{fd, vk, up, synthesized, fd, in.seq()});
+        return Outcome::Done;
+    }
+
+    Outcome OnAddOrRemoveHook(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hook = in.U64();
+        if (!in.ok()) return Outcome::Bad;
+        if (in.kind() == Kind::AddHook)
+            hooks_.Add(fd, hook);
+        else
+            hooks_.Remove(fd, hook);
+        return Outcome::Answer;
+    }
+
+    Outcome OnHookDone(int fd, Reader& in, Writer& reply, int passed) {
+        uint32_t deviceSeq = in.U32();
+        uint64_t result = in.U64();
+        if (!in.ok()) return Outcome::Bad;
+        hooks_.Answered(fd, deviceSeq, result);
+        return Outcome::Done;
+    }
+
+    Outcome OnPen(int fd, Reader& in, Writer& reply, int passed) {
+        uint32_t message = in.U32();
+        int32_t x = int32_t(in.U32()), y = int32_t(in.U32());
+        if (!in.ok()) return Outcome::Bad;
+        reply.U64(RoutePen(message, x, y) ? 1 : 0);
+        return Outcome::Answer;
+    }
+
+    Outcome OnSync(int fd, Reader& in, Writer& reply, int passed) {
+        // Every program on the phone is asked; the answer waits for the last of them.
+        uint32_t waitMs = in.U32();
+        if (!in.ok()) return Outcome::Bad;
+        uint32_t syncId = ++nextSeq_;
+        SyncWait wait{
+            fd, in.seq(), {}, true, std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs)};
+        for (const auto& w : desktop_.Windows())
+            if (w.owner != kPhoneFd) wait.waiting.insert(w.owner);
+        for (int programFd : wait.waiting) Send(programFd, Writer(Kind::QueryIdle, syncId));
+        if (wait.waiting.empty()) {  // nothing on the phone: idle at once, unless a key is on its way
+            reply.U64(hooks_.Busy() ? 0 : 1).U32(0);
+            return Outcome::Answer;
+        }
+        syncs_[syncId] = wait;
+        return Outcome::Done;
+    }
+
+    Outcome OnIdleReply(int fd, Reader& in, Writer& reply, int passed) {
+        bool idle = in.U32() != 0;
+        if (!in.ok()) return Outcome::Bad;
+        Answered(in.seq(), fd, idle);
+        return Outcome::Done;
+    }
+
+    Outcome OnActivate(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        uint32_t popup = in.U32();
+        const TopLevel* target = Find(hwnd);
+        bool delivered = false;
+        if (target && target->owner == kPhoneFd) {
+            delivered = target->visible;
+            if (delivered) PhoneToFront(hwnd);
+            DrawPhone();
+        } else if (target) {
+            Writer deliver(Kind::DeliverActivate, 0);
+            deliver.U64(hwnd).U32(popup);
+            delivered = Send(target->owner, deliver);
+        }
+        reply.U64(delivered ? 1 : 0);
+        return Outcome::Answer;
+    }
+
+    Outcome OnCapture(int fd, Reader& in, Writer& reply, int passed) {
+        reply.U64(desktop_.Capture());
+        return Outcome::Answer;
+    }
+
+    Outcome OnSetCapture(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t asked = in.U64();
+        if (asked ? Owns(fd, asked) : Owns(fd, desktop_.Capture())) desktop_.SetCapture(asked);
+        return Outcome::Answer;
+    }
+
+    Outcome OnSetFullScreen(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        uint32_t state = in.U32();
+        if (Owns(fd, hwnd)) desktop_.SetFullScreen(hwnd, state);
+        return Outcome::Answer;
+    }
+
+    Outcome OnFullScreenState(int fd, Reader& in, Writer& reply, int passed) {
+        reply.U32(desktop_.FullScreenState(in.U64()));
+        return Outcome::Answer;
+    }
+
+    Outcome OnPostOrSend(int fd, Reader& in, Writer& reply, int passed) {
+        return Forward(fd, in) ? Outcome::Done : Outcome::Bad;
+    }
+
+    Outcome OnSendDone(int fd, Reader& in, Writer& reply, int passed) {
+        uint32_t deviceSeq = in.U32();
+        uint64_t result = in.U64();
+        std::vector<uint8_t> text = in.Bytes();  // WM_GETTEXT's answer
+        if (!in.ok()) return Outcome::Bad;
+        auto it = pending_.find(deviceSeq);
+        if (it == pending_.end() || it->second.targetFd != fd) return Outcome::Done;
+        PendingSend p = it->second;
+        pending_.erase(it);
+        Writer done(Kind::Reply, p.originSeq);
+        done.U64(result).Bytes(text.data(), text.size());
+        Send(p.originFd, done);
+        return Outcome::Done;
+    }
+
+    Outcome OnWindows(int fd, Reader& in, Writer& reply, int passed) {
+        reply.U32(uint32_t(desktop_.Windows().size()));
+        for (const auto& w : desktop_.Windows()) {
+            const Program& owner = ProgramOf(w.owner);
+            reply.U64(w.handle).U32(uint32_t(owner.pid)).Utf8(owner.name).Text(w.className).Text(w.title);
+            reply.U32(w.topmost ? 1 : 0).U32(w.handle == desktop_.Foreground() ? 1 : 0).U32(w.visible ? 1 : 0);
+            for (int32_t side : w.rect) reply.U32(uint32_t(side));
+        }
+        reply.U32(uint32_t(programs_.size()));
+        for (const auto& [programFd, program] : programs_) reply.U32(uint32_t(program.pid)).Utf8(program.name);
+        return Outcome::Answer;
+    }
+
+    Outcome OnStop(int fd, Reader& in, Writer& reply, int passed) {
+        stopping_ = true;
+        return Outcome::Answer;
+    }
+
+    Outcome OnPhone(int fd, Reader& in, Writer& reply, int passed) {
+        uint32_t step = in.U32();
+        std::u16string number = in.Text(), name = in.Text();
+        uint32_t lateOidMs = in.U32(), callId = in.U32();
+        if (!in.ok()) return Outcome::Bad;
+        reply.U32(uint32_t(phone_.Step(step, number, name, lateOidMs, callId)));
+        FollowPhone();
+        return Outcome::Answer;
+    }
+
+    Outcome OnShowOther(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        uint32_t command = in.U32();
+        bool was = false;
+        constexpr uint32_t kSwHide = 0;
+        if (in.ok() && phone_.Show(hwnd, command != kSwHide, was)) {
+            ShowPhoneWindows();
+            if (command == kSwHide && desktop_.Foreground() == hwnd) FrontToNext();
+            DrawPhone();
+        }
+        reply.U32(was ? 1 : 0);
+        return Outcome::Answer;
+    }
+
+    Outcome OnSurface(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        uint32_t width = in.U32(), height = in.U32(), stride = in.U32();
+        bool fresh = in.U32() != 0;
+        bool taken = in.ok() && Owns(fd, hwnd) &&
+                     screen_.Attach(hwnd, passed, int(width), int(height), int(stride), fresh);
+        reply.U32(taken ? 1 : 0);
+        return Outcome::Answer;
+    }
+
+    Outcome OnDamage(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        RECT drawn;
+        drawn.left = LONG(int32_t(in.U32()));
+        drawn.top = LONG(int32_t(in.U32()));
+        drawn.right = LONG(int32_t(in.U32()));
+        drawn.bottom = LONG(int32_t(in.U32()));
+        if (in.ok() && Owns(fd, hwnd)) screen_.Damaged(hwnd, drawn);
+        return in.ok() ? Outcome::Done : Outcome::Bad;
+    }
+
+    Outcome OnPlaySound(int fd, Reader& in, Writer& reply, int passed) {
+        std::u16string category = in.Text(), sound = in.Text(), script = in.Text();
+        if (!in.ok()) return Outcome::Bad;
+        if (sound_) sound_->Play(category, sound, script);
+        return Outcome::Done;
+    }
+
+    Outcome OnStopSound(int fd, Reader& in, Writer& reply, int passed) {
+        std::u16string category = in.Text();
+        if (!in.ok()) return Outcome::Bad;
+        if (sound_) sound_->Stop(category);
+        return Outcome::Done;
+    }
+
+    Outcome OnResizeScreen(int fd, Reader& in, Writer& reply, int passed) {
+        int width = int(in.U32()), height = int(in.U32());
+        if (!in.ok()) return Outcome::Bad;
+        reply.U32(Turn(width, height, fd) ? 1 : 0);
+        return Outcome::Answer;
+    }
+
+    Outcome OnCloseProgram(int fd, Reader& in, Writer& reply, int passed) {
+        int pid = int(in.U32());
+        if (!in.ok()) return Outcome::Bad;
+        uint32_t sent = 0;
+        for (const auto& w : desktop_.Windows()) {
+            if (w.owner == kPhoneFd || ProgramOf(w.owner).pid != pid) continue;
+            Writer deliver(Kind::DeliverPost, 0);
+            deliver.U64(w.handle).U32(kWmClose).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
+            if (Send(w.owner, deliver)) ++sent;
+        }
+        reply.U32(sent);
+        return Outcome::Answer;
+    }
+
+    Outcome OnScreenPixels(int fd, Reader& in, Writer& reply, int passed) {
+        if (!screen_.Ready()) return Outcome::Answer;
+        const Surface& pixels = screen_.Screen();
+        reply.U32(uint32_t(pixels.width)).U32(uint32_t(pixels.height)).U32(uint32_t(pixels.stride));
+        reply.U32(uint32_t(pixels.bpp));
+        return Send(fd, reply, screen_.ScreenFd()) ? Outcome::Done : Outcome::Bad;
     }
 
     // The user's keys and pen from the viewer enter as the command line's do; the viewer shows
@@ -1070,6 +1129,55 @@ private:
     uint64_t presented_ = ~uint64_t(0);
     uint64_t taskBar_ = 0;
     bool taskBarShows_ = true;
+};
+
+const std::map<Kind, DeviceServer::Handler> DeviceServer::kHandlers{
+    {Kind::Hello, &DeviceServer::OnHello},
+    {Kind::AddWindow, &DeviceServer::OnAddWindow},
+    {Kind::RemoveWindow, &DeviceServer::OnRemoveWindow},
+    {Kind::Placed, &DeviceServer::OnPlaced},
+    {Kind::SetTitle, &DeviceServer::OnSetTitle},
+    {Kind::Raise, &DeviceServer::OnRaiseOrLower},
+    {Kind::Lower, &DeviceServer::OnRaiseOrLower},
+    {Kind::PlaceBelow, &DeviceServer::OnPlaceBelow},
+    {Kind::SetTopmost, &DeviceServer::OnSetTopmost},
+    {Kind::IsTopmost, &DeviceServer::OnIsTopmost},
+    {Kind::ZOrder, &DeviceServer::OnZOrder},
+    {Kind::Find, &DeviceServer::OnFind},
+    {Kind::Describe, &DeviceServer::OnDescribe},
+    {Kind::Foreground, &DeviceServer::OnForeground},
+    {Kind::SetForeground, &DeviceServer::OnSetForeground},
+    {Kind::PassForeground, &DeviceServer::OnPassForeground},
+    {Kind::RegisterHotKey, &DeviceServer::OnRegisterHotKey},
+    {Kind::UnregisterHotKey, &DeviceServer::OnUnregisterHotKey},
+    {Kind::UnregisterHotKeys, &DeviceServer::OnUnregisterHotKeys},
+    {Kind::FindHotKey, &DeviceServer::OnFindHotKey},
+    {Kind::Key, &DeviceServer::OnKey},
+    {Kind::AddHook, &DeviceServer::OnAddOrRemoveHook},
+    {Kind::RemoveHook, &DeviceServer::OnAddOrRemoveHook},
+    {Kind::HookDone, &DeviceServer::OnHookDone},
+    {Kind::Pen, &DeviceServer::OnPen},
+    {Kind::Sync, &DeviceServer::OnSync},
+    {Kind::IdleReply, &DeviceServer::OnIdleReply},
+    {Kind::Activate, &DeviceServer::OnActivate},
+    {Kind::Capture, &DeviceServer::OnCapture},
+    {Kind::SetCapture, &DeviceServer::OnSetCapture},
+    {Kind::SetFullScreen, &DeviceServer::OnSetFullScreen},
+    {Kind::FullScreenState, &DeviceServer::OnFullScreenState},
+    {Kind::Post, &DeviceServer::OnPostOrSend},
+    {Kind::Send, &DeviceServer::OnPostOrSend},
+    {Kind::SendDone, &DeviceServer::OnSendDone},
+    {Kind::Windows, &DeviceServer::OnWindows},
+    {Kind::Stop, &DeviceServer::OnStop},
+    {Kind::Phone, &DeviceServer::OnPhone},
+    {Kind::ShowOther, &DeviceServer::OnShowOther},
+    {Kind::Surface, &DeviceServer::OnSurface},
+    {Kind::Damage, &DeviceServer::OnDamage},
+    {Kind::PlaySound, &DeviceServer::OnPlaySound},
+    {Kind::StopSound, &DeviceServer::OnStopSound},
+    {Kind::ResizeScreen, &DeviceServer::OnResizeScreen},
+    {Kind::CloseProgram, &DeviceServer::OnCloseProgram},
+    {Kind::ScreenPixels, &DeviceServer::OnScreenPixels},
 };
 
 // One line of the device's log (its output, log/device.log when started in the background). A
