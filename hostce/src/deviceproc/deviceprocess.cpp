@@ -31,11 +31,13 @@
 #include "device/devicelog.h"
 #include "deviceproc/deviceviewer.h"
 #include "deviceproc/keyboardhooks.h"
+#include "deviceproc/pendingsends.h"
 #include "deviceproc/phoneapp.h"
 #include "deviceproc/phoneappscreen.h"
 #include "deviceproc/phoneshell.h"
 #include "deviceproc/phonesound.h"
 #include "deviceproc/screencomposer.h"
+#include "deviceproc/syncwaits.h"
 #include "gdi/screenformat.h"
 #include "win/crossprogram.h"
 
@@ -75,22 +77,6 @@ struct Program {
 // A top-level window; its owner is the connection of the program that holds it.
 using TopLevel = DesktopState::Window;
 
-// A sync on its way: who asked, and the programs that have not answered yet.
-struct SyncWait {
-    int askerFd = -1;
-    uint32_t askerSeq = 0;
-    std::set<int> waiting;
-    bool idle = true;
-    std::chrono::steady_clock::time_point deadline;
-};
-
-// A send on its way: who asked, under which sequence, and which program serves it.
-struct PendingSend {
-    int originFd = -1;
-    uint32_t originSeq = 0;
-    int targetFd = -1;
-};
-
 void Log(const std::string& line);
 
 std::string HandleText(uint64_t value) {
@@ -123,14 +109,14 @@ public:
             int timeout = phone_.TimeoutMs();
             if (viewer_ && (timeout < 0 || timeout > kViewerPollMs)) timeout = kViewerPollMs;
             if (int hook = hooks_.TimeoutMs(); hook >= 0 && (timeout < 0 || hook < timeout)) timeout = hook;
-            if (int sync = SyncTimeoutMs(); sync >= 0 && (timeout < 0 || sync < timeout)) timeout = sync;
+            if (int sync = syncs_.TimeoutMs(); sync >= 0 && (timeout < 0 || sync < timeout)) timeout = sync;
             int ready = poll(fds.data(), fds.size(), timeout);
             if (ready < 0) {
                 if (errno == EINTR) continue;
                 return;
             }
             hooks_.Tick();
-            ExpireSyncs();
+            syncs_.Expire();
             if (viewer_) ServeViewer();
             // The phone's own timer (a late contact, the next second of the duration) also comes
             // when it is due while programs keep the device busy, as a turning globe does.
@@ -238,35 +224,6 @@ private:
         uint64_t serial = hwnd & 0xFFFFFFFF;
         return (hwnd & 1) == 0 && (serial >> 1) != 0 && (hwnd >> 56) == 0 &&
                ((hwnd >> 32) & 0xFFFFFF) == (uint64_t(program.pid) & 0xFFFFFF) && !Find(hwnd);
-    }
-
-    // The nearest end of a sync's wait, in milliseconds from now; -1 when none waits.
-    int SyncTimeoutMs() const {
-        if (syncs_.empty()) return -1;
-        auto now = std::chrono::steady_clock::now();
-        auto nearest = syncs_.begin()->second.deadline;
-        for (const auto& [id, wait] : syncs_) nearest = std::min(nearest, wait.deadline);
-        if (nearest <= now) return 0;
-        return int(std::chrono::duration_cast<std::chrono::milliseconds>(nearest - now).count()) + 1;
-    }
-
-    // A sync whose time ran out is answered busy, naming the programs that did not answer.
-    void ExpireSyncs() {
-        auto now = std::chrono::steady_clock::now();
-        for (auto it = syncs_.begin(); it != syncs_.end();) {
-            if (it->second.deadline > now) {
-                ++it;
-                continue;
-            }
-            Writer reply(Kind::Reply, it->second.askerSeq);
-            reply.U64(0).U32(uint32_t(it->second.waiting.size()));
-            for (int fd : it->second.waiting) {
-                const Program& program = ProgramOf(fd);
-                reply.U32(uint32_t(program.pid)).Utf8(EscapeControls(program.name));  // for a terminal
-            }
-            Send(it->second.askerFd, reply);
-            it = syncs_.erase(it);
-        }
     }
 
     void Accept() {
@@ -526,23 +483,22 @@ private:
         uint32_t waitMs = in.U32();
         if (!in.ok()) return Outcome::Bad;
         uint32_t syncId = ++nextSeq_;
-        SyncWait wait{
-            fd, in.seq(), {}, true, std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs)};
+        std::set<int> waiting;
         for (const auto& w : desktop_.Windows())
-            if (w.owner != kPhoneFd) wait.waiting.insert(w.owner);
-        for (int programFd : wait.waiting) Send(programFd, Writer(Kind::QueryIdle, syncId));
-        if (wait.waiting.empty()) {  // nothing on the phone: idle at once, unless a key is on its way
+            if (w.owner != kPhoneFd) waiting.insert(w.owner);
+        for (int programFd : waiting) Send(programFd, Writer(Kind::QueryIdle, syncId));
+        if (waiting.empty()) {  // nothing on the phone: idle at once, unless a key is on its way
             reply.U64(hooks_.Busy() ? 0 : 1).U32(0);
             return Outcome::Answer;
         }
-        syncs_[syncId] = wait;
+        syncs_.Start(syncId, fd, in.seq(), std::move(waiting), waitMs);
         return Outcome::Done;
     }
 
     Outcome OnIdleReply(int fd, Reader& in, Writer& reply, int passed) {
         bool idle = in.U32() != 0;
         if (!in.ok()) return Outcome::Bad;
-        Answered(in.seq(), fd, idle);
+        syncs_.Answered(in.seq(), fd, idle);
         return Outcome::Done;
     }
 
@@ -596,13 +552,7 @@ private:
         uint64_t result = in.U64();
         std::vector<uint8_t> text = in.Bytes();  // WM_GETTEXT's answer
         if (!in.ok()) return Outcome::Bad;
-        auto it = pending_.find(deviceSeq);
-        if (it == pending_.end() || it->second.targetFd != fd) return Outcome::Done;
-        PendingSend p = it->second;
-        pending_.erase(it);
-        Writer done(Kind::Reply, p.originSeq);
-        done.U64(result).Bytes(text.data(), text.size());
-        Send(p.originFd, done);
+        sends_.Answered(fd, deviceSeq, result, text);
         return Outcome::Done;
     }
 
@@ -842,26 +792,12 @@ private:
             Writer deliver(Kind::DeliverSend, deviceSeq);
             deliver.U64(hwnd).U32(message).U64(wParam).U64(lParam).Bytes(block.data(), block.size()).U64(extra);
             if (!Send(targetFd, deliver)) return answer(0);
-            pending_[deviceSeq] = PendingSend{fd, seq, targetFd};
+            sends_.Add(deviceSeq, fd, seq, targetFd);
             return true;
         }
         Writer deliver(Kind::DeliverPost, 0);
         deliver.U64(hwnd).U32(message).U64(wParam).U64(lParam).Bytes(block.data(), block.size()).U64(extra);
         return answer(Send(targetFd, deliver) ? 1 : 0);
-    }
-
-    // One program's answer to a sync; the last answer goes to the asker. A program that went
-    // away counts as idle.
-    void Answered(uint32_t syncId, int fd, bool idle) {
-        auto it = syncs_.find(syncId);
-        if (it == syncs_.end() || !it->second.waiting.erase(fd)) return;
-        it->second.idle = it->second.idle && idle;
-        if (!it->second.waiting.empty()) return;
-        // A key still in the hooks is input not handled yet.
-        Writer reply(Kind::Reply, it->second.askerSeq);
-        reply.U64(it->second.idle && !hooks_.Busy() ? 1 : 0).U32(0);
-        Send(it->second.askerFd, reply);
-        syncs_.erase(it);
     }
 
     // A program that went away: its windows leave the desktop, and every send waiting on it
@@ -874,14 +810,7 @@ private:
                 if (left.fd >= 0) close(left.fd);
         }
         programs_.erase(fd);
-        for (auto it = syncs_.begin(); it != syncs_.end();) {
-            auto next = std::next(it);
-            if (it->second.askerFd == fd)
-                syncs_.erase(it);
-            else
-                Answered(it->first, fd, true);
-            it = next;
-        }
+        syncs_.Drop(fd);
         std::vector<uint64_t> gone;
         for (const auto& w : desktop_.Windows())
             if (w.owner == fd) gone.push_back(w.handle);
@@ -890,18 +819,7 @@ private:
         for (uint64_t hwnd : gone) desktop_.Remove(hwnd);
         if (!gone.empty()) FollowScreen(Kind::RemoveWindow);
         if (front && !stopping_) FrontToNext();
-        for (auto it = pending_.begin(); it != pending_.end();) {
-            if (it->second.targetFd == fd) {
-                Writer reply(Kind::Reply, it->second.originSeq);
-                reply.U64(0).Bytes(nullptr, 0);
-                Send(it->second.originFd, reply);
-                it = pending_.erase(it);
-            } else if (it->second.originFd == fd) {
-                it = pending_.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        sends_.Drop(fd);
         hooks_.Drop(fd);
     }
 
@@ -1116,14 +1034,18 @@ private:
     std::vector<uint8_t> buffer_;
     std::map<int, Program> programs_;
     DesktopState desktop_;
-    std::map<uint32_t, PendingSend> pending_;
-    std::map<uint32_t, SyncWait> syncs_;
     uint32_t nextSeq_ = 0;
     ScreenComposer screen_;
     PhoneWindowSurface mainSurface_, dialogSurface_;
     KeyboardHookChain hooks_{
         [this](int fd, const Writer& frame) { return Send(fd, frame); },
         [this](const PhoneKey& k) { return RouteKey(k.fromFd, k.virtualKey, k.up, k.synthesized); }};
+    PendingSends sends_{[this](int fd, const Writer& frame) { return Send(fd, frame); }};
+    SyncWaits syncs_{[this](int fd, const Writer& frame) { return Send(fd, frame); }, [this] { return hooks_.Busy(); },
+                     [this](int fd, Writer& reply) {
+                         const Program& program = ProgramOf(fd);
+                         reply.U32(uint32_t(program.pid)).Utf8(EscapeControls(program.name));  // for a terminal
+                     }};
     std::unique_ptr<DeviceViewer> viewer_;
     std::unique_ptr<PhoneSound> sound_;  // with the viewer only
     uint64_t presented_ = ~uint64_t(0);
