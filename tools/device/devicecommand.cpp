@@ -5,6 +5,7 @@
 #include <hostce/deviceadmin.h>
 #include <hostce/deviceprocess.h>
 #include <hostce/kernel.h>
+#include <hostce/win.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -63,8 +64,6 @@ void PrintWindow(const hostce::DeviceWindow& w, std::ostream& out) {
     if (w.foreground) out << "  foreground";
     out << "\n";
 }
-
-constexpr uint32_t kPenDown = 0x0201, kPenMove = 0x0200, kPenUp = 0x0202;
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -253,7 +252,7 @@ int Pen(const std::string& command, const std::vector<std::string>& args, std::o
                             (command == "tap" ? "X Y" : command == "press" ? "X Y MS" : "X1 Y1 X2 Y2 and an MS"));
     if (!hostce::DeviceProcessRunning()) return NoDevice(err);
     int x = numbers[0], y = numbers[1];
-    if (!hostce::SendDevicePen(kPenDown, x, y)) {
+    if (!hostce::SendDevicePen(WM_LBUTTONDOWN, x, y)) {
         err << "vesk-device: no window at " << x << "," << y << "\n";
         return 1;
     }
@@ -266,10 +265,10 @@ int Pen(const std::string& command, const std::vector<std::string>& args, std::o
             Pause(ms / steps);
             x = numbers[0] + (numbers[2] - numbers[0]) * i / steps;
             y = numbers[1] + (numbers[3] - numbers[1]) * i / steps;
-            hostce::SendDevicePen(kPenMove, x, y);
+            hostce::SendDevicePen(WM_MOUSEMOVE, x, y);
         }
     }
-    hostce::SendDevicePen(kPenUp, x, y);
+    hostce::SendDevicePen(WM_LBUTTONUP, x, y);
     return 0;
 }
 

@@ -1,6 +1,6 @@
-// The phone's one rule for a table of hot keys, shared by the in-process desktop and the device
-// process: a key belongs to one window at a time, and the same window and id again replace the
-// registration unless the new key belongs to another.
+// The phone's one rule for a table of hot keys, kept by the desktop's state: a key belongs to one
+// window at a time, and the same window and id again replace the registration unless the new key
+// belongs to another.
 #pragma once
 
 #include <vector>

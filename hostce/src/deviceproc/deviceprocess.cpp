@@ -2,16 +2,15 @@
 // request is answered at once; a send between programs is passed to the window's program and its
 // result passed back when that program has handled it, so the loop never waits on a program.
 #include <hostce/deviceprocess.h>
+#include <hostce/win.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,26 +22,24 @@
 #include <ctime>
 #include <deque>
 #include <map>
-#include <optional>
 #include <set>
-#include <thread>
 
-#include "core/hotkeytable.h"
+#include "core/desktopstate.h"
 #include "core/utf.h"
 #include "core/wire.h"
 #include "device/device.h"
 #include "device/devicelog.h"
 #include "deviceproc/deviceviewer.h"
 #include "deviceproc/keyboardhooks.h"
+#include "deviceproc/pendingsends.h"
 #include "deviceproc/phoneapp.h"
 #include "deviceproc/phoneappscreen.h"
 #include "deviceproc/phoneshell.h"
 #include "deviceproc/phonesound.h"
 #include "deviceproc/screencomposer.h"
+#include "deviceproc/syncwaits.h"
 #include "gdi/screenformat.h"
 #include "win/crossprogram.h"
-
-extern char** environ;
 
 namespace hostce {
 
@@ -77,40 +74,8 @@ struct Program {
     std::set<uint32_t> refused;  // messages refused to it once, logged the first time
 };
 
-struct TopLevel {
-    uint64_t hwnd = 0;
-    int fd = -1;  // the connection of the program that owns it
-    uint32_t threadId = 0;
-    std::u16string className;
-    std::u16string title;
-    bool topmost = false;
-    bool visible = false;
-    int32_t rect[4] = {};  // left, top, right, bottom on the screen
-};
-
-// A sync on its way: who asked, and the programs that have not answered yet.
-struct SyncWait {
-    int askerFd = -1;
-    uint32_t askerSeq = 0;
-    std::set<int> waiting;
-    bool idle = true;
-    std::chrono::steady_clock::time_point deadline;
-};
-
-struct HotKeyEntry {
-    uint64_t hwnd = 0;
-    int fd = -1;
-    uint32_t id = 0;
-    uint32_t modifiers = 0;
-    uint32_t virtualKey = 0;
-};
-
-// A send on its way: who asked, under which sequence, and which program serves it.
-struct PendingSend {
-    int originFd = -1;
-    uint32_t originSeq = 0;
-    int targetFd = -1;
-};
+// A top-level window; its owner is the connection of the program that holds it.
+using TopLevel = DesktopState::Window;
 
 void Log(const std::string& line);
 
@@ -144,14 +109,14 @@ public:
             int timeout = phone_.TimeoutMs();
             if (viewer_ && (timeout < 0 || timeout > kViewerPollMs)) timeout = kViewerPollMs;
             if (int hook = hooks_.TimeoutMs(); hook >= 0 && (timeout < 0 || hook < timeout)) timeout = hook;
-            if (int sync = SyncTimeoutMs(); sync >= 0 && (timeout < 0 || sync < timeout)) timeout = sync;
+            if (int sync = syncs_.TimeoutMs(); sync >= 0 && (timeout < 0 || sync < timeout)) timeout = sync;
             int ready = poll(fds.data(), fds.size(), timeout);
             if (ready < 0) {
                 if (errno == EINTR) continue;
                 return;
             }
             hooks_.Tick();
-            ExpireSyncs();
+            syncs_.Expire();
             if (viewer_) ServeViewer();
             // The phone's own timer (a late contact, the next second of the duration) also comes
             // when it is due while programs keep the device busy, as a turning globe does.
@@ -261,35 +226,6 @@ private:
                ((hwnd >> 32) & 0xFFFFFF) == (uint64_t(program.pid) & 0xFFFFFF) && !Find(hwnd);
     }
 
-    // The nearest end of a sync's wait, in milliseconds from now; -1 when none waits.
-    int SyncTimeoutMs() const {
-        if (syncs_.empty()) return -1;
-        auto now = std::chrono::steady_clock::now();
-        auto nearest = syncs_.begin()->second.deadline;
-        for (const auto& [id, wait] : syncs_) nearest = std::min(nearest, wait.deadline);
-        if (nearest <= now) return 0;
-        return int(std::chrono::duration_cast<std::chrono::milliseconds>(nearest - now).count()) + 1;
-    }
-
-    // A sync whose time ran out is answered busy, naming the programs that did not answer.
-    void ExpireSyncs() {
-        auto now = std::chrono::steady_clock::now();
-        for (auto it = syncs_.begin(); it != syncs_.end();) {
-            if (it->second.deadline > now) {
-                ++it;
-                continue;
-            }
-            Writer reply(Kind::Reply, it->second.askerSeq);
-            reply.U64(0).U32(uint32_t(it->second.waiting.size()));
-            for (int fd : it->second.waiting) {
-                const Program& program = ProgramOf(fd);
-                reply.U32(uint32_t(program.pid)).Utf8(EscapeControls(program.name));  // for a terminal
-            }
-            Send(it->second.askerFd, reply);
-            it = syncs_.erase(it);
-        }
-    }
-
     void Accept() {
         int fd = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) return;
@@ -314,389 +250,416 @@ private:
         Reader in(buffer_.data(), buffer_.size());
         if (!in.ok()) return false;
         Writer reply(Kind::Reply, in.seq());
-        switch (in.kind()) {
-            case Kind::Hello: {
-                in.U32();  // the pid the program states; the socket's own word is kept
-                Program& program = programs_[fd];
-                program.name = in.Utf8();
-                Log("program " + program.name + " (" + std::to_string(program.pid) + ") connected");
-                break;
-            }
-            case Kind::AddWindow: {
-                TopLevel t;
-                t.hwnd = in.U64();
-                t.fd = fd;
-                t.threadId = in.U32();
-                t.className = in.Text();
-                t.title = in.Text();
-                t.topmost = in.U32() != 0;
-                if (!in.ok()) return false;
-                if (!MayAdd(fd, t.hwnd)) {
-                    Log("program " + Named(ProgramOf(fd)) + " may not add window " + HandleText(t.hwnd));
-                    break;
-                }
-                windows_.insert(windows_.begin() + BandStart(t.topmost), t);
-                break;
-            }
-            case Kind::RemoveWindow: {
-                uint64_t hwnd = in.U64();
-                if (Owns(fd, hwnd)) {
-                    bool front = foreground_ == hwnd || !foreground_;
-                    Remove(hwnd);
-                    if (front) FrontToNext();
-                }
-                break;
-            }
-            case Kind::Placed: {
-                uint64_t hwnd = in.U64();
-                int32_t rect[4];
-                for (int32_t& side : rect) side = int32_t(in.U32());
-                bool visible = in.U32() != 0;
-                if (auto* t = Find(hwnd); t && t->fd == fd && in.ok()) {
-                    std::copy(std::begin(rect), std::end(rect), t->rect);
-                    t->visible = visible;
-                }
-                break;
-            }
-            case Kind::SetTitle: {
-                uint64_t hwnd = in.U64();
-                std::u16string title = in.Text();
-                if (auto* t = Find(hwnd); t && t->fd == fd) t->title = title;
-                break;
-            }
-            case Kind::Raise:
-            case Kind::Lower: {
-                uint64_t hwnd = in.U64();
-                if (auto t = Owns(fd, hwnd) ? Take(hwnd) : std::nullopt) {
-                    size_t at = in.kind() == Kind::Raise ? BandStart(t->topmost) : BandEnd(t->topmost);
-                    windows_.insert(windows_.begin() + at, *t);
-                }
-                break;
-            }
-            case Kind::PlaceBelow: {
-                uint64_t hwnd = in.U64(), above = in.U64();
-                if (hwnd == above || !Owns(fd, hwnd)) break;
-                if (auto t = Take(hwnd)) {
-                    auto it = std::find_if(windows_.begin(), windows_.end(),
-                                           [&](const TopLevel& w) { return w.hwnd == above; });
-                    size_t at = it == windows_.end() ? BandStart(t->topmost) : size_t(it - windows_.begin()) + 1;
-                    at = std::clamp(at, BandStart(t->topmost), BandEnd(t->topmost));
-                    windows_.insert(windows_.begin() + at, *t);
-                }
-                break;
-            }
-            case Kind::SetTopmost: {
-                uint64_t hwnd = in.U64();
-                bool topmost = in.U32() != 0;
-                if (auto t = Owns(fd, hwnd) ? Take(hwnd) : std::nullopt) {
-                    t->topmost = topmost;
-                    windows_.insert(windows_.begin() + BandStart(topmost), *t);
-                }
-                break;
-            }
-            case Kind::IsTopmost: {
-                auto* t = Find(in.U64());
-                reply.U32(t && t->topmost ? 1 : 0);
-                break;
-            }
-            case Kind::ZOrder:
-                reply.U32(uint32_t(windows_.size()));
-                for (const auto& w : windows_) reply.U64(w.hwnd);
-                break;
-            case Kind::Find: {
-                bool hasClass = in.U32() != 0;
-                std::u16string cls = in.Text();
-                bool hasTitle = in.U32() != 0;
-                std::u16string title = in.Text();
-                uint64_t found = 0;
-                for (const auto& w : windows_) {
-                    if (hasClass && !SameTextNoCase(cls, w.className)) continue;
-                    if (hasTitle && title != w.title) continue;
-                    found = w.hwnd;
-                    break;
-                }
-                reply.U64(found);
-                break;
-            }
-            case Kind::Describe: {
-                auto* t = Find(in.U64());
-                reply.U32(t ? 1 : 0);
-                if (t) {
-                    reply.U32(uint32_t(ProgramOf(t->fd).pid)).U32(t->threadId).Text(t->className).Text(t->title);
-                    reply.U32(t->topmost ? 1 : 0);
-                }
-                break;
-            }
-            case Kind::Foreground:
-                reply.U64(foreground_);
-                break;
-            case Kind::SetForeground: {
-                // A program puts its own windows in front, or gives up the front it holds; another
-                // program's window comes to the front through Activate.
-                uint64_t previous = foreground_;
-                uint64_t asked = in.U64();
-                reply.U64(previous);
-                if (asked ? !Owns(fd, asked) : !Owns(fd, previous)) break;
-                foreground_ = asked;
-                // Given up with no window of its own to take it: the front goes on to the next.
-                if (!asked) {
-                    FrontToNext(previous);
-                    break;
-                }
-                // The program that loses the foreground to another program hears it from here;
-                // within one program the window manager tells its own windows.
-                TopLevel* loser = previous != foreground_ ? Find(previous) : nullptr;
-                if (loser && loser->fd != fd) {
-                    Writer deliver(Kind::DeliverDeactivate, 0);
-                    deliver.U64(previous).U64(foreground_);
-                    Send(loser->fd, deliver);
-                }
-                break;
-            }
-            // The front passes between one program's windows only while it is still theirs: a
-            // window the user tapped in another program meanwhile keeps it.
-            case Kind::PassForeground: {
-                uint64_t from = in.U64(), to = in.U64();
-                bool passed = in.ok() && from && foreground_ == from && Owns(fd, from) && Owns(fd, to);
-                if (passed) foreground_ = to;
-                reply.U32(passed ? 1 : 0);
-                break;
-            }
-            // One registration per key on the phone, whichever program holds it.
-            case Kind::RegisterHotKey: {
-                HotKeyEntry k{in.U64(), fd, in.U32(), in.U32(), in.U32()};
-                reply.U32(Owns(fd, k.hwnd) && RegisterHotKey(k) ? 1 : 0);
-                break;
-            }
-            case Kind::UnregisterHotKey: {
-                uint64_t hwnd = in.U64();
-                uint32_t id = in.U32();
-                reply.U32(std::erase_if(hotKeys_, [&](const HotKeyEntry& k) {
-                              return k.hwnd == hwnd && k.id == id && k.fd == fd;
-                          }) > 0);
-                break;
-            }
-            case Kind::UnregisterHotKeys: {
-                uint64_t hwnd = in.U64();
-                std::erase_if(hotKeys_, [&](const HotKeyEntry& k) { return k.hwnd == hwnd && k.fd == fd; });
-                break;
-            }
-            case Kind::FindHotKey: {
-                uint32_t vk = in.U32();
-                auto it = std::find_if(hotKeys_.begin(), hotKeys_.end(),
-                                       [&](const HotKeyEntry& k) { return k.virtualKey == vk; });
-                reply.U32(it != hotKeys_.end());
-                if (it != hotKeys_.end()) reply.U64(it->hwnd).U32(it->id).U32(it->modifiers).U32(it->virtualKey);
-                break;
-            }
-            case Kind::Key: {
-                uint32_t vk = in.U32() & 0xFF;
-                bool up = in.U32() != 0, synthesized = in.U32() != 0;
-                if (!in.ok()) return false;
-                // Answered once the key has been through every program's hooks.
-                hooks_.Press(PhoneKey{fd, vk, up, synthesized, fd, in.seq()});
+        auto handler = kHandlers.find(in.kind());
+        if (handler == kHandlers.end()) return false;
+        switch ((this->*handler->second)(fd, in, reply, passed)) {
+            case Outcome::Done:
                 return true;
-            }
-            case Kind::AddHook:
-            case Kind::RemoveHook: {
-                uint64_t hook = in.U64();
-                if (!in.ok()) return false;
-                if (in.kind() == Kind::AddHook)
-                    hooks_.Add(fd, hook);
-                else
-                    hooks_.Remove(fd, hook);
-                break;
-            }
-            case Kind::HookDone: {
-                uint32_t deviceSeq = in.U32();
-                uint64_t result = in.U64();
-                if (!in.ok()) return false;
-                hooks_.Answered(fd, deviceSeq, result);
-                return true;
-            }
-            case Kind::Pen: {
-                uint32_t message = in.U32();
-                int32_t x = int32_t(in.U32()), y = int32_t(in.U32());
-                if (!in.ok()) return false;
-                reply.U64(RoutePen(message, x, y) ? 1 : 0);
-                break;
-            }
-            case Kind::Sync: {
-                // Every program on the phone is asked; the answer waits for the last of them.
-                uint32_t waitMs = in.U32();
-                if (!in.ok()) return false;
-                uint32_t syncId = ++nextSeq_;
-                SyncWait wait{
-                    fd, in.seq(), {}, true, std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs)};
-                for (const auto& w : windows_)
-                    if (w.fd != kPhoneFd) wait.waiting.insert(w.fd);
-                for (int programFd : wait.waiting) Send(programFd, Writer(Kind::QueryIdle, syncId));
-                if (wait.waiting.empty()) {  // nothing on the phone: idle at once, unless a key is on its way
-                    reply.U64(hooks_.Busy() ? 0 : 1).U32(0);
-                    break;
-                }
-                syncs_[syncId] = wait;
-                return true;
-            }
-            case Kind::IdleReply: {
-                bool idle = in.U32() != 0;
-                if (!in.ok()) return false;
-                Answered(in.seq(), fd, idle);
-                return true;
-            }
-            case Kind::Activate: {
-                uint64_t hwnd = in.U64();
-                uint32_t popup = in.U32();
-                TopLevel* target = Find(hwnd);
-                bool delivered = false;
-                if (target && target->fd == kPhoneFd) {
-                    delivered = target->visible;
-                    if (delivered) PhoneToFront(hwnd);
-                    DrawPhone();
-                } else if (target) {
-                    Writer deliver(Kind::DeliverActivate, 0);
-                    deliver.U64(hwnd).U32(popup);
-                    delivered = Send(target->fd, deliver);
-                }
-                reply.U64(delivered ? 1 : 0);
-                break;
-            }
-            case Kind::Capture:
-                reply.U64(capture_);
-                break;
-            case Kind::SetCapture: {
-                uint64_t asked = in.U64();
-                if (asked ? Owns(fd, asked) : Owns(fd, capture_)) capture_ = asked;
-                break;
-            }
-            case Kind::SetFullScreen: {
-                uint64_t hwnd = in.U64();
-                uint32_t state = in.U32();
-                if (Owns(fd, hwnd)) fullScreen_[hwnd] = state;
-                break;
-            }
-            case Kind::FullScreenState: {
-                auto it = fullScreen_.find(in.U64());
-                reply.U32(it == fullScreen_.end() ? 0 : it->second);
-                break;
-            }
-            case Kind::Post:
-            case Kind::Send:
-                return Forward(fd, in);
-            case Kind::SendDone: {
-                uint32_t deviceSeq = in.U32();
-                uint64_t result = in.U64();
-                std::vector<uint8_t> text = in.Bytes();  // WM_GETTEXT's answer
-                if (!in.ok()) return false;
-                auto it = pending_.find(deviceSeq);
-                if (it == pending_.end() || it->second.targetFd != fd) return true;
-                PendingSend p = it->second;
-                pending_.erase(it);
-                Writer done(Kind::Reply, p.originSeq);
-                done.U64(result).Bytes(text.data(), text.size());
-                Send(p.originFd, done);
-                return true;
-            }
-            case Kind::Windows:
-                reply.U32(uint32_t(windows_.size()));
-                for (const auto& w : windows_) {
-                    const Program& owner = ProgramOf(w.fd);
-                    reply.U64(w.hwnd).U32(uint32_t(owner.pid)).Utf8(owner.name).Text(w.className).Text(w.title);
-                    reply.U32(w.topmost ? 1 : 0).U32(w.hwnd == foreground_ ? 1 : 0).U32(w.visible ? 1 : 0);
-                    for (int32_t side : w.rect) reply.U32(uint32_t(side));
-                }
-                reply.U32(uint32_t(programs_.size()));
-                for (const auto& [programFd, program] : programs_) reply.U32(uint32_t(program.pid)).Utf8(program.name);
-                break;
-            case Kind::Stop:
-                stopping_ = true;
-                break;
-            case Kind::Phone: {
-                uint32_t step = in.U32();
-                std::u16string number = in.Text(), name = in.Text();
-                uint32_t lateOidMs = in.U32(), callId = in.U32();
-                if (!in.ok()) return false;
-                reply.U32(uint32_t(phone_.Step(step, number, name, lateOidMs, callId)));
-                FollowPhone();
-                break;
-            }
-            case Kind::ShowOther: {
-                uint64_t hwnd = in.U64();
-                uint32_t command = in.U32();
-                bool was = false;
-                constexpr uint32_t kSwHide = 0;
-                if (in.ok() && phone_.Show(hwnd, command != kSwHide, was)) {
-                    ShowPhoneWindows();
-                    if (command == kSwHide && foreground_ == hwnd) FrontToNext();
-                    DrawPhone();
-                }
-                reply.U32(was ? 1 : 0);
-                break;
-            }
-            case Kind::Surface: {
-                uint64_t hwnd = in.U64();
-                uint32_t width = in.U32(), height = in.U32(), stride = in.U32();
-                bool fresh = in.U32() != 0;
-                bool taken = in.ok() && Owns(fd, hwnd) &&
-                             screen_.Attach(hwnd, passed, int(width), int(height), int(stride), fresh);
-                reply.U32(taken ? 1 : 0);
-                break;
-            }
-            case Kind::Damage: {
-                uint64_t hwnd = in.U64();
-                RECT drawn;
-                drawn.left = LONG(int32_t(in.U32()));
-                drawn.top = LONG(int32_t(in.U32()));
-                drawn.right = LONG(int32_t(in.U32()));
-                drawn.bottom = LONG(int32_t(in.U32()));
-                if (in.ok() && Owns(fd, hwnd)) screen_.Damaged(hwnd, drawn);
-                return in.ok();
-            }
-            case Kind::PlaySound: {
-                std::u16string category = in.Text(), sound = in.Text(), script = in.Text();
-                if (!in.ok()) return false;
-                if (sound_) sound_->Play(category, sound, script);
-                return true;
-            }
-            case Kind::StopSound: {
-                std::u16string category = in.Text();
-                if (!in.ok()) return false;
-                if (sound_) sound_->Stop(category);
-                return true;
-            }
-            case Kind::ResizeScreen: {
-                int width = int(in.U32()), height = int(in.U32());
-                if (!in.ok()) return false;
-                reply.U32(Turn(width, height, fd) ? 1 : 0);
-                break;
-            }
-            case Kind::CloseProgram: {
-                int pid = int(in.U32());
-                if (!in.ok()) return false;
-                uint32_t sent = 0;
-                for (const auto& w : windows_) {
-                    if (w.fd == kPhoneFd || ProgramOf(w.fd).pid != pid) continue;
-                    Writer deliver(Kind::DeliverPost, 0);
-                    deliver.U64(w.hwnd).U32(kWmClose).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
-                    if (Send(w.fd, deliver)) ++sent;
-                }
-                reply.U32(sent);
-                break;
-            }
-            case Kind::ScreenPixels: {
-                if (!screen_.Ready()) break;
-                const Surface& pixels = screen_.Screen();
-                reply.U32(uint32_t(pixels.width)).U32(uint32_t(pixels.height)).U32(uint32_t(pixels.stride));
-                reply.U32(uint32_t(pixels.bpp));
-                return Send(fd, reply, screen_.ScreenFd());
-            }
-            default:
+            case Outcome::Bad:
                 return false;
+            case Outcome::Answer:
+                break;
         }
         if (!in.ok()) return false;
         FollowScreen(in.kind());
         Send(fd, reply);
         return true;
+    }
+
+    // What a frame's handler leaves to do: send the reply it wrote, nothing (the answer comes
+    // later, or the kind has none), or drop the connection that spoke nonsense.
+    enum class Outcome { Answer, Done, Bad };
+    using Handler = Outcome (DeviceServer::*)(int fd, Reader& in, Writer& reply, int passed);
+    static const std::map<Kind, Handler> kHandlers;
+
+    Outcome OnHello(int fd, Reader& in, Writer& reply, int passed) {
+        in.U32();  // the pid the program states; the socket's own word is kept
+        Program& program = programs_[fd];
+        program.name = in.Utf8();
+        Log("program " + program.name + " (" + std::to_string(program.pid) + ") connected");
+        return Outcome::Answer;
+    }
+
+    Outcome OnAddWindow(int fd, Reader& in, Writer& reply, int passed) {
+        TopLevel t;
+        t.handle = in.U64();
+        t.owner = fd;
+        t.threadId = in.U32();
+        t.className = in.Text();
+        t.title = in.Text();
+        t.topmost = in.U32() != 0;
+        if (!in.ok()) return Outcome::Bad;
+        if (!MayAdd(fd, t.handle)) {
+            Log("program " + Named(ProgramOf(fd)) + " may not add window " + HandleText(t.handle));
+            return Outcome::Answer;
+        }
+        desktop_.Add(std::move(t));
+        return Outcome::Answer;
+    }
+
+    Outcome OnRemoveWindow(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        if (Owns(fd, hwnd)) {
+            bool front = desktop_.Foreground() == hwnd || !desktop_.Foreground();
+            desktop_.Remove(hwnd);
+            if (front) FrontToNext();
+        }
+        return Outcome::Answer;
+    }
+
+    Outcome OnPlaced(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        int32_t rect[4];
+        for (int32_t& side : rect) side = int32_t(in.U32());
+        bool visible = in.U32() != 0;
+        if (in.ok() && Owns(fd, hwnd)) desktop_.Place(hwnd, rect, visible);
+        return Outcome::Answer;
+    }
+
+    Outcome OnSetTitle(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        std::u16string title = in.Text();
+        if (Owns(fd, hwnd)) desktop_.SetTitle(hwnd, title);
+        return Outcome::Answer;
+    }
+
+    Outcome OnRaiseOrLower(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        if (!Owns(fd, hwnd)) return Outcome::Answer;
+        if (in.kind() == Kind::Raise)
+            desktop_.Raise(hwnd);
+        else
+            desktop_.Lower(hwnd);
+        return Outcome::Answer;
+    }
+
+    Outcome OnPlaceBelow(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64(), above = in.U64();
+        if (Owns(fd, hwnd)) desktop_.PlaceBelow(hwnd, above);
+        return Outcome::Answer;
+    }
+
+    Outcome OnSetTopmost(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        bool topmost = in.U32() != 0;
+        if (Owns(fd, hwnd)) desktop_.SetTopmost(hwnd, topmost);
+        return Outcome::Answer;
+    }
+
+    Outcome OnIsTopmost(int fd, Reader& in, Writer& reply, int passed) {
+        auto* t = Find(in.U64());
+        reply.U32(t && t->topmost ? 1 : 0);
+        return Outcome::Answer;
+    }
+
+    Outcome OnZOrder(int fd, Reader& in, Writer& reply, int passed) {
+        reply.U32(uint32_t(desktop_.Windows().size()));
+        for (const auto& w : desktop_.Windows()) reply.U64(w.handle);
+        return Outcome::Answer;
+    }
+
+    Outcome OnFind(int fd, Reader& in, Writer& reply, int passed) {
+        bool hasClass = in.U32() != 0;
+        std::u16string cls = in.Text();
+        bool hasTitle = in.U32() != 0;
+        std::u16string title = in.Text();
+        reply.U64(desktop_.Find(hasClass ? &cls : nullptr, hasTitle ? &title : nullptr));
+        return Outcome::Answer;
+    }
+
+    Outcome OnDescribe(int fd, Reader& in, Writer& reply, int passed) {
+        auto* t = Find(in.U64());
+        reply.U32(t ? 1 : 0);
+        if (t) {
+            reply.U32(uint32_t(ProgramOf(t->owner).pid)).U32(t->threadId).Text(t->className).Text(t->title);
+            reply.U32(t->topmost ? 1 : 0);
+        }
+        return Outcome::Answer;
+    }
+
+    Outcome OnForeground(int fd, Reader& in, Writer& reply, int passed) {
+        reply.U64(desktop_.Foreground());
+        return Outcome::Answer;
+    }
+
+    Outcome OnSetForeground(int fd, Reader& in, Writer& reply, int passed) {
+        // A program puts its own windows in front, or gives up the front it holds; another
+        // program's window comes to the front through Activate.
+        uint64_t previous = desktop_.Foreground();
+        uint64_t asked = in.U64();
+        reply.U64(previous);
+        if (asked ? !Owns(fd, asked) : !Owns(fd, previous)) return Outcome::Answer;
+        desktop_.SetForeground(asked);
+        // Given up with no window of its own to take it: the front goes on to the next.
+        if (!asked) {
+            FrontToNext(previous);
+            return Outcome::Answer;
+        }
+        // The program that loses the foreground to another program hears it from here;
+        // within one program the window manager tells its own windows.
+        const TopLevel* loser = previous != asked ? Find(previous) : nullptr;
+        if (loser && loser->owner != fd) {
+            Writer deliver(Kind::DeliverDeactivate, 0);
+            deliver.U64(previous).U64(asked);
+            Send(loser->owner, deliver);
+        }
+        return Outcome::Answer;
+    }
+
+    // The front passes between one program's windows only while it is still theirs: a
+    // window the user tapped in another program meanwhile keeps it.
+    Outcome OnPassForeground(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t from = in.U64(), to = in.U64();
+        bool handed = in.ok() && from && Owns(fd, from) && Owns(fd, to) && desktop_.PassForeground(from, to);
+        reply.U32(handed ? 1 : 0);
+        return Outcome::Answer;
+    }
+
+    // One registration per key on the phone, whichever program holds it. A key belongs to a
+    // window of the program, and goes with the window: the window's owner is the key's.
+    Outcome OnRegisterHotKey(int fd, Reader& in, Writer& reply, int passed) {
+        DesktopState::HotKey k{in.U64(), in.U32(), in.U32(), in.U32()};
+        reply.U32(Owns(fd, k.window) && desktop_.RegisterHotKey(k) ? 1 : 0);
+        return Outcome::Answer;
+    }
+
+    Outcome OnUnregisterHotKey(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        uint32_t id = in.U32();
+        reply.U32(Owns(fd, hwnd) && desktop_.UnregisterHotKey(hwnd, id) ? 1 : 0);
+        return Outcome::Answer;
+    }
+
+    Outcome OnUnregisterHotKeys(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        if (Owns(fd, hwnd)) desktop_.UnregisterHotKeys(hwnd);
+        return Outcome::Answer;
+    }
+
+    Outcome OnFindHotKey(int fd, Reader& in, Writer& reply, int passed) {
+        const DesktopState::HotKey* k = desktop_.FindHotKey(in.U32());
+        reply.U32(k != nullptr);
+        if (k) reply.U64(k->window).U32(k->id).U32(k->modifiers).U32(k->virtualKey);
+        return Outcome::Answer;
+    }
+
+    Outcome OnKey(int fd, Reader& in, Writer& reply, int passed) {
+        uint32_t vk = in.U32() & 0xFF;
+        bool up = in.U32() != 0, synthesized = in.U32() != 0;
+        if (!in.ok()) return Outcome::Bad;
+        // Answered once the key has been through every program's hooks.
+        hooks_.Press(PhoneKey{fd, vk, up, synthesized, fd, in.seq()});
+        return Outcome::Done;
+    }
+
+    Outcome OnAddOrRemoveHook(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hook = in.U64();
+        if (!in.ok()) return Outcome::Bad;
+        if (in.kind() == Kind::AddHook)
+            hooks_.Add(fd, hook);
+        else
+            hooks_.Remove(fd, hook);
+        return Outcome::Answer;
+    }
+
+    Outcome OnHookDone(int fd, Reader& in, Writer& reply, int passed) {
+        uint32_t deviceSeq = in.U32();
+        uint64_t result = in.U64();
+        if (!in.ok()) return Outcome::Bad;
+        hooks_.Answered(fd, deviceSeq, result);
+        return Outcome::Done;
+    }
+
+    Outcome OnPen(int fd, Reader& in, Writer& reply, int passed) {
+        uint32_t message = in.U32();
+        int32_t x = int32_t(in.U32()), y = int32_t(in.U32());
+        if (!in.ok()) return Outcome::Bad;
+        reply.U64(RoutePen(message, x, y) ? 1 : 0);
+        return Outcome::Answer;
+    }
+
+    Outcome OnSync(int fd, Reader& in, Writer& reply, int passed) {
+        // Every program on the phone is asked; the answer waits for the last of them.
+        uint32_t waitMs = in.U32();
+        if (!in.ok()) return Outcome::Bad;
+        uint32_t syncId = ++nextSeq_;
+        std::set<int> waiting;
+        for (const auto& w : desktop_.Windows())
+            if (w.owner != kPhoneFd) waiting.insert(w.owner);
+        for (int programFd : waiting) Send(programFd, Writer(Kind::QueryIdle, syncId));
+        if (waiting.empty()) {  // nothing on the phone: idle at once, unless a key is on its way
+            reply.U64(hooks_.Busy() ? 0 : 1).U32(0);
+            return Outcome::Answer;
+        }
+        syncs_.Start(syncId, fd, in.seq(), std::move(waiting), waitMs);
+        return Outcome::Done;
+    }
+
+    Outcome OnIdleReply(int fd, Reader& in, Writer& reply, int passed) {
+        bool idle = in.U32() != 0;
+        if (!in.ok()) return Outcome::Bad;
+        syncs_.Answered(in.seq(), fd, idle);
+        return Outcome::Done;
+    }
+
+    Outcome OnActivate(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        uint32_t popup = in.U32();
+        const TopLevel* target = Find(hwnd);
+        bool delivered = false;
+        if (target && target->owner == kPhoneFd) {
+            delivered = target->visible;
+            if (delivered) PhoneToFront(hwnd);
+            DrawPhone();
+        } else if (target) {
+            Writer deliver(Kind::DeliverActivate, 0);
+            deliver.U64(hwnd).U32(popup);
+            delivered = Send(target->owner, deliver);
+        }
+        reply.U64(delivered ? 1 : 0);
+        return Outcome::Answer;
+    }
+
+    Outcome OnCapture(int fd, Reader& in, Writer& reply, int passed) {
+        reply.U64(desktop_.Capture());
+        return Outcome::Answer;
+    }
+
+    Outcome OnSetCapture(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t asked = in.U64();
+        if (asked ? Owns(fd, asked) : Owns(fd, desktop_.Capture())) desktop_.SetCapture(asked);
+        return Outcome::Answer;
+    }
+
+    Outcome OnSetFullScreen(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        uint32_t state = in.U32();
+        if (Owns(fd, hwnd)) desktop_.SetFullScreen(hwnd, state);
+        return Outcome::Answer;
+    }
+
+    Outcome OnFullScreenState(int fd, Reader& in, Writer& reply, int passed) {
+        reply.U32(desktop_.FullScreenState(in.U64()));
+        return Outcome::Answer;
+    }
+
+    Outcome OnPostOrSend(int fd, Reader& in, Writer& reply, int passed) {
+        return Forward(fd, in) ? Outcome::Done : Outcome::Bad;
+    }
+
+    Outcome OnSendDone(int fd, Reader& in, Writer& reply, int passed) {
+        uint32_t deviceSeq = in.U32();
+        uint64_t result = in.U64();
+        std::vector<uint8_t> text = in.Bytes();  // WM_GETTEXT's answer
+        if (!in.ok()) return Outcome::Bad;
+        sends_.Answered(fd, deviceSeq, result, text);
+        return Outcome::Done;
+    }
+
+    Outcome OnWindows(int fd, Reader& in, Writer& reply, int passed) {
+        reply.U32(uint32_t(desktop_.Windows().size()));
+        for (const auto& w : desktop_.Windows()) {
+            const Program& owner = ProgramOf(w.owner);
+            reply.U64(w.handle).U32(uint32_t(owner.pid)).Utf8(owner.name).Text(w.className).Text(w.title);
+            reply.U32(w.topmost ? 1 : 0).U32(w.handle == desktop_.Foreground() ? 1 : 0).U32(w.visible ? 1 : 0);
+            for (int32_t side : w.rect) reply.U32(uint32_t(side));
+        }
+        reply.U32(uint32_t(programs_.size()));
+        for (const auto& [programFd, program] : programs_) reply.U32(uint32_t(program.pid)).Utf8(program.name);
+        return Outcome::Answer;
+    }
+
+    Outcome OnStop(int fd, Reader& in, Writer& reply, int passed) {
+        stopping_ = true;
+        return Outcome::Answer;
+    }
+
+    Outcome OnPhone(int fd, Reader& in, Writer& reply, int passed) {
+        uint32_t step = in.U32();
+        std::u16string number = in.Text(), name = in.Text();
+        uint32_t lateOidMs = in.U32(), callId = in.U32();
+        if (!in.ok()) return Outcome::Bad;
+        reply.U32(uint32_t(phone_.Step(step, number, name, lateOidMs, callId)));
+        FollowPhone();
+        return Outcome::Answer;
+    }
+
+    Outcome OnShowOther(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        uint32_t command = in.U32();
+        bool was = false;
+        constexpr uint32_t kSwHide = 0;
+        if (in.ok() && phone_.Show(hwnd, command != kSwHide, was)) {
+            ShowPhoneWindows();
+            if (command == kSwHide && desktop_.Foreground() == hwnd) FrontToNext();
+            DrawPhone();
+        }
+        reply.U32(was ? 1 : 0);
+        return Outcome::Answer;
+    }
+
+    Outcome OnSurface(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        uint32_t width = in.U32(), height = in.U32(), stride = in.U32();
+        bool fresh = in.U32() != 0;
+        bool taken = in.ok() && Owns(fd, hwnd) &&
+                     screen_.Attach(hwnd, passed, int(width), int(height), int(stride), fresh);
+        reply.U32(taken ? 1 : 0);
+        return Outcome::Answer;
+    }
+
+    Outcome OnDamage(int fd, Reader& in, Writer& reply, int passed) {
+        uint64_t hwnd = in.U64();
+        RECT drawn;
+        drawn.left = LONG(int32_t(in.U32()));
+        drawn.top = LONG(int32_t(in.U32()));
+        drawn.right = LONG(int32_t(in.U32()));
+        drawn.bottom = LONG(int32_t(in.U32()));
+        if (in.ok() && Owns(fd, hwnd)) screen_.Damaged(hwnd, drawn);
+        return in.ok() ? Outcome::Done : Outcome::Bad;
+    }
+
+    Outcome OnPlaySound(int fd, Reader& in, Writer& reply, int passed) {
+        std::u16string category = in.Text(), sound = in.Text(), script = in.Text();
+        if (!in.ok()) return Outcome::Bad;
+        if (sound_) sound_->Play(category, sound, script);
+        return Outcome::Done;
+    }
+
+    Outcome OnStopSound(int fd, Reader& in, Writer& reply, int passed) {
+        std::u16string category = in.Text();
+        if (!in.ok()) return Outcome::Bad;
+        if (sound_) sound_->Stop(category);
+        return Outcome::Done;
+    }
+
+    Outcome OnResizeScreen(int fd, Reader& in, Writer& reply, int passed) {
+        int width = int(in.U32()), height = int(in.U32());
+        if (!in.ok()) return Outcome::Bad;
+        reply.U32(Turn(width, height, fd) ? 1 : 0);
+        return Outcome::Answer;
+    }
+
+    Outcome OnCloseProgram(int fd, Reader& in, Writer& reply, int passed) {
+        int pid = int(in.U32());
+        if (!in.ok()) return Outcome::Bad;
+        uint32_t sent = 0;
+        for (const auto& w : desktop_.Windows()) {
+            if (w.owner == kPhoneFd || ProgramOf(w.owner).pid != pid) continue;
+            Writer deliver(Kind::DeliverPost, 0);
+            deliver.U64(w.handle).U32(kWmClose).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
+            if (Send(w.owner, deliver)) ++sent;
+        }
+        reply.U32(sent);
+        return Outcome::Answer;
+    }
+
+    Outcome OnScreenPixels(int fd, Reader& in, Writer& reply, int passed) {
+        if (!screen_.Ready()) return Outcome::Answer;
+        const Surface& pixels = screen_.Screen();
+        reply.U32(uint32_t(pixels.width)).U32(uint32_t(pixels.height)).U32(uint32_t(pixels.stride));
+        reply.U32(uint32_t(pixels.bpp));
+        return Send(fd, reply, screen_.ScreenFd()) ? Outcome::Done : Outcome::Bad;
     }
 
     // The user's keys and pen from the viewer enter as the command line's do; the viewer shows
@@ -728,11 +691,10 @@ private:
         }
         phone_.Place();
         for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
-            if (TopLevel* t = Find(w->hwnd)) {
-                t->rect[0] = w->rect.left;
-                t->rect[1] = w->rect.top;
-                t->rect[2] = w->rect.right;
-                t->rect[3] = w->rect.bottom;
+            if (const TopLevel* t = Find(w->hwnd)) {
+                int32_t rect[4] = {int32_t(w->rect.left), int32_t(w->rect.top), int32_t(w->rect.right),
+                                   int32_t(w->rect.bottom)};
+                desktop_.Place(w->hwnd, rect, t->visible);
             }
         }
         if (auto maker = CurrentDeviceViewerMaker(); maker && viewer_) {
@@ -759,19 +721,18 @@ private:
     void FollowTaskBar() {
         std::vector<TaskBarWindow> order;
         const TopLevel* bar = nullptr;
-        for (const auto& w : windows_) {
-            auto state = fullScreen_.find(w.hwnd);
-            order.push_back(TaskBarWindow{w.hwnd, w.fd, w.visible, state == fullScreen_.end() ? 0 : state->second});
-            if (!bar && w.fd != kPhoneFd && SameTextNoCase(w.className, kTaskBarClass)) bar = &w;
+        for (const auto& w : desktop_.Windows()) {
+            order.push_back(TaskBarWindow{w.handle, w.owner, w.visible, desktop_.FullScreenState(w.handle)});
+            if (!bar && w.owner != kPhoneFd && SameTextNoCase(w.className, kTaskBarClass)) bar = &w;
         }
         if (!bar) return;
-        bool shows = TaskBarShows(order, foreground_);
-        if (bar->hwnd == taskBar_ && shows == taskBarShows_) return;
-        taskBar_ = bar->hwnd;
+        bool shows = TaskBarShows(order, desktop_.Foreground());
+        if (bar->handle == taskBar_ && shows == taskBarShows_) return;
+        taskBar_ = bar->handle;
         taskBarShows_ = shows;
         Writer deliver(Kind::DeliverPost, 0);
-        deliver.U64(bar->hwnd).U32(kTaskBarShowMessage).U64(shows ? 1 : 0).U64(0).Bytes(nullptr, 0).U64(0);
-        Send(bar->fd, deliver);
+        deliver.U64(bar->handle).U32(kTaskBarShowMessage).U64(shows ? 1 : 0).U64(0).Bytes(nullptr, 0).U64(0);
+        Send(bar->owner, deliver);
     }
 
     // The screen follows every change of a window's place, visibility or place in the order.
@@ -789,8 +750,8 @@ private:
                 return;
         }
         std::vector<ScreenWindow> places;
-        for (const auto& w : windows_)
-            places.push_back(ScreenWindow{w.hwnd, RECT{w.rect[0], w.rect[1], w.rect[2], w.rect[3]}, w.visible});
+        for (const auto& w : desktop_.Windows())
+            places.push_back(ScreenWindow{w.handle, RECT{w.rect[0], w.rect[1], w.rect[2], w.rect[3]}, w.visible});
         screen_.Follow(places);
     }
 
@@ -813,8 +774,8 @@ private:
             Send(fd, reply);
             return true;
         };
-        TopLevel* target = Find(hwnd);
-        if (!target || target->fd == kPhoneFd) return answer(0);
+        const TopLevel* target = Find(hwnd);
+        if (!target || target->owner == kPhoneFd) return answer(0);
         // A parameter the receiver would read as a pointer into the sender's memory goes nowhere;
         // only sends carry texts and blocks.
         CrossProgram kind = CrossProgramKind(message);
@@ -825,32 +786,18 @@ private:
                     " to another program carries a pointer; not delivered");
             return answer(0);
         }
-        int targetFd = target->fd;
+        int targetFd = target->owner;
         if (send) {
             uint32_t deviceSeq = ++nextSeq_;
             Writer deliver(Kind::DeliverSend, deviceSeq);
             deliver.U64(hwnd).U32(message).U64(wParam).U64(lParam).Bytes(block.data(), block.size()).U64(extra);
             if (!Send(targetFd, deliver)) return answer(0);
-            pending_[deviceSeq] = PendingSend{fd, seq, targetFd};
+            sends_.Add(deviceSeq, fd, seq, targetFd);
             return true;
         }
         Writer deliver(Kind::DeliverPost, 0);
         deliver.U64(hwnd).U32(message).U64(wParam).U64(lParam).Bytes(block.data(), block.size()).U64(extra);
         return answer(Send(targetFd, deliver) ? 1 : 0);
-    }
-
-    // One program's answer to a sync; the last answer goes to the asker. A program that went
-    // away counts as idle.
-    void Answered(uint32_t syncId, int fd, bool idle) {
-        auto it = syncs_.find(syncId);
-        if (it == syncs_.end() || !it->second.waiting.erase(fd)) return;
-        it->second.idle = it->second.idle && idle;
-        if (!it->second.waiting.empty()) return;
-        // A key still in the hooks is input not handled yet.
-        Writer reply(Kind::Reply, it->second.askerSeq);
-        reply.U64(it->second.idle && !hooks_.Busy() ? 1 : 0).U32(0);
-        Send(it->second.askerFd, reply);
-        syncs_.erase(it);
     }
 
     // A program that went away: its windows leave the desktop, and every send waiting on it
@@ -863,33 +810,16 @@ private:
                 if (left.fd >= 0) close(left.fd);
         }
         programs_.erase(fd);
-        for (auto it = syncs_.begin(); it != syncs_.end();) {
-            auto next = std::next(it);
-            if (it->second.askerFd == fd)
-                syncs_.erase(it);
-            else
-                Answered(it->first, fd, true);
-            it = next;
-        }
+        syncs_.Drop(fd);
         std::vector<uint64_t> gone;
-        for (const auto& w : windows_)
-            if (w.fd == fd) gone.push_back(w.hwnd);
-        bool front = !foreground_ || std::find(gone.begin(), gone.end(), foreground_) != gone.end();
-        for (uint64_t hwnd : gone) Remove(hwnd);
+        for (const auto& w : desktop_.Windows())
+            if (w.owner == fd) gone.push_back(w.handle);
+        uint64_t foreground = desktop_.Foreground();
+        bool front = !foreground || std::find(gone.begin(), gone.end(), foreground) != gone.end();
+        for (uint64_t hwnd : gone) desktop_.Remove(hwnd);
         if (!gone.empty()) FollowScreen(Kind::RemoveWindow);
         if (front && !stopping_) FrontToNext();
-        for (auto it = pending_.begin(); it != pending_.end();) {
-            if (it->second.targetFd == fd) {
-                Writer reply(Kind::Reply, it->second.originSeq);
-                reply.U64(0).Bytes(nullptr, 0);
-                Send(it->second.originFd, reply);
-                it = pending_.erase(it);
-            } else if (it->second.originFd == fd) {
-                it = pending_.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        sends_.Drop(fd);
         hooks_.Drop(fd);
     }
 
@@ -898,11 +828,11 @@ private:
     // a tool asking the device) are only closed.
     void CloseEveryProgram() {
         std::set<int> onPhone;
-        for (const auto& w : windows_) {
-            onPhone.insert(w.fd);
+        for (const auto& w : desktop_.Windows()) {
+            onPhone.insert(w.owner);
             Writer deliver(Kind::DeliverPost, 0);
-            deliver.U64(w.hwnd).U32(kWmClose).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
-            Send(w.fd, deliver);
+            deliver.U64(w.handle).U32(kWmClose).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
+            Send(w.owner, deliver);
         }
         auto stillOnPhone = [&] {
             for (int fd : onPhone)
@@ -937,69 +867,63 @@ private:
     // answers with a synthesized Talk does not catch its own press.
     bool RouteKey(int fromFd, uint32_t vk, bool up, bool synthesized) {
         constexpr uint32_t kModKeyUp = 0x1000, kWmHotKey = 0x0312;
-        auto hotKey =
-            std::find_if(hotKeys_.begin(), hotKeys_.end(), [&](const HotKeyEntry& k) { return k.virtualKey == vk; });
-        if (hotKey != hotKeys_.end() && !(synthesized && hotKey->fd == fromFd)) {
+        const DesktopState::HotKey* hotKey = desktop_.FindHotKey(vk);
+        const TopLevel* holder = hotKey ? Find(hotKey->window) : nullptr;
+        if (holder && !(synthesized && holder->owner == fromFd)) {
             if (up && !(hotKey->modifiers & kModKeyUp)) return true;
             uint32_t modifiers = up ? (hotKey->modifiers | kModKeyUp) : (hotKey->modifiers & ~kModKeyUp);
             Writer deliver(Kind::DeliverPost, 0);
-            deliver.U64(hotKey->hwnd).U32(kWmHotKey).U64(hotKey->id).U64((uint64_t(vk) << 16) | (modifiers & 0xFFFF));
+            deliver.U64(hotKey->window).U32(kWmHotKey).U64(hotKey->id).U64((uint64_t(vk) << 16) | (modifiers & 0xFFFF));
             deliver.Bytes(nullptr, 0).U64(0);
-            return Send(hotKey->fd, deliver);
+            return Send(holder->owner, deliver);
         }
         // Talk and End that no program holds are the phone's own keys.
         if (vk == PhoneApp::kTalkKey || vk == PhoneApp::kEndKey) {
-            if (!up) phone_.Key(vk, foreground_);
+            if (!up) phone_.Key(vk, desktop_.Foreground());
             FollowPhone();
             return true;
         }
-        TopLevel* front = Find(foreground_);
+        const TopLevel* front = Find(desktop_.Foreground());
         if (!front) return false;
-        if (front->fd == kPhoneFd) {  // the phone's keypad takes it
-            phone_.Typed(front->hwnd, vk, up);
+        if (front->owner == kPhoneFd) {  // the phone's keypad takes it
+            phone_.Typed(front->handle, vk, up);
             FollowPhone();
             return true;
         }
         Writer deliver(Kind::DeliverKey, 0);
-        deliver.U64(front->hwnd).U32(vk).U32(up).U32(synthesized);
-        return Send(front->fd, deliver);
+        deliver.U64(front->handle).U32(vk).U32(up).U32(synthesized);
+        return Send(front->owner, deliver);
     }
 
     // The pen goes to the capture window, else to the topmost shown window under it. A pen put
     // down on another program's window takes the capture away first (as a tap outside a menu
     // closes it).
     bool RoutePen(uint32_t message, int32_t x, int32_t y) {
-        constexpr uint32_t kPenDown = 0x0201;
-        TopLevel* under = nullptr;
-        for (auto& w : windows_) {
+        const TopLevel* under = nullptr;
+        for (const auto& w : desktop_.Windows()) {
             if (w.visible && x >= w.rect[0] && x < w.rect[2] && y >= w.rect[1] && y < w.rect[3]) {
                 under = &w;
                 break;
             }
         }
-        TopLevel* holder = capture_ ? Find(capture_) : nullptr;
-        if (holder && message == kPenDown && under && under->fd != holder->fd) {
+        const TopLevel* holder = desktop_.Capture() ? Find(desktop_.Capture()) : nullptr;
+        if (holder && message == WM_LBUTTONDOWN && under && under->owner != holder->owner) {
             Writer lost(Kind::DeliverCaptureLost, 0);
-            lost.U64(holder->hwnd).U64(under->hwnd);
-            Send(holder->fd, lost);
-            capture_ = 0;
+            lost.U64(holder->handle).U64(under->handle);
+            Send(holder->owner, lost);
+            desktop_.SetCapture(0);
             holder = nullptr;
         }
-        TopLevel* target = holder ? holder : under;
+        const TopLevel* target = holder ? holder : under;
         if (!target) return false;
-        if (target->fd == kPhoneFd) {
-            phone_.Pen(target->hwnd, message, x - target->rect[0], y - target->rect[1]);
+        if (target->owner == kPhoneFd) {
+            phone_.Pen(target->handle, message, x - target->rect[0], y - target->rect[1]);
             FollowPhone();
             return true;
         }
         Writer deliver(Kind::DeliverPen, 0);
-        deliver.U64(target->hwnd).U32(message).U32(uint32_t(x)).U32(uint32_t(y));
-        return Send(target->fd, deliver);
-    }
-
-    // False when another window holds the key, or this window holds another key under the id.
-    bool RegisterHotKey(const HotKeyEntry& hotKey) {
-        return RegisterInHotKeyTable(hotKeys_, hotKey, &HotKeyEntry::hwnd);
+        deliver.U64(target->handle).U32(message).U32(uint32_t(x)).U32(uint32_t(y));
+        return Send(target->owner, deliver);
     }
 
     const Program& ProgramOf(int fd) {
@@ -1012,22 +936,24 @@ private:
     void AddPhoneWindows() {
         for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
             TopLevel t;
-            t.hwnd = w->hwnd;
-            t.fd = kPhoneFd;
+            t.handle = w->hwnd;
+            t.owner = kPhoneFd;
             t.className = w->className;
             t.title = w->title;
             t.rect[0] = w->rect.left;
             t.rect[1] = w->rect.top;
             t.rect[2] = w->rect.right;
             t.rect[3] = w->rect.bottom;
-            windows_.push_back(t);
+            // Below what is there, in the phone's order.
+            desktop_.Add(std::move(t));
+            desktop_.Lower(w->hwnd);
         }
         DrawPhone();
     }
 
     void ShowPhoneWindows() {
         for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
-            if (TopLevel* t = Find(w->hwnd)) t->visible = w->visible;
+            desktop_.Show(w->hwnd, w->visible);
         }
     }
 
@@ -1038,7 +964,7 @@ private:
         ShowPhoneWindows();
         if (front) PhoneToFront(front);
         for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
-            if (!w->visible && foreground_ == w->hwnd) FrontToNext();
+            if (!w->visible && desktop_.Foreground() == w->hwnd) FrontToNext();
         }
         DrawPhone();
     }
@@ -1060,7 +986,7 @@ private:
     // the bottom when nothing else is open (the task bar never). While a call is up that is the
     // phone's own window, shown again if a program had put it away.
     void FrontToNext(uint64_t leaving = 0) {
-        foreground_ = 0;
+        desktop_.SetForeground(0);
         if (phone_.CallUp()) {
             uint64_t main = phone_.MainWindow().hwnd;
             if (!phone_.MainWindow().visible) {
@@ -1072,12 +998,12 @@ private:
             DrawPhone();
             return;
         }
-        for (const auto& w : windows_) {
-            if (!w.visible || w.hwnd == leaving || w.fd == kPhoneFd || SameTextNoCase(w.className, kTaskBarClass))
+        for (const auto& w : desktop_.Windows()) {
+            if (!w.visible || w.handle == leaving || w.owner == kPhoneFd || SameTextNoCase(w.className, kTaskBarClass))
                 continue;
             Writer deliver(Kind::DeliverActivate, 0);
-            deliver.U64(w.hwnd).U32(0);
-            Send(w.fd, deliver);
+            deliver.U64(w.handle).U32(0);
+            Send(w.owner, deliver);
             return;
         }
     }
@@ -1085,72 +1011,95 @@ private:
     // One of the phone's windows goes on top of its band and takes the foreground; the program
     // that loses the foreground hears it.
     void PhoneToFront(uint64_t hwnd) {
-        if (auto t = Take(hwnd)) windows_.insert(windows_.begin() + BandStart(t->topmost), *t);
-        uint64_t previous = foreground_;
-        foreground_ = hwnd;
-        TopLevel* loser = previous != hwnd ? Find(previous) : nullptr;
-        if (loser && loser->fd != kPhoneFd) {
+        desktop_.Raise(hwnd);
+        uint64_t previous = desktop_.SetForeground(hwnd);
+        const TopLevel* loser = previous != hwnd ? Find(previous) : nullptr;
+        if (loser && loser->owner != kPhoneFd) {
             Writer deliver(Kind::DeliverDeactivate, 0);
             deliver.U64(previous).U64(hwnd);
-            Send(loser->fd, deliver);
+            Send(loser->owner, deliver);
         }
     }
 
-    TopLevel* Find(uint64_t hwnd) {
-        for (auto& w : windows_)
-            if (w.hwnd == hwnd) return &w;
-        return nullptr;
+    const TopLevel* Find(uint64_t hwnd) const { return desktop_.Find(hwnd); }
+    // The device's own rule on top of the desktop's: a program changes only its own windows.
+    bool Owns(int fd, uint64_t hwnd) const {
+        const TopLevel* t = Find(hwnd);
+        return t && t->owner == fd;
     }
-    bool Owns(int fd, uint64_t hwnd) {
-        auto* t = Find(hwnd);
-        return t && t->fd == fd;
-    }
-    std::optional<TopLevel> Take(uint64_t hwnd) {
-        auto it = std::find_if(windows_.begin(), windows_.end(), [&](const TopLevel& w) { return w.hwnd == hwnd; });
-        if (it == windows_.end()) return std::nullopt;
-        TopLevel t = *it;
-        windows_.erase(it);
-        return t;
-    }
-    void Remove(uint64_t hwnd) {
-        Take(hwnd);
-        if (foreground_ == hwnd) foreground_ = 0;
-        if (capture_ == hwnd) capture_ = 0;
-        fullScreen_.erase(hwnd);
-        // A hot key is freed when its window goes, however it goes.
-        std::erase_if(hotKeys_, [&](const HotKeyEntry& k) { return k.hwnd == hwnd; });
-    }
-    size_t BandStart(bool topmost) const {
-        if (topmost) return 0;
-        size_t i = 0;
-        while (i < windows_.size() && windows_[i].topmost) ++i;
-        return i;
-    }
-    size_t BandEnd(bool topmost) const { return topmost ? BandStart(false) : windows_.size(); }
 
     int listen_;
     PhoneApp phone_;
     bool stopping_ = false;
     std::vector<uint8_t> buffer_;
     std::map<int, Program> programs_;
-    std::vector<TopLevel> windows_;  // topmost first
-    uint64_t foreground_ = 0;
-    uint64_t capture_ = 0;
-    std::map<uint64_t, uint32_t> fullScreen_;
-    std::map<uint32_t, PendingSend> pending_;
-    std::vector<HotKeyEntry> hotKeys_;
-    std::map<uint32_t, SyncWait> syncs_;
+    DesktopState desktop_;
     uint32_t nextSeq_ = 0;
     ScreenComposer screen_;
     PhoneWindowSurface mainSurface_, dialogSurface_;
     KeyboardHookChain hooks_{
         [this](int fd, const Writer& frame) { return Send(fd, frame); },
         [this](const PhoneKey& k) { return RouteKey(k.fromFd, k.virtualKey, k.up, k.synthesized); }};
+    PendingSends sends_{[this](int fd, const Writer& frame) { return Send(fd, frame); }};
+    SyncWaits syncs_{[this](int fd, const Writer& frame) { return Send(fd, frame); }, [this] { return hooks_.Busy(); },
+                     [this](int fd, Writer& reply) {
+                         const Program& program = ProgramOf(fd);
+                         reply.U32(uint32_t(program.pid)).Utf8(EscapeControls(program.name));  // for a terminal
+                     }};
     std::unique_ptr<DeviceViewer> viewer_;
     std::unique_ptr<PhoneSound> sound_;  // with the viewer only
     uint64_t presented_ = ~uint64_t(0);
     uint64_t taskBar_ = 0;
     bool taskBarShows_ = true;
+};
+
+const std::map<Kind, DeviceServer::Handler> DeviceServer::kHandlers{
+    {Kind::Hello, &DeviceServer::OnHello},
+    {Kind::AddWindow, &DeviceServer::OnAddWindow},
+    {Kind::RemoveWindow, &DeviceServer::OnRemoveWindow},
+    {Kind::Placed, &DeviceServer::OnPlaced},
+    {Kind::SetTitle, &DeviceServer::OnSetTitle},
+    {Kind::Raise, &DeviceServer::OnRaiseOrLower},
+    {Kind::Lower, &DeviceServer::OnRaiseOrLower},
+    {Kind::PlaceBelow, &DeviceServer::OnPlaceBelow},
+    {Kind::SetTopmost, &DeviceServer::OnSetTopmost},
+    {Kind::IsTopmost, &DeviceServer::OnIsTopmost},
+    {Kind::ZOrder, &DeviceServer::OnZOrder},
+    {Kind::Find, &DeviceServer::OnFind},
+    {Kind::Describe, &DeviceServer::OnDescribe},
+    {Kind::Foreground, &DeviceServer::OnForeground},
+    {Kind::SetForeground, &DeviceServer::OnSetForeground},
+    {Kind::PassForeground, &DeviceServer::OnPassForeground},
+    {Kind::RegisterHotKey, &DeviceServer::OnRegisterHotKey},
+    {Kind::UnregisterHotKey, &DeviceServer::OnUnregisterHotKey},
+    {Kind::UnregisterHotKeys, &DeviceServer::OnUnregisterHotKeys},
+    {Kind::FindHotKey, &DeviceServer::OnFindHotKey},
+    {Kind::Key, &DeviceServer::OnKey},
+    {Kind::AddHook, &DeviceServer::OnAddOrRemoveHook},
+    {Kind::RemoveHook, &DeviceServer::OnAddOrRemoveHook},
+    {Kind::HookDone, &DeviceServer::OnHookDone},
+    {Kind::Pen, &DeviceServer::OnPen},
+    {Kind::Sync, &DeviceServer::OnSync},
+    {Kind::IdleReply, &DeviceServer::OnIdleReply},
+    {Kind::Activate, &DeviceServer::OnActivate},
+    {Kind::Capture, &DeviceServer::OnCapture},
+    {Kind::SetCapture, &DeviceServer::OnSetCapture},
+    {Kind::SetFullScreen, &DeviceServer::OnSetFullScreen},
+    {Kind::FullScreenState, &DeviceServer::OnFullScreenState},
+    {Kind::Post, &DeviceServer::OnPostOrSend},
+    {Kind::Send, &DeviceServer::OnPostOrSend},
+    {Kind::SendDone, &DeviceServer::OnSendDone},
+    {Kind::Windows, &DeviceServer::OnWindows},
+    {Kind::Stop, &DeviceServer::OnStop},
+    {Kind::Phone, &DeviceServer::OnPhone},
+    {Kind::ShowOther, &DeviceServer::OnShowOther},
+    {Kind::Surface, &DeviceServer::OnSurface},
+    {Kind::Damage, &DeviceServer::OnDamage},
+    {Kind::PlaySound, &DeviceServer::OnPlaySound},
+    {Kind::StopSound, &DeviceServer::OnStopSound},
+    {Kind::ResizeScreen, &DeviceServer::OnResizeScreen},
+    {Kind::CloseProgram, &DeviceServer::OnCloseProgram},
+    {Kind::ScreenPixels, &DeviceServer::OnScreenPixels},
 };
 
 // One line of the device's log (its output, log/device.log when started in the background). A
@@ -1173,24 +1122,6 @@ int Listen(const std::string& deviceRoot) {
         return -1;
     }
     return fd;
-}
-
-// One request to the running device process and its reply; false when none answers (within
-// timeoutMs, when it is not negative).
-bool Ask(const Writer& request, std::vector<uint8_t>& reply, int timeoutMs = -1) {
-    int fd = wire::ConnectToDevice(Device::Current()->Root());
-    if (fd < 0) return false;
-    bool ok = wire::SendFrame(fd, request);
-    if (ok && timeoutMs >= 0) {
-        pollfd ready{fd, POLLIN, 0};
-        int polled;
-        do polled = poll(&ready, 1, timeoutMs);
-        while (polled < 0 && errno == EINTR);
-        ok = polled > 0;
-    }
-    ok = ok && wire::ReceiveFrame(fd, reply);
-    close(fd);
-    return ok;
 }
 
 }  // namespace
@@ -1247,205 +1178,5 @@ void SetDeviceStartsShell(bool starts) { startsShell = starts; }
 
 void SetDeviceViewerMaker(DeviceViewerMaker maker) { viewerMaker.store(maker); }
 DeviceViewerMaker CurrentDeviceViewerMaker() { return viewerMaker.load(); }
-
-int StartDeviceProcess(const std::string& program, const std::vector<std::string>& args, bool& alreadyRunning,
-                       std::string& error) {
-    alreadyRunning = DeviceProcessRunning();
-    if (alreadyRunning) return 0;
-    auto device = Device::Current();
-    mkdir(device->Root().c_str(), 0755);
-    mkdir(device->LogDir().c_str(), 0755);
-    std::string logPath = device->LogDir() + "/device.log";
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&files, 1, 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // Its own session, so the process outlives the command that started it and its terminal.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    std::vector<std::string> all{program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int spawned = posix_spawn(&pid, program.c_str(), &files, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    posix_spawnattr_destroy(&attributes);
-    if (spawned != 0) {
-        error = "cannot start " + program + ": " + std::strerror(spawned);
-        return 1;
-    }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!DeviceProcessRunning()) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            // Another start may have won the lock in the meantime.
-            if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && DeviceProcessRunning()) {
-                alreadyRunning = true;
-                return 0;
-            }
-            error = "the device process ended at once; see " + logPath;
-            return 1;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            error = "the device process did not answer within 10 s; see " + logPath;
-            return 1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return 0;
-}
-
-bool SetDeviceScreen(int width, int height) {
-    bool known = (width == 240 && height == 320) || (width == 320 && height == 240) ||
-                 (width == 480 && height == 640) || (width == 640 && height == 480);
-    if (!known) return false;
-    SetScreenFormat(ScreenFormat{width, height, 16});
-    return true;
-}
-
-bool ResizeDeviceScreen(int width, int height) {
-    Writer request(Kind::ResizeScreen, 1);
-    request.U32(uint32_t(width)).U32(uint32_t(height));
-    std::vector<uint8_t> reply;
-    if (!Ask(request, reply)) return false;
-    Reader in(reply.data(), reply.size());
-    bool resized = in.U32() != 0;
-    return in.ok() && in.kind() == Kind::Reply && resized;
-}
-
-void DeviceScreen(int& width, int& height) {
-    ScreenFormat format = CurrentScreenFormat();
-    width = format.width;
-    height = format.height;
-}
-
-std::string DeviceLogPath() { return Device::Current()->LogDir() + "/device.log"; }
-
-bool DeviceProcessRunning() {
-    int fd = wire::ConnectToDevice(Device::Current()->Root());
-    if (fd < 0) return false;
-    close(fd);
-    return true;
-}
-
-bool StopDeviceProcess(int timeoutMs) {
-    std::vector<uint8_t> reply;
-    if (!Ask(Writer(Kind::Stop, 1), reply)) return false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (DeviceProcessRunning()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-bool SyncDevice(int timeoutMs) {
-    std::vector<DeviceProgram> silent;
-    return SyncDevice(timeoutMs, silent);
-}
-
-bool SyncDevice(int timeoutMs, std::vector<DeviceProgram>& silent) {
-    silent.clear();
-    using Clock = std::chrono::steady_clock;
-    auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-    auto left = [&] {
-        return int(std::max<int64_t>(
-            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
-    };
-    // Idle twice in a row: a message handled between two answers may have posted another.
-    int idleInARow = 0;
-    while (idleInARow < 2) {
-        std::vector<uint8_t> reply;
-        // The device answers when the wait runs out; two seconds more cover a device too busy to.
-        int wait = left();
-        Writer request(Kind::Sync, 1);
-        request.U32(uint32_t(wait));
-        if (!Ask(request, reply, wait + 2000)) return false;
-        Reader in(reply.data(), reply.size());
-        bool idle = in.kind() == Kind::Reply && in.U64() != 0;
-        idleInARow = idle ? idleInARow + 1 : 0;
-        if (!idle) {
-            silent.clear();
-            uint32_t count = in.U32();
-            for (uint32_t i = 0; i < count && in.ok(); ++i) {
-                DeviceProgram p;
-                p.processId = int(in.U32());
-                p.program = in.Utf8();
-                if (in.ok()) silent.push_back(p);
-            }
-        }
-        if (idleInARow < 2) {
-            if (Clock::now() >= deadline) return false;
-            if (!idleInARow) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    silent.clear();
-    return true;
-}
-
-bool SendDeviceKey(uint32_t virtualKey, bool up) {
-    Writer request(Kind::Key, 1);
-    request.U32(virtualKey).U32(up).U32(0);
-    std::vector<uint8_t> reply;
-    if (!Ask(request, reply)) return false;
-    Reader in(reply.data(), reply.size());
-    return in.kind() == Kind::Reply && in.U64() != 0;
-}
-
-bool SendDevicePen(uint32_t message, int x, int y) {
-    Writer request(Kind::Pen, 1);
-    request.U32(message).U32(uint32_t(x)).U32(uint32_t(y));
-    std::vector<uint8_t> reply;
-    if (!Ask(request, reply)) return false;
-    Reader in(reply.data(), reply.size());
-    return in.kind() == Kind::Reply && in.U64() != 0;
-}
-
-int CloseDeviceProgram(int pid) {
-    Writer request(Kind::CloseProgram, 1);
-    request.U32(uint32_t(pid));
-    std::vector<uint8_t> reply;
-    if (!Ask(request, reply)) return -1;
-    Reader in(reply.data(), reply.size());
-    uint32_t sent = in.U32();
-    return in.ok() && in.kind() == Kind::Reply ? int(sent) : -1;
-}
-
-bool ListDeviceWindows(std::vector<DeviceWindow>& windows, std::vector<DeviceProgram>& programs) {
-    std::vector<uint8_t> data;
-    if (!Ask(Writer(Kind::Windows, 1), data)) return false;
-    Reader in(data.data(), data.size());
-    windows.clear();
-    programs.clear();
-    uint32_t count = in.U32();
-    for (uint32_t i = 0; i < count && in.ok(); ++i) {
-        DeviceWindow w;
-        w.handle = in.U64();
-        w.processId = int(in.U32());
-        w.program = in.Utf8();
-        w.className = in.Text();
-        w.title = in.Text();
-        w.topmost = in.U32() != 0;
-        w.foreground = in.U32() != 0;
-        w.visible = in.U32() != 0;
-        w.left = int(in.U32());
-        w.top = int(in.U32());
-        w.right = int(in.U32());
-        w.bottom = int(in.U32());
-        windows.push_back(w);
-    }
-    count = in.U32();
-    for (uint32_t i = 0; i < count && in.ok(); ++i) {
-        DeviceProgram p;
-        p.processId = int(in.U32());
-        p.program = in.Utf8();
-        programs.push_back(p);
-    }
-    return in.ok();
-}
 
 }  // namespace hostce

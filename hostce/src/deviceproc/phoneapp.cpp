@@ -1,5 +1,7 @@
 #include "deviceproc/phoneapp.h"
 
+#include <hostce/win.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -13,7 +15,6 @@ namespace hostce {
 namespace {
 
 constexpr uint32_t kLeftSoftKey = 0x70, kRightSoftKey = 0x71, kEscape = 0x1B;
-constexpr uint32_t kPenDown = 0x0201, kPenUp = 0x0202;
 // The longest number the keypad collects, as long as a dial string may be.
 constexpr size_t kMostDigits = 32;
 
@@ -111,8 +112,8 @@ void PhoneApp::Pen(uint64_t hwnd, uint32_t message, int x, int y) {
                                        int(dialog_.rect.bottom - dialog_.rect.top), !ringingName_.empty());
     uint32_t key = Inside(at.answer, x, y) ? kLeftSoftKey : Inside(at.ignore, x, y) ? kRightSoftKey : 0;
     // A key works as a button: the pen goes down and comes up on it.
-    if (message == kPenDown) penKey_ = key;
-    if (message == kPenUp) {
+    if (message == WM_LBUTTONDOWN) penKey_ = key;
+    if (message == WM_LBUTTONUP) {
         if (key && key == penKey_) Typed(hwnd, key, true);
         penKey_ = 0;
     }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <hostce/gdi.h>
 #include <hostce/viewer.h>
+#include <hostce/win.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +18,6 @@ namespace hostce {
 namespace {
 
 constexpr int kKeyColumn = 96, kKeyHeight = 40, kKeyGap = 6;
-constexpr uint32_t kPenDown = 0x0201, kPenMove = 0x0200, kPenUp = 0x0202;
 
 struct DrawnKey {
     uint32_t virtualKey;
@@ -222,7 +222,7 @@ bool SdlViewer::Pump(const std::function<void(uint32_t, bool)>& key,
                 int x = event.button.x, y = event.button.y;
                 if (onScreen(x, y, sx, sy)) {
                     penDown_ = true;
-                    pen(kPenDown, sx, sy);
+                    pen(WM_LBUTTONDOWN, sx, sy);
                     break;
                 }
                 for (const auto& k : kKeys) {
@@ -237,13 +237,13 @@ bool SdlViewer::Pump(const std::function<void(uint32_t, bool)>& key,
             case SDL_MOUSEMOTION:
                 if (!penDown_) break;
                 onScreen(event.motion.x, event.motion.y, sx, sy);
-                pen(kPenMove, sx, sy);
+                pen(WM_MOUSEMOVE, sx, sy);
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (event.button.button != SDL_BUTTON_LEFT) break;
                 if (penDown_) {
                     onScreen(event.button.x, event.button.y, sx, sy);
-                    pen(kPenUp, sx, sy);
+                    pen(WM_LBUTTONUP, sx, sy);
                     penDown_ = false;
                 }
                 if (pressedKey_) key(std::exchange(pressedKey_, 0), true);

@@ -5,9 +5,8 @@
 #include <mutex>
 #include <utility>
 
-#include "core/hotkeytable.h"
+#include "core/desktopstate.h"
 #include "core/process.h"
-#include "core/utf.h"
 #include "device/device.h"
 #include "gdi/screenformat.h"
 #include "win/devicelink.h"
@@ -21,13 +20,6 @@ namespace {
 using wire::Kind;
 using wire::Reader;
 using wire::Writer;
-
-struct TopLevel {
-    HWND window;
-    std::u16string className;
-    std::u16string title;
-    bool topmost;
-};
 
 // The screen's profile follows its size: 240 x 320 has icons of 32 and 16, larger screens 64
 // and 32.
@@ -47,142 +39,112 @@ public:
     InProcessDesktop() = default;
 
     void AddWindow(HWND window, const std::u16string& className, const std::u16string& title, bool topmost) override {
+        DesktopState::Window w;
+        w.handle = Value(window);
+        w.className = className;
+        w.title = title;
+        w.topmost = topmost;
         std::lock_guard lock(mutex_);
-        windows_.insert(windows_.begin() + BandStart(topmost), TopLevel{window, className, title, topmost});
+        state_.Add(std::move(w));
     }
 
     void RemoveWindow(HWND window) override {
         std::lock_guard lock(mutex_);
-        auto it = FindLocked(window);
-        if (it != windows_.end()) windows_.erase(it);
-        if (foreground_ == window) foreground_ = nullptr;
-        if (capture_ == window) capture_ = nullptr;
-        std::erase_if(hotKeys_, [&](const HotKey& k) { return k.window == window; });
-        std::erase_if(fullScreen_, [&](const auto& f) { return f.first == window; });
+        state_.Remove(Value(window));
     }
 
     void SetTitle(HWND window, const std::u16string& title) override {
         std::lock_guard lock(mutex_);
-        auto it = FindLocked(window);
-        if (it != windows_.end()) it->title = title;
+        state_.SetTitle(Value(window), title);
     }
 
     void Raise(HWND window) override {
         std::lock_guard lock(mutex_);
-        auto it = FindLocked(window);
-        if (it == windows_.end()) return;
-        TopLevel entry = *it;
-        windows_.erase(it);
-        windows_.insert(windows_.begin() + BandStart(entry.topmost), entry);
+        state_.Raise(Value(window));
     }
 
     void Lower(HWND window) override {
         std::lock_guard lock(mutex_);
-        auto it = FindLocked(window);
-        if (it == windows_.end()) return;
-        TopLevel entry = *it;
-        windows_.erase(it);
-        windows_.insert(windows_.begin() + BandEnd(entry.topmost), entry);
+        state_.Lower(Value(window));
     }
 
     void PlaceBelow(HWND window, HWND above) override {
         std::lock_guard lock(mutex_);
-        auto it = FindLocked(window);
-        if (it == windows_.end() || window == above) return;
-        TopLevel entry = *it;
-        windows_.erase(it);
-        auto at = FindLocked(above);
-        size_t index = at == windows_.end() ? BandStart(entry.topmost) : size_t(at - windows_.begin()) + 1;
-        index = std::clamp(index, BandStart(entry.topmost), BandEnd(entry.topmost));
-        windows_.insert(windows_.begin() + index, entry);
+        state_.PlaceBelow(Value(window), Value(above));
     }
 
     void SetTopmost(HWND window, bool topmost) override {
         std::lock_guard lock(mutex_);
-        auto it = FindLocked(window);
-        if (it == windows_.end()) return;
-        TopLevel entry = *it;
-        windows_.erase(it);
-        entry.topmost = topmost;
-        windows_.insert(windows_.begin() + BandStart(topmost), entry);
+        state_.SetTopmost(Value(window), topmost);
     }
 
     bool IsTopmost(HWND window) const override {
         std::lock_guard lock(mutex_);
-        for (const auto& w : windows_)
-            if (w.window == window) return w.topmost;
-        return false;
+        const DesktopState::Window* w = state_.Find(Value(window));
+        return w && w->topmost;
     }
 
     std::vector<HWND> ZOrder() const override {
         std::lock_guard lock(mutex_);
         std::vector<HWND> order;
-        for (const auto& w : windows_) order.push_back(w.window);
+        for (const auto& w : state_.Windows()) order.push_back(Handle(w.handle));
         return order;
     }
 
     HWND Find(const std::u16string* className, const std::u16string* title) const override {
         std::lock_guard lock(mutex_);
-        for (const auto& w : windows_) {
-            if (className && !SameTextNoCase(*className, w.className)) continue;
-            if (title && *title != w.title) continue;
-            return w.window;
-        }
-        return nullptr;
+        return Handle(state_.Find(className, title));
     }
 
     std::optional<DesktopWindow> Describe(HWND window) const override {
         std::lock_guard lock(mutex_);
-        for (const auto& w : windows_) {
-            if (w.window == window)
-                return DesktopWindow{w.window, DWORD(ProcessId()), 0, w.className, w.title, w.topmost};
-        }
-        return std::nullopt;
+        const DesktopState::Window* w = state_.Find(Value(window));
+        if (!w) return std::nullopt;
+        return DesktopWindow{window, DWORD(ProcessId()), 0, w->className, w->title, w->topmost};
     }
 
     HWND Foreground() const override {
         std::lock_guard lock(mutex_);
-        return foreground_;
+        return Handle(state_.Foreground());
     }
     HWND SetForeground(HWND window) override {
         std::lock_guard lock(mutex_);
-        return std::exchange(foreground_, window);
+        return Handle(state_.SetForeground(Value(window)));
     }
     bool PassForeground(HWND from, HWND to) override {
         std::lock_guard lock(mutex_);
-        if (foreground_ != from) return false;
-        foreground_ = to;
-        return true;
+        return state_.PassForeground(Value(from), Value(to));
     }
     HWND Capture() const override {
         std::lock_guard lock(mutex_);
-        return capture_;
+        return Handle(state_.Capture());
     }
     void SetCapture(HWND window) override {
         std::lock_guard lock(mutex_);
-        capture_ = window;
+        state_.SetCapture(Value(window));
     }
 
     bool RegisterHotKey(const HotKey& hotKey) override {
+        DesktopState::HotKey k{Value(hotKey.window), uint32_t(hotKey.id), hotKey.modifiers, hotKey.virtualKey};
         std::lock_guard lock(mutex_);
-        return RegisterInHotKeyTable(hotKeys_, hotKey, &HotKey::window);
+        return state_.RegisterHotKey(k);
     }
 
     bool UnregisterHotKey(HWND window, int id) override {
         std::lock_guard lock(mutex_);
-        return std::erase_if(hotKeys_, [&](const HotKey& k) { return k.window == window && k.id == id; }) > 0;
+        return state_.UnregisterHotKey(Value(window), uint32_t(id));
     }
 
     void UnregisterHotKeys(HWND window) override {
         std::lock_guard lock(mutex_);
-        std::erase_if(hotKeys_, [&](const HotKey& k) { return k.window == window; });
+        state_.UnregisterHotKeys(Value(window));
     }
 
     std::optional<HotKey> FindHotKey(UINT virtualKey) const override {
         std::lock_guard lock(mutex_);
-        for (const auto& k : hotKeys_)
-            if (k.virtualKey == virtualKey) return k;
-        return std::nullopt;
+        const DesktopState::HotKey* k = state_.FindHotKey(virtualKey);
+        if (!k) return std::nullopt;
+        return Of(*k);
     }
 
     HHOOK AddKeyboardHook(HOOKPROC proc, std::shared_ptr<ThreadQueue> thread) override {
@@ -204,25 +166,19 @@ public:
 
     std::vector<HotKey> HotKeys() const {
         std::lock_guard lock(mutex_);
-        return hotKeys_;
+        std::vector<HotKey> keys;
+        for (const auto& k : state_.HotKeys()) keys.push_back(Of(k));
+        return keys;
     }
 
     void SetFullScreen(HWND window, DWORD state) override {
         std::lock_guard lock(mutex_);
-        for (auto& f : fullScreen_) {
-            if (f.first == window) {
-                f.second = state;
-                return;
-            }
-        }
-        fullScreen_.emplace_back(window, state);
+        state_.SetFullScreen(Value(window), state);
     }
 
     DWORD FullScreenState(HWND window) const override {
         std::lock_guard lock(mutex_);
-        for (const auto& f : fullScreen_)
-            if (f.first == window) return f.second;
-        return 0;
+        return state_.FullScreenState(Value(window));
     }
 
     // The size and depth are the device's screen format, which the drawing service reads too.
@@ -239,25 +195,16 @@ public:
     }
 
 private:
-    std::vector<TopLevel>::iterator FindLocked(HWND window) {
-        return std::find_if(windows_.begin(), windows_.end(), [&](const TopLevel& t) { return t.window == window; });
+    static uint64_t Value(HWND window) { return reinterpret_cast<uint64_t>(window); }
+    static HWND Handle(uint64_t value) { return reinterpret_cast<HWND>(value); }
+    static HotKey Of(const DesktopState::HotKey& k) {
+        return HotKey{Handle(k.window), int(k.id), k.modifiers, k.virtualKey};
     }
-    size_t BandStart(bool topmost) const {
-        if (topmost) return 0;
-        size_t i = 0;
-        while (i < windows_.size() && windows_[i].topmost) ++i;
-        return i;
-    }
-    size_t BandEnd(bool topmost) const { return topmost ? BandStart(false) : windows_.size(); }
 
     mutable std::mutex mutex_;
-    std::vector<TopLevel> windows_;  // topmost first
-    HWND foreground_ = nullptr;
-    HWND capture_ = nullptr;
-    std::vector<HotKey> hotKeys_;
+    DesktopState state_;
     std::vector<KeyboardHook> hooks_;
     uint64_t hookSerial_ = 0;
-    std::vector<std::pair<HWND, DWORD>> fullScreen_;
     int icon_ = 0;  // 0: the profile's
     int smallIcon_ = 0;
 };

@@ -1,0 +1,253 @@
+// The calls a program or the command line makes to the device process: start and stop it, ask
+// whether it runs, and one request each (sync, a key, the pen, the screen, the windows on the
+// phone) answered over the device socket.
+#include <hostce/deviceprocess.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "core/wire.h"
+#include "device/device.h"
+#include "gdi/screenformat.h"
+
+extern char** environ;
+
+namespace hostce {
+
+namespace {
+
+using wire::Kind;
+using wire::Reader;
+using wire::Writer;
+
+// One request to the running device process and its reply; false when none answers (within
+// timeoutMs, when it is not negative).
+bool Ask(const Writer& request, std::vector<uint8_t>& reply, int timeoutMs = -1) {
+    int fd = wire::ConnectToDevice(Device::Current()->Root());
+    if (fd < 0) return false;
+    bool ok = wire::SendFrame(fd, request);
+    if (ok && timeoutMs >= 0) {
+        pollfd ready{fd, POLLIN, 0};
+        int polled;
+        do polled = poll(&ready, 1, timeoutMs);
+        while (polled < 0 && errno == EINTR);
+        ok = polled > 0;
+    }
+    ok = ok && wire::ReceiveFrame(fd, reply);
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+int StartDeviceProcess(const std::string& program, const std::vector<std::string>& args, bool& alreadyRunning,
+                       std::string& error) {
+    alreadyRunning = DeviceProcessRunning();
+    if (alreadyRunning) return 0;
+    auto device = Device::Current();
+    mkdir(device->Root().c_str(), 0755);
+    mkdir(device->LogDir().c_str(), 0755);
+    std::string logPath = device->LogDir() + "/device.log";
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // Its own session, so the process outlives the command that started it and its terminal.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, program.c_str(), &files, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) {
+        error = "cannot start " + program + ": " + std::strerror(spawned);
+        return 1;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!DeviceProcessRunning()) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            // Another start may have won the lock in the meantime.
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && DeviceProcessRunning()) {
+                alreadyRunning = true;
+                return 0;
+            }
+            error = "the device process ended at once; see " + logPath;
+            return 1;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            error = "the device process did not answer within 10 s; see " + logPath;
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return 0;
+}
+
+bool SetDeviceScreen(int width, int height) {
+    bool known = (width == 240 && height == 320) || (width == 320 && height == 240) ||
+                 (width == 480 && height == 640) || (width == 640 && height == 480);
+    if (!known) return false;
+    SetScreenFormat(ScreenFormat{width, height, 16});
+    return true;
+}
+
+bool ResizeDeviceScreen(int width, int height) {
+    Writer request(Kind::ResizeScreen, 1);
+    request.U32(uint32_t(width)).U32(uint32_t(height));
+    std::vector<uint8_t> reply;
+    if (!Ask(request, reply)) return false;
+    Reader in(reply.data(), reply.size());
+    bool resized = in.U32() != 0;
+    return in.ok() && in.kind() == Kind::Reply && resized;
+}
+
+void DeviceScreen(int& width, int& height) {
+    ScreenFormat format = CurrentScreenFormat();
+    width = format.width;
+    height = format.height;
+}
+
+std::string DeviceLogPath() { return Device::Current()->LogDir() + "/device.log"; }
+
+bool DeviceProcessRunning() {
+    int fd = wire::ConnectToDevice(Device::Current()->Root());
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+bool StopDeviceProcess(int timeoutMs) {
+    std::vector<uint8_t> reply;
+    if (!Ask(Writer(Kind::Stop, 1), reply)) return false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (DeviceProcessRunning()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+bool SyncDevice(int timeoutMs) {
+    std::vector<DeviceProgram> silent;
+    return SyncDevice(timeoutMs, silent);
+}
+
+bool SyncDevice(int timeoutMs, std::vector<DeviceProgram>& silent) {
+    silent.clear();
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    auto left = [&] {
+        return int(std::max<int64_t>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+    };
+    // Idle twice in a row: a message handled between two answers may have posted another.
+    int idleInARow = 0;
+    while (idleInARow < 2) {
+        std::vector<uint8_t> reply;
+        // The device answers when the wait runs out; two seconds more cover a device too busy to.
+        int wait = left();
+        Writer request(Kind::Sync, 1);
+        request.U32(uint32_t(wait));
+        if (!Ask(request, reply, wait + 2000)) return false;
+        Reader in(reply.data(), reply.size());
+        bool idle = in.kind() == Kind::Reply && in.U64() != 0;
+        idleInARow = idle ? idleInARow + 1 : 0;
+        if (!idle) {
+            silent.clear();
+            uint32_t count = in.U32();
+            for (uint32_t i = 0; i < count && in.ok(); ++i) {
+                DeviceProgram p;
+                p.processId = int(in.U32());
+                p.program = in.Utf8();
+                if (in.ok()) silent.push_back(p);
+            }
+        }
+        if (idleInARow < 2) {
+            if (Clock::now() >= deadline) return false;
+            if (!idleInARow) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    silent.clear();
+    return true;
+}
+
+bool SendDeviceKey(uint32_t virtualKey, bool up) {
+    Writer request(Kind::Key, 1);
+    request.U32(virtualKey).U32(up).U32(0);
+    std::vector<uint8_t> reply;
+    if (!Ask(request, reply)) return false;
+    Reader in(reply.data(), reply.size());
+    return in.kind() == Kind::Reply && in.U64() != 0;
+}
+
+bool SendDevicePen(uint32_t message, int x, int y) {
+    Writer request(Kind::Pen, 1);
+    request.U32(message).U32(uint32_t(x)).U32(uint32_t(y));
+    std::vector<uint8_t> reply;
+    if (!Ask(request, reply)) return false;
+    Reader in(reply.data(), reply.size());
+    return in.kind() == Kind::Reply && in.U64() != 0;
+}
+
+int CloseDeviceProgram(int pid) {
+    Writer request(Kind::CloseProgram, 1);
+    request.U32(uint32_t(pid));
+    std::vector<uint8_t> reply;
+    if (!Ask(request, reply)) return -1;
+    Reader in(reply.data(), reply.size());
+    uint32_t sent = in.U32();
+    return in.ok() && in.kind() == Kind::Reply ? int(sent) : -1;
+}
+
+bool ListDeviceWindows(std::vector<DeviceWindow>& windows, std::vector<DeviceProgram>& programs) {
+    std::vector<uint8_t> data;
+    if (!Ask(Writer(Kind::Windows, 1), data)) return false;
+    Reader in(data.data(), data.size());
+    windows.clear();
+    programs.clear();
+    uint32_t count = in.U32();
+    for (uint32_t i = 0; i < count && in.ok(); ++i) {
+        DeviceWindow w;
+        w.handle = in.U64();
+        w.processId = int(in.U32());
+        w.program = in.Utf8();
+        w.className = in.Text();
+        w.title = in.Text();
+        w.topmost = in.U32() != 0;
+        w.foreground = in.U32() != 0;
+        w.visible = in.U32() != 0;
+        w.left = int(in.U32());
+        w.top = int(in.U32());
+        w.right = int(in.U32());
+        w.bottom = int(in.U32());
+        windows.push_back(w);
+    }
+    count = in.U32();
+    for (uint32_t i = 0; i < count && in.ok(); ++i) {
+        DeviceProgram p;
+        p.processId = int(in.U32());
+        p.program = in.Utf8();
+        programs.push_back(p);
+    }
+    return in.ok();
+}
+
+}  // namespace hostce
