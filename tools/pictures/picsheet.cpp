@@ -2,15 +2,17 @@
 // glance: first a page as the framework puts it together from the program's backdrop, glyph strip,
 // selection skin and menu frame (the sources named backdrop, glyphs, selection and menuframe), in
 // every scheme at low resolution and in the first at high resolution; for the area-code program
-// also its Search and Location pages laid out as its window lays them out, from its keys, panels and
-// globe (the sources named key, keypressed, panel and the globe); then one row per picture and
+// also its Search and Location pages as its own window lays them out and paints them, on a
+// portrait screen at both resolutions and on a landscape one; then one row per picture and
 // scheme, the low- and high-resolution picture at their own size on a checkerboard, small ones
 // also magnified, each with its ids; last, what the checker finds.
 //
 // Usage: picsheet MANIFEST PICTUREDIR OUT.png
 #include <hostce/gdi.h>
+#include <inputinjector.h>
 #include <pixels.h>
 #include <tempdevice.h>
+#include <virtualclock.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,8 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "codeatlas/codelookupwnd.h"
+#include "framework/qordraw.h"
+#include "framework/qorskinpainter.h"
+#include "framework/qorstringhelper.h"
 #include "framework/qortheme.h"
-#include "globemodel.h"
 #include "picturecheck.h"
 #include "picturelist.h"
 #include "pngio.h"
@@ -236,134 +241,59 @@ void DrawPage(Sheet& sheet, const Look& look, int left, int top, int scale, COLO
     DeleteObject(small);
 }
 
-// The area-code program's own pictures at one resolution, with the framework's of one scheme.
-struct LookupLook {
-    const Rgba *key = nullptr, *pressed = nullptr, *panel = nullptr, *globe = nullptr;
-    bool Complete() const { return key && pressed && panel && globe; }
-};
-
-// A window of the area-code program at 240 x 320 times scale, on its Search page (search true) or
-// its Location page, laid out by the window's own rules: small icon s, icon i, margin m, globe G.
-void DrawLookupPage(Sheet& sheet, const Look& look, const LookupLook& own, int left, int top, int scale, bool search) {
-    const int w = 240 * scale, h = 320 * scale, s = 16 * scale, i = 32 * scale, m = 2 * (s / 4), G = 100 * scale;
-    const int l = 0, t = 0, r = w, b = h;
-    RECT title{l + m, t + m, r - m, t + m + s * 3 / 2};
-    RECT globe{title.right - G, title.top, title.right, title.top + G};
-    RECT panel{l + m, title.bottom + m, r - m, title.bottom + m + i * 8 / 3};
-    RECT result{panel.left, panel.top, panel.right, b - i * 3 / 4 - m};
-    RECT entry{panel.left + 2 * m, panel.top + (s / 4) * 3, globe.left - 2 * m, panel.top + (s / 4) * 3 + s * 17 / 10};
-    int wide = (s / 4 - panel.left + globe.left) / 2;
-    RECT clear{panel.left + s / 4, entry.bottom + m, panel.left + s / 4 + wide, panel.bottom - s / 4};
-    RECT locate{clear.right + s / 4, clear.top, clear.right + s / 4 + wide, clear.bottom};
-    RECT searchBy{panel.left, panel.bottom + s / 4, panel.right, panel.bottom + s / 4 + s * 3 / 2};
-    const int K = i * 5 / 4, P = (r - l) / 5;
-    int t1 = searchBy.bottom + (b - i - s / 4 - 2 * K - searchBy.bottom) / 2;
-    auto at = [&](RECT rc) { return RECT{left + rc.left, top + rc.top, left + rc.right, top + rc.bottom}; };
-    auto skin = [&](const Rgba& picture, RECT rc) {
-        rc = at(rc);
-        sheet.Blend(Stretch(picture, rc.right - rc.left, rc.bottom - rc.top), rc.left, rc.top);
-    };
-    auto text = [&](const char* words, RECT rc, COLORREF colour, UINT format, int dx = 0, int dy = 0) {
-        rc = at(rc);
-        if (dx || dy) sheet.Text(words, rc.left + dx, rc.top + dy, 0x000000, rc.right + dx, rc.bottom + dy, format);
-        sheet.Text(words, rc.left, rc.top, colour, rc.right, rc.bottom, format);
-    };
-    // The skin painter's gradients and backdrop, and its soft-key bar.
-    sheet.Gradient(left, top, left + w * 7 / 10, top + h, 0x666666, 0x000000);
-    sheet.Gradient(left + w * 7 / 10, top, left + w, top + h, 0x6A6A6A, 0x0C0C0C);
-    sheet.Blend(Stretch(*look.backdrop, w, h), left, top);
-    const int bar = i * 3 / 4, barTop = top + h - bar;
-    sheet.Gradient(left, barTop, left + w, barTop + i * 3 / 12, 0x989898, 0x787878);
-    sheet.Gradient(left, barTop + i * 3 / 12, left + w, top + h, 0x646464, 0x2B2B2B);
-    HFONT titleFont = Font(i * 4 / 9, 700), small = Font(i * 4 / 9 - 1, 700), caption = Font(i / 2, 700);
-    HFONT keyFont = Font(i * 3 / 4, 400), entryFont = Font(i * 2 / 3, 700);
-    HGDIOBJ old = SelectObject(sheet.dc, caption);
-    // The title box: cell 7 of the glyph strip.
-    skin(Cell(*look.strip, 7), title);
-    RECT titleText{title.left + m, title.top, title.right, title.bottom};
-    SelectObject(sheet.dc, titleFont);
-    text(search ? "Search" : "Location", titleText, 0xFFFFFF, DT_LEFT, 1 * scale, 2 * scale);
-    if (search) {
-        skin(*own.panel, panel);
-        RECT box = at(searchBy);
-        sheet.Gradient(box.left, box.top, box.right, box.bottom, 0x6C696B, 0x6C696B);
-        sheet.Gradient(box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, 0x343434, 0x343434);
-        // The entry box: the framed panel's two grey outlines round a grey gradient.
-        RECT e = at(entry);
-        sheet.Gradient(e.left, e.top, e.right, e.bottom, 0x979797, 0x979797);
-        sheet.Gradient(e.left + 1, e.top + 1, e.right - 1, e.bottom - 1, 0x333333, 0x333333);
-        sheet.Gradient(e.left + 2, e.top + 2, e.right - 2, e.bottom - 2, 0x979797, 0xD2D2D2);
-        skin(*own.key, clear);
-        skin(*own.pressed, locate);
-        for (int k = 0; k < 10; ++k) {
-            int col = k % 5, y = k < 5 ? t1 : t1 + K + s / 4;
-            RECT key{l + col * P, y, l + (col + 1) * P, y + K};
-            skin(k == 4 ? *own.pressed : *own.key, key);
-            SelectObject(sheet.dc, keyFont);
-            std::string digit(1, char('0' + k));
-            text(digit.c_str(), key, 0xFFFFFF, DT_CENTER, 2 * scale, 2 * scale);
-        }
-        SelectObject(sheet.dc, caption);
-        text("Clear", clear, 0xFFFFFF, DT_CENTER);
-        text("Locate", locate, 0xFFFFFF, DT_CENTER);
-        SelectObject(sheet.dc, entryFont);
-        text("425", entry, 0x000000, DT_CENTER);
-        SelectObject(sheet.dc, titleFont);
-        RECT label{searchBy.left + m, searchBy.top, searchBy.right, searchBy.bottom};
-        text("Search By:", label, 0xFFFFFF, DT_LEFT, 1 * scale, 2 * scale);
-        Rgba arrow = Cell(*look.strip, 2);
-        RECT sb = at(searchBy);
-        sheet.Blend(arrow, sb.right - arrow.width, sb.bottom - arrow.height);
-        RECT value{searchBy.left, searchBy.top, searchBy.right - m - arrow.width, searchBy.bottom};
-        text("Country Codes", value, 0x222222, DT_RIGHT);
-    } else {
-        skin(*own.panel, result);
-        const char* rows[] = {"Area Code: 415",
-                              "United States",
-                              "California",
-                              "Local Time: 6:25 am",
-                              "Language: English",
-                              "Capital: Sacramento",
-                              "Currency: US dollar (USD)",
-                              "Population: 39,538,223 (2020)",
-                              "Exit Code: 011  Trunk Code: 1"};
-        int y = panel.top + m;
-        for (int n = 0; n < 9; ++n) {
-            if (n == 4) y += s;
-            SelectObject(sheet.dc, n < 2 ? titleFont : small);
-            text(rows[n], RECT{panel.left + m, y, panel.right - m, y + s}, 0xFFFFFF, DT_LEFT);
-            y += s;
-        }
+// The area-code program's window at width x height in a scheme, laid out and painted by the
+// window itself on this process's desktop, as the phone shows it: the Search page with 415 typed
+// and the pen held on Locate, or the Location page the globe turns to once the pen is lifted.
+// False when the window cannot be made.
+bool DrawLookupWindow(Sheet& sheet, int left, int top, int width, int height, int scheme, bool search) {
+    using namespace hostce::test;
+    VirtualClock clock;  // the globe's turn and the local time, the same on every sheet
+    // A landscape screen of 320 x 240 keeps the icons of its portrait twin.
+    UseScreen(width, height, 32 * std::min(width, height) / 240, 16 * std::min(width, height) / 240);
+    QorForgetDisplayBpp();
+    QorSetThemeIndex(scheme);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    CQorSkinPainter painter(kQorCodeatlasSkin);
+    CQorSurface back, screen;
+    CCodeLookupWnd lookup;
+    painter.Attach(GetDesktopWindow(), instance);
+    CQorPage::SetTemplateId(kQorCodeatlasPageTemplate);
+    lookup.SetSkin(&back, &painter, FALSE, TRUE);
+    lookup.LoadImages(GetDesktopWindow(), instance);
+    if (screen.CreateSize(nullptr, width, height, FALSE, TRUE, FALSE, -1) != S_OK ||
+        lookup.Create(u"Codeatlas", nullptr, instance, u"ClassCodeatlas", 0, 0, width, height, 0,
+                      WS_POPUP | WS_VISIBLE) != 1) {
+        std::cerr << "picsheet: the lookup window cannot be made at " << width << " x " << height << "\n";
+        return false;
     }
-    // The globe: the place's frame, doubled on a high-resolution screen, and on the Location page
-    // the marker where the code table puts it.
-    GlobeMarker marker = GlobeModel::Marker(37.77, -122.42);
-    int frame = search ? 5 : marker.frame, cell = own.globe->height;
-    Rgba picture(G, G);
-    for (int y = 0; y < G; ++y)
-        for (int x = 0; x < G; ++x) {
-            const uint8_t* q = own.globe->At(frame * cell + x * cell / G, y * cell / G);
-            std::copy(q, q + 4, picture.At(x, y));
-        }
-    RECT g = at(globe);
-    sheet.Blend(picture, g.left, g.top);
+    PumpMessages();
+    InputInjector pen;
+    auto centre = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    for (int k : {4, 1, 5}) {
+        POINT p = centre(lookup.m_keyBoxes[k]);
+        pen.Tap(p.x, p.y);
+        PumpMessages();
+    }
+    POINT locate = centre(lookup.m_locateBox);
+    pen.PenDown(locate.x, locate.y);
+    PumpMessages();
     if (!search) {
-        int cx = g.left + marker.x * G / 100, cy = g.top + marker.y * G / 100, half = scale == 1 ? 3 : 5;
-        HBRUSH yellow = CreateSolidBrush(0x00FFFF);
-        HPEN pen = CreatePen(PS_SOLID, 1, 0x000000);
-        HGDIOBJ oldBrush = SelectObject(sheet.dc, yellow), oldPen = SelectObject(sheet.dc, pen);
-        RoundRect(sheet.dc, cx - half, cy - half, cx + half, cy + half, scale == 1 ? 7 : 11, scale == 1 ? 7 : 11);
-        SelectObject(sheet.dc, oldBrush);
-        SelectObject(sheet.dc, oldPen);
-        DeleteObject(yellow);
-        DeleteObject(pen);
+        pen.PenUp(locate.x, locate.y);
+        PumpMessages();
+        for (int n = 0; n <= kGlobeFrames && lookup.m_page == kSearchPage; ++n) {
+            clock.Advance(kGlobeTimerMs);
+            PumpMessages();
+        }
     }
-    SelectObject(sheet.dc, caption);
-    RECT menuKey{l, b - i * 3 / 4, r - (r - l) / 2, b}, rightKey{l + (r - l) / 2, b - i * 3 / 4, r, b};
-    text(search ? "Menu" : "", menuKey, 0xFFFFFF, DT_CENTER, 2 * scale, 2 * scale);
-    text(search ? "List" : "Back", rightKey, 0xFFFFFF, DT_CENTER, 2 * scale, 2 * scale);
-    SelectObject(sheet.dc, old);
-    for (HFONT f : {titleFont, small, caption, keyFont, entryFont}) DeleteObject(f);
+    RECT client{0, 0, width, height};
+    lookup.OnDraw(screen.dc, &client);
+    BitBlt(sheet.dc, left, top, width, height, screen.dc, 0, 0, SRCCOPY);
+    if (search) {
+        pen.PenUp(locate.x, locate.y);
+        PumpMessages();
+    }
+    lookup.CQorWnd::Destroy();
+    return true;
 }
 
 std::string IdsLabel(const IdPair& ids) {
@@ -388,7 +318,6 @@ int main(int argc, char** argv) {
     // The framework's pictures by role: low resolution per scheme, and high resolution of scheme 0.
     std::map<unsigned, Rgba> loaded;
     Look low[6], high;
-    LookupLook lookupLow, lookupHigh;
     int schemes = 1;
     for (const auto& e : entries) {
         std::string role = std::filesystem::path(e.source).stem().string();
@@ -410,16 +339,6 @@ int main(int argc, char** argv) {
             };
             assign(low[s], lo);
             if (s == 0) assign(high, hi);
-            if (s == 0) {
-                auto own = [&](LookupLook& look, const Rgba* picture) {
-                    if (role == "key") look.key = picture;
-                    if (role == "keypressed") look.pressed = picture;
-                    if (role == "panel") look.panel = picture;
-                    if (e.Has("globe")) look.globe = picture;
-                };
-                own(lookupLow, lo);
-                own(lookupHigh, hi);
-            }
         }
         if (role == "glyphs") schemes = int(e.schemes.size());
     }
@@ -479,10 +398,11 @@ int main(int argc, char** argv) {
         width = std::max(width, 2 * kMargin + 480);
         height += kLabel + 320 + kGap + kLabel + 640 + 2 * kGap;
     }
-    bool lookup = pages && lookupLow.Complete() && lookupHigh.Complete();
+    // The area-code program's own window, its pictures embedded in this tool.
+    bool lookup = folder == "codeatlas";
     if (lookup) {
         width = std::max(width, 2 * kMargin + 6 * (240 + kGap));
-        height += kLabel + 320 + kGap + kLabel + 640 + 2 * kGap;
+        height += kLabel + 320 + kGap + kLabel + 640 + kGap + kLabel + 240 + 2 * kGap;
     }
     for (const auto& r : rows) {
         width = std::max(width, 2 * kMargin + r.Width());
@@ -513,23 +433,31 @@ int main(int argc, char** argv) {
         SelectObject(sheet.dc, font);
         y += kLabel + 640 + 2 * kGap;
     }
+    bool drawn = true;  // every window the sheet shows
     if (lookup) {
-        // Search and Location in three schemes, then both at high resolution in the first.
+        // Search and Location in three schemes, then both at high resolution and in landscape in
+        // the first.
         const int shown[] = {0, 0, 1, 1, 4, 4};
         for (int n = 0; n < 6; ++n) {
             int x = kMargin + n * (240 + kGap), t = shown[n] < schemes ? shown[n] : 0;
             sheet.Text(std::string(n % 2 ? "Location, " : "Search, ") + kSchemeNames[t], x, y, 0xFFFFFF);
-            if (low[t].Complete()) DrawLookupPage(sheet, low[t], lookupLow, x, y + kLabel, 1, n % 2 == 0);
-            SelectObject(sheet.dc, font);
+            drawn = DrawLookupWindow(sheet, x, y + kLabel, 240, 320, t, n % 2 == 0) && drawn;
         }
         y += kLabel + 320 + kGap;
         for (int n = 0; n < 2; ++n) {
             int x = kMargin + n * (480 + kGap);
             sheet.Text(n ? "Location at high resolution, Green" : "Search at high resolution, Green", x, y, 0xFFFFFF);
-            DrawLookupPage(sheet, high, lookupHigh, x, y + kLabel, 2, n == 0);
-            SelectObject(sheet.dc, font);
+            drawn = DrawLookupWindow(sheet, x, y + kLabel, 480, 640, 0, n == 0) && drawn;
         }
-        y += kLabel + 640 + 2 * kGap;
+        y += kLabel + 640 + kGap;
+        for (int n = 0; n < 2; ++n) {
+            int x = kMargin + n * (320 + kGap);
+            sheet.Text(n ? "Location in landscape, Green" : "Search in landscape, Green", x, y, 0xFFFFFF);
+            drawn = DrawLookupWindow(sheet, x, y + kLabel, 320, 240, 0, n == 0) && drawn;
+        }
+        y += kLabel + 240 + 2 * kGap;
+        // The string helper the window made goes as it goes at the program's end.
+        CQorStringHelper::DestroyInstance();
     }
     for (const auto& r : rows) {
         sheet.Text(r.title, kMargin, y, 0xFFFFFF);
@@ -542,11 +470,13 @@ int main(int argc, char** argv) {
     }
     SelectObject(sheet.dc, oldFont);
     DeleteObject(font);
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::absolute(argv[3]).parent_path(), ignored);
     if (!hostce::test::SavePng(sheet.dc, argv[3])) {
         std::cerr << "picsheet: cannot write " << argv[3] << "\n";
         return 1;
     }
     std::cout << "picsheet: wrote " << argv[3] << " (" << rows.size() << " pictures)\n";
     for (const auto& problem : CheckPictures(manifest, dir, {})) std::cout << "  " << problem << "\n";
-    return 0;
+    return drawn ? 0 : 1;
 }
