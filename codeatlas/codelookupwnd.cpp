@@ -5,6 +5,7 @@
 #include <hostce/kernel.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
@@ -86,13 +87,21 @@ int CCodeLookupWnd::GlobeSize() const { return QorIsHiRes() ? 200 : 100; }
 void CCodeLookupWnd::LoadImages(HWND reference, HINSTANCE instance) {
     bool hi = QorIsHiRes();
     UINT panel = hi ? 136 : 135, key = hi ? 133 : 132, pressed = hi ? 111 : 110;
-    for (auto [skin, id] : {std::pair{&m_panelSkin, panel},
-                            {&m_resultSkin, panel},
-                            {&m_buttonSkin, key},
-                            {&m_keySkin, key},
-                            {&m_buttonPressedSkin, pressed},
-                            {&m_keyPressedSkin, pressed}})
-        if (!skin->m_centre.dc) skin->Load(reference, instance, id, FALSE);
+    // Two skins share each picture: it is decoded once and cut for both.
+    for (auto [first, second, id] : {std::tuple{&m_panelSkin, &m_resultSkin, panel},
+                                     {&m_buttonSkin, &m_keySkin, key},
+                                     {&m_buttonPressedSkin, &m_keyPressedSkin, pressed}}) {
+        if (first->m_centre.dc && second->m_centre.dc) continue;
+        CQorSurface picture;
+        bool decoded = SUCCEEDED(QorLoadGif(&picture, id, reference, instance, TRUE));
+        for (CQorNineSlice* skin : {first, second}) {
+            if (skin->m_centre.dc) continue;
+            if (decoded)
+                skin->Cut(picture, FALSE);
+            else
+                skin->Free();
+        }
+    }
 
     if (!m_titleSkin.m_centre.dc || !m_dropArrow.dc) {
         CQorSurface strip, cell;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -203,20 +204,38 @@ HRESULT CQorSurface::AlphaFromTwoRenders(const CQorSurface& onWhite) {
         return E_INVALIDARG;
     HRESULT hr = EnsureAlpha(FALSE);
     if (FAILED(hr)) return hr;
+    // A rounded render may leave the black one brighter than the white one: alpha and colour are
+    // held to 0..255 rather than wrapping. The mask takes green's alpha.
+    auto unmix = [](unsigned cb, unsigned cw, unsigned* a) {
+        *a = std::min(cb + 255 - cw, 255u);
+        return *a ? std::min(cb * 255 / *a, 255u) : cb;
+    };
+    int bytes = Bpp() / 8;
+    if (Bpp() == 24 || Bpp() == 32) {
+        // The channels read and written in place, byte by byte.
+        for (int y = 0; y < Height(); ++y) {
+            BYTE* mask = MaskRow(*this, y);
+            BYTE* b = pixels + size_t(Height() - 1 - y) * Stride();
+            const BYTE* w = onWhite.pixels + size_t(Height() - 1 - y) * onWhite.Stride();
+            for (int x = 0; x < Width(); ++x, b += bytes, w += bytes) {
+                if (b[0] == w[0] && b[1] == w[1] && b[2] == w[2]) continue;  // opaque, colour as it is
+                unsigned blueAlpha, greenAlpha, redAlpha;
+                BYTE blue = BYTE(unmix(b[0], w[0], &blueAlpha)), green = BYTE(unmix(b[1], w[1], &greenAlpha)),
+                     red = BYTE(unmix(b[2], w[2], &redAlpha));
+                mask[x] = BYTE(greenAlpha);
+                b[0] = blue, b[1] = green, b[2] = red;
+            }
+        }
+        return S_OK;
+    }
     for (int y = 0; y < Height(); ++y) {
         BYTE* mask = MaskRow(*this, y);
         for (int x = 0; x < Width(); ++x) {
             COLORREF black = GetPixel(x, y), white = onWhite.GetPixel(x, y);
             if (black == white) continue;  // every channel the same: opaque, colour as it is
             unsigned channel[3], alphas[3];
-            for (int c = 0; c < 3; ++c) {
-                unsigned cb = (black >> (8 * c)) & 0xFF, cw = (white >> (8 * c)) & 0xFF;
-                // A rounded render may leave the black one brighter than the white one: alpha and
-                // colour are held to 0..255 rather than wrapping.
-                unsigned a = std::min(cb + 255 - cw, 255u);
-                alphas[c] = a;
-                channel[c] = a ? std::min(cb * 255 / a, 255u) : cb;
-            }
+            for (int c = 0; c < 3; ++c)
+                channel[c] = unmix((black >> (8 * c)) & 0xFF, (white >> (8 * c)) & 0xFF, &alphas[c]);
             mask[x] = BYTE(alphas[1]);
             SetPixel(x, y, RGB(channel[0], channel[1], channel[2]));
         }
@@ -229,6 +248,35 @@ HRESULT CQorSurface::TileBlit(const RECT& rect, const CQorSurface& source, BOOL 
     int tileW = source.Width(), tileH = source.Height();
     // An empty source would never advance the walk.
     if (tileW <= 0 || tileH <= 0) return E_INVALIDARG;
+    int64_t width = int64_t(rect.right) - rect.left, height = int64_t(rect.bottom) - rect.top;
+    int64_t left = absolute ? rect.left : 0, top = absolute ? rect.top : 0;
+    if (pixels && (width > tileW || height > tileH) && width > 0 && height > 0 && left >= 0 && top >= 0 &&
+        left + width <= Width() && top + height <= Height()) {
+        // All of it on this surface: the first tile is walked, then what is done is copied beside
+        // and below itself, a whole number of tiles each time, until the rectangle is full.
+        RECT first{rect.left, rect.top, LONG(rect.left + std::min<int64_t>(width, tileW)),
+                   LONG(rect.top + std::min<int64_t>(height, tileH))};
+        HRESULT result = TileBlit(first, source, absolute);
+        bool mask = source.alpha && alpha;
+        auto copy = [&](int toX, int toY, int w, int h) {
+            HRESULT hr = BlockCopy(toX, toY, w, h, *this, int(left), int(top));
+            if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+            for (int j = 0; mask && j < h; ++j)
+                std::memcpy(MaskRow(*this, toY + j) + toX, MaskRow(*this, int(top) + j) + left, size_t(w));
+        };
+        int across = int(width), down = int(height), band = int(std::min<int64_t>(height, tileH));
+        for (int done = int(std::min<int64_t>(width, tileW)); done < across;) {
+            int more = std::min(done, across - done);
+            copy(int(left) + done, int(top), more, band);
+            done += more;
+        }
+        for (int done = band; done < down;) {
+            int more = std::min(done, down - done);
+            copy(int(left), int(top) + done, across, more);
+            done += more;
+        }
+        return result;
+    }
     HRESULT result = S_OK;
     for (int y = rect.top; y < rect.bottom;) {
         int pieceY = Mod(y, tileH);

@@ -240,6 +240,41 @@ TEST_F(QorSurfaceOps, TileBlitRepeatsColoursAndMaskFromTheCorner) {
     EXPECT_EQ(dest.TileBlit(RECT{0, 0, 5, 3}, empty, FALSE), E_INVALIDARG);
 }
 
+// A rectangle of many tiles, on the surface (filled by copies of its first tile) and reaching past
+// it (walked tile by tile), from a corner that cuts into the tile: every pixel and mask byte is the
+// tile's at its place, and nothing outside the rectangle changes.
+TEST_F(QorSurfaceOps, TileBlitOfManyTilesHasTheTileAtEveryPixel) {
+    CQorSurface tile;
+    Make(tile, 16, 3, 2, 0, 255);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            tile.SetPixel(x, y, RGB(8 * (1 + x), 8 * (1 + y), 0));
+            tile.SetAlpha(x, y, BYTE(10 * (1 + x + 3 * y)));
+        }
+    struct Case {
+        RECT rect;
+        BOOL absolute;
+    } cases[] = {{{4, 1, 37, 11}, TRUE}, {{4, 1, 37, 11}, FALSE}, {{4, 1, 45, 11}, TRUE}, {{5, 3, 9, 20}, TRUE}};
+    for (const Case& c : cases) {
+        CQorSurface dest;
+        Make(dest, 16, 40, 12, kDest, 0);
+        ASSERT_EQ(dest.TileBlit(c.rect, tile, c.absolute), S_OK);
+        int dx = c.absolute ? 0 : c.rect.left, dy = c.absolute ? 0 : c.rect.top;
+        int bad = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 40; ++x) {
+                int rx = x + dx, ry = y + dy;
+                bool in = rx >= c.rect.left && rx < c.rect.right && ry >= c.rect.top && ry < c.rect.bottom &&
+                          (c.absolute || (x < c.rect.right - c.rect.left && y < c.rect.bottom - c.rect.top));
+                COLORREF colour = in ? tile.GetPixel(rx % 3, ry % 2) : kDest & 0xF8FCF8;
+                BYTE alpha = in ? tile.GetAlpha(rx % 3, ry % 2) : 0;
+                bad += dest.GetPixel(x, y) != colour || dest.GetAlpha(x, y) != alpha;
+            }
+        EXPECT_EQ(bad, 0) << c.rect.left << "," << c.rect.top << " " << c.rect.right << "," << c.rect.bottom
+                          << (c.absolute ? " absolute" : "");
+    }
+}
+
 TEST_F(QorSurfaceOps, TintBlendsTheColourBesidesTheKeyAndClipsTheRectangle) {
     struct Case {
         int bpp, strength;

@@ -91,17 +91,37 @@ HRESULT Image::Draw(HDC dc, const RECT* dstRect, const RECT* srcRect) {
     RECT area = DrawableArea(*target);
     int left = dstRect->left + target->origin.x;
     int top = dstRect->top + target->origin.y;
+    auto mix = [](unsigned s, unsigned d, unsigned a) { return (s * a + d * (255 - a) + 127) / 255; };
+    int x0 = std::max<int>(left, area.left), x1 = std::min<int>(left + width, area.right);
     for (int y = std::max<int>(top, area.top); y < std::min<int>(top + height, area.bottom); ++y) {
         const uint8_t* row = source->Row(sy + y - top);
-        for (int x = std::max<int>(left, area.left); x < std::min<int>(left + width, area.right); ++x) {
+        if (surface.bpp >= 24) {
+            // Blue, green and red in place; GDI writes a 32-bit pixel's alpha byte as 0.
+            int bytes = surface.BytesPerPixel();
+            const uint8_t* p = row + size_t(sx + x0 - left) * 4;
+            uint8_t* d = surface.Row(y) + size_t(x0) * bytes;
+            for (int x = x0; x < x1; ++x, p += 4, d += bytes) {
+                unsigned a = p[3];
+                if (a == 0) continue;
+                if (a == 255) {
+                    d[0] = p[0], d[1] = p[1], d[2] = p[2];
+                } else {
+                    d[0] = uint8_t(mix(p[0], d[0], a)), d[1] = uint8_t(mix(p[1], d[1], a));
+                    d[2] = uint8_t(mix(p[2], d[2], a));
+                }
+                if (bytes == 4) d[3] = 0;
+            }
+            continue;
+        }
+        for (int x = x0; x < x1; ++x) {
             const uint8_t* p = row + size_t(sx + x - left) * 4;
             unsigned a = p[3];
             if (a == 0) continue;
             COLORREF over = RGB(p[2], p[1], p[0]);
             if (a < 255) {
                 COLORREF under = surface.Read(x, y);
-                auto mix = [a](unsigned s, unsigned d) { return (s * a + d * (255 - a) + 127) / 255; };
-                over = RGB(mix(p[2], GetRValue(under)), mix(p[1], GetGValue(under)), mix(p[0], GetBValue(under)));
+                over = RGB(mix(p[2], GetRValue(under), a), mix(p[1], GetGValue(under), a),
+                           mix(p[0], GetBValue(under), a));
             }
             surface.Write(x, y, over);
         }
