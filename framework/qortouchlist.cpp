@@ -456,9 +456,11 @@ void CQorTouchList::DrawItems(CQorSurface& destination) {
             case QorListItem::Text: {
                 DrawItemGlyph(back, RECT{0, top, w, bottom}, item);
                 RECT text{m_hasGlyphItems ? c : icon / 8, top, w, bottom};
+                // The marked row's third colour is the scheme's, as is the selection under it: a
+                // selected row always takes the selected text colour, or its text would vanish.
                 COLORREF colour = (item->flags & QorListItem::Disabled)    ? kDisabledText
-                                  : (item->flags & QorListItem::Unchecked) ? m_thirdTextColor
                                   : selected                               ? m_selectedTextColor
+                                  : (item->flags & QorListItem::Unchecked) ? m_thirdTextColor
                                                                            : m_textColor;
                 QorDrawText(back.dc, item->text, text, DT_NOPREFIX | DT_VCENTER, m_font, colour, TRANSPARENT);
                 break;

@@ -234,6 +234,13 @@ TEST_F(TouchListItems, TheShownSelectionHeaderSeparatorGlyphsAndTextColoursArePa
     EXPECT_EQ(InRow(1, InkColour('N')), 0);
     EXPECT_GT(InRow(2, AtDisplay(0x7D7D7D)), 0);
     EXPECT_GT(InRow(3, InkColour('H')), 0);
+    // Selected, the unchecked row takes the selected colour: the third one would vanish on the selection.
+    list().Select(3, TRUE);
+    Draw();
+    EXPECT_GT(InRow(3, InkColour('T')), 0);
+    EXPECT_EQ(InRow(3, InkColour('H')), 0);
+    list().Select(1, TRUE);
+    Draw();
     // Glyphs at the left edge, centred; every text starts behind the glyph column.
     EXPECT_EQ(At(0, 3 * 24 + 8), CellInk(0));
     EXPECT_EQ(At(0, 4 * 24 + 8), CellInk(1));
