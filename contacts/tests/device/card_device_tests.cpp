@@ -4,6 +4,7 @@
 // web page copied to the phone's clipboard from More Info.
 #include <devicetest.h>
 #include <inputinjector.h>
+#include <networkcalls.h>
 #include <phoneline.h>
 #include <runningdevice.h>
 #include <testcontacts.h>
@@ -147,8 +148,8 @@ protected:
     std::unique_ptr<ChildProcess> ringhost, contacts;
 };
 
-TEST_F(CardOnTheDevice, TheCardCallsTextsMailsSetsTheRingtoneAndCopiesFromMoreInfo) {
-    // Mobile: an outgoing call to the number, and the card closes.
+// Each row of the card from a card just opened, the phone server beside the program in each.
+TEST_F(CardOnTheDevice, TheMobileRowCallsTheNumberAndTheCardCloses) {
     ASSERT_TRUE(OpenCard());
     ASSERT_TRUE(Tap(layout.cardRow[0]));
     EXPECT_TRUE(WaitUntil([] {
@@ -156,17 +157,20 @@ TEST_F(CardOnTheDevice, TheCardCallsTextsMailsSetsTheRingtoneAndCopiesFromMoreIn
         return calls.size() == 1 && !calls[0].incoming && calls[0].number == kMobile;
     }));
     EXPECT_TRUE(WaitUntil([] { return !PageInFront(); })) << "the card closed";
-    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    ASSERT_TRUE(NetworkHangUp());
     ASSERT_TRUE(WaitUntil([] { return PhoneNetworkCalls().empty(); }));
+}
 
-    // SMS and E-mail: the messaging program is asked to compose each.
+TEST_F(CardOnTheDevice, TheSmsAndEMailRowsAskTheMessagingProgramToCompose) {
     ASSERT_TRUE(OpenCard());
     ASSERT_TRUE(Tap(layout.cardRow[1]));
     EXPECT_TRUE(WaitUntil([] { return TmailLog().find("compose SMS to \"+14255550100\"") != std::string::npos; }));
     ASSERT_TRUE(OpenCard());
     ASSERT_TRUE(Tap(layout.cardRow[2]));
     EXPECT_TRUE(WaitUntil([] { return TmailLog().find("compose e-mail to \"ann@lee.org\"") != std::string::npos; }));
+}
 
+TEST_F(CardOnTheDevice, TheRingtoneHeardAndChosenOnTheCardRingsTheContactsNextCall) {
     // The ring-tone page from the menu: Ring 2 is heard, then chosen.
     ASSERT_TRUE(OpenCard());
     ASSERT_TRUE(Key(VK_F2));
@@ -185,16 +189,17 @@ TEST_F(CardOnTheDevice, TheCardCallsTextsMailsSetsTheRingtoneAndCopiesFromMoreIn
     ASSERT_TRUE(WaitUntil(MainInFront));
 
     // The phone server rings the contact's call with its tone.
-    ASSERT_EQ(RunChild(kTool, {"call", "+14255550100"}), 0);
+    ASSERT_TRUE(NetworkCall("+14255550100"));
     EXPECT_TRUE(WaitUntil([] {
         auto playing = SoundPlaying();
         return playing && playing->sound == u"\\windows\\rings\\Ring 2.wav";
     })) << "the call rings the contact's tone: "
         << (SoundPlaying() ? admin::ToUtf8(SoundPlaying()->category + u" " + SoundPlaying()->sound) : "silent");
-    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    ASSERT_TRUE(NetworkHangUp());
     ASSERT_TRUE(WaitUntil([] { return PhoneNetworkCalls().empty(); }));
+}
 
-    // More Info: a tap on the Website row puts the address on the phone's clipboard.
+TEST_F(CardOnTheDevice, ATapOnMoreInfosWebsiteRowPutsTheAddressOnTheClipboard) {
     ASSERT_TRUE(OpenCard());
     ASSERT_TRUE(Tap(layout.cardRow[3]));
     ASSERT_TRUE(WaitUntil(PageInFront));

@@ -4,6 +4,7 @@
 // server: the program's only while it is in front, so Ringhost answers with Talk either way.
 #include <devicetest.h>
 #include <inputinjector.h>
+#include <networkcalls.h>
 #include <pixels.h>
 #include <runningdevice.h>
 #include <waituntil.h>
@@ -41,6 +42,11 @@ bool PhoneShown() { return Shown("phone", u"Veduv"); }
 bool GuardShown() {
     for (const auto& w : Windows())
         if (w.title == u"Cheek Guard") return w.visible;
+    return false;
+}
+bool GuardInFront() {
+    for (const auto& w : Windows())
+        if (w.title == u"Cheek Guard") return w.visible && w.foreground;
     return false;
 }
 bool CallIs(CallState state) {
@@ -239,13 +245,13 @@ protected:
     }
     // A call rings and is answered by the step; it ends connected under the locked guard.
     void AnsweredBy(const std::function<bool()>& answer) {
-        ASSERT_EQ(RunChild(kTool, {"call", "+12065550100"}), 0);
+        ASSERT_TRUE(NetworkCall("+12065550100"));
         ASSERT_TRUE(WaitUntil(GuardShown)) << "Ringhost's screen came forward";
         ASSERT_TRUE(Sync());
         ASSERT_TRUE(answer());
         EXPECT_TRUE(WaitUntil([] { return CallIs(CallState::Connected); })) << "Talk reached the phone";
         EXPECT_TRUE(WaitUntil(GuardShown)) << "the guard stands over the connected call";
-        ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+        ASSERT_TRUE(NetworkHangUp());
         ASSERT_TRUE(WaitUntil(NoCalls));
     }
     std::unique_ptr<RunningDevice> running;
@@ -270,10 +276,10 @@ TEST_F(TalkOnTheDevice, InFrontItTakesTalkUntilACallBringsRinghostsScreenForward
     ASSERT_TRUE(Sync());
     EXPECT_FALSE(PhoneShown()) << "in front, Talk is the program's";
     EXPECT_TRUE(InFront("veskcontacts", kContactsClass));
-    // A call arriving with it in front: Ringhost's screen comes forward and Talk answers.
+    // A call arriving with it in front: Ringhost's screen comes forward, the program hears it lost
+    // the front and gives Talk back, and Talk answers.
     AnsweredBy([] {
-        return WaitUntil([] { return !InFront("veskcontacts", kContactsClass); }) &&
-               RunChild(kTool, {"key", "talk"}) == 0;
+        return WaitUntil(GuardInFront) && Sync() && RunChild(kTool, {"key", "talk"}) == 0;
     });
 }
 

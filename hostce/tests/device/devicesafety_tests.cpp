@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -60,6 +61,20 @@ public:
             if (!wire::ReceiveFrame(fd_, frame)) return std::nullopt;
             wire::Reader header(frame.data(), frame.size());
             if (header.kind() == wire::Kind::Reply && header.seq() == seq) return frame;
+        }
+    }
+    // Waits up to timeoutMs for a frame of the kind from the device, dropping the others.
+    bool Receive(wire::Kind kind, int timeoutMs) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            int left =
+                int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                        .count());
+            pollfd ready{fd_, POLLIN, 0};
+            if (poll(&ready, 1, std::max(left, 0)) <= 0) return false;
+            std::vector<uint8_t> frame;
+            if (!wire::ReceiveFrame(fd_, frame)) return false;
+            if (wire::Reader(frame.data(), frame.size()).kind() == kind) return true;
         }
     }
     void AddWindow(uint64_t hwnd, const std::u16string& className) {
@@ -215,13 +230,18 @@ TEST_F(DeviceSafety, SyncEndsAtItsTimeoutNamingTheProgramThatDidNotAnswer) {
     ASSERT_EQ(named.size(), 1u);
     EXPECT_EQ(named[0].processId, getpid());
     EXPECT_EQ(named[0].program, "silent\\x0aprogram");  // as a terminal may show it
-    // The command's whole wait is bounded by its timeout (a wait for ever fails the test's own).
-    auto start = std::chrono::steady_clock::now();
+    // The command's wait is bounded by its timeout, not by the default of 10 s (and a wait for
+    // ever fails the test's own). It is timed from its first question to the silent program, so
+    // how long the command takes to start on a busy machine does not count.
+    while (silent.Receive(wire::Kind::QueryIdle, 0)) {
+    }
     ChildProcess sync(kTool, {"sync", "--timeout", "2"});
+    ASSERT_TRUE(silent.Receive(wire::Kind::QueryIdle, RunningDevice::kWindowWaitMs)) << "the command asked";
+    auto asked = std::chrono::steady_clock::now();
     int exitCode = -1;
-    ASSERT_TRUE(sync.WaitFor(10000, exitCode));
+    ASSERT_TRUE(sync.WaitFor(RunningDevice::kWindowWaitMs, exitCode));
     EXPECT_EQ(exitCode, 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(8));
 }
 
 TEST_F(DeviceSafety, AFrameCutByOneByteEndsItsConnection) {

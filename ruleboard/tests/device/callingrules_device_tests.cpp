@@ -129,6 +129,22 @@ bool PostCallInFront() {
 
 class CallingRulesRoad : public DeviceTest {
 protected:
+    // Ann and Bert on the phone, the phone server, and Ruleboard on its calling-rules page.
+    void SetUp() override {
+        MakeLayout(layout);
+        ASSERT_FALSE(HasFatalFailure());
+        running = std::make_unique<RunningDevice>(kTool);
+        ASSERT_TRUE(running->Up());
+        ann = SaveMobileContact(u"Ann", u"Adams", u"+14255550111");
+        ASSERT_NE(ann, 0);
+        ASSERT_NE(SaveMobileContact(u"Bert", u"Jones", u"+14255550122"), 0);
+        ringhost = std::make_unique<ChildProcess>(kRinghost, std::vector<std::string>{});
+        ASSERT_TRUE(running->WaitForWindow(kRinghostClass));
+        LaunchRuleboard(guard);
+        ASSERT_FALSE(HasFatalFailure());
+        Tap(Centre(layout.rulesRow));
+        ASSERT_TRUE(WaitUntil([] { return InFront(kPage); })) << "the calling-rules page is up";
+    }
     // Add on the page and the chooser's row; the rule needs nothing more.
     void AddPlainRule(const Layout& layout, ChooserRow row) {
         Tap(Centre(layout.addButton));
@@ -170,26 +186,17 @@ protected:
         if (!SaveDeviceScreenshot(path)) return nullptr;
         return LoadPng(path);
     }
+
+    Layout layout;
+    LONG ann = 0;
+    // Ended in the reverse order: Ruleboard, the phone server, the device process.
+    std::unique_ptr<RunningDevice> running;
+    std::unique_ptr<ChildProcess> ringhost;
+    EndAtLast guard;
 };
 
-TEST_F(CallingRulesRoad, RulesAddedOnThePageChangeWhatThePhoneServerDoesWithTheNextCall) {
-    Layout layout;
-    MakeLayout(layout);
-    ASSERT_FALSE(HasFatalFailure());
-    RunningDevice running(kTool);
-    ASSERT_TRUE(running.Up());
-    LONG ann = SaveMobileContact(u"Ann", u"Adams", u"+14255550111");
-    ASSERT_NE(ann, 0);
-    ASSERT_NE(SaveMobileContact(u"Bert", u"Jones", u"+14255550122"), 0);
-    ChildProcess ringhost(kRinghost, {});
-    ASSERT_TRUE(running.WaitForWindow(kRinghostClass));
-    EndAtLast guard;
-    LaunchRuleboard(guard);
-    ASSERT_FALSE(HasFatalFailure());
-    Tap(Centre(layout.rulesRow));
-    ASSERT_TRUE(WaitUntil([] { return InFront(kPage); })) << "the calling-rules page is up";
-
-    // Never Ann: her call is turned away, another caller rings.
+// Each road starts on the page with no rule, and ends with its rules removed or in force.
+TEST_F(CallingRulesRoad, ANeverAllowedContactIsTurnedAwayWhileAnotherCallerRings) {
     AddContactRule(layout, NeverContact);
     ASSERT_TRUE(WaitUntil([] { return FileRules().size() == 1; }));
     CallOption never = FileRules()[0];
@@ -203,9 +210,11 @@ TEST_F(CallingRulesRoad, RulesAddedOnThePageChangeWhatThePhoneServerDoesWithTheN
     EXPECT_NE(rang->sound, u"*none*") << "with the ringer on";
     ExpectMissedCallScreen(layout);
 
-    // Busy in the calendar: everybody is ignored, but Ann once she is always allowed.
     Tap(Centre(layout.removeButton));
-    ASSERT_TRUE(WaitUntil([] { return FileRules().empty(); }));
+    EXPECT_TRUE(WaitUntil([] { return FileRules().empty(); })) << "removed";
+}
+
+TEST_F(CallingRulesRoad, BusyInTheCalendarIgnoresEverybodyButAContactAlwaysAllowed) {
     ASSERT_EQ(RegistrySetDWORD(HKEY_CURRENT_USER, kAppointment, u"Busy Status", 1), S_OK);
     AddPlainRule(layout, Busy);
     ASSERT_TRUE(WaitUntil([] { return InFront(kPage); }));
@@ -218,12 +227,15 @@ TEST_F(CallingRulesRoad, RulesAddedOnThePageChangeWhatThePhoneServerDoesWithTheN
     ExpectMissedCallScreen(layout);
     ExpectIgnored(layout, kBert);
 
-    // Both removed, the last row first; then a ringer-off slot from this hour to two hours on.
+    // Both removed, the last row first.
     for (size_t left : {1u, 0u}) {
         Tap(Centre(layout.removeButton));
         EXPECT_TRUE(WaitUntil([&] { return FileRules().size() == left; })) << left;
     }
-    ASSERT_EQ(RegistrySetDWORD(HKEY_CURRENT_USER, kAppointment, u"Busy Status", 0), S_OK);
+}
+
+TEST_F(CallingRulesRoad, ARingerOffSlotFromThisHourLetsTheNextCallRingSilently) {
+    // From this hour to two hours on.
     SYSTEMTIME now{};
     GetLocalTime(&now);
     const int start = now.wHour, end = (now.wHour + 2) % 24;
@@ -249,7 +261,7 @@ TEST_F(CallingRulesRoad, RulesAddedOnThePageChangeWhatThePhoneServerDoesWithTheN
     EXPECT_EQ(slot.type, DWORD(CO_RingerOffTime));
     EXPECT_EQ(slot.startHour, DWORD(start));
     EXPECT_EQ(slot.endHour, DWORD(end));
-    rang = Rings(kBert);
+    auto rang = Rings(kBert);
     ASSERT_TRUE(rang);
     EXPECT_EQ(rang->sound, u"*none*") << "the ringer off";
 }

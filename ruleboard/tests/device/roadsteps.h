@@ -5,6 +5,7 @@
 
 #include <calllogstore.h>
 #include <devicetest.h>
+#include <networkcalls.h>
 #include <phoneline.h>
 #include <runningdevice.h>
 #include <testcontacts.h>
@@ -115,10 +116,10 @@ inline void LaunchRuleboard(EndAtLast& guard) {
 inline std::optional<SoundPlayed> Rings(const std::string& number) {
     SCOPED_TRACE(number);
     std::optional<SoundPlayed> rang;
-    EXPECT_EQ(RunChild(kTool, {"call", number}), 0);
+    EXPECT_TRUE(NetworkCall(number));
     EXPECT_TRUE(WaitUntil([&] { return (rang = SoundPlaying()).has_value(); })) << "it rings";
     EXPECT_FALSE(NoCalls());
-    EXPECT_EQ(RunChild(kTool, {"hangup", "--remote"}), 0);
+    EXPECT_TRUE(NetworkHangUp(true));
     EXPECT_TRUE(WaitUntil(NoCalls));
     EXPECT_TRUE(SyncDevice(kSyncMs));
     return rang;
@@ -129,7 +130,7 @@ inline std::optional<SoundPlayed> Rings(const std::string& number) {
 inline void TurnedAway(const std::string& number) {
     SCOPED_TRACE(number);
     size_t before = ReadCallLog().size();
-    ASSERT_EQ(RunChild(kTool, {"call", number}), 0);
+    ASSERT_TRUE(NetworkCall(number));
     EXPECT_TRUE(WaitUntil(NoCalls)) << "the server ended the call with End";
     ASSERT_TRUE(SyncDevice(kSyncMs));
     auto log = ReadCallLog();
