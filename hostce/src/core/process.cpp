@@ -34,12 +34,12 @@ Identity& TheIdentity() {
 
 }  // namespace
 
-const std::string& ProgramName() {
-    static thread_local std::string copy;
+// A copy, not a reference to a per-thread copy: the registry's last write at exit asks for the name
+// after the main thread's own objects are gone.
+std::string ProgramName() {
     auto& identity = TheIdentity();
     std::lock_guard lock(identity.mutex);
-    copy = identity.name;
-    return copy;
+    return identity.name;
 }
 
 void SetProgramName(const std::string& name) {

@@ -8,7 +8,7 @@ namespace hostce {
 
 // The program's name ("Ringhost", "veskcontacts", ...); the executable's file name until a program
 // sets its own.
-const std::string& ProgramName();
+std::string ProgramName();
 void SetProgramName(const std::string& name);
 int ProcessId();
 
