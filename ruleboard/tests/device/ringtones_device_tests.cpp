@@ -6,7 +6,6 @@
 // is open, and a preview in Airplane that leaves the radio off.
 #include <devicetest.h>
 #include <inputinjector.h>
-#include <networkcalls.h>
 #include <phonefiles.h>
 #include <phoneline.h>
 #include <runningdevice.h>
@@ -236,7 +235,6 @@ protected:
         ASSERT_TRUE(phone.running.WaitForWindow(u"ClassRinghost"));
         LaunchRuleboard(phone.ruleboard);
     }
-    void StartOnTheGeneralPage(Phone& phone);
     void OpenPage(int row) {
         Tap(Centre(layout.mainRows[row]));
         ASSERT_TRUE(WaitUntil([] { return InFront(1); })) << "page " << row << " is up";
@@ -269,9 +267,9 @@ protected:
             return done();
         }));
     }
-    void Call(const std::string& number) { ASSERT_TRUE(NetworkCall(number)); }
+    void Call(const std::string& number) { ASSERT_EQ(RunChild(kTool, {"call", number}), 0); }
     void HangUp() {
-        ASSERT_TRUE(NetworkHangUp(true));
+        ASSERT_EQ(RunChild(kTool, {"hangup", "--remote"}), 0);
         ASSERT_TRUE(WaitUntil(NoCalls));
         ASSERT_TRUE(WaitUntil([] { return !SoundPlaying(); }));
         ASSERT_TRUE(SyncDevice(kSyncMs));
@@ -356,9 +354,8 @@ TEST_F(RingtonesRoad, ARuleAddedForAContactRingsItsToneAndTypeAndEveryoneElseRin
     HangUp();
 }
 
-// The phone with Ann's rule and the default one written, the post-call screen off (the page's
-// keys are not to go to it between the calls), and Ruleboard on its General Options page.
-void RingtonesRoad::StartOnTheGeneralPage(Phone& phone) {
+TEST_F(RingtonesRoad, GeneralOptionsProfilesAndScreensShowInTheNextCallsAndAPreviewInAirplaneLeavesTheRadioOff) {
+    // The post-call screen off: the page's keys are not to go to it between the calls.
     SetNumber(kSuite, u"GeneralOptions", 13);
     RingtoneRule fallback;
     fallback.kind = RingtoneRuleDefault;
@@ -372,18 +369,13 @@ void RingtonesRoad::StartOnTheGeneralPage(Phone& phone) {
     CQorStringHelper::Copy(forAnn.name, 256, u"Smith, Ann");
     CQorStringHelper::Copy(forAnn.sound.path, MAX_PATH, layout.tonePath.c_str());
     ASSERT_TRUE(WriteRecords(kRuleFile, std::vector<RingtoneRule>{fallback, forAnn}));
-    Start(phone);
-    ASSERT_FALSE(HasFatalFailure());
-    OpenPage(kGeneralRow);
-}
-
-TEST_F(RingtonesRoad, ACallWhileTheProfileChooserIsOpenComesInFrontAndSilentRingsWithoutSound) {
     Phone phone;
-    StartOnTheGeneralPage(phone);
+    Start(phone);
     ASSERT_FALSE(HasFatalFailure());
     const std::u16string ring = Script(RingTypeRing);
 
     // A call while the profile chooser is open: the server's screen comes in front and stays.
+    OpenPage(kGeneralRow);
     Key(VK_DOWN, kGeneralProfileRow);
     OpenChooser();
     Shot("general_chooser");
@@ -407,15 +399,9 @@ TEST_F(RingtonesRoad, ACallWhileTheProfileChooserIsOpenComesInFrontAndSilentRing
     HangUp();
     Choose(1);
     EXPECT_TRUE(WaitUntil([] { return Number(kSuite, u"VeduvProfile") == DWORD(VeduvProfileNormal); }));
-}
-
-TEST_F(RingtonesRoad, WithoutTheIncomingScreenACallRingsUnseenAndAPreviewInAirplaneLeavesTheRadioOff) {
-    Phone phone;
-    StartOnTheGeneralPage(phone);
-    ASSERT_FALSE(HasFatalFailure());
-    const std::u16string ring = Script(RingTypeRing);
 
     // No incoming-call screen: the call rings and no screen of the server comes up.
+    Key(VK_UP, kGeneralProfileRow);
     Choose(1);
     EXPECT_TRUE(WaitUntil([] { return Number(kSuite, u"GeneralOptions") == 12; }));
     Call(kAnnCall);

@@ -101,8 +101,11 @@ struct EndAtLast {
     }
 };
 
-// Launches Ruleboard and waits for its main page in front; its process id goes to guard.
+// Launches Ruleboard and waits for its main page in front; its process id goes to guard. The
+// programs already running finish their start first: the phone server's windows made after
+// Ruleboard's page would take the front from it.
 inline void LaunchRuleboard(EndAtLast& guard) {
+    ASSERT_TRUE(SyncDevice(kSyncMs));
     ASSERT_EQ(RunChild(kTool, {"launch", "Ruleboard"}), 0);
     ASSERT_TRUE(WaitUntil([&] {
         for (const auto& w : Shown("Ruleboard"))
