@@ -207,12 +207,22 @@ TEST_F(ContactsPaneOnTheDevice, ThePhonesEditorAndViewFromTheMenuAndTheBubbleOnT
     const int y = (pane.m_letterRect.top + pane.m_letterRect.bottom) / 2;
     auto plain = DeviceShot(device.Root() + "/plain.png");
     ASSERT_TRUE(plain);
-    ASSERT_TRUE(Pen(WM_LBUTTONDOWN, x, pane.m_letterRect.top + 4));
-    ASSERT_TRUE(Pen(WM_MOUSEMOVE, x, y));
-    auto bubble = DeviceShot(kShots + "/contacts_pane_device_bubble_480x640.png");
-    ASSERT_TRUE(bubble);
+    // A press comes to the pane only a moment after the menu closed: while none shows the bubble,
+    // the pen is lifted where it stands and put down again on the screen as it is then.
     RECT beside{pane.m_listArea.left, pane.m_letterRect.top, pane.m_sliderRect.left, pane.m_letterRect.bottom};
-    EXPECT_FALSE(SameIn(*plain, *bubble, beside)) << "the bubble shows beside the bar";
+    std::shared_ptr<Surface> bubble;
+    EXPECT_TRUE(WaitUntil([&] {
+        if (bubble) {
+            Pen(WM_LBUTTONUP, x, y);
+            plain = DeviceShot(device.Root() + "/plain.png");
+            if (!plain) return false;
+        }
+        Pen(WM_LBUTTONDOWN, x, pane.m_letterRect.top + 4);
+        Pen(WM_MOUSEMOVE, x, y);
+        bubble = DeviceShot(kShots + "/contacts_pane_device_bubble_480x640.png");
+        return bubble && !SameIn(*plain, *bubble, beside);
+    })) << "the bubble shows beside the bar";
+    ASSERT_TRUE(bubble);
     RECT top{pane.m_listArea.left, pane.m_letterRect.top, pane.m_sliderRect.left, pane.m_letterRect.top + 4};
     EXPECT_TRUE(SameIn(*plain, *bubble, top)) << "the first bubble went when the pen moved";
     ASSERT_TRUE(Pen(WM_LBUTTONUP, x, y));
