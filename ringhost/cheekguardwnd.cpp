@@ -394,6 +394,12 @@ void CCheekGuardWnd::OnCallerNameKnown() {
     if (m_call.state != InCallRinging || m_call.contactOid != -1) return;
     ReadCallerOid();
     if (m_call.contactOid == -1) return;
+    TakeFoundContact();
+}
+
+// The phone writes a late contact's name before its id, and this window may hear of either first
+// or find the id at its second look: whichever finds the contact takes all of it.
+void CCheekGuardWnd::TakeFoundContact() {
     ReadCallerName();
     // The number keeps its located text unless the phone gives another number.
     WCHAR number[64] = {};
@@ -413,6 +419,10 @@ void CCheekGuardWnd::OnCallerOidChanged() {
     if (m_call.kind != CallKindIncoming) return;
     LONG before = m_call.contactOid;
     ReadCallerOid();
+    if (before == -1 && m_call.contactOid != -1 && m_call.state == InCallRinging) {
+        TakeFoundContact();
+        return;
+    }
     if (m_call.state == InCallRinging) DecideCall(0);
     if (before == -1 && m_call.contactOid != -1) {
         LoadRecordPicture();
@@ -771,7 +781,12 @@ LRESULT CCheekGuardWnd::OnTimer(HWND window, WPARAM timerId, LPARAM) {
             return 1;
         case kTimerDecide:
             KillTimer(window, kTimerDecide);
-            DecideCall(0);
+            // Only a call whose contact was not known waits for this look.
+            if (m_call.contactOid == -1) ReadCallerOid();
+            if (m_call.contactOid != -1)
+                TakeFoundContact();
+            else
+                DecideCall(0);
             return 1;
         default:
             return -1;

@@ -152,6 +152,8 @@ public:
     void OnIncomingEnded();
     void OnCallerNameKnown();
     void OnCallerOidChanged();
+    // The contact of the ringing call became known: its name, kind of number, decision and picture.
+    void TakeFoundContact();
     void OnCalling(DWORD status);
     void OnCallConnected();
     void OnCallEnded();

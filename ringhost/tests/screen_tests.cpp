@@ -229,23 +229,39 @@ TEST_F(Screen, TheNumberIsShownAsLocatedAndThePhonesNumberIsHandedOn) {
 }
 
 // A contact the phone finds while the call rings (its name first, then its contact id) shows its
-// picture at once, and the number keeps the text it was located with.
+// name, kind of number and picture at once, and the number keeps the text it was located with:
+// also when the second look at the contact comes due before the phone's notes are handled, or the
+// note of the name is handled before the id is written.
 TEST_F(Screen, AContactFoundLateShowsItsPictureAndKeepsTheLocatedNumber) {
     ContactWithPicture(u"Adams", u"+14255550111", hostce::test::SolidPng(120, 90, RGB(40, 120, 220)));
-    Ring(u"+14255550111", true);
-    ASSERT_EQ(InCall().Call().contactOid, -1);
-    EXPECT_EQ(Text(InCall().Call().shownNumber), "+1 (425) 555-0111");
-    ASSERT_EQ(Phone().ResolveLateOid(), hostce::PhoneResult::Ok);
-    Run(100);
-    EXPECT_NE(InCall().Call().contactOid, -1);
-    EXPECT_EQ(Text(InCall().Call().name), "Adams");
-    EXPECT_EQ(Text(InCall().Call().shownNumber), "+1 (425) 555-0111");
-    const CQorSurface& picture = InCall().CallerPicture();
-    ASSERT_NE(picture.dc, nullptr);
-    COLORREF middle = picture.GetPixel(picture.Width() / 2, picture.Height() / 2);
-    EXPECT_NEAR(GetBValue(middle), 220, 12) << std::hex << middle << " the contact's own picture";
-    EXPECT_NEAR(GetRValue(middle), 40, 12);
-    Shot("ringhost_late_contact_480x640");
+    enum class Order { InTurn, SecondLookFirst, NameHandledFirst };
+    for (Order order : {Order::InTurn, Order::SecondLookFirst, Order::NameHandledFirst}) {
+        SCOPED_TRACE(int(order));
+        Ring(u"+14255550111", true);
+        ASSERT_EQ(InCall().Call().contactOid, -1);
+        EXPECT_EQ(Text(InCall().Call().shownNumber), "+1 (425) 555-0111");
+        if (order == Order::NameHandledFirst) {
+            ASSERT_EQ(RegistrySetString(HKEY_LOCAL_MACHINE, u"System\\State\\Veduv", u"Incoming Caller Name", u"Adams"),
+                      S_OK);
+            Run(50);
+        }
+        ASSERT_EQ(Phone().ResolveLateOid(), hostce::PhoneResult::Ok);
+        if (order == Order::SecondLookFirst) SendMessageW(InCall().window, WM_TIMER, CCheekGuardWnd::kTimerDecide, 0);
+        Run(100);
+        EXPECT_NE(InCall().Call().contactOid, -1);
+        EXPECT_EQ(Text(InCall().Call().name), "Adams");
+        EXPECT_EQ(Text(InCall().Call().numberType), "m");
+        EXPECT_EQ(Text(InCall().Call().shownNumber), "+1 (425) 555-0111");
+        const CQorSurface& picture = InCall().CallerPicture();
+        ASSERT_NE(picture.dc, nullptr);
+        COLORREF middle = picture.GetPixel(picture.Width() / 2, picture.Height() / 2);
+        EXPECT_NEAR(GetBValue(middle), 220, 12) << std::hex << middle << " the contact's own picture";
+        EXPECT_NEAR(GetRValue(middle), 40, 12);
+        if (order == Order::InTurn) Shot("ringhost_late_contact_480x640");
+        Phone().Hangup(true);
+        Run(1000);
+        EXPECT_EQ(Text(InCall().LastPostCall().name), "Adams");
+    }
 }
 
 // A picture of an extreme shape costs no more than the box: it is fitted before it is framed.
