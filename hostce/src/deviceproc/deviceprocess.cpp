@@ -383,12 +383,13 @@ private:
     }
 
     Outcome OnSetForeground(int fd, Reader& in, Writer& reply, int passed) {
-        // A program puts its own windows in front, or gives up the front it holds; another
-        // program's window comes to the front through Activate.
+        // A program puts its own windows in front, or gives up the front it holds (or, when
+        // nobody holds it, has it passed on); another program's window comes to the front
+        // through Activate.
         uint64_t previous = desktop_.Foreground();
         uint64_t asked = in.U64();
         reply.U64(previous);
-        if (asked ? !Owns(fd, asked) : !Owns(fd, previous)) return Outcome::Answer;
+        if (asked ? !Owns(fd, asked) : previous && !Owns(fd, previous)) return Outcome::Answer;
         desktop_.SetForeground(asked);
         // Given up with no window of its own to take it: the front goes on to the next.
         if (!asked) {

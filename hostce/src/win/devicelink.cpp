@@ -278,8 +278,16 @@ void DeviceLink::Handle(const std::vector<uint8_t>& frame) {
         HWND window = reinterpret_cast<HWND>(in.U64());
         bool popup = in.U32() != 0;
         if (in.ok())
-            RunOnWindowThread(
-                window, [window, popup] { ActivateWindow(popup ? GetLastActivePopup(window) : window, WA_ACTIVE); });
+            RunOnWindowThread(window, [window, popup] {
+                HWND target = popup ? GetLastActivePopup(window) : window;
+                // A hidden window does not take the front: asked for by another program, or
+                // chosen by the device while it still showed. A front left to nobody goes on.
+                if (!IsWindowVisible(target)) {
+                    if (!CurrentDesktop().Foreground()) CurrentDesktop().SetForeground(nullptr);
+                    return;
+                }
+                ActivateWindow(target, WA_ACTIVE);
+            });
     } else if (in.kind() == Kind::QueryIdle) {
         Writer idle(Kind::IdleReply, in.seq());
         idle.U32(Wm().Idle() ? 1 : 0);

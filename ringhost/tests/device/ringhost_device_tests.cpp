@@ -10,8 +10,10 @@
 #include <waituntil.h>
 
 #include <hostce/deviceadmin.h>
+#include <hostce/deviceprocess.h>
 #include <hostce/phonenetwork.h>
 #include <hostce/sound.h>
+#include <hostce/win.h>
 
 #include <chrono>
 #include <functional>
@@ -25,6 +27,7 @@ namespace {
 
 const std::string kTool = VESK_DEVICE_TOOL;
 const std::string kRinghost = VESK_RINGHOST;
+const std::string kTestShell = VESK_TEST_SHELL;
 const std::u16string kDialogTitle = u"Veduv - Incoming";
 constexpr int kProgramTimeoutMs = 30000;
 
@@ -53,7 +56,51 @@ void Block(const std::u16string& number) {
     if (list.Add(entry) != 1) delete entry;
 }
 
+std::optional<DeviceWindow> Front() {
+    std::vector<DeviceWindow> windows;
+    std::vector<DeviceProgram> programs;
+    ListDeviceWindows(windows, programs);
+    for (const auto& w : windows)
+        if (w.foreground) return w;
+    return std::nullopt;
+}
+
+std::string Describe(const std::optional<DeviceWindow>& w) {
+    if (!w) return "nothing";
+    return w->program + ":" + std::string(w->className.begin(), w->className.end()) + (w->visible ? "" : " hidden");
+}
+
+bool FrontIs(const std::u16string& className) {
+    auto front = Front();
+    return front && front->visible && front->className == className;
+}
+
 class RinghostOnTheDevice : public DeviceTest {};
+
+// The server starts hidden beside a program in front: none of its hidden windows takes the front,
+// also when another program asks for one of them, and the keys go on to the program in front.
+TEST_F(RinghostOnTheDevice, StartedBesideAProgramInFrontItsHiddenWindowsLeaveThatProgramTheFront) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess page(kTestShell, {"fullscreen", "FullClass"});
+    ASSERT_TRUE(WaitUntil([] { return FrontIs(u"FullClass"); })) << Describe(Front());
+    ChildProcess ringhost(kRinghost, {});
+    ASSERT_TRUE(running.WaitForWindow(u"ClassPostCall"));
+    ASSERT_TRUE(SyncDevice(10000));
+    EXPECT_TRUE(FrontIs(u"FullClass")) << "after the start: " << Describe(Front());
+
+    auto guard = running.WaitForWindow(u"ClassCheekGuard");
+    ASSERT_TRUE(guard);
+    ASSERT_FALSE(guard->visible);
+    for (uint64_t asked : {guard->handle, guard->handle | 1}) {
+        SetForegroundWindow(reinterpret_cast<HWND>(asked));
+        ASSERT_TRUE(SyncDevice(10000));
+        EXPECT_TRUE(FrontIs(u"FullClass")) << "asked for the hidden guard: " << Describe(Front());
+    }
+    ASSERT_TRUE(SendDeviceKey(VK_ESCAPE, false));
+    ASSERT_TRUE(SendDeviceKey(VK_ESCAPE, true));
+    EXPECT_TRUE(running.WaitForNoWindow(u"FullClass")) << "Escape reached the program in front";
+}
 
 TEST_F(RinghostOnTheDevice, ABlockedCallerIsTurnedAwayAndAnotherRingsWithItsToneUntilHungUp) {
     RunningDevice running(kTool);
