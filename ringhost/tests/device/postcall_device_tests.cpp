@@ -3,6 +3,7 @@
 // screenshot, its block slider dragged with the pen, and the next call from that number.
 #include <calllogstore.h>
 #include <devicetest.h>
+#include <networkcalls.h>
 #include <phonefiles.h>
 #include <phoneline.h>
 #include <runningdevice.h>
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include "callrules/blocklist.h"
+#include "devicesteps.h"
 #include "framework/qorregistry.h"
 #include "gdi/png.h"
 #include "postcalltextprobe.h"
@@ -68,10 +70,10 @@ protected:
     // The composed screen, once every program has handled what it was sent and painted; kept
     // under the build's screenshots to be looked at.
     std::shared_ptr<Surface> Screenshot(const std::string& name) {
-        EXPECT_EQ(RunChild(kTool, {"sync"}), 0);
+        EXPECT_TRUE(SyncDevice(10000));
         std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
         std::string path = std::string(VESK_SCREENSHOT_DIR) + "/postcall_device_" + name + ".png";
-        if (RunChild(kTool, {"screenshot", path}) != 0) return nullptr;
+        if (!SaveDeviceScreenshot(path)) return nullptr;
         return LoadPng(path);
     }
 };
@@ -81,16 +83,16 @@ TEST_F(PostCallOnTheDevice, AMissedStrangerIsBlockedFromTheScreenAndTurnedAwayWh
     ASSERT_TRUE(running.Up());
     ChildProcess ringhost(kRinghost, {});
     ASSERT_TRUE(running.WaitForWindow(kRinghostClass));
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_TRUE(SyncDevice(10000));
     int width = 0, height = 0;
     DeviceScreen(width, height);
     // The screen's parts where the program lays them out on this phone's screen.
     const PostCallLayout layout = CPostCallWnd::Layout(width, height);
 
     // The stranger rings and gives up.
-    ASSERT_EQ(RunChild(kTool, {"call", kStranger}), 0);
+    ASSERT_TRUE(NetworkCall(kStranger));
     ASSERT_TRUE(running.WaitForShownWindow(u"ClassCheekGuard"));
-    ASSERT_EQ(RunChild(kTool, {"hangup", "--remote"}), 0);
+    ASSERT_TRUE(NetworkHangUp(true));
     auto post = running.WaitForShownWindow(u"ClassPostCall");
     ASSERT_TRUE(post) << "the post-call screen comes up";
     EXPECT_FALSE(Visible(u"ClassCheekGuard"));
@@ -113,9 +115,7 @@ TEST_F(PostCallOnTheDevice, AMissedStrangerIsBlockedFromTheScreenAndTurnedAwayWh
     const RECT& t = layout.track;
     int knob = 2 * (t.bottom - t.top), y = (t.top + t.bottom) / 2;
     int from = t.left + knob / 2, to = t.right - knob / 2;
-    ASSERT_EQ(RunChild(kTool,
-                       {"drag", std::to_string(from), std::to_string(y), std::to_string(to), std::to_string(y), "300"}),
-              0);
+    ASSERT_TRUE(ringhosttest::Drag(POINT{from, y}, POINT{to, y}));
     // The file is written first, then its counter moves on.
     auto counterMoved = [&] {
         DWORD now = 0;
@@ -131,9 +131,9 @@ TEST_F(PostCallOnTheDevice, AMissedStrangerIsBlockedFromTheScreenAndTurnedAwayWh
     EXPECT_TRUE(Screenshot("blocked"));
 
     // The same number again: Ringhost turns it away with End before it can ring, and shows nothing.
-    ASSERT_EQ(RunChild(kTool, {"call", kStranger}), 0);
+    ASSERT_TRUE(NetworkCall(kStranger));
     EXPECT_TRUE(WaitUntil([] { return PhoneNetworkCalls().empty(); })) << "the call was ended by the server";
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_TRUE(SyncDevice(10000));
     auto log = ReadCallLog();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].number, u"+14255550100");

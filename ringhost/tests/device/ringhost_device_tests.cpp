@@ -1,9 +1,10 @@
 // The phone server as it runs on the phone: the real Ringhost program on the device process, the
-// calls played by the device's command line, and its block list changed by this test as the
-// settings program would change it.
+// calls played as the device's command line plays them, its block list changed by this test as the
+// settings program would change it, and the front it leaves to the program there when it starts.
 #include <calllogstore.h>
 #include <devicetest.h>
 #include <drawnmessagebox.h>
+#include <networkcalls.h>
 #include <phonefiles.h>
 #include <phoneline.h>
 #include <runningdevice.h>
@@ -113,13 +114,13 @@ TEST_F(RinghostOnTheDevice, ABlockedCallerIsTurnedAwayAndAnotherRingsWithItsTone
     ASSERT_EQ(SndSetSound(SND_EVENT_RINGTONELINE1, &tone, TRUE), S_OK);
     ChildProcess ringhost(kRinghost, {});
     ASSERT_TRUE(running.WaitForWindow(kRinghostClass));
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_TRUE(SyncDevice(10000));
     // Another program blocks the number while the server runs.
     Block(u"5550100");
 
-    ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
+    ASSERT_TRUE(NetworkCall("5550100"));
     EXPECT_TRUE(WaitUntil(NoCalls)) << "the server ended the blocked call with End";
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_TRUE(SyncDevice(10000));
     auto log = ReadCallLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].number, u"5550100");
@@ -128,21 +129,21 @@ TEST_F(RinghostOnTheDevice, ABlockedCallerIsTurnedAwayAndAnotherRingsWithItsTone
     EXPECT_FALSE(PhoneDialog()->visible);
 
     // Another caller rings with the ring tone the user chose, and the phone's dialog is put away.
-    ASSERT_EQ(RunChild(kTool, {"call", "5550177"}), 0);
+    ASSERT_TRUE(NetworkCall("5550177"));
     ASSERT_TRUE(WaitUntil(RingToneSounds));
     EXPECT_EQ(SoundPlaying()->sound, std::u16string(tone.szPathName));
     EXPECT_TRUE(WaitUntil([] { return PhoneDialog() && !PhoneDialog()->visible; }));
     EXPECT_EQ(PhoneNetworkCalls().size(), 1u);
 
-    ASSERT_EQ(RunChild(kTool, {"answer"}), 0);
+    ASSERT_EQ(PhoneNetworkAction(PhoneAction::Answer), PhoneResult::Ok);
     EXPECT_TRUE(WaitUntil([] { return !RingToneSounds(); })) << "the ring stops once answered";
-    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    ASSERT_TRUE(NetworkHangUp());
     EXPECT_TRUE(NoCalls());
     log = ReadCallLog();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].number, u"5550177");
     EXPECT_TRUE(log[0].connected);
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_TRUE(SyncDevice(10000));
 }
 
 TEST_F(RinghostOnTheDevice, ASecondStartAnsweredYesStopsTheFirst) {
@@ -154,7 +155,7 @@ TEST_F(RinghostOnTheDevice, ASecondStartAnsweredYesStopsTheFirst) {
     ChildProcess second(kRinghost, {});
     auto question = WaitForMessageBox(u"Call Zelkin");
     ASSERT_TRUE(question);
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_TRUE(SyncDevice(10000));
     ASSERT_TRUE(TapMessageBoxButton(*question, MB_YESNO, IDYES));
     int exitCode = -1;
     ASSERT_TRUE(second.WaitFor(kProgramTimeoutMs, exitCode));

@@ -6,6 +6,7 @@
 // own layout, and compared with what the server's drawing code draws for the same texts.
 #include <calllogstore.h>
 #include <devicetest.h>
+#include <networkcalls.h>
 #include <phonefiles.h>
 #include <phoneline.h>
 #include <runningdevice.h>
@@ -186,7 +187,7 @@ TEST_F(IncomingScreenOnTheDevice, ACallerWithAPictureShowsInFrontOfThePhoneIsIgn
     int side = layout.globe.bottom - layout.globe.top;
     ASSERT_TRUE(SUCCEEDED(QorScaleSurface(&globe, &globe, kGlobeFrames * side, side, FALSE, kQorKeyColor)));
 
-    ASSERT_EQ(RunChild(kTool, {"call", "+12065550100"}), 0);
+    ASSERT_TRUE(NetworkCall("+12065550100"));
     WCHAR name[256] = {};
     ASSERT_EQ(RegistryGetString(HKEY_LOCAL_MACHINE, kPhoneKey, u"Incoming Caller Name", name, 256), S_OK);
     ASSERT_NE(std::u16string(name).find(u"Rainier"), std::u16string::npos);
@@ -243,7 +244,7 @@ TEST_F(IncomingScreenOnTheDevice, ACallerWithAPictureShowsInFrontOfThePhoneIsIgn
 
     // A second call, answered on the screen: the cheek guard locks the connected call until its
     // knob is slid to the end of the track.
-    ASSERT_EQ(RunChild(kTool, {"call", "+12065550100"}), 0);
+    ASSERT_TRUE(NetworkCall("+12065550100"));
     ASSERT_TRUE(WaitUntil(GuardShown));
     ASSERT_TRUE(SyncDevice(10000));
     POINT answer{(layout.answer.left + layout.answer.right) / 2, (layout.answer.top + layout.answer.bottom) / 2};
@@ -278,12 +279,12 @@ TEST_F(IncomingScreenOnTheDevice, ACallerWithAPictureShowsInFrontOfThePhoneIsIgn
     EXPECT_TRUE(WaitUntil([] { return !GuardShown(); })) << "the guard unlocked";
     EXPECT_TRUE(CallIs(CallState::Connected)) << "the call goes on";
 
-    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    ASSERT_TRUE(NetworkHangUp());
     EXPECT_TRUE(WaitUntil(NoCalls));
     log = ReadCallLog();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_TRUE(log[0].connected);
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_TRUE(SyncDevice(10000));
 }
 
 class RingToneOnTheDevice : public DeviceTest {};
@@ -307,11 +308,11 @@ TEST_F(RingToneOnTheDevice, ARingToneChosenWhileTheServerRunsRingsTheNextCall) {
     ASSERT_TRUE(running.Up());
     ChildProcess ringhost(kRinghost, {});
     ASSERT_TRUE(running.WaitForWindow(kRinghostClass));
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_TRUE(SyncDevice(10000));
 
-    ASSERT_EQ(RunChild(kTool, {"call", "5550177"}), 0);
+    ASSERT_TRUE(NetworkCall("5550177"));
     EXPECT_TRUE(WaitUntil([&] { return RingsWith(first); }));
-    ASSERT_EQ(RunChild(kTool, {"hangup", "--remote"}), 0);
+    ASSERT_TRUE(NetworkHangUp(true));
     ASSERT_TRUE(WaitUntil([] { return !SoundPlaying(); }));
 
     {
@@ -327,12 +328,12 @@ TEST_F(RingToneOnTheDevice, ARingToneChosenWhileTheServerRunsRingsTheNextCall) {
     }
     // This program's writes reach the others once it waits.
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
-    ASSERT_EQ(RunChild(kTool, {"call", "5550177"}), 0);
+    ASSERT_TRUE(SyncDevice(10000));
+    ASSERT_TRUE(NetworkCall("5550177"));
     EXPECT_TRUE(WaitUntil([&] { return RingsWith(chosen); }));
-    ASSERT_EQ(RunChild(kTool, {"hangup", "--remote"}), 0);
+    ASSERT_TRUE(NetworkHangUp(true));
     EXPECT_TRUE(WaitUntil(NoCalls));
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_TRUE(SyncDevice(10000));
 }
 
 }  // namespace

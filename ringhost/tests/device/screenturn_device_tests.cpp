@@ -1,7 +1,8 @@
-// The phone's screen turned by the device's command line while Codeatlas and the phone server run:
+// The phone's screen turned as the device's command line turns it while Codeatlas and the phone server run:
 // each program's full-screen windows take the new screen and draw it whole, and a call that comes
 // after is shown laid out for the turned screen; turned back, the windows follow again.
 #include <devicetest.h>
+#include <networkcalls.h>
 #include <runningdevice.h>
 #include <waituntil.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "devicesteps.h"
 #include "gdi/png.h"
 #include "postcalltextprobe.h"
 #include "ringhost/cheekguardwnd.h"
@@ -71,14 +73,14 @@ TEST_F(ScreenTurn, CodeatlasAndThePhoneServerTakeTheTurnedScreen) {
     ASSERT_TRUE(running.Up());
     ChildProcess ringhost(kRinghost, {});
     ASSERT_TRUE(running.WaitForWindow(u"ClassPostCall"));
-    ASSERT_EQ(RunChild(kTool, {"launch", "Codeatlas"}), 0);
+    ASSERT_TRUE(ringhosttest::Launch(u"Codeatlas"));
     ASSERT_TRUE(WaitUntil([] { return FrontIs("Codeatlas"); }));
     auto before = Shot("portrait");
     ASSERT_TRUE(before);
     EXPECT_EQ(before->width, 480);
     EXPECT_GT(Drawn(*before, RECT{0, 320, 480, 640}), 480 * 320 / 4) << "Codeatlas fills its screen";
 
-    ASSERT_EQ(RunChild(kTool, {"screen", "640x480"}), 0);
+    ASSERT_TRUE(ResizeDeviceScreen(640, 480));
     EXPECT_TRUE(WaitUntil([] { return FitsTheScreen("Codeatlas", 640, 480); }));
     EXPECT_TRUE(WaitUntil([] { return FitsTheScreen("Ringhost", 640, 480); }));
     std::shared_ptr<Surface> after;
@@ -90,7 +92,7 @@ TEST_F(ScreenTurn, CodeatlasAndThePhoneServerTakeTheTurnedScreen) {
     }));
 
     // A call now rings on the phone server's guard laid out for the landscape screen.
-    ASSERT_EQ(RunChild(kTool, {"call", "+14255550100"}), 0);
+    ASSERT_TRUE(NetworkCall("+14255550100"));
     CheekGuardLayout guard = CCheekGuardWnd::Layout(640, 480);
     const int icon = GetSystemMetrics(SM_CXICON);
     EXPECT_TRUE(WaitUntil([&] {
@@ -100,10 +102,10 @@ TEST_F(ScreenTurn, CodeatlasAndThePhoneServerTakeTheTurnedScreen) {
                                                DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | kQorEndEllipsis);
         return shot && shot->width == 640 && number.Mismatch([&](int x, int y) { return shot->Read(x, y); }) < 0.1;
     })) << "the caller on the turned guard";
-    ASSERT_EQ(RunChild(kTool, {"hangup", "--remote"}), 0);
+    ASSERT_TRUE(NetworkHangUp(true));
 
     // Turned back, the windows follow again.
-    ASSERT_EQ(RunChild(kTool, {"screen", "480x640"}), 0);
+    ASSERT_TRUE(ResizeDeviceScreen(480, 640));
     EXPECT_TRUE(WaitUntil([] { return FitsTheScreen("Codeatlas", 480, 640); }));
     EXPECT_TRUE(WaitUntil([] { return FitsTheScreen("Ringhost", 480, 640); }));
 }
