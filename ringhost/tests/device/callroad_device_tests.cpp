@@ -4,6 +4,7 @@
 // shows are read from the device; then each post-call screen in turn, its caller and the block-list
 // record its slider writes. Then where the front goes when the phone server's screens go.
 #include <devicetest.h>
+#include <networkcalls.h>
 #include <phonefiles.h>
 #include <runningdevice.h>
 #include <testcontacts.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "callrules/blocklist.h"
+#include "devicesteps.h"
 #include "gdi/png.h"
 #include "pimdata/poomsession.h"
 #include "postcalltextprobe.h"
@@ -349,7 +351,12 @@ TEST_P(CallRoadOnTheDevice, EachCallIsShownWithItsOwnCallerAndGetsItsOwnPostCall
 INSTANTIATE_TEST_SUITE_P(Rows, CallRoadOnTheDevice, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Where the front goes when the phone server's screens go: back to the window that held it.
+// Where the front goes when the phone server's screens go: back to the window that held it. The
+// calls and keys are played as the command line plays them, from this test.
+constexpr uint32_t kSoftLeft = 0x70;
+
+bool PressKey(uint32_t virtualKey) { return SendDeviceKey(virtualKey, false) && SendDeviceKey(virtualKey, true); }
+
 struct Base {
     const char* name;
     std::u16string className;
@@ -365,9 +372,14 @@ TEST_P(FrontAfterTheCall, GoesBackToTheWindowThatHeldItBeforeTheCall) {
     ASSERT_TRUE(running.Up());
     ChildProcess ringhost(kRinghost, {});
     ASSERT_TRUE(running.WaitForWindow(u"ClassPostCall"));
+    // The server's start is over (its windows made, shown and hidden) before the window under
+    // the calls comes up.
+    ASSERT_TRUE(SyncDevice(10000));
     std::optional<ChildProcess> page;
     if (base.className == u"FullClass") page.emplace(kTestShell, std::vector<std::string>{"fullscreen", "FullClass"});
-    if (std::string(base.name) == "Codeatlas") ASSERT_TRUE(Tool({"launch", "Codeatlas"}));
+    if (std::string(base.name) == "Codeatlas") {
+        ASSERT_TRUE(ringhosttest::Launch(u"Codeatlas"));
+    }
     auto baseInFront = [&] {
         auto front = Front();
         if (!front || !front->visible) return false;
@@ -383,29 +395,29 @@ TEST_P(FrontAfterTheCall, GoesBackToTheWindowThatHeldItBeforeTheCall) {
     const bool barShown = taskBar();
 
     // A missed call, its screen put away with Quit.
-    ASSERT_TRUE(Tool({"call", kStranger}));
+    ASSERT_TRUE(NetworkCall(kStranger));
     ASSERT_TRUE(WaitUntil([] { return FrontIs(u"ClassCheekGuard"); }));
-    ASSERT_TRUE(Tool({"hangup", "--remote"}));
+    ASSERT_TRUE(NetworkHangUp(true));
     ASSERT_TRUE(WaitUntil([] { return FrontIs(u"ClassPostCall"); }));
     ASSERT_TRUE(SyncDevice(10000));
-    ASSERT_TRUE(Tool({"key", "softleft"}));
+    ASSERT_TRUE(PressKey(kSoftLeft));  // Quit
     EXPECT_TRUE(WaitUntil(baseInFront)) << "after Quit: " << Describe(Front());
     EXPECT_TRUE(WaitUntil([&] { return taskBar() == barShown; })) << "with its full-screen state";
 
     // A new call puts the screen away; after that call the front comes back all the same.
-    ASSERT_TRUE(Tool({"call", kStranger}));
+    ASSERT_TRUE(NetworkCall(kStranger));
     ASSERT_TRUE(WaitUntil([] { return FrontIs(u"ClassCheekGuard"); }));
-    ASSERT_TRUE(Tool({"hangup", "--remote"}));
+    ASSERT_TRUE(NetworkHangUp(true));
     ASSERT_TRUE(WaitUntil([] { return FrontIs(u"ClassPostCall"); }));
-    ASSERT_TRUE(Tool({"call", kLondon}));
+    ASSERT_TRUE(NetworkCall(kLondon));
     ASSERT_TRUE(WaitUntil([] { return FrontIs(u"ClassCheekGuard"); })) << "the new call's screen";
-    ASSERT_TRUE(Tool({"hangup", "--remote"}));
+    ASSERT_TRUE(NetworkHangUp(true));
     ASSERT_TRUE(WaitUntil([] { return FrontIs(u"ClassPostCall"); }));
     ASSERT_TRUE(SyncDevice(10000));
-    ASSERT_TRUE(Tool({"key", "softleft"}));
+    ASSERT_TRUE(PressKey(kSoftLeft));  // Quit
     EXPECT_TRUE(WaitUntil(baseInFront)) << "after the new call's screen";
     EXPECT_TRUE(WaitUntil([&] { return taskBar() == barShown; }));
-    ASSERT_TRUE(Tool({"key", "down"})) << "a window takes the keys";
+    ASSERT_TRUE(PressKey(VK_DOWN)) << "a window takes the keys";
 }
 
 INSTANTIATE_TEST_SUITE_P(Over, FrontAfterTheCall,
