@@ -21,9 +21,11 @@ HRESULT EnsureFactory() {
 
 }  // namespace
 
-HRESULT QorLoadGif(CQorSurface* surface, UINT id, HWND window, HINSTANCE instance, BOOL asDib) {
+HRESULT QorLoadImage(UINT id, HINSTANCE instance, IImage** image) {
+    if (!image) return E_INVALIDARG;
+    *image = nullptr;
     // Resource ids are 16 bits: a larger one would name another picture once cut to a word.
-    if (!surface || !window || !instance || !id || id > 0xFFFF) return E_INVALIDARG;
+    if (!instance || !id || id > 0xFFFF) return E_INVALIDARG;
     HRESULT hr = EnsureFactory();
     if (FAILED(hr)) return hr;
     HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(id), u"GIF");
@@ -31,9 +33,16 @@ HRESULT QorLoadGif(CQorSurface* surface, UINT id, HWND window, HINSTANCE instanc
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     DWORD size = resource ? SizeofResource(instance, resource) : 0;
     if (!bytes || !size) return E_OUTOFMEMORY;
+    hr = factory->CreateImageFromBuffer(bytes, size, BufferDisposalFlagNone, image);
+    if (SUCCEEDED(hr) && !*image) hr = E_FAIL;
+    return hr;
+}
+
+HRESULT QorLoadGif(CQorSurface* surface, UINT id, HWND window, HINSTANCE instance, BOOL asDib) {
+    if (!surface || !window) return E_INVALIDARG;
     IImage* image = nullptr;
-    hr = factory->CreateImageFromBuffer(bytes, size, BufferDisposalFlagNone, &image);
-    if (FAILED(hr) || !image) return FAILED(hr) ? hr : E_FAIL;
+    HRESULT hr = QorLoadImage(id, instance, &image);
+    if (FAILED(hr)) return hr;
     ImageInfo info{};
     hr = image->GetImageInfo(&info);
     if (SUCCEEDED(hr))
@@ -43,7 +52,7 @@ HRESULT QorLoadGif(CQorSurface* surface, UINT id, HWND window, HINSTANCE instanc
 }
 
 HRESULT QorDecodeImage(CQorSurface* surface, HWND window, BOOL asDib, int width, int height, PixelFormat format,
-                       IImage* image) {
+                       IImage* image, const RECT* part) {
     if (!surface || !image) return E_INVALIDARG;
     bool hasAlpha = (format & PixelFormatAlpha) != 0;
     bool dib = asDib || hasAlpha;
@@ -53,13 +62,13 @@ HRESULT QorDecodeImage(CQorSurface* surface, HWND window, BOOL asDib, int width,
     if (FAILED(hr)) return hr;
     RECT whole{0, 0, width, height};
     surface->FillRect(whole, 0x000000);
-    hr = image->Draw(surface->dc, &whole, nullptr);
+    hr = image->Draw(surface->dc, &whole, part);
     CQorSurface onWhite;
     if (SUCCEEDED(hr) && hasAlpha) {
         hr = onWhite.CreateSize(surface->dc, width, height, FALSE, TRUE, FALSE, 24);
         if (SUCCEEDED(hr)) {
             onWhite.FillRect(whole, 0xFFFFFF);
-            hr = image->Draw(onWhite.dc, &whole, nullptr);
+            hr = image->Draw(onWhite.dc, &whole, part);
         }
         if (SUCCEEDED(hr)) hr = surface->AlphaFromTwoRenders(onWhite);
     }
