@@ -93,9 +93,14 @@ const CQorSurface* CCodeLookupWnd::GlobeFrame(int frame) {
     int side = int(info.Height);
     RECT part{frame * side, 0, (frame + 1) * side, side};
     if (side <= 0 || part.right > LONG(info.Width)) return nullptr;
+    // The back buffer's DC is the reference while the page runs; before, the desktop's.
     CQorSurface decoded;
-    if (FAILED(QorDecodeImage(&decoded, GetDesktopWindow(), TRUE, side, side, info.PixelFormat, m_globePicture, &part)))
-        return nullptr;
+    HRESULT hr = m_backBuffer && m_backBuffer->dc
+                     ? QorDecodeImageWithDc(&decoded, m_backBuffer->dc, TRUE, side, side, info.PixelFormat,
+                                            m_globePicture, &part)
+                     : QorDecodeImage(&decoded, GetDesktopWindow(), TRUE, side, side, info.PixelFormat,
+                                      m_globePicture, &part);
+    if (FAILED(hr)) return nullptr;
     int G = GlobeSize();
     if (G == side) {
         made.TakeOver(decoded);
@@ -134,8 +139,10 @@ void CCodeLookupWnd::LoadImages(HWND reference, HINSTANCE instance) {
         }
     }
 
-    // The globe's frames are made as they are shown: the first paint needs one of the 31.
+    // The globe's frames are made as they are shown; the one the first paint needs is made here,
+    // before the window, while the memory just freed by the other pictures is still at hand.
     if (!m_globePicture) QorLoadImage(131, instance, &m_globePicture);
+    GlobeFrame(m_globeFrame);
 
     m_popupMenu.SetTextColors(kWhite, kWhite, ThemeColor());
     m_popupMenu.SetFrameSkin(137);

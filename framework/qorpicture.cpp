@@ -51,18 +51,14 @@ HRESULT QorLoadGif(CQorSurface* surface, UINT id, HWND window, HINSTANCE instanc
     return hr;
 }
 
-HRESULT QorDecodeImage(CQorSurface* surface, HWND window, BOOL asDib, int width, int height, PixelFormat format,
-                       IImage* image, const RECT* part) {
-    if (!surface || !image) return E_INVALIDARG;
-    bool hasAlpha = (format & PixelFormatAlpha) != 0;
-    bool dib = asDib || hasAlpha;
-    HDC windowDc = GetDC(window);
-    HRESULT hr = surface->CreateSize(windowDc, width, height, FALSE, dib, FALSE, dib ? 24 : -1);
-    ReleaseDC(window, windowDc);
-    if (FAILED(hr)) return hr;
+namespace {
+
+// Fills a surface made at the picture's size: the picture on black, the mask from a second render
+// on white, then 16 bits on a 16-bit display.
+HRESULT RenderInto(CQorSurface* surface, int width, int height, bool hasAlpha, IImage* image, const RECT* part) {
     RECT whole{0, 0, width, height};
     surface->FillRect(whole, 0x000000);
-    hr = image->Draw(surface->dc, &whole, part);
+    HRESULT hr = image->Draw(surface->dc, &whole, part);
     CQorSurface onWhite;
     if (SUCCEEDED(hr) && hasAlpha) {
         hr = onWhite.CreateSize(surface->dc, width, height, FALSE, TRUE, FALSE, 24);
@@ -74,4 +70,28 @@ HRESULT QorDecodeImage(CQorSurface* surface, HWND window, BOOL asDib, int width,
     }
     if (SUCCEEDED(hr) && QorDisplayBpp() == 16) hr = surface->ConvertDepth(16);
     return hr;
+}
+
+}  // namespace
+
+HRESULT QorDecodeImage(CQorSurface* surface, HWND window, BOOL asDib, int width, int height, PixelFormat format,
+                       IImage* image, const RECT* part) {
+    if (!surface || !image) return E_INVALIDARG;
+    bool hasAlpha = (format & PixelFormatAlpha) != 0;
+    bool dib = asDib || hasAlpha;
+    HDC windowDc = GetDC(window);
+    HRESULT hr = surface->CreateSize(windowDc, width, height, FALSE, dib, FALSE, dib ? 24 : -1);
+    ReleaseDC(window, windowDc);
+    if (FAILED(hr)) return hr;
+    return RenderInto(surface, width, height, hasAlpha, image, part);
+}
+
+HRESULT QorDecodeImageWithDc(CQorSurface* surface, HDC reference, BOOL asDib, int width, int height,
+                             PixelFormat format, IImage* image, const RECT* part) {
+    if (!surface || !reference || !image) return E_INVALIDARG;
+    bool hasAlpha = (format & PixelFormatAlpha) != 0;
+    bool dib = asDib || hasAlpha;
+    HRESULT hr = surface->CreateSize(reference, width, height, FALSE, dib, FALSE, dib ? 24 : -1);
+    if (FAILED(hr)) return hr;
+    return RenderInto(surface, width, height, hasAlpha, image, part);
 }

@@ -20,3 +20,7 @@ HRESULT QorLoadImage(UINT id, HINSTANCE instance, IImage** image);
 // rectangle of the picture is drawn, at its own size (width and height are then the part's).
 HRESULT QorDecodeImage(CQorSurface* surface, HWND window, BOOL asDib, int width, int height, PixelFormat format,
                        IImage* image, const RECT* part = nullptr);
+// The same with a reference DC the caller has (a surface's), so no DC is asked of the system: on
+// the device a DC of the screen or of a window costs far more than the picture of a small part.
+HRESULT QorDecodeImageWithDc(CQorSurface* surface, HDC reference, BOOL asDib, int width, int height,
+                             PixelFormat format, IImage* image, const RECT* part = nullptr);
