@@ -74,7 +74,7 @@ void GlobeTick(benchmark::State& state) {
     window->LoadImages(GetDesktopWindow(), instance);
     window->Create(u"Codeatlas", nullptr, instance, u"ClassCodeatlas", 0, 0, kWidth, kHeight, 0, WS_POPUP | WS_VISIBLE);
     hostce::test::PumpMessages();
-    if (!window->m_globeStrip.dc || !window->m_table.Find(415, AreaList)) {
+    if (!window->m_globePicture || !window->m_table.Find(415, AreaList)) {
         state.SkipWithError("the window has no globe or no code table");
         return;
     }

@@ -78,9 +78,37 @@ CCodeLookupWnd::~CCodeLookupWnd() {
         QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(font));
     m_popupMenu.Clear();
     m_table.Clear();
+    if (m_globePicture) m_globePicture->Release();
 }
 
 int CCodeLookupWnd::GlobeSize() const { return QorIsHiRes() ? 200 : 100; }
+
+const CQorSurface* CCodeLookupWnd::GlobeFrame(int frame) {
+    if (!m_globePicture || frame < 0 || frame >= kGlobeFrames) return nullptr;
+    CQorSurface& made = m_globeFrames[frame];
+    if (made.dc) return &made;
+    // Frame n is the n-th square of the picture's strip, doubled on a high-resolution screen.
+    ImageInfo info{};
+    if (FAILED(m_globePicture->GetImageInfo(&info))) return nullptr;
+    int side = int(info.Height);
+    RECT part{frame * side, 0, (frame + 1) * side, side};
+    if (side <= 0 || part.right > LONG(info.Width)) return nullptr;
+    // The back buffer's DC is the reference while the page runs; before, the desktop's.
+    CQorSurface decoded;
+    HRESULT hr = m_backBuffer && m_backBuffer->dc
+                     ? QorDecodeImageWithDc(&decoded, m_backBuffer->dc, TRUE, side, side, info.PixelFormat,
+                                            m_globePicture, &part)
+                     : QorDecodeImage(&decoded, GetDesktopWindow(), TRUE, side, side, info.PixelFormat,
+                                      m_globePicture, &part);
+    if (FAILED(hr)) return nullptr;
+    int G = GlobeSize();
+    if (G == side) {
+        made.TakeOver(decoded);
+    } else if (FAILED(QorResizeSurfaceNearest(&decoded, &made, G, G, FALSE, kQorKeyColor))) {
+        return nullptr;
+    }
+    return made.dc ? &made : nullptr;
+}
 
 // ---- Pictures ----
 
@@ -111,15 +139,10 @@ void CCodeLookupWnd::LoadImages(HWND reference, HINSTANCE instance) {
         }
     }
 
-    if (!m_globeStrip.dc) {
-        if (hi) {
-            CQorSurface decoded;
-            if (SUCCEEDED(QorLoadGif(&decoded, 131, reference, instance, TRUE)))
-                QorResizeSurfaceNearest(&decoded, &m_globeStrip, kGlobeFrames * 200, 200, FALSE, kQorKeyColor);
-        } else {
-            QorLoadGif(&m_globeStrip, 131, reference, instance, TRUE);
-        }
-    }
+    // The globe's frames are made as they are shown; the one the first paint needs is made here,
+    // before the window, while the memory just freed by the other pictures is still at hand.
+    if (!m_globePicture) QorLoadImage(131, instance, &m_globePicture);
+    GlobeFrame(m_globeFrame);
 
     m_popupMenu.SetTextColors(kWhite, kWhite, ThemeColor());
     m_popupMenu.SetFrameSkin(137);
@@ -544,9 +567,10 @@ void CCodeLookupWnd::PaintSearchPage(CQorSurface& back, const RECT& clip) {
 }
 
 void CCodeLookupWnd::PaintGlobe(CQorSurface& back, const RECT& clip) {
-    if (!QorRectsIntersect(clip, m_globeBox) || !m_globeStrip.dc) return;
+    const CQorSurface* frame = QorRectsIntersect(clip, m_globeBox) ? GlobeFrame(m_globeFrame) : nullptr;
+    if (!frame) return;
     const int G = GlobeSize();
-    back.Blit(m_globeBox.left, m_globeBox.top, G, G, m_globeStrip, m_globeFrame * G, 0, 1, 255);
+    back.Blit(m_globeBox.left, m_globeBox.top, G, G, *frame, 0, 0, 1, 255);
     const CodeEntry* e = m_table.GetSelected();
     if (m_page != kResultPage || !e || e->globeFrame != m_globeFrame || e->globeX <= 0 || e->globeY <= 0) return;
     bool hi = QorIsHiRes();
@@ -646,15 +670,16 @@ void CCodeLookupWnd::ResultRowText(int row, WCHAR* text, size_t capacity) const 
 
 // The leftmost x where the globe is at least half opaque between the two heights, or the right of
 // the screen when the globe is not there.
-LONG CCodeLookupWnd::GlobeLeftEdge(LONG top, LONG bottom) const {
+LONG CCodeLookupWnd::GlobeLeftEdge(LONG top, LONG bottom) {
     LONG edge = GetSystemMetrics(SM_CXSCREEN);
     int G = m_globeBox.right - m_globeBox.left;
-    if (!m_globeStrip.dc || G <= 0) return edge;
+    const CQorSurface* frame = G > 0 ? GlobeFrame(m_globeFrame) : nullptr;
+    if (!frame) return edge;
     int first = std::max<LONG>(top, m_globeBox.top) - m_globeBox.top;
     int last = std::min<LONG>(bottom, m_globeBox.bottom) - m_globeBox.top;
-    for (int y = first; y < last && y < m_globeStrip.Height(); ++y)
-        for (int x = 0; x < G && m_globeBox.left + x < edge; ++x)
-            if (m_globeStrip.GetAlpha(m_globeFrame * G + x, y) >= 128) edge = m_globeBox.left + x;
+    for (int y = first; y < last && y < frame->Height(); ++y)
+        for (int x = 0; x < G && x < frame->Width() && m_globeBox.left + x < edge; ++x)
+            if (frame->GetAlpha(x, y) >= 128) edge = m_globeBox.left + x;
     return edge;
 }
 

@@ -4,6 +4,7 @@
 // turns on window timer 1; a code found nowhere shows "unknown" until timer 8 clears it.
 #pragma once
 
+#include <hostce/imaging.h>
 #include <hostce/win.h>
 
 #include "codeatlas/shared/codetable.h"
@@ -66,7 +67,12 @@ public:
     CQorFrame m_entryFrame;
     CCodeTable m_table;
     CQorPopupMenu m_popupMenu;
-    CQorSurface m_globeStrip;
+    // The globe's picture, decoded at the start; a frame's surface (its mask worked out, doubled on
+    // a high-resolution screen) is made the first time the frame is shown.
+    IImage* m_globePicture = nullptr;
+    CQorSurface m_globeFrames[kGlobeFrames];
+    // The surface of one frame of the globe, G x G, made on first use; null without the picture.
+    const CQorSurface* GlobeFrame(int frame);
     CQorSurface m_dropArrow;
     CQorNineSlice m_buttonSkin;
     CQorNineSlice m_keySkin;
@@ -118,7 +124,7 @@ private:
     void PaintTexts(CQorSurface& back, const RECT& client, const RECT& clip);
     void PaintSearchTexts(CQorSurface& back, const RECT& clip);
     void PaintResultTexts(CQorSurface& back, const RECT& clip);
-    LONG GlobeLeftEdge(LONG top, LONG bottom) const;
+    LONG GlobeLeftEdge(LONG top, LONG bottom);
     void PaintAbout(CQorSurface& back, const RECT& client, const RECT& clip);
     int GlobeSize() const;
 

@@ -11,19 +11,26 @@ namespace {
 bool IsBlack(const CQorSurface& s, int x, int y) { return s.GetPixel(x, y) == 0; }
 
 // Copies the piece one after another along the bottom or right side of the picture, from 0, the
-// last copy cut at the end; colours and mask.
+// last copy cut at the end; colours and mask. The piece is drawn once; then what is done is copied
+// after itself, a whole number of pieces each time (an edge piece is often one pixel thick, and a
+// blit per pixel along the side was most of the cost).
 HRESULT StepAlong(CQorSurface& picture, const CQorSurface& piece, bool horizontal) {
     int length = horizontal ? picture.Width() : picture.Height();
     int step = horizontal ? piece.Width() : piece.Height();
     if (step <= 0) return E_INVALIDARG;
     int x = horizontal ? 0 : picture.Width() - piece.Width();
     int y = horizontal ? picture.Height() - piece.Height() : 0;
-    HRESULT result = S_OK;
-    for (int at = 0; at < length; at += step) {
-        int run = std::min(step, length - at);
-        HRESULT hr = horizontal ? picture.Blit(at, y, run, piece.Height(), piece, 0, 0, 2, 255)
-                                : picture.Blit(x, at, piece.Width(), run, piece, 0, 0, 2, 255);
+    int done = std::min(step, length);
+    HRESULT result = horizontal ? picture.Blit(0, y, done, piece.Height(), piece, 0, 0, 2, 255)
+                                : picture.Blit(x, 0, piece.Width(), done, piece, 0, 0, 2, 255);
+    // Only a piece with a mask sets the mask along the side; without one the mask stays as it is.
+    int mode = piece.alpha ? 2 : 0;
+    while (done < length) {
+        int more = std::min(done, length - done);
+        HRESULT hr = horizontal ? picture.Blit(done, y, more, piece.Height(), picture, 0, y, mode, 255)
+                                : picture.Blit(x, done, piece.Width(), more, picture, x, 0, mode, 255);
         if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+        done += more;
     }
     return result;
 }

@@ -21,9 +21,11 @@ HRESULT EnsureFactory() {
 
 }  // namespace
 
-HRESULT QorLoadGif(CQorSurface* surface, UINT id, HWND window, HINSTANCE instance, BOOL asDib) {
+HRESULT QorLoadImage(UINT id, HINSTANCE instance, IImage** image) {
+    if (!image) return E_INVALIDARG;
+    *image = nullptr;
     // Resource ids are 16 bits: a larger one would name another picture once cut to a word.
-    if (!surface || !window || !instance || !id || id > 0xFFFF) return E_INVALIDARG;
+    if (!instance || !id || id > 0xFFFF) return E_INVALIDARG;
     HRESULT hr = EnsureFactory();
     if (FAILED(hr)) return hr;
     HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(id), u"GIF");
@@ -31,9 +33,16 @@ HRESULT QorLoadGif(CQorSurface* surface, UINT id, HWND window, HINSTANCE instanc
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     DWORD size = resource ? SizeofResource(instance, resource) : 0;
     if (!bytes || !size) return E_OUTOFMEMORY;
+    hr = factory->CreateImageFromBuffer(bytes, size, BufferDisposalFlagNone, image);
+    if (SUCCEEDED(hr) && !*image) hr = E_FAIL;
+    return hr;
+}
+
+HRESULT QorLoadGif(CQorSurface* surface, UINT id, HWND window, HINSTANCE instance, BOOL asDib) {
+    if (!surface || !window) return E_INVALIDARG;
     IImage* image = nullptr;
-    hr = factory->CreateImageFromBuffer(bytes, size, BufferDisposalFlagNone, &image);
-    if (FAILED(hr) || !image) return FAILED(hr) ? hr : E_FAIL;
+    HRESULT hr = QorLoadImage(id, instance, &image);
+    if (FAILED(hr)) return hr;
     ImageInfo info{};
     hr = image->GetImageInfo(&info);
     if (SUCCEEDED(hr))
@@ -42,8 +51,31 @@ HRESULT QorLoadGif(CQorSurface* surface, UINT id, HWND window, HINSTANCE instanc
     return hr;
 }
 
+namespace {
+
+// Fills a surface made at the picture's size: the picture on black, the mask from a second render
+// on white, then 16 bits on a 16-bit display.
+HRESULT RenderInto(CQorSurface* surface, int width, int height, bool hasAlpha, IImage* image, const RECT* part) {
+    RECT whole{0, 0, width, height};
+    surface->FillRect(whole, 0x000000);
+    HRESULT hr = image->Draw(surface->dc, &whole, part);
+    CQorSurface onWhite;
+    if (SUCCEEDED(hr) && hasAlpha) {
+        hr = onWhite.CreateSize(surface->dc, width, height, FALSE, TRUE, FALSE, 24);
+        if (SUCCEEDED(hr)) {
+            onWhite.FillRect(whole, 0xFFFFFF);
+            hr = image->Draw(onWhite.dc, &whole, part);
+        }
+        if (SUCCEEDED(hr)) hr = surface->AlphaFromTwoRenders(onWhite);
+    }
+    if (SUCCEEDED(hr) && QorDisplayBpp() == 16) hr = surface->ConvertDepth(16);
+    return hr;
+}
+
+}  // namespace
+
 HRESULT QorDecodeImage(CQorSurface* surface, HWND window, BOOL asDib, int width, int height, PixelFormat format,
-                       IImage* image) {
+                       IImage* image, const RECT* part) {
     if (!surface || !image) return E_INVALIDARG;
     bool hasAlpha = (format & PixelFormatAlpha) != 0;
     bool dib = asDib || hasAlpha;
@@ -51,18 +83,15 @@ HRESULT QorDecodeImage(CQorSurface* surface, HWND window, BOOL asDib, int width,
     HRESULT hr = surface->CreateSize(windowDc, width, height, FALSE, dib, FALSE, dib ? 24 : -1);
     ReleaseDC(window, windowDc);
     if (FAILED(hr)) return hr;
-    RECT whole{0, 0, width, height};
-    surface->FillRect(whole, 0x000000);
-    hr = image->Draw(surface->dc, &whole, nullptr);
-    CQorSurface onWhite;
-    if (SUCCEEDED(hr) && hasAlpha) {
-        hr = onWhite.CreateSize(surface->dc, width, height, FALSE, TRUE, FALSE, 24);
-        if (SUCCEEDED(hr)) {
-            onWhite.FillRect(whole, 0xFFFFFF);
-            hr = image->Draw(onWhite.dc, &whole, nullptr);
-        }
-        if (SUCCEEDED(hr)) hr = surface->AlphaFromTwoRenders(onWhite);
-    }
-    if (SUCCEEDED(hr) && QorDisplayBpp() == 16) hr = surface->ConvertDepth(16);
-    return hr;
+    return RenderInto(surface, width, height, hasAlpha, image, part);
+}
+
+HRESULT QorDecodeImageWithDc(CQorSurface* surface, HDC reference, BOOL asDib, int width, int height,
+                             PixelFormat format, IImage* image, const RECT* part) {
+    if (!surface || !reference || !image) return E_INVALIDARG;
+    bool hasAlpha = (format & PixelFormatAlpha) != 0;
+    bool dib = asDib || hasAlpha;
+    HRESULT hr = surface->CreateSize(reference, width, height, FALSE, dib, FALSE, dib ? 24 : -1);
+    if (FAILED(hr)) return hr;
+    return RenderInto(surface, width, height, hasAlpha, image, part);
 }

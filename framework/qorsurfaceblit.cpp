@@ -91,7 +91,7 @@ namespace {
 // pixels at once: every pixel is blended and then a = 0 keeps the destination, a = 255 takes the
 // source unchanged.
 template <bool Scaled>
-void BlendRow16(uint16_t* d, const uint16_t* s, const BYTE* m, int width, unsigned globalAlpha) {
+void BlendPixels16(uint16_t* d, const uint16_t* s, const BYTE* m, int width, unsigned globalAlpha) {
     for (int i = 0; i < width; ++i) {
         unsigned a = m[i];
         if (Scaled) a = Div255(a * globalAlpha);
@@ -103,6 +103,26 @@ void BlendRow16(uint16_t* d, const uint16_t* s, const BYTE* m, int width, unsign
         blended = a == 255 ? sw : blended;
         d[i] = uint16_t(a == 0 ? dw : blended);
     }
+}
+
+// A skin's mask is mostly whole runs of opaque or clear pixels: eight pixels at a time, a run of
+// eight opaque ones is copied and a run of eight clear ones left, the rest blended as above. The
+// same pixels as blending each one.
+template <bool Scaled>
+void BlendRow16(uint16_t* d, const uint16_t* s, const BYTE* m, int width, unsigned globalAlpha) {
+    constexpr int kRun = 8;
+    int i = 0;
+    for (; i + kRun <= width; i += kRun) {
+        uint64_t run;
+        std::memcpy(&run, m + i, sizeof run);
+        if (run == 0) continue;
+        if (run == ~uint64_t(0) && !Scaled) {
+            std::memcpy(d + i, s + i, kRun * sizeof(uint16_t));
+            continue;
+        }
+        BlendPixels16<Scaled>(d + i, s + i, m + i, kRun, globalAlpha);
+    }
+    BlendPixels16<Scaled>(d + i, s + i, m + i, width - i, globalAlpha);
 }
 
 }  // namespace

@@ -20,7 +20,9 @@
 
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
+#include "framework/qorpicture.h"
 #include "framework/qorregistry.h"
+#include "framework/qorscale.h"
 #include "framework/qorstringhelper.h"
 #include "framework/qortheme.h"
 
@@ -284,6 +286,41 @@ TEST_F(Lookup, ACodeFoundNowhereShowsUnknownForTwoAndAHalfSeconds) {
     EXPECT_EQ(Entry(), "unknown");
 }
 
+// Each frame of the globe, made when it is first shown, is that square of the whole strip decoded
+// at once (doubled on a high-resolution screen), colours and mask, at both resolutions; the frame
+// is made once and a frame outside the strip is none.
+TEST_F(Lookup, EachGlobeFrameIsItsSquareOfTheWholeStrip) {
+    for (auto [width, height] : {std::pair{240, 320}, std::pair{480, 640}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        Open(width, height);
+        const int G = m_wnd->m_globeBox.right - m_wnd->m_globeBox.left;
+        CQorSurface decoded, strip;
+        ASSERT_EQ(QorLoadGif(&decoded, 131, GetDesktopWindow(), Instance(), TRUE), S_OK);
+        if (G == decoded.Height())
+            strip.TakeOver(decoded);
+        else
+            ASSERT_EQ(QorResizeSurfaceNearest(&decoded, &strip, kGlobeFrames * G, G, FALSE, kQorKeyColor), S_OK);
+        for (int n : {0, 1, 17, kGlobeFrames - 1}) {
+            const CQorSurface* frame = m_wnd->GlobeFrame(n);
+            ASSERT_NE(frame, nullptr) << "frame " << n;
+            ASSERT_EQ(frame->Width(), G);
+            ASSERT_EQ(frame->Height(), G);
+            ASSERT_EQ(frame->Bpp(), strip.Bpp());
+            int differ = 0;
+            for (int y = 0; y < G; ++y)
+                for (int x = 0; x < G; ++x)
+                    differ += GetPixel(frame->dc, x, y) != GetPixel(strip.dc, n * G + x, y) ||
+                              frame->GetAlpha(x, y) != strip.GetAlpha(n * G + x, y);
+            EXPECT_EQ(differ, 0) << "pixels of frame " << n << " unlike the strip's";
+            EXPECT_EQ(m_wnd->GlobeFrame(n), frame) << "made once";
+        }
+        EXPECT_EQ(m_wnd->GlobeFrame(kGlobeFrames), nullptr);
+        EXPECT_EQ(m_wnd->GlobeFrame(-1), nullptr);
+        m_wnd->CQorWnd::Destroy();
+        m_wnd.reset();
+    }
+}
+
 TEST_F(Lookup, TheGlobeTurnsToThePlaceOneFrameATickThenShowsItsLocation) {
     Open(240, 320);
     Type("415");
@@ -387,10 +424,11 @@ TEST_F(Lookup, ALongNameBesideTheGlobeEndsWhereTheGlobeBegins) {
             UpdateWindow(m_wnd->window);
             HDC screen = GetDC(nullptr);
             std::vector<COLORREF> pixels;
-            int G = globe.right - globe.left;
-            for (int y = globe.top; y < globe.bottom; ++y)
+            const CQorSurface* frame = m_wnd->GlobeFrame(e->globeFrame);
+            EXPECT_NE(frame, nullptr);
+            for (int y = globe.top; y < globe.bottom && frame; ++y)
                 for (int x = globe.left; x < globe.right; ++x)
-                    if (m_wnd->m_globeStrip.GetAlpha(e->globeFrame * G + x - globe.left, y - globe.top) >= 128)
+                    if (frame->GetAlpha(x - globe.left, y - globe.top) >= 128)
                         pixels.push_back(GetPixel(screen, x, y));
             ReleaseDC(nullptr, screen);
             return pixels;

@@ -82,6 +82,29 @@ TEST_F(QorSurfaceOps, BlitModesFollowTheMaskTheGlobalAlphaAndTheDepth) {
     }
 }
 
+// A 16-bit row blends in runs of eight: whole runs opaque, clear and mixed, and a short end, at
+// full and at half global alpha, give the pixels each pixel blended on its own gives.
+TEST_F(QorSurfaceOps, ARowOfRunsBlendsAsEachPixelAlone) {
+    const int width = 8 * 4 + 3;
+    CQorSurface source, whole, alone;
+    Make(source, 16, width, 1, 0, 255);
+    for (int x = 0; x < width; ++x) {
+        source.SetPixel(x, 0, RGB(7 * x, 255 - 5 * x, 100 + x));
+        int run = x / 8;
+        BYTE a = run == 0 || run == 3 ? 255 : run == 1 ? 0 : run == 2 ? BYTE(x * 37 % 256) : BYTE(x % 2 ? 255 : 0);
+        source.SetAlpha(x, 0, a);
+    }
+    source.SetAlpha(8 * 3 + 5, 0, 254);  // one pixel short of opaque in the fourth run
+    for (int global : {255, 128}) {
+        SCOPED_TRACE(::testing::Message() << "global " << global);
+        Make(whole, 16, width, 1, kDest);
+        Make(alone, 16, width, 1, kDest);
+        ASSERT_EQ(whole.Blit(0, 0, width, 1, source, 0, 0, 1, BYTE(global)), S_OK);
+        for (int x = 0; x < width; ++x) ASSERT_EQ(alone.Blit(x, 0, 1, 1, source, x, 0, 1, BYTE(global)), S_OK);
+        for (int x = 0; x < width; ++x) EXPECT_EQ(whole.GetPixel(x, 0), alone.GetPixel(x, 0)) << "x " << x;
+    }
+}
+
 TEST_F(QorSurfaceOps, BlendsRefuseMixedDepthsAndSurfacesWithoutADc) {
     CQorSurface source, dest, empty;
     Make(source, 24, 2, 2, kSource, 128);

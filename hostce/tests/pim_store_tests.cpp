@@ -239,6 +239,43 @@ TEST_F(Poom, ItemsStandInFileAsOrderThenOidWithOneBasedPositions) {
     EXPECT_EQ(Order(), (std::vector<LONG>{named, zed, company, alice1, alice2, bob}));
 }
 
+// A value once read is kept for the next reads: read again, in the other order and through other
+// items, every field gives what was stored, a field not set stays not set (not an empty text), and
+// the date keeps its value.
+TEST_F(Poom, FieldsReadAgainGiveWhatWasStored) {
+    using Get = HRESULT (STDMETHODCALLTYPE IContact::*)(BSTR*);
+    const std::u16string company = u"A company whose name is longer than a short string";
+    LONG oid = Add({{&IContact::put_LastName, u"Zeller"},
+                    {&IContact::put_FirstName, u"Ann"},
+                    {&IContact::put_CompanyName, company.c_str()},
+                    {&IContact::put_Email2Address, u"ann@example.com"}});
+    IContact* dated = Contact(oid);
+    ASSERT_NE(dated, nullptr);
+    ASSERT_EQ(dated->put_Birthday(30000.25), S_OK);
+    ASSERT_EQ(dated->Save(), S_OK);
+    dated->Release();
+    const std::pair<Get, std::u16string> fields[] = {
+        {&IContact::get_FirstName, u"Ann"},           {&IContact::get_MiddleName, u""},
+        {&IContact::get_LastName, u"Zeller"},         {&IContact::get_Email1Address, u""},
+        {&IContact::get_Email2Address, u"ann@example.com"}, {&IContact::get_Email3Address, u""},
+        {&IContact::get_CompanyName, company},        {&IContact::get_MobileTelephoneNumber, u""},
+    };
+    const size_t count = std::size(fields);
+    for (int pass = 0; pass < 3; ++pass) {
+        IContact* contact = Contact(oid);
+        ASSERT_NE(contact, nullptr);
+        for (size_t n = 0; n < count; ++n) {
+            const auto& [get, expected] = fields[pass == 1 ? count - 1 - n : n];
+            EXPECT_EQ(Text(contact, get), expected) << "pass " << pass;
+        }
+        DATE date = 0;
+        EXPECT_EQ(contact->get_Birthday(&date), S_OK);
+        EXPECT_EQ(date, 30000.25) << "pass " << pass;
+        EXPECT_TRUE(ReadPropOf(oid, PIMPR_RINGTONE).notFound) << "pass " << pass;
+        contact->Release();
+    }
+}
+
 TEST_F(Poom, PropertiesByIdTellNotSetApartFromAFailedRead) {
     LONG oid = Add({{&IContact::put_FirstName, u"Ring"}});
     IItem* item = Item(oid);

@@ -37,20 +37,42 @@ std::string ReadPng(const std::string& path, Rgba* picture, PngFormat* format) {
     return "";
 }
 
+namespace {
+
+void Append(png_structp png, png_bytep data, png_size_t length) {
+    auto* bytes = static_cast<std::vector<char>*>(png_get_io_ptr(png));
+    bytes->insert(bytes->end(), data, data + length);
+}
+
+void Flush(png_structp) {}
+
+}  // namespace
+
+// The programs decode their pictures at every start, so the files are written for decoding: rows
+// without a filter (undoing one costs more than the larger file it saves to inflate) and deflate at
+// its strongest, the longest matches being the quickest to inflate.
 std::string WritePng(const std::string& path, const Rgba& picture) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(picture.width);
-    image.height = png_uint_32(picture.height);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, picture.bytes.data(), 0, nullptr))
-        return path + ": " + image.message;
-    std::vector<char> bytes(size);
-    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.bytes.data(), 0, nullptr))
-        return path + ": " + image.message;
-    bytes.resize(size);
+    std::vector<char> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return path + ": out of memory";
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return path + ": the picture could not be encoded";
+    }
+    png_set_write_fn(png, &bytes, Append, Flush);
+    png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    for (int y = 0; y < picture.height; ++y)
+        png_write_row(png, const_cast<png_bytep>(picture.At(0, y)));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
     {
         std::ifstream old(path, std::ios::binary);
         std::vector<char> previous((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());

@@ -156,12 +156,8 @@ bool ContactStore::Get(CEOID oid, CEPROPID id, std::optional<PropValue>& value) 
     value.reset();
     bool fresh = Fresh();
     if (fresh) {
-        if (auto contact = values_.find(oid); contact != values_.end()) {
-            if (auto known = contact->second.find(id); known != contact->second.end()) {
-                value = known->second;
-                return true;
-            }
-        }
+        if (auto contact = values_.find(oid); contact != values_.end() && contact->second.Find(id, value))
+            return true;
     }
     Statement st(db_,
                  "SELECT p.value, c.oid FROM contacts c LEFT JOIN contactprops p ON p.oid = c.oid AND p.propid = ? "
@@ -173,8 +169,39 @@ bool ContactStore::Get(CEOID oid, CEPROPID id, std::optional<PropValue>& value) 
     // makes the next read forget this one. Pictures stay in the database: they are large and read
     // once.
     WORD type = TypeFromPropID(id);
-    if (fresh && type != CEVT_BLOB && type != CEVT_STREAM) values_[oid][id] = value;
+    if (fresh && type != CEVT_BLOB && type != CEVT_STREAM) values_[oid].Keep(id, value);
     return true;
+}
+
+bool ContactStore::KnownValues::Find(CEPROPID id, std::optional<PropValue>& value) const {
+    auto byId = [](const KnownValue& known, CEPROPID wanted) { return known.id < wanted; };
+    if (auto found = std::lower_bound(set.begin(), set.end(), id, byId); found != set.end() && found->id == id) {
+        value.emplace();
+        value->text = found->text;
+        value->real = found->real;
+        value->number = found->number;
+        return true;
+    }
+    value.reset();
+    return std::binary_search(unset.begin(), unset.end(), id);
+}
+
+void ContactStore::KnownValues::Keep(CEPROPID id, const std::optional<PropValue>& value) {
+    auto byId = [](const KnownValue& known, CEPROPID wanted) { return known.id < wanted; };
+    auto place = std::lower_bound(set.begin(), set.end(), id, byId);
+    bool wasSet = place != set.end() && place->id == id;
+    auto gap = std::lower_bound(unset.begin(), unset.end(), id);
+    bool wasUnset = gap != unset.end() && *gap == id;
+    if (!value) {
+        if (wasSet) set.erase(place);
+        if (!wasUnset) unset.insert(gap, id);
+        return;
+    }
+    if (wasUnset) unset.erase(gap);
+    if (!wasSet) place = set.insert(place, KnownValue{id});
+    place->number = value->number;
+    place->real = value->real;
+    place->text = value->text;
 }
 
 bool ContactStore::FileAs(CEOID oid, std::u16string& fileAs) {

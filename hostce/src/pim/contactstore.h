@@ -126,8 +126,25 @@ private:
     int64_t orderSeq_ = 0;
     std::vector<CEOID> order_;
     std::unordered_map<CEOID, int> positions_;
-    // A contact's values by property (none: not set); only contacts that exist have an entry.
-    std::unordered_map<CEOID, std::map<CEPROPID, std::optional<PropValue>>> values_;
+    // The values read of one contact: the properties found not set, and those set with their value,
+    // each sorted by id. Only texts, numbers and dates are kept (pictures stay in the database), and a
+    // contact holds a handful of them, so two short arrays cost a fraction of a tree's nodes; with
+    // thousands of contacts read once for a list, that is most of the program's memory.
+    struct KnownValue {
+        CEPROPID id = 0;
+        uint32_t number = 0;
+        double real = 0;
+        std::u16string text;
+    };
+    struct KnownValues {
+        std::vector<CEPROPID> unset;
+        std::vector<KnownValue> set;
+        // True with the value (none: not set) when the property was read already.
+        bool Find(CEPROPID id, std::optional<PropValue>& value) const;
+        void Keep(CEPROPID id, const std::optional<PropValue>& value);
+    };
+    // Only contacts that exist have an entry.
+    std::unordered_map<CEOID, KnownValues> values_;
 };
 
 }  // namespace hostce

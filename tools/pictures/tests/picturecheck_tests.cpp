@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <testpictures.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -160,6 +161,34 @@ TEST_F(PictureCheckOnBadPictures, EachBrokenPictureIsNamedWithItsRule) {
         found.erase(id);
     }
     for (const auto& [id, text] : found) ADD_FAILURE() << "unexpected: " << text;
+}
+
+// A written picture reads back byte for byte, colours under full transparency and partial alpha
+// included, as an 8-bit RGBA file; writing the same pixels again leaves the file as it was, and a
+// file cut short is refused with its name.
+TEST_F(PictureCheckOnBadPictures, AWrittenPictureReadsBackAsItWasAndIsNotRewritten) {
+    Rgba p(37, 5);
+    for (size_t i = 0; i < p.bytes.size(); ++i) p.bytes[i] = uint8_t(i * 7919 % 251);
+    for (int x = 0; x < 37; x += 3) p.At(x, 2)[3] = 0;
+    std::string path = (dir / "picture.png").string();
+    ASSERT_EQ(WritePng(path, p), "");
+    Rgba read;
+    PngFormat format;
+    ASSERT_EQ(ReadPng(path, &read, &format), "");
+    EXPECT_EQ(read.width, 37);
+    EXPECT_EQ(read.height, 5);
+    EXPECT_TRUE(read.bytes == p.bytes);
+    EXPECT_TRUE(format.rgba);
+    EXPECT_EQ(format.bitDepth, 8);
+
+    auto old = fs::last_write_time(path) - std::chrono::hours(1);
+    fs::last_write_time(path, old);
+    ASSERT_EQ(WritePng(path, p), "");
+    EXPECT_EQ(fs::last_write_time(path), old) << "the same bytes are not written again";
+
+    fs::resize_file(path, fs::file_size(path) / 2);
+    std::string error = ReadPng(path, &read, nullptr);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
 }
 
 TEST_F(PictureCheckOnBadPictures, ABrokenManifestLineIsReportedWithItsLine) {
