@@ -60,6 +60,10 @@ inline constexpr COLORREF kFieldRule = RGB(0xD8, 0xDC, 0xE0);
 // The system font (Tahoma) at a height in pixels.
 LOGFONTW SystemFont(int height, bool bold);
 
+// Registers the class of one of the phone's own windows the first time it is asked for; false
+// when that fails.
+bool RegisterLookClass(const char16_t* name, WNDPROC proc);
+
 // The row of buttons a window of the phone draws (the message box's, the contact screen's), by
 // index: the button a point is on, -1 for none.
 int ButtonUnder(const std::vector<RECT>& buttons, POINT at);

@@ -115,14 +115,6 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool RegisterScreenClass() {
-    if (Wm().FindClass(kContactScreenClass)) return true;
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = ScreenProc;
-    wc.lpszClassName = kContactScreenClass;
-    return RegisterClassW(&wc) != 0;
-}
-
 std::u16string TextOf(ContactStore& store, CEOID oid, CEPROPID id) {
     std::optional<PropValue> value;
     if (!store.Get(oid, id, value) || !value) return u"";
@@ -177,7 +169,7 @@ std::vector<ContactScreenRow> ContactScreenRows(ContactStore& store, CEOID oid) 
 }
 
 void RunContactScreen(ContactStore& store, const ContactScreenRequest& request) {
-    if (!RegisterScreenClass() || !store.Exists(request.oid)) return;
+    if (!RegisterLookClass(kContactScreenClass, ScreenProc) || !store.Exists(request.oid)) return;
     Screen screen;
     screen.store = &store;
     screen.request = &request;

@@ -131,14 +131,6 @@ LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool RegisterBoxClass() {
-    if (Wm().FindClass(kMessageBoxClass)) return true;
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = BoxProc;
-    wc.lpszClassName = kMessageBoxClass;
-    return RegisterClassW(&wc) != 0;
-}
-
 // Sizes the box to its text: as wide as the screen allows, as tall as the wrapped text needs.
 RECT Place(Box& box) {
     int s = box.scale;
@@ -172,7 +164,7 @@ RECT Place(Box& box) {
 }  // namespace
 
 int RunDrawnMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
-    if (!RegisterBoxClass()) return DefaultAnswerOf(type);
+    if (!RegisterLookClass(kMessageBoxClass, BoxProc)) return DefaultAnswerOf(type);
     Box box;
     box.text = text;
     box.caption = caption;

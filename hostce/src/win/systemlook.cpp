@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "win/windowmanager.h"
+
 namespace hostce::look {
 
 LOGFONTW SystemFont(int height, bool bold) {
@@ -12,6 +14,14 @@ LOGFONTW SystemFont(int height, bool bold) {
     constexpr std::u16string_view kFace = u"Tahoma";
     std::copy(kFace.begin(), kFace.end(), font.lfFaceName);
     return font;
+}
+
+bool RegisterLookClass(const char16_t* name, WNDPROC proc) {
+    if (Wm().FindClass(name)) return true;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = name;
+    return RegisterClassW(&wc) != 0;
 }
 
 int ButtonUnder(const std::vector<RECT>& buttons, POINT at) {
