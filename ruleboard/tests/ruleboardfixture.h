@@ -176,6 +176,10 @@ protected:
         NestedPage::endsItself = true;
         NestedPage::built = NestedPage::destroyed = NestedPage::runs = 0;
         for (int n = 0; n < kRuleboardPageCount; ++n) programRuns[n] = CMainMenuPage::PageRun(n);
+        // The program's one menu outlives the test, and every test's clock starts at the same tick:
+        // a menu an earlier test closed is not a menu just closed in this one (which would keep the
+        // pages from taking the pen).
+        Ruleboard().popupMenu.m_closeTick = GetTickCount() - CQorPopupMenu::kBusyAfterClose;
     }
     void TearDown() override {
         Script::Stop();

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
         if (e.width != e.height * GlobeModel::kFrameCount)
             return fail("a globe strip is " + std::to_string(GlobeModel::kFrameCount) + " square frames wide");
         Rgba map;
-        fs::path source = manifest.parent_path() / e.source;
+        fs::path source = SourcePath(manifest, e.source);
+        if (source.empty()) return fail("cannot open " + e.source + " (no palette.txt at or above the manifest)");
         if (!fs::exists(source)) return fail("cannot open " + source.string() + " (./vesk setup installs it)");
         error = ReadEarthMap(source.string(), &map);
         if (!error.empty()) return fail(error);

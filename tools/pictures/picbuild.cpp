@@ -144,10 +144,11 @@ int main(int argc, char** argv) {
     fs::create_directories(outDir / "src", ec);
     std::vector<std::string> inputs{manifest.string(), fs::absolute(argv[1]).string()};
     for (const auto& e : entries) {
-        fs::path source = manifest.parent_path() / e.source;
+        fs::path source = SourcePath(manifest, e.source);
         std::ifstream in(source, std::ios::binary);
         if (!in) {
-            std::cerr << manifest.string() << ":" << e.line << ": cannot read " << source.string() << "\n";
+            std::cerr << manifest.string() << ":" << e.line << ": cannot read "
+                      << (source.empty() ? e.source + " (no palette.txt at or above the manifest)" : source.string()) << "\n";
             return 1;
         }
         inputs.push_back(fs::absolute(source).lexically_normal().string());

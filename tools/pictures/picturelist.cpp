@@ -98,4 +98,15 @@ std::string ReadPictureList(const std::string& manifest, std::vector<PictureEntr
     return "";
 }
 
+std::filesystem::path SourcePath(const std::filesystem::path& manifest, const std::string& source) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::absolute(manifest).parent_path();
+    if (source.rfind("//", 0) != 0) return folder / source;
+    for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+        if (fs::exists(at / "palette.txt")) return at / source.substr(2);
+        if (at == at.parent_path()) break;
+    }
+    return {};
+}
+
 }  // namespace pictures

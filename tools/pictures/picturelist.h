@@ -6,8 +6,10 @@
 //
 // IDS is LOW/HIGH, a low-resolution id and a high-resolution id whose picture is twice the size,
 // or one id alone for a picture that serves both resolutions. SIZE is WIDTHxHEIGHT at low
-// resolution. SOURCE is an SVG file (a globe's Earth map), relative to the manifest, or an absolute
-// path to a file a Debian package of ./vesk setup installs. Flags:
+// resolution. SOURCE is an SVG file (a globe's Earth map): relative to the manifest's folder; or,
+// beginning with //, relative to the resources root (the nearest folder at or above the manifest's
+// that holds palette.txt), where the framework's own pictures are (//shared/art/...); or an
+// absolute path to a file a Debian package of ./vesk setup installs. Flags:
 //   nineslice  a skin cut at its middle (no markers): odd sides, and the high-resolution picture
 //              keeps corners of twice the size, so it is 2 x side - 1
 //   markers    a skin cut by marker pixels in its first row and column (the high-resolution
@@ -21,6 +23,7 @@
 //              source (a JPEG or PNG), not by the SVG builder
 #pragma once
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,5 +55,8 @@ bool IsPictureLine(const std::string& line);
 std::string ParsePictureLine(const std::string& line, int lineNo, PictureEntry* entry);
 // Every picture line of a manifest; an error text ("path:line: why"), "" on success.
 std::string ReadPictureList(const std::string& manifest, std::vector<PictureEntry>* entries);
+// The file a source names, by the manifest that lists it; empty for a //-source under no resources
+// root.
+std::filesystem::path SourcePath(const std::filesystem::path& manifest, const std::string& source);
 
 }  // namespace pictures

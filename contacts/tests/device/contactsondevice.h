@@ -121,28 +121,30 @@ inline Reference MakeReference(const std::string& path, int pane,
 // the device's must show.
 class LiveReference {
 public:
-    explicit LiveReference(int pane) : main_(pane) {
+    explicit LiveReference(int pane) : main_(std::make_unique<CContactsMainWnd>(pane)) {
         UseScreen(kWidth, kHeight);
         QorForgetDisplayBpp();
         CQorPage::SetTemplateId(kQorContactsPageTemplate);
-        ok_ = main_.Create(kContactsTitle, nullptr, GetModuleHandleW(nullptr), kContactsClass, 0, 0, kWidth, kHeight, 0,
+        ok_ = main_->Create(kContactsTitle, nullptr, GetModuleHandleW(nullptr), kContactsClass, 0, 0, kWidth, kHeight, 0,
                            WS_VISIBLE) == 1;
-        if (ok_) SendMessageW(main_.window, kPaneSwitchMessage, WPARAM(pane), 0);
+        if (ok_) SendMessageW(main_->window, kPaneSwitchMessage, WPARAM(pane), 0);
         PumpMessages();
     }
     ~LiveReference() {
-        if (ok_) DestroyWindow(main_.window);
+        if (ok_) DestroyWindow(main_->window);
         PumpMessages();
+        // The window goes before the session: what it saves as it ends is saved through this one.
+        main_.reset();
         CQorHardwareKeys::Release();
         CPoomSession::Shutdown();
         QorForgetDisplayBpp();
     }
     bool Ok() const { return ok_; }
-    CContactsMainWnd& Main() { return main_; }
+    CContactsMainWnd& Main() { return *main_; }
     // The screen once what has arrived is handled.
     std::shared_ptr<Surface> Screen(const std::string& path) {
         PumpMessages();
-        UpdateWindow(main_.window);
+        UpdateWindow(main_->window);
         PumpMessages();
         HDC screen = GetDC(nullptr);
         bool saved = SavePng(screen, path);
@@ -151,7 +153,7 @@ public:
     }
 
 private:
-    CContactsMainWnd main_;
+    std::unique_ptr<CContactsMainWnd> main_;
     bool ok_ = false;
 };
 

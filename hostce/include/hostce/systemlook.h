@@ -60,6 +60,18 @@ inline constexpr COLORREF kFieldRule = RGB(0xD8, 0xDC, 0xE0);
 // The system font (Tahoma) at a height in pixels.
 LOGFONTW SystemFont(int height, bool bold);
 
+// Registers the class of one of the phone's own windows the first time it is asked for; false
+// when that fails.
+bool RegisterLookClass(const char16_t* name, WNDPROC proc);
+
+// The row of buttons a window of the phone draws (the message box's, the contact screen's), by
+// index: the button a point is on, -1 for none.
+int ButtonUnder(const std::vector<RECT>& buttons, POINT at);
+// The pen on such a row: WM_LBUTTONDOWN holds the button under it in `pressed` (-1 for none),
+// WM_LBUTTONUP lets it go, and either paints the window again. Returns the button chosen, where
+// the pen went down and came up on the same one; -1 otherwise and for any other message.
+int PenOnButtons(HWND window, UINT message, LPARAM point, const std::vector<RECT>& buttons, int& pressed);
+
 // Paints on a DC that it borrows, or on a window between its BeginPaint and EndPaint. Each fill
 // and shape makes its brush and pen, selects them and puts back what was selected before it
 // returns. A font is made the first time its height and weight are asked for and kept until the

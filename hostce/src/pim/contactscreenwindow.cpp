@@ -47,14 +47,12 @@ RECT ClientOf(HWND window) {
     return client;
 }
 
-int ButtonAt(const Screen& s, HWND window, LPARAM point) {
+// Done, then Cancel in the editor.
+std::vector<RECT> Buttons(const Screen& s, HWND window) {
     RECT client = ClientOf(window);
     ContactScreenLayout layout = LayoutContactScreen(client.right, client.bottom, s.scale, Edit(s));
-    POINT p{short(LOWORD(point)), short(HIWORD(point))};
-    auto inside = [&](const RECT& r) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; };
-    if (inside(layout.done)) return 0;
-    if (Edit(s) && inside(layout.cancel)) return 1;
-    return -1;
+    if (!Edit(s)) return {layout.done};
+    return {layout.done, layout.cancel};
 }
 
 void Paint(Screen& s, HWND window) {
@@ -102,16 +100,10 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             Paint(*s, window);
             return 0;
         case WM_LBUTTONDOWN:
-            s->pressed = ButtonAt(*s, window, lParam);
-            InvalidateRect(window, nullptr, FALSE);
+        case WM_LBUTTONUP:
+            if (int chosen = PenOnButtons(window, message, lParam, Buttons(*s, window), s->pressed); chosen >= 0)
+                s->answer = chosen == 0 ? kDone : kCancel;
             return 0;
-        case WM_LBUTTONUP: {
-            int at = ButtonAt(*s, window, lParam);
-            if (at >= 0 && at == s->pressed) s->answer = at == 0 ? kDone : kCancel;
-            s->pressed = -1;
-            InvalidateRect(window, nullptr, FALSE);
-            return 0;
-        }
         case WM_KEYDOWN:
             if (wParam == VK_RETURN) s->answer = kDone;
             if (wParam == VK_ESCAPE) s->answer = Edit(*s) ? kCancel : kDone;
@@ -121,14 +113,6 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
-}
-
-bool RegisterScreenClass() {
-    if (Wm().FindClass(kContactScreenClass)) return true;
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = ScreenProc;
-    wc.lpszClassName = kContactScreenClass;
-    return RegisterClassW(&wc) != 0;
 }
 
 std::u16string TextOf(ContactStore& store, CEOID oid, CEPROPID id) {
@@ -185,7 +169,7 @@ std::vector<ContactScreenRow> ContactScreenRows(ContactStore& store, CEOID oid) 
 }
 
 void RunContactScreen(ContactStore& store, const ContactScreenRequest& request) {
-    if (!RegisterScreenClass() || !store.Exists(request.oid)) return;
+    if (!RegisterLookClass(kContactScreenClass, ScreenProc) || !store.Exists(request.oid)) return;
     Screen screen;
     screen.store = &store;
     screen.request = &request;

@@ -58,15 +58,13 @@ bool IconOf(UINT type, COLORREF& colour, const char16_t*& sign) {
     }
 }
 
-int ButtonAt(const Box& box, HWND window, LPARAM point) {
+std::vector<RECT> Buttons(const Box& box, HWND window) {
     RECT client;
     GetClientRect(window, &client);
-    int x = short(LOWORD(point)), y = short(HIWORD(point));
-    for (int i = 0; i < box.buttons.count; ++i) {
-        RECT r = MessageBoxButtonRect(i, box.buttons.count, client.right, client.bottom, box.scale);
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return i;
-    }
-    return -1;
+    std::vector<RECT> buttons;
+    for (int i = 0; i < box.buttons.count; ++i)
+        buttons.push_back(MessageBoxButtonRect(i, box.buttons.count, client.right, client.bottom, box.scale));
+    return buttons;
 }
 
 void Paint(const Box& box, HWND window) {
@@ -94,8 +92,9 @@ void Paint(const Box& box, HWND window) {
     paint.UseFont(13 * s, false);
     paint.Text(box.textRect, box.text.c_str(), kNightText, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
 
+    std::vector<RECT> buttons = Buttons(box, window);
     for (int i = 0; i < box.buttons.count; ++i) {
-        RECT r = MessageBoxButtonRect(i, box.buttons.count, client.right, client.bottom, s);
+        const RECT& r = buttons[i];
         bool isDefault = i == box.buttons.defaultIndex;
         COLORREF face = i == box.pressed ? kPressedFace : isDefault ? kDefaultFace : kButtonFace;
         paint.Rounded(r, 6 * s, face, isDefault ? kDefaultEdge : kButtonEdge, isDefault ? 2 * s : s);
@@ -113,17 +112,11 @@ LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             Paint(*box, window);
             return 0;
         case WM_LBUTTONDOWN:
-            box->pressed = ButtonAt(*box, window, lParam);
-            InvalidateRect(window, nullptr, FALSE);
-            return 0;
-        case WM_LBUTTONUP: {
+        case WM_LBUTTONUP:
             // A button answers when the pen goes down and up on it.
-            int at = ButtonAt(*box, window, lParam);
-            if (at >= 0 && at == box->pressed) box->answer = box->buttons.answers[at];
-            box->pressed = -1;
-            InvalidateRect(window, nullptr, FALSE);
+            if (int chosen = PenOnButtons(window, message, lParam, Buttons(*box, window), box->pressed); chosen >= 0)
+                box->answer = box->buttons.answers[chosen];
             return 0;
-        }
         case WM_KEYDOWN:
             if (wParam == VK_RETURN) box->answer = box->buttons.answers[box->buttons.defaultIndex];
             if (wParam == VK_ESCAPE) box->answer = EscapeAnswerOf(box->type);
@@ -136,14 +129,6 @@ LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
     }
     return DefWindowProcW(window, message, wParam, lParam);
-}
-
-bool RegisterBoxClass() {
-    if (Wm().FindClass(kMessageBoxClass)) return true;
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = BoxProc;
-    wc.lpszClassName = kMessageBoxClass;
-    return RegisterClassW(&wc) != 0;
 }
 
 // Sizes the box to its text: as wide as the screen allows, as tall as the wrapped text needs.
@@ -179,7 +164,7 @@ RECT Place(Box& box) {
 }  // namespace
 
 int RunDrawnMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
-    if (!RegisterBoxClass()) return DefaultAnswerOf(type);
+    if (!RegisterLookClass(kMessageBoxClass, BoxProc)) return DefaultAnswerOf(type);
     Box box;
     box.text = text;
     box.caption = caption;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "win/windowmanager.h"
+
 namespace hostce::look {
 
 LOGFONTW SystemFont(int height, bool bold) {
@@ -12,6 +14,36 @@ LOGFONTW SystemFont(int height, bool bold) {
     constexpr std::u16string_view kFace = u"Tahoma";
     std::copy(kFace.begin(), kFace.end(), font.lfFaceName);
     return font;
+}
+
+bool RegisterLookClass(const char16_t* name, WNDPROC proc) {
+    if (Wm().FindClass(name)) return true;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = name;
+    return RegisterClassW(&wc) != 0;
+}
+
+int ButtonUnder(const std::vector<RECT>& buttons, POINT at) {
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const RECT& r = buttons[i];
+        if (at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom) return int(i);
+    }
+    return -1;
+}
+
+int PenOnButtons(HWND window, UINT message, LPARAM point, const std::vector<RECT>& buttons, int& pressed) {
+    if (message != WM_LBUTTONDOWN && message != WM_LBUTTONUP) return -1;
+    int at = ButtonUnder(buttons, POINT{short(LOWORD(point)), short(HIWORD(point))});
+    int chosen = -1;
+    if (message == WM_LBUTTONDOWN) {
+        pressed = at;
+    } else {
+        if (at >= 0 && at == pressed) chosen = at;
+        pressed = -1;
+    }
+    InvalidateRect(window, nullptr, FALSE);
+    return chosen;
 }
 
 Painter::Painter(HDC dc) : dc_(dc), oldInk_(GetTextColor(dc)), oldMode_(SetBkMode(dc, TRANSPARENT)) {}

@@ -12,6 +12,7 @@
 
 #include "framework/qortheme.h"
 #include "picturecheck.h"
+#include "picturelist.h"
 #include "pngio.h"
 
 namespace fs = std::filesystem;
@@ -201,6 +202,21 @@ TEST_F(PictureCheckOnBadPictures, ABrokenManifestLineIsReportedWithItsLine) {
     problems = Check("picture 1 3x3 a.svg sparkly\n", {});
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("unknown flag"), std::string::npos) << problems[0];
+}
+
+// A source is found beside its manifest, from the resources root (the nearest folder holding the
+// palette) where it begins with //, or at its absolute path; with no root above, a //-source
+// names nothing.
+TEST_F(PictureCheckOnBadPictures, SourcesAreFoundBesideTheManifestOrFromTheResourcesRoot) {
+    fs::create_directories(dir / "root" / "program");
+    std::ofstream(dir / "root" / "palette.txt") << "";
+    fs::path manifest = dir / "root" / "program" / "resources.manifest";
+    EXPECT_EQ(SourcePath(manifest, "art/a.svg"), dir / "root" / "program" / "art/a.svg");
+    EXPECT_EQ(SourcePath(manifest, "//shared/art/b.svg"), dir / "root" / "shared/art/b.svg");
+    EXPECT_EQ(SourcePath(dir / "root" / "resources.manifest", "//shared/b.svg"), dir / "root" / "shared/b.svg");
+    EXPECT_EQ(SourcePath(manifest, "/usr/share/c.jpg"), fs::path("/usr/share/c.jpg"));
+    fs::remove(dir / "root" / "palette.txt");
+    EXPECT_EQ(SourcePath(manifest, "//shared/art/b.svg"), fs::path());
 }
 
 }  // namespace
