@@ -1,7 +1,6 @@
 // The user's steps on the running device, from the test's own process.
 #include "devicesteps.h"
 
-#include <hostce/deviceadmin.h>
 #include <hostce/deviceprocess.h>
 #include <hostce/kernel.h>
 #include <hostce/win.h>
@@ -104,12 +103,6 @@ int LaunchProgram(const std::string& name, const std::vector<std::string>& args)
 
 bool SyncPrograms(int timeoutMs) { return SyncDevice(timeoutMs); }
 
-bool SetRadio(bool on) {
-    return admin::ChangePhone([on](admin::PhoneState& phone) {
-        phone.radioOn = on;
-        phone.registered = on;
-    });
-}
 
 std::shared_ptr<Surface> ScreenNow() {
     int fd = wire::ConnectToDevice(Device::Current()->Root());

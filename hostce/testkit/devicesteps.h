@@ -1,7 +1,8 @@
 // The user's steps on the running device, played from the test's own process through the calls
-// the device CLI makes for its commands (tap, press, drag, key, text, launch, sync, phone radio,
-// screenshot), with the same meaning, so a step costs no start of the CLI. Each returns what makes
-// the CLI's command fail: false (or 0) where the CLI ends with 1.
+// the device CLI makes for its commands (tap, press, drag, key, text, launch, sync, screenshot),
+// with the same meaning, so a step costs no start of the CLI. Each returns what makes the CLI's
+// command fail: false (or 0) where the CLI ends with 1. (The phone's radio is phoneline.h's, the
+// network's calls networkcalls.h's.)
 #pragma once
 
 #include <hostce/types.h>
@@ -48,9 +49,6 @@ int LaunchProgram(const std::string& name, const std::vector<std::string>& args 
 
 // sync [--timeout S]: true once every program on the device is idle.
 bool SyncPrograms(int timeoutMs = kStepSyncMs);
-
-// phone radio on|off: the radio turned on (and the phone registered on the network) or off.
-bool SetRadio(bool on);
 
 // The composed screen as it stands, copied out of the device (what screenshot writes, without a
 // file); null when no device process runs.

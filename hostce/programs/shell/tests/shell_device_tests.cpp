@@ -4,6 +4,7 @@
 #include <devicesteps.h>
 #include <devicetest.h>
 #include <drawnmessagebox.h>
+#include <phoneline.h>
 #include <runningdevice.h>
 #include <waituntil.h>
 
@@ -277,13 +278,13 @@ TEST_F(TaskBarStrip, ShowsTheSignalAndTheBatteryAsThePhoneReportsThem) {
         return shot && shot->Read(27, 10) == OnScreen(lit);
     }));
     Keep(shot, "taskbar_radio_on_240x320");
-    ASSERT_TRUE(SetRadio(false));
+    SetRadio(false);
     EXPECT_TRUE(WaitUntil([&] {
         shot = IdleScreen();
         return shot && shot->Read(7, 18) == OnScreen(unlit) && shot->Read(27, 10) == OnScreen(unlit);
     }));
     Keep(shot, "taskbar_radio_off_240x320");
-    ASSERT_TRUE(SetRadio(true));
+    SetRadio(true);
     EXPECT_TRUE(WaitUntil([&] {
         shot = IdleScreen();
         return shot && shot->Read(27, 10) == OnScreen(lit);
