@@ -176,6 +176,8 @@ TEST_P(PhoneShell, AMessageBoxIsDrawnBelowTheTaskBarAndAnsweredByATapOnAButton) 
     ASSERT_TRUE(SetDeviceScreen(screen.width, screen.height));
     RunningDevice running(kTool, RunningDevice::WithShell);
     ASSERT_TRUE(running.Up());
+    // The shell's windows are up before the program asks over them.
+    ASSERT_TRUE(running.WaitForShownWindow(kTaskBarClass) && running.WaitForShownWindow(kDesktopWindowClass));
     Asker asker(running, screen);
     ASSERT_TRUE(asker.Up());
     const UINT type = Asker::kType;
@@ -202,6 +204,8 @@ TEST_P(PhoneShell, AMessageBoxTakesItsDefaultButtonFromEnterAndCancelFromEscape)
     ASSERT_TRUE(SetDeviceScreen(screen.width, screen.height));
     RunningDevice running(kTool, RunningDevice::WithShell);
     ASSERT_TRUE(running.Up());
+    // The shell's windows are up before the program asks over them.
+    ASSERT_TRUE(running.WaitForShownWindow(kTaskBarClass) && running.WaitForShownWindow(kDesktopWindowClass));
     Asker asker(running, screen);
     ASSERT_TRUE(asker.Up());
     // The default button is the second, No.
