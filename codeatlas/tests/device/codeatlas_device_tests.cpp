@@ -2,20 +2,17 @@
 // line launches it, driven by taps on its drawn keys, its Location page read off the phone's
 // screen against the same page laid out and painted by the lookup window in this test, and its
 // Menu's Quit ending it with nothing left behind.
+#include <devicesteps.h>
 #include <devicetest.h>
+#include <endatlast.h>
 #include <inputinjector.h>
 #include <pixels.h>
 #include <runningdevice.h>
 #include <waituntil.h>
 
-#include <signal.h>
-
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "codeatlas/codelookupwnd.h"
 #include "device/device.h"
@@ -129,23 +126,6 @@ std::optional<DeviceWindow> ProgramWindow(const std::string& program, const std:
     return std::nullopt;
 }
 
-// The process has ended (gone, or a zombie waiting for whoever reaps it).
-bool Ended(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return true;
-    size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
-}
-
-// Ends the launched program, by its id, if the test left it running.
-struct EndAtLast {
-    int pid = 0;
-    ~EndAtLast() {
-        if (pid > 0 && !Ended(pid)) kill(pid, SIGKILL);
-    }
-};
-
 int DifferentPixels(const Surface& a, const Surface& b, const RECT& r) {
     int differ = 0;
     for (int y = r.top; y < r.bottom; ++y)
@@ -170,7 +150,7 @@ TEST_F(CodeatlasOnTheDevice, TypesACodeByTapsShowsItsLocationAndQuitsFromItsMenu
     std::filesystem::create_directories(kShots);
     Reference ref;
     // Pictures are read from the test's own device and left under build/ for a person to see.
-    const std::string reference = device.Root() + "/reference.png", path = device.Root() + "/location.png";
+    const std::string reference = device.Root() + "/reference.png";
     MakeReference(ref, reference);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(ref.rowText[0], "Area Code: 425");
@@ -181,15 +161,15 @@ TEST_F(CodeatlasOnTheDevice, TypesACodeByTapsShowsItsLocationAndQuitsFromItsMenu
 
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
-    ASSERT_EQ(RunChild(kTool, {"launch", "Codeatlas"}), 0);
+    EndAtLast guard{LaunchProgram("Codeatlas")};
+    ASSERT_GT(guard.pid, 0);
     // The page shows, and once it is active it covers the whole screen.
     std::optional<DeviceWindow> page;
-    EndAtLast guard;
     ASSERT_TRUE(WaitUntil([&] {
         page = ProgramWindow("Codeatlas");
-        if (page) guard.pid = page->processId;
         return page && page->left == 0 && page->top == 0 && page->right == kWidth && page->bottom == kHeight;
     }));
+    EXPECT_EQ(page->processId, guard.pid);
     ASSERT_TRUE(SyncDevice(kSyncMs));
 
     for (int k : {4, 2, 5}) Tap(Centre(ref.keys[k]));
@@ -197,8 +177,7 @@ TEST_F(CodeatlasOnTheDevice, TypesACodeByTapsShowsItsLocationAndQuitsFromItsMenu
     // The globe turns on the program's own timer: the Location page shows once it has arrived.
     std::shared_ptr<Surface> shot;
     auto locationShown = [&] {
-        if (!SyncDevice(kSyncMs) || !SaveDeviceScreenshot(path)) return false;
-        shot = LoadPng(path);
+        shot = IdleScreen();
         return shot && shot->width == kWidth && DifferentPixels(*shot, *ref.location, ref.titleText) == 0 &&
                DifferentPixels(*shot, *ref.location, ref.rows[0]) == 0;
     };
@@ -216,8 +195,7 @@ TEST_F(CodeatlasOnTheDevice, TypesACodeByTapsShowsItsLocationAndQuitsFromItsMenu
     EXPECT_GT(Ink(*shot, ref.rows[8]), 50);
     std::filesystem::copy_file(reference, kShots + "/codeatlas_device_reference_480x640.png",
                                std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(path, kShots + "/codeatlas_device_location_480x640.png",
-                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_TRUE(KeepScreenshot(*shot, kShots, "codeatlas_device_location_480x640"));
 
     // Back, then the Menu's Quit ends the program.
     Tap(Centre(ref.rightKey));
@@ -226,7 +204,7 @@ TEST_F(CodeatlasOnTheDevice, TypesACodeByTapsShowsItsLocationAndQuitsFromItsMenu
     ASSERT_TRUE(WaitUntil([&] { return (menu = ProgramWindow("Codeatlas", u"ClassMenu")).has_value(); }));
     ASSERT_TRUE(SendDevicePen(WM_LBUTTONDOWN, menu->left + ref.quit.x, menu->top + ref.quit.y));
     ASSERT_TRUE(SendDevicePen(WM_LBUTTONUP, menu->left + ref.quit.x, menu->top + ref.quit.y));
-    EXPECT_TRUE(WaitUntil([&] { return Ended(guard.pid); })) << "the program ended";
+    EXPECT_TRUE(WaitUntil([&] { return ProcessGone(guard.pid); })) << "the program ended";
     EXPECT_TRUE(WaitUntil([&] {
         std::vector<DeviceWindow> windows;
         std::vector<DeviceProgram> programs;

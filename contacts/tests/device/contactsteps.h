@@ -5,6 +5,7 @@
 #pragma once
 
 #include <devicetest.h>
+#include <endatlast.h>
 #include <waituntil.h>
 
 #include <signal.h>
@@ -100,22 +101,5 @@ inline std::string TmailLog(const std::string& root = admin::DeviceRoot()) {
     text << in.rdbuf();
     return text.str();
 }
-
-// Gone, or ended and not yet reaped.
-inline bool ProcessGone(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return true;
-    size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
-}
-
-// Ends a program the test left running, by its id.
-struct EndAtLast {
-    int pid = 0;
-    ~EndAtLast() {
-        if (pid > 0 && !ProcessGone(pid)) kill(pid, SIGKILL);
-    }
-};
 
 }  // namespace hostce::test::ondevice

@@ -2,6 +2,7 @@
 // through the lost capture, another program's open menu makes Show fail without coming forward,
 // and a menu closed because another program came forward leaves that program in front.
 #include <devicetest.h>
+#include <networkcalls.h>
 #include <runningdevice.h>
 
 #include <hostce/win.h>
@@ -46,52 +47,61 @@ const std::vector<std::string> kOpener{"menu", "OpenerClass", "0", "0", "240", "
 
 class PopupMenuOnTheDevice : public DeviceTest {};
 
-TEST_F(PopupMenuOnTheDevice, ATapInAnotherProgramsWindowEndsTheMenuThroughTheLostCapture) {
-    struct Case {
-        const char* where;
-        int x, y;                 // -1: the middle of the menu
-        std::string openerTitle;  // once the menu has gone, or "open"
-        std::u16string tapped;    // the window that took the pen, when another program's
-        std::string foreground;
-    } const cases[] = {
+// Where the tap goes while the menu is open, each on a phone of its own with two other programs'
+// windows beside the opener.
+struct TapCase {
+    const char* name;
+    int x, y;                 // -1: the middle of the menu
+    std::string openerTitle;  // once the menu has gone, or "open"
+    std::u16string tapped;    // the window that took the pen, when another program's
+    std::string foreground;
+};
+
+class PopupMenuTaps : public DeviceTest, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(PopupMenuTaps, ATapInAnotherProgramsWindowEndsTheMenuThroughTheLostCapture) {
+    const TapCase& c = GetParam();
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess pad(kFramework, {"pad", "PadClass", "250"});
+    ChildProcess page(kWindow, {"pen", "PageClass", "360"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"PadClass"));
+    ASSERT_TRUE(running.WaitForShownWindow(u"PageClass"));
+    ChildProcess opener(kFramework, kOpener);
+    DeviceWindow menu;
+    TapOpen(running, menu);
+    ASSERT_FALSE(HasFatalFailure());
+
+    int x = c.x < 0 ? (menu.left + menu.right) / 2 : c.x;
+    int y = c.y < 0 ? (menu.top + menu.bottom) / 2 : c.y;
+    Tap(x, y);
+    ASSERT_TRUE(SyncDevice(kSyncMs));
+    EXPECT_TRUE(WaitForTitle(running, u"OpenerClass", c.openerTitle)) << TitleNow(u"OpenerClass");
+    if (c.openerTitle == "open") {
+        EXPECT_TRUE(WindowNow(kMenuClass));
+    } else {
+        EXPECT_TRUE(running.WaitForNoWindow(kMenuClass)) << "the menu window is gone";
+    }
+    if (!c.tapped.empty()) {
+        EXPECT_TRUE(WaitForTitle(running, c.tapped, "tapped 50,50 released 50,50"));
+    }
+    ASSERT_TRUE(SyncDevice(kSyncMs));
+    EXPECT_EQ(ForegroundNow(), c.foreground);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Where, PopupMenuTaps,
+    ::testing::Values(
         // The control: a row of the menu's own chooses it, and the opener is in front again.
-        {"its middle row", -1, -1, "closed chose 101", u"", "OpenerClass"},
+        TapCase{"ItsMiddleRow", -1, -1, "closed chose 101", u"", "OpenerClass"},
         // A window that never takes the foreground: only the lost capture can end the menu. The
         // menu posts nothing, and its opener is the program's active window again.
-        {"another program's window that stays behind", 300, 50, "closed", u"PadClass", "OpenerClass"},
+        TapCase{"AnotherProgramsWindowThatStaysBehind", 300, 50, "closed", u"PadClass", "OpenerClass"},
         // A window that comes forward when tapped keeps the foreground.
-        {"another program's window that comes forward", 410, 50, "closed", u"PageClass", "PageClass"},
+        TapCase{"AnotherProgramsWindowThatComesForward", 410, 50, "closed", u"PageClass", "PageClass"},
         // Within its own program the capture stays: a tap outside the list only stops the list.
-        {"its own opener below it", 120, 315, "open", u"", "ClassMenu"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.where);
-        TempDevice fresh;
-        RunningDevice device(kTool);
-        ASSERT_TRUE(device.Up());
-        ChildProcess pad(kFramework, {"pad", "PadClass", "250"});
-        ChildProcess page(kWindow, {"pen", "PageClass", "360"});
-        ASSERT_TRUE(device.WaitForShownWindow(u"PadClass"));
-        ASSERT_TRUE(device.WaitForShownWindow(u"PageClass"));
-        ChildProcess opener(kFramework, kOpener);
-        DeviceWindow menu;
-        TapOpen(device, menu);
-        ASSERT_FALSE(HasFatalFailure());
-
-        int x = c.x < 0 ? (menu.left + menu.right) / 2 : c.x;
-        int y = c.y < 0 ? (menu.top + menu.bottom) / 2 : c.y;
-        Tap(x, y);
-        ASSERT_TRUE(SyncDevice(kSyncMs));
-        EXPECT_TRUE(WaitForTitle(device, u"OpenerClass", c.openerTitle)) << TitleNow(u"OpenerClass");
-        if (c.openerTitle == "open")
-            EXPECT_TRUE(WindowNow(kMenuClass));
-        else
-            EXPECT_TRUE(device.WaitForNoWindow(kMenuClass)) << "the menu window is gone";
-        if (!c.tapped.empty()) EXPECT_TRUE(WaitForTitle(device, c.tapped, "tapped 50,50 released 50,50"));
-        ASSERT_TRUE(SyncDevice(kSyncMs));
-        EXPECT_EQ(ForegroundNow(), c.foreground);
-    }
-}
+        TapCase{"ItsOwnOpenerBelowIt", 120, 315, "open", u"", "ClassMenu"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PopupMenuOnTheDevice, AnotherProgramsOpenMenuMakesShowFailAndNothingComesForward) {
     RunningDevice running(kTool);
@@ -155,7 +165,7 @@ TEST_F(PopupMenuOnTheDevice, AMenuClosedByAnotherProgramComingForwardLeavesThatP
          "IncomingClass"},
         // The phone's incoming-call screen must stay in front of whatever had a menu open.
         {"the phone's incoming call",
-         [](std::optional<ChildProcess>&) { ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0); }, "Dialog"},
+         [](std::optional<ChildProcess>&) { ASSERT_TRUE(NetworkCall("5550100")); }, "Dialog"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.who);
@@ -173,7 +183,9 @@ TEST_F(PopupMenuOnTheDevice, AMenuClosedByAnotherProgramComingForwardLeavesThatP
         EXPECT_TRUE(device.WaitForNoWindow(kMenuClass));
         ASSERT_TRUE(SyncDevice(kSyncMs));
         EXPECT_EQ(ForegroundNow(), c.foreground) << "the opener did not take the foreground back";
-        if (!other) ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+        if (!other) {
+            ASSERT_TRUE(NetworkHangUp());
+        }
     }
 }
 

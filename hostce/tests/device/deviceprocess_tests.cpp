@@ -66,6 +66,9 @@ TEST_F(DeviceProcess, ASecondStartFindsTheRunningOneAndStopEndsIt) {
     EXPECT_EQ(RunChild(kTool, {"stop"}), 0);
     EXPECT_EQ(Finish(program), 0);
     EXPECT_FALSE(DeviceProcessRunning());
+}
+
+TEST_F(DeviceProcess, WithoutOneTheCommandsThatNeedItFailAndAStartInTheBackgroundTakesAScreenSize) {
     // Without a device process the commands that need it say so and fail.
     EXPECT_EQ(RunChild(kTool, {"status"}), 1);
     EXPECT_EQ(RunChild(kTool, {"windows"}), 1);
@@ -263,7 +266,11 @@ TEST_F(DeviceProcess, SyncReturnsOnceEveryProgramHasHandledItsInput) {
         ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
         EXPECT_EQ(TitleNow(u"PageClass"), Wide("tapped " + at + " released " + at));
     }
-    // A program that never runs out of work keeps sync waiting until its time is up.
+}
+
+TEST_F(DeviceProcess, SyncWaitsForAProgramThatNeverRunsOutOfWorkUntilItsTimeIsUp) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
     ChildProcess busy(kProgram, {"busy", "BusyClass"});
     ASSERT_TRUE(running.WaitForShownWindow(u"BusyClass"));
     ASSERT_EQ(RunChild(kTool, {"tap", "50", "50"}), 0);

@@ -1,6 +1,7 @@
 // The device process against programs that misbehave: messages whose parameters are pointers,
 // frames naming another program's windows, clients that never read or answer, frames cut short.
 #include <devicetest.h>
+#include <networkcalls.h>
 #include <runningdevice.h>
 #include <waituntil.h>
 
@@ -166,7 +167,7 @@ TEST_F(DeviceSafety, NoConnectionTakesOverAWindowItDoesNotOwn) {
     // The stranger left: only its own window went with it.
     ASSERT_TRUE(running->WaitForNoWindow(u"MineClass"));
     EXPECT_TRUE(running->WaitForWindow(u"OwnedClass"));
-    ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
+    ASSERT_TRUE(NetworkCall("5550100"));
     auto ringing = WindowTitled(u"Veduv - Incoming");
     ASSERT_TRUE(ringing);
     EXPECT_TRUE(ringing->visible) << "the ringing call shows its dialog";
@@ -190,7 +191,9 @@ TEST_F(DeviceSafety, AClientThatNeverReadsIsDroppedWhileEveryoneElseIsServed) {
     for (int i = 0; i < 12000 && !dropped; ++i)
         dropped = !wire::SendFrame(greedy.Fd(), wire::Writer(wire::Kind::Windows, greedy.Next()));
     EXPECT_TRUE(AnswersWithin(1000));
-    EXPECT_EQ(RunChild(kTool, {"windows"}), 0);
+    std::vector<DeviceWindow> windows;
+    std::vector<DeviceProgram> programs;
+    EXPECT_TRUE(ListDeviceWindows(windows, programs));
     EXPECT_TRUE(WaitUntil([&] {
         return DeviceLog(logPath).find("program greedy (") != std::string::npos &&
                DeviceLog(logPath).find("its connection is dropped") != std::string::npos;

@@ -1,5 +1,6 @@
 // The phone's screen end to end: window programs draw into shared surfaces, the device process
 // composes them in one z-order, and the screenshot and GetDC(NULL) read what it composed.
+#include <devicesteps.h>
 #include <devicetest.h>
 #include <hostce/gdi.h>
 #include <hostce/win.h>
@@ -28,12 +29,11 @@ constexpr COLORREF kRed = RGB(0xF8, 0, 0), kBlue = RGB(0, 0, 0xF8), kGreen = RGB
 
 class DeviceScreen : public DeviceTest {
 protected:
-    // The composed screen as the device's screenshot command writes it, once every program is idle.
+    // The composed screen once every program is idle.
     std::shared_ptr<Surface> Screenshot() {
-        EXPECT_EQ(RunChild(kTool, {"sync"}), 0);
-        std::string path = Device::Current()->Root() + "/shot.png";
-        if (RunChild(kTool, {"screenshot", path}) != 0) return nullptr;
-        return LoadPng(path);
+        auto shot = IdleScreen();
+        EXPECT_TRUE(shot);
+        return shot;
     }
 };
 
@@ -44,7 +44,10 @@ TEST_F(DeviceScreen, AFrameDrawnByAProgramAppearsInTheScreenshot) {
     ASSERT_TRUE(running.Up());
     ChildProcess painter(kProgram, {"paint", "RedClass", "20", "30", "100", "50", "F80000"});
     ASSERT_TRUE(running.WaitForShownWindow(u"RedClass"));
-    auto shot = Screenshot();
+    // The screenshot command's file, once every program is idle.
+    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_EQ(RunChild(kTool, {"screenshot", path}), 0);
+    auto shot = LoadPng(path);
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->width, 480);
     EXPECT_EQ(shot->height, 640);
@@ -63,7 +66,7 @@ TEST_F(DeviceScreen, AWindowHiddenLeavesThePixelsBelowAndShownAgainStartsWithWha
     ASSERT_TRUE(running.Up());
     ChildProcess below(kProgram, {"paint", "BelowClass", "0", "0", "200", "200", "F80000"});
     ASSERT_TRUE(running.WaitForShownWindow(u"BelowClass"));
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_TRUE(SyncPrograms());
     ChildProcess above(kProgram, {"paint", "AboveClass", "50", "50", "100", "100", "0000F8"});
     ASSERT_TRUE(running.WaitForShownWindow(u"AboveClass"));
     auto covered = Screenshot();
@@ -72,14 +75,14 @@ TEST_F(DeviceScreen, AWindowHiddenLeavesThePixelsBelowAndShownAgainStartsWithWha
     EXPECT_EQ(covered->Read(10, 10), kRed);
     EXPECT_EQ(covered->Read(160, 160), kRed);
     // A tap hides the window above; the device composes what it covered from the one below.
-    ASSERT_EQ(RunChild(kTool, {"tap", "60", "60"}), 0);
+    ASSERT_TRUE(PenTap(60, 60));
     auto uncovered = Screenshot();
     ASSERT_TRUE(uncovered);
     EXPECT_EQ(uncovered->Read(60, 60), kRed);
     EXPECT_EQ(uncovered->Read(149, 149), kRed);
     // The window below turns green; the one above shows again and paints nothing.
     ASSERT_EQ(RunChild(kProgram, {"send", "BelowClass", "colour", std::to_string(kGreen), "1"}), 0);
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_TRUE(SyncPrograms());
     ASSERT_EQ(RunChild(kProgram, {"send", "AboveClass", "show", "0", "1"}), 0);
     ASSERT_TRUE(running.WaitForShownWindow(u"AboveClass"));
     auto shownAgain = Screenshot();
@@ -98,7 +101,7 @@ TEST_F(DeviceScreen, ANewWindowStartsWithWhatLiesBeneathIt) {
     ASSERT_TRUE(running.Up());
     ChildProcess below(kProgram, {"paint", "BelowClass", "0", "0", "200", "200", "00FC00"});
     ASSERT_TRUE(running.WaitForShownWindow(u"BelowClass"));
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_TRUE(SyncPrograms());
     // A window that never paints shows the old picture, here half over the painted window and
     // half over the background.
     ChildProcess blank(kProgram, {"serve", "BlankClass", "Blank"});
@@ -123,12 +126,12 @@ TEST_F(DeviceScreen, AWindowThatGrowsStartsItsNewPartWithWhatLiesBeneathIt) {
     ASSERT_TRUE(running.Up());
     ChildProcess below(kProgram, {"paint", "BelowClass", "0", "0", "300", "300", "0000F8"});
     ASSERT_TRUE(running.WaitForShownWindow(u"BelowClass"));
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_TRUE(SyncPrograms());
     // Red over 50,50 to 150,150; a tap makes it 200 x 200, and it paints only its first 100 x 100.
     ChildProcess grower(kProgram, {"grow", "GrowClass", "50", "50", "100", "100", "F80000"});
     ASSERT_TRUE(running.WaitForShownWindow(u"GrowClass"));
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
-    ASSERT_EQ(RunChild(kTool, {"tap", "60", "60"}), 0);
+    ASSERT_TRUE(SyncPrograms());
+    ASSERT_TRUE(PenTap(60, 60));
     // The tap is routed at once; the program grows its window when it handles it.
     ASSERT_TRUE(WaitUntil([&] {
         auto grown = running.WaitForWindow(u"GrowClass");
@@ -154,8 +157,8 @@ TEST_F(DeviceScreen, GetDcOfTheScreenInOneProgramSeesAnotherProgramsPixels) {
     ASSERT_TRUE(running.WaitForShownWindow(u"BlueClass"));
     ChildProcess peeker(kProgram, {"peek", "PeekClass", "300", "300"});
     ASSERT_TRUE(running.WaitForShownWindow(u"PeekClass"));
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
-    ASSERT_EQ(RunChild(kTool, {"tap", "305", "305"}), 0);
+    ASSERT_TRUE(SyncPrograms());
+    ASSERT_TRUE(PenTap(305, 305));
     const std::u16string seen = u"pixel 0000F8";
     EXPECT_TRUE(running.WaitForWindow(u"PeekClass", &seen));
 }
@@ -168,7 +171,7 @@ TEST_F(DeviceScreen, AScreenDcServesAsAReferenceAtOnceAndTakesThePictureWhenFirs
     ASSERT_TRUE(running.Up());
     ChildProcess blue(kProgram, {"paint", "BlueClass", "0", "0", "50", "50", "0000F8"});
     ASSERT_TRUE(running.WaitForShownWindow(u"BlueClass"));
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_TRUE(SyncPrograms());
 
     HDC screen = GetDC(nullptr);
     ASSERT_TRUE(screen);
@@ -181,7 +184,7 @@ TEST_F(DeviceScreen, AScreenDcServesAsAReferenceAtOnceAndTakesThePictureWhenFirs
 
     ChildProcess red(kProgram, {"paint", "RedClass", "100", "100", "40", "40", "F80000"});
     ASSERT_TRUE(running.WaitForShownWindow(u"RedClass"));
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_TRUE(SyncPrograms());
     EXPECT_EQ(GetPixel(screen, 10, 10), kBlue);
     EXPECT_EQ(GetPixel(screen, 110, 110), kRed);
     EXPECT_EQ(GetPixel(screen, 200, 200), kBlack);

@@ -2,6 +2,7 @@
 // sounds is read, decoded and played by the device process with its viewer, stopped with its
 // category; a file that is no WAV the device plays is refused in its log; without an audio device
 // the sound is only recorded.
+#include <devicesteps.h>
 #include <devicetest.h>
 #include <hostce/deviceadmin.h>
 #include <hostce/reg.h>
@@ -182,7 +183,7 @@ TEST_F(DeviceSound, ACategoryAProgramSoundsPlaysOnTheAudioDeviceUntilItIsStopped
     ASSERT_TRUE(running->WaitForWindow(u"RingClass", &playing));
     EXPECT_TRUE(Logged("sound: playing \\My Documents\\My Ringtones\\test.wav for TestRing: 22050 Hz, 16 bits, "
                        "1 channel, 44100 bytes, repeating"));
-    ASSERT_EQ(RunChild(kTool, {"tap", "10", "10"}), 0);
+    ASSERT_TRUE(PenTap(10, 10));
     ASSERT_TRUE(running->WaitForWindow(u"RingClass", &stopped)) << Log();
     EXPECT_TRUE(Logged("sound: stopped TestRing"));
     EXPECT_EQ(Log().find("no audio device"), std::string::npos);
@@ -209,7 +210,7 @@ TEST_F(DeviceSound, WithoutAnAudioDeviceTheSoundIsOnlyRecorded) {
     ChildProcess ringer(kProgram, {"ring", "RingClass", "TestRing"});
     const std::u16string playing = u"playing";
     ASSERT_TRUE(running->WaitForWindow(u"RingClass", &playing));
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_TRUE(SyncPrograms());
     auto record = admin::Playing();
     ASSERT_TRUE(record);
     EXPECT_EQ(record->category, u"TestRing");

@@ -2,8 +2,10 @@
 // on the phone's screen, its keypad dials, and its Talk and End keys and the command line's call
 // steps act on the phone it holds.
 #include <calllogstore.h>
+#include <devicesteps.h>
 #include <devicetest.h>
 #include <messagestore.h>
+#include <networkcalls.h>
 #include <runningdevice.h>
 #include <statevalues.h>
 #include <unistd.h>
@@ -14,7 +16,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -64,14 +65,24 @@ CallLayout MainLayout(POINT& at) {
     return LayoutCall(main->right - main->left, main->bottom - main->top);
 }
 
-// The composed screen as the screenshot command writes it once every program is idle, kept under
-// the build's screenshots by its name.
+// The network offers a call from the number with the name it gives.
+bool CallFrom(const std::u16string& number, const std::u16string& name) {
+    return PhoneNetworkIncoming(number, name, -1) == PhoneResult::Ok;
+}
+
+// The user's or the far end's step on the calls up, as the phone picks the call.
+bool Act(PhoneAction action) { return PhoneNetworkAction(action) == PhoneResult::Ok; }
+
+// Keeps the screen under the build's screenshots by its name, for a person.
+void Keep(const std::shared_ptr<Surface>& shot, const std::string& name) {
+    EXPECT_TRUE(shot && KeepScreenshot(*shot, VESK_SCREENSHOT_DIR, name)) << name;
+}
+
+// The composed screen once every program is idle, kept by its name.
 std::shared_ptr<Surface> Screenshot(const std::string& name) {
-    EXPECT_EQ(RunChild(kTool, {"sync"}), 0);
-    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
-    std::string path = std::string(VESK_SCREENSHOT_DIR) + "/" + name + ".png";
-    if (RunChild(kTool, {"screenshot", path}) != 0) return nullptr;
-    return LoadPng(path);
+    auto shot = IdleScreen();
+    Keep(shot, name);
+    return shot;
 }
 
 bool SameColour(COLORREF a, COLORREF b) { return (a & 0xF8FCF8) == (b & 0xF8FCF8); }
@@ -144,18 +155,18 @@ TEST_F(PhoneApp, TheIncomingDialogShowsWhileACallRingsAndTalkAndEndAnswerAndHang
     EXPECT_EQ(dialog->className, u"Dialog");
     EXPECT_FALSE(main->visible || dialog->visible);
 
-    ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
+    ASSERT_TRUE(NetworkCall("5550100"));
     EXPECT_TRUE(InFront(kDialogTitle)) << "the ringing call's dialog comes to the front";
     EXPECT_FALSE(Shown(u"Veduv"));
 
-    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    ASSERT_TRUE(KeyPress(VK_TTALK));
     auto calls = PhoneNetworkCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].state, CallState::Connected);
     EXPECT_FALSE(Shown(kDialogTitle));
     EXPECT_TRUE(InFront(u"Veduv")) << "the answered call is on the phone's own window";
 
-    ASSERT_EQ(RunChild(kTool, {"key", "end"}), 0);
+    ASSERT_TRUE(KeyPress(VK_TEND));
     EXPECT_TRUE(PhoneNetworkCalls().empty());
     EXPECT_FALSE(Shown(u"Veduv") || Shown(kDialogTitle));
     auto log = ReadCallLog();
@@ -167,13 +178,13 @@ TEST_F(PhoneApp, TheIncomingDialogShowsWhileACallRingsAndTalkAndEndAnswerAndHang
     PHONEMAKECALLINFO dial{sizeof dial, PMCF_DEFAULT, u"5550123", nullptr, nullptr, nullptr};
     ASSERT_EQ(PhoneMakeCall(&dial), 0);
     EXPECT_TRUE(InFront(u"Veduv"));
-    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    ASSERT_TRUE(NetworkHangUp());
     EXPECT_FALSE(Shown(u"Veduv"));
     ASSERT_EQ(ReadCallLog().size(), 2u);
 
     // Talk with no call, and End with none, change nothing.
-    EXPECT_EQ(RunChild(kTool, {"key", "talk"}), 0);
-    EXPECT_EQ(RunChild(kTool, {"key", "end"}), 0);
+    EXPECT_TRUE(KeyPress(VK_TTALK));
+    EXPECT_TRUE(KeyPress(VK_TEND));
     EXPECT_TRUE(PhoneNetworkCalls().empty());
     EXPECT_EQ(ReadCallLog().size(), 2u);
 }
@@ -183,23 +194,23 @@ TEST_F(PhoneApp, EveryEndOfTheRingPutsTheDialogAway) {
     ASSERT_TRUE(running.Up());
     struct Case {
         const char* name;
-        std::vector<std::string> step;
+        std::function<bool()> step;
         size_t callsLeft;
         int iom;  // of the logged call, when the ring ended it
         bool connected;
     };
     const Case cases[] = {
-        {"End turns it away", {"key", "end"}, 0, 0, false},
-        {"reject", {"reject"}, 0, 0, false},
-        {"the far end gives up: missed", {"hangup", "--remote"}, 0, 0, false},
-        {"answer", {"answer"}, 1, -1, true},
+        {"End turns it away", [] { return KeyPress(VK_TEND); }, 0, 0, false},
+        {"reject", [] { return Act(PhoneAction::Reject); }, 0, 0, false},
+        {"the far end gives up: missed", [] { return NetworkHangUp(true); }, 0, 0, false},
+        {"answer", [] { return Act(PhoneAction::Answer); }, 1, -1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         size_t logged = ReadCallLog().size();
-        ASSERT_EQ(RunChild(kTool, {"call", "+14255550123", "--name", "Ann Lee"}), 0);
+        ASSERT_TRUE(CallFrom(u"+14255550123", u"Ann Lee"));
         ASSERT_TRUE(Shown(kDialogTitle));
-        ASSERT_EQ(RunChild(kTool, c.step), 0);
+        ASSERT_TRUE(c.step());
         EXPECT_FALSE(Shown(kDialogTitle));
         EXPECT_EQ(PhoneNetworkCalls().size(), c.callsLeft);
         if (c.iom >= 0) {
@@ -208,15 +219,17 @@ TEST_F(PhoneApp, EveryEndOfTheRingPutsTheDialogAway) {
             EXPECT_EQ(log[0].iom, c.iom);
             EXPECT_EQ(log[0].connected, c.connected);
         }
-        if (c.callsLeft) ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+        if (c.callsLeft) {
+            ASSERT_TRUE(NetworkHangUp());
+        }
     }
     // A call waiting while one is up shows the dialog again; it goes when the second is answered.
-    ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
-    ASSERT_EQ(RunChild(kTool, {"answer"}), 0);
-    ASSERT_EQ(RunChild(kTool, {"call", "5550199"}), 0);
+    ASSERT_TRUE(NetworkCall("5550100"));
+    ASSERT_TRUE(Act(PhoneAction::Answer));
+    ASSERT_TRUE(NetworkCall("5550199"));
     EXPECT_TRUE(InFront(kDialogTitle));
     EXPECT_TRUE(Shown(u"Veduv"));
-    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    ASSERT_TRUE(KeyPress(VK_TTALK));
     EXPECT_FALSE(Shown(kDialogTitle));
     EXPECT_EQ(PhoneNetworkCalls().size(), 2u);
 }
@@ -230,9 +243,9 @@ TEST_F(PhoneApp, TheLateContactIsWrittenByTheDevicesTimerWhileTheCommandReturnsA
     ASSERT_EQ(RunChild(kTool, {"call", "5550100", "--late-oid", "60000"}), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
     EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kPhoneKey, u"Incoming Caller OID"), 0xFFFFFFFFu);
-    ASSERT_EQ(RunChild(kTool, {"reject"}), 0);
+    ASSERT_TRUE(Act(PhoneAction::Reject));
     // A short wait: the device writes the contact while the call still rings.
-    ASSERT_EQ(RunChild(kTool, {"call", "5550100", "--late-oid", "200"}), 0);
+    ASSERT_EQ(PhoneNetworkIncoming(u"5550100", u"", 200), PhoneResult::Ok);
     EXPECT_TRUE(WaitUntil([] {
         auto oid = ReadDword(HKEY_LOCAL_MACHINE, kPhoneKey, u"Incoming Caller OID");
         return oid && *oid != 0xFFFFFFFFu && *oid != 0;
@@ -243,11 +256,13 @@ TEST_F(PhoneApp, TheLateContactIsWrittenByTheDevicesTimerWhileTheCommandReturnsA
     ASSERT_TRUE(dialog);
     POINT at{dialog->left, dialog->top};
     IncomingLayout named = LayoutIncoming(dialog->right - dialog->left, dialog->bottom - dialog->top, true);
+    std::shared_ptr<Surface> shot;
     EXPECT_TRUE(WaitUntil([&] {
-        auto shot = Screenshot("phone_incoming_late_name");
+        shot = IdleScreen();
         return shot && DifferingFromText(*shot, at, named.number, u"5550100", named.numberHeight, true) == 0 &&
                Ink(*shot, at, named.name) > 20;
     }));
+    Keep(shot, "phone_incoming_late_name");
     // A wait the device refuses, and steps it does not know.
     EXPECT_EQ(RunChild(kTool, {"call", "5550101", "--late-oid", "60001"}), 2);
     int fd = wire::ConnectToDevice(Device::Current()->Root());
@@ -291,8 +306,10 @@ TEST_P(PhoneAppScreens, TheRingingCallsDialogShowsTheCallerAndGoesWhenAnswerIsTa
     ASSERT_TRUE(SetDeviceScreen(screen.width, screen.height));
     RunningDevice running(kTool, screen.shell);
     ASSERT_TRUE(running.Up());
-    if (withShell) ASSERT_TRUE(running.WaitForShownWindow(kTaskBarClass));
-    ASSERT_EQ(RunChild(kTool, {"call", "5550100", "--name", "Ann Lee"}), 0);
+    if (withShell) {
+        ASSERT_TRUE(running.WaitForShownWindow(kTaskBarClass));
+    }
+    ASSERT_TRUE(CallFrom(u"5550100", u"Ann Lee"));
     auto ringing = Screenshot("phone_incoming_" + name);
     ASSERT_TRUE(ringing);
     // The dialog covers the lower half: the number where it lies out, drawn as the GDI draws it,
@@ -308,7 +325,7 @@ TEST_P(PhoneAppScreens, TheRingingCallsDialogShowsTheCallerAndGoesWhenAnswerIsTa
     // A tap on Answer answers; the dialog goes and the phone's window shows the call.
     int x = int(at.x + (layout.answer.left + layout.answer.right) / 2);
     int y = int(at.y + (layout.answer.top + layout.answer.bottom) / 2);
-    ASSERT_EQ(RunChild(kTool, {"tap", Number(x), Number(y)}), 0);
+    ASSERT_TRUE(PenTap(x, y));
     auto calls = PhoneNetworkCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].state, CallState::Connected);
@@ -346,7 +363,7 @@ TEST_P(PhoneAppScreens, TheRingingCallsDialogShowsTheCallerAndGoesWhenAnswerIsTa
         EXPECT_TRUE(bar->visible);
         EXPECT_EQ(bar->bottom, main->top) << "the title strip starts where the task bar ends";
     }
-    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    ASSERT_TRUE(NetworkHangUp());
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PhoneAppScreens,
@@ -364,29 +381,31 @@ TEST_F(PhoneApp, TheDialogsSoftKeysAnswerAndIgnoreTheCall) {
     ASSERT_TRUE(dialog);
     IncomingLayout layout = LayoutIncoming(dialog->right - dialog->left, dialog->bottom - dialog->top, false);
     auto middle = [&](const RECT& r) {
-        return std::vector<std::string>{"tap", Number((r.left + r.right) / 2),
-                                        Number(dialog->top + (r.top + r.bottom) / 2)};
+        return POINT{(r.left + r.right) / 2, dialog->top + (r.top + r.bottom) / 2};
     };
+    const POINT ignore = middle(layout.ignore);
     struct Case {
         const char* name;
-        std::vector<std::string> step;
+        std::function<bool()> step;
         bool answered;
     } cases[] = {
-        {"a tap on Ignore", middle(layout.ignore), false},
-        {"the right soft key", {"key", "softright"}, false},
-        {"the left soft key", {"key", "softleft"}, true},
+        {"a tap on Ignore", [&] { return PenTap(ignore); }, false},
+        {"the right soft key", [] { return KeyPress(VK_TSOFT2); }, false},
+        {"the left soft key", [] { return KeyPress(VK_TSOFT1); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
+        ASSERT_TRUE(NetworkCall("5550100"));
         // A tap on the dialog away from its keys changes nothing.
-        ASSERT_EQ(RunChild(kTool, middle(layout.number)), 0);
+        ASSERT_TRUE(PenTap(middle(layout.number)));
         ASSERT_TRUE(InFront(kDialogTitle));
-        ASSERT_EQ(RunChild(kTool, c.step), 0);
+        ASSERT_TRUE(c.step());
         EXPECT_FALSE(Shown(kDialogTitle));
         auto calls = PhoneNetworkCalls();
         EXPECT_EQ(calls.size(), c.answered ? 1u : 0u);
-        if (!calls.empty()) ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+        if (!calls.empty()) {
+            ASSERT_TRUE(NetworkHangUp());
+        }
     }
 }
 
@@ -404,15 +423,16 @@ TEST_F(PhoneApp, ThePhonesWindowsLieOverAProgramsWindowAndLeaveItsPixelsWhenThey
     };
     ChildProcess painter(kProgram, {"paint", "RedClass", "0", "0", "240", "320", "F80000"});
     ASSERT_TRUE(running.WaitForShownWindow(u"RedClass"));
+    ASSERT_TRUE(SyncPrograms()) << "the program has come forward and painted before the call";
     // The dialog covers the lower half only; the main window, once the call is up, all of it below
     // the task bar's strip, where (with no shell here) the program shows.
-    ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
+    ASSERT_TRUE(NetworkCall("5550100"));
     auto ringing = Screenshot("phone_incoming_over_program");
     ASSERT_TRUE(ringing);
     EXPECT_EQ(ringing->Read(120, 100), kRed);
     EXPECT_TRUE(SameColour(ringing->Read(120, 200), kPhonePaper));
     EXPECT_EQ(redFrom(*ringing, 160), 0) << "the dialog is drawn whole over what it took from beneath";
-    ASSERT_EQ(RunChild(kTool, {"answer"}), 0);
+    ASSERT_TRUE(Act(PhoneAction::Answer));
     auto connected = Screenshot("phone_call_over_program");
     ASSERT_TRUE(connected);
     auto main = PhoneWindow(u"Veduv");
@@ -421,18 +441,18 @@ TEST_F(PhoneApp, ThePhonesWindowsLieOverAProgramsWindowAndLeaveItsPixelsWhenThey
     EXPECT_TRUE(SameColour(connected->Read(120, 250), kPhonePaper));
     EXPECT_EQ(redFrom(*connected, main->top), 0);
     EXPECT_EQ(connected->Read(120, main->top - 1), kRed);
-    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    ASSERT_TRUE(NetworkHangUp());
     auto after = Screenshot("phone_after_call_over_program");
     ASSERT_TRUE(after);
     for (POINT p : {POINT{120, 100}, POINT{120, 200}, POINT{2, 2}, POINT{239, 319}})
         EXPECT_EQ(after->Read(p.x, p.y), kRed);
     // The same caller again: the dialog shows again over what lies beneath it now, drawn whole.
-    ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
+    ASSERT_TRUE(NetworkCall("5550100"));
     auto again = Screenshot("phone_incoming_again_over_program");
     ASSERT_TRUE(again);
     EXPECT_EQ(again->Read(120, 100), kRed);
     EXPECT_EQ(redFrom(*again, 160), 0) << "the dialog shown again is drawn whole over what it took from beneath";
-    ASSERT_EQ(RunChild(kTool, {"reject"}), 0);
+    ASSERT_TRUE(Act(PhoneAction::Reject));
 }
 
 TEST_F(PhoneApp, DigitsTypedOnThePhonesWindowAreDialledByTalkAndClearedByEnd) {
@@ -441,18 +461,18 @@ TEST_F(PhoneApp, DigitsTypedOnThePhonesWindowAreDialledByTalkAndClearedByEnd) {
     ASSERT_TRUE(running.Up());
     // Talk with no call brings the phone's window up to type on; Talk with nothing typed does
     // nothing more.
-    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    ASSERT_TRUE(KeyPress(VK_TTALK));
     EXPECT_TRUE(InFront(u"Veduv"));
-    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    ASSERT_TRUE(KeyPress(VK_TTALK));
     EXPECT_TRUE(PhoneNetworkCalls().empty());
     ASSERT_TRUE(Screenshot("phone_keypad_240x320"));
     // End clears what was typed and leaves the window up.
-    ASSERT_EQ(RunChild(kTool, {"text", "999"}), 0);
-    ASSERT_EQ(RunChild(kTool, {"key", "end"}), 0);
+    ASSERT_TRUE(TypeText("999"));
+    ASSERT_TRUE(KeyPress(VK_TEND));
     EXPECT_TRUE(InFront(u"Veduv"));
-    ASSERT_EQ(RunChild(kTool, {"text", "5550*12#"}), 0);
+    ASSERT_TRUE(TypeText("5550*12#"));
     ASSERT_TRUE(Screenshot("phone_typed_240x320"));
-    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    ASSERT_TRUE(KeyPress(VK_TTALK));
     auto calls = PhoneNetworkCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_FALSE(calls[0].incoming);
@@ -460,7 +480,7 @@ TEST_F(PhoneApp, DigitsTypedOnThePhonesWindowAreDialledByTalkAndClearedByEnd) {
     EXPECT_EQ(calls[0].number, u"5550*12#");
     EXPECT_TRUE(InFront(u"Veduv"));
     ASSERT_TRUE(Screenshot("phone_calling_240x320"));
-    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    ASSERT_TRUE(NetworkHangUp());
     EXPECT_FALSE(Shown(u"Veduv"));
 }
 
@@ -468,19 +488,20 @@ TEST_F(PhoneApp, TheDurationOfADialledCallCountsTheSecondsOnceTheFarEndAnswers) 
     ASSERT_TRUE(SetDeviceScreen(240, 320));
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
-    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
-    ASSERT_EQ(RunChild(kTool, {"text", "5550100"}), 0);
-    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    ASSERT_TRUE(KeyPress(VK_TTALK));
+    ASSERT_TRUE(TypeText("5550100"));
+    ASSERT_TRUE(KeyPress(VK_TTALK));
     ASSERT_EQ(PhoneNetworkCalls().size(), 1u);
     // Once the far end answers, the duration on the window counts the seconds: it reads as no more
     // than the seconds since the answer, and moves on. However slowly the screenshots come, each
     // shows a value that fits the time it was taken.
     auto answered = std::chrono::steady_clock::now();
-    ASSERT_EQ(RunChild(kTool, {"answer"}), 0);
+    ASSERT_TRUE(Act(PhoneAction::Answer));
     POINT at{};
     CallLayout layout = MainLayout(at);
+    std::shared_ptr<Surface> shot;
     auto shownNow = [&]() -> std::optional<int> {
-        auto shot = Screenshot("phone_connected_240x320");
+        shot = IdleScreen();
         if (!shot) return std::nullopt;
         auto up = std::chrono::steady_clock::now() - answered;
         return ShownDuration(*shot, at, layout, int(std::chrono::duration_cast<std::chrono::seconds>(up).count()) + 1);
@@ -489,7 +510,8 @@ TEST_F(PhoneApp, TheDurationOfADialledCallCountsTheSecondsOnceTheFarEndAnswers) 
     EXPECT_TRUE(WaitUntil([&] { return (first = shownNow()).has_value(); }));
     ASSERT_TRUE(first) << "the window shows no duration the call can have";
     EXPECT_TRUE(WaitUntil([&] { return (later = shownNow()) && *later > *first; }));
-    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    Keep(shot, "phone_connected_240x320");
+    ASSERT_TRUE(NetworkHangUp());
     EXPECT_FALSE(Shown(u"Veduv"));
 }
 
@@ -497,22 +519,22 @@ TEST_F(PhoneApp, AProgramsSynthesizedKeysTypeAsTheUsersAndEndOrEscapePutTheEmpty
     ASSERT_TRUE(SetDeviceScreen(240, 320));
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
-    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    ASSERT_TRUE(KeyPress(VK_TTALK));
     ASSERT_EQ(RunChild(kProgram, {"keys", "5550199"}), 0);
-    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    ASSERT_TRUE(KeyPress(VK_TTALK));
     auto calls = PhoneNetworkCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].number, u"5550199");
-    ASSERT_EQ(RunChild(kTool, {"key", "end"}), 0);
+    ASSERT_TRUE(KeyPress(VK_TEND));
     EXPECT_TRUE(PhoneNetworkCalls().empty());
     EXPECT_FALSE(Shown(u"Veduv"));
 
     // With nothing typed, End or Escape puts the window away.
-    for (const char* away : {"end", "escape"}) {
+    for (UINT away : {UINT(VK_TEND), UINT(VK_ESCAPE)}) {
         SCOPED_TRACE(away);
-        ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+        ASSERT_TRUE(KeyPress(VK_TTALK));
         ASSERT_TRUE(InFront(u"Veduv"));
-        ASSERT_EQ(RunChild(kTool, {"key", away}), 0);
+        ASSERT_TRUE(KeyPress(away));
         EXPECT_FALSE(Shown(u"Veduv"));
     }
     EXPECT_TRUE(PhoneNetworkCalls().empty());
@@ -525,9 +547,9 @@ TEST_F(PhoneApp, ANumberTooLongForItsLineShowsItsLastDigits) {
     ASSERT_TRUE(SetDeviceScreen(240, 320));
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
-    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    ASSERT_TRUE(KeyPress(VK_TTALK));
     const std::u16string typed = u"00442071234567890123456789";
-    ASSERT_EQ(RunChild(kTool, {"text", "00442071234567890123456789"}), 0);
+    ASSERT_TRUE(TypeText("00442071234567890123456789"));
     auto shot = Screenshot("phone_long_number_240x320");
     ASSERT_TRUE(shot);
     // What the line holds at its smallest font: "..." and the end of the number.
@@ -548,11 +570,11 @@ TEST_F(PhoneApp, ANumberTooLongForItsLineShowsItsLastDigits) {
     EXPECT_EQ(DifferingFromText(*shot, at, layout.number, shown, smallest, true), 0);
     EXPECT_GT(Ink(*shot, at, layout.other), 0) << "below, how to dial";
     // Talk dials the whole number.
-    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    ASSERT_TRUE(KeyPress(VK_TTALK));
     auto calls = PhoneNetworkCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].number, typed);
-    ASSERT_EQ(RunChild(kTool, {"key", "end"}), 0);
+    ASSERT_TRUE(KeyPress(VK_TEND));
 }
 
 TEST_F(PhoneApp, AnArrivingSmsRaisesTheUnreadCountAProgramOnThePhoneWatches) {
@@ -561,10 +583,10 @@ TEST_F(PhoneApp, AnArrivingSmsRaisesTheUnreadCountAProgramOnThePhoneWatches) {
     ChildProcess watcher(kProgram, {"unread", "UnreadClass"});
     const std::u16string watching = u"watching";
     ASSERT_TRUE(running.WaitForWindow(u"UnreadClass", &watching));
-    ASSERT_EQ(RunChild(kTool, {"sms", "+14255550123", "Call me back"}), 0);
+    ASSERT_NE(PhoneNetworkReceiveSms(u"+14255550123", u"Call me back"), 0);
     const std::u16string one = u"unread 1";
     EXPECT_TRUE(running.WaitForWindow(u"UnreadClass", &one));
-    ASSERT_EQ(RunChild(kTool, {"sms", "5550100", "On my way"}), 0);
+    ASSERT_NE(PhoneNetworkReceiveSms(u"5550100", u"On my way"), 0);
     const std::u16string two = u"unread 2";
     EXPECT_TRUE(running.WaitForWindow(u"UnreadClass", &two));
     auto inbox = SmsInFolder(kInbox);
@@ -583,17 +605,17 @@ TEST_F(PhoneApp, AProgramOwningTheCellularLineHearsACallOfferedAnsweredAndEndedO
     // The program's title grows by a word for each line event it hears.
     auto heard = [&](const std::u16string& title) { return running.WaitForWindow(u"LineClass", &title); };
     ASSERT_TRUE(heard(u"listening"));
-    ASSERT_EQ(RunChild(kTool, {"call", "+14255550123", "--name", "Ann Lee"}), 0);
+    ASSERT_TRUE(CallFrom(u"+14255550123", u"Ann Lee"));
     EXPECT_TRUE(heard(u"listening newcall offering accepted"));
-    ASSERT_EQ(RunChild(kTool, {"answer"}), 0);
+    ASSERT_TRUE(Act(PhoneAction::Answer));
     EXPECT_TRUE(heard(u"listening newcall offering accepted connected"));
-    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    ASSERT_TRUE(NetworkHangUp());
     const std::u16string ended = u"listening newcall offering accepted connected disconnected idle";
     EXPECT_TRUE(heard(ended));
     // A second call is a new one for the line, offered again.
-    ASSERT_EQ(RunChild(kTool, {"call", "5550100"}), 0);
+    ASSERT_TRUE(NetworkCall("5550100"));
     EXPECT_TRUE(heard(ended + u" newcall offering accepted"));
-    ASSERT_EQ(RunChild(kTool, {"hangup", "--remote"}), 0);
+    ASSERT_TRUE(NetworkHangUp(true));
     EXPECT_TRUE(heard(ended + u" newcall offering accepted disconnected idle"));
 }
 

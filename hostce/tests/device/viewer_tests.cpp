@@ -1,6 +1,7 @@
 // The device's viewer without a display (SDL's dummy video driver): a frame that a program drew
 // reaches the viewer's window, and the viewer's keys, keyboard and screen reach the phone as keys
 // and the pen.
+#include <devicesteps.h>
 #include <devicetest.h>
 #include <hostce/deviceprocess.h>
 #include <runningdevice.h>
@@ -15,11 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/wire.h"
-#include "device/device.h"
 #include "deviceproc/deviceviewer.h"
 #include "gdi/png.h"
-#include "gdi/sharedsurface.h"
 #include "viewer/sdlviewer.h"
 
 namespace hostce::test {
@@ -39,23 +37,6 @@ protected:
     void TearDown() override {
         viewer_.reset();
         DeviceTest::TearDown();
-    }
-
-    // The composed screen of the running device, mapped as the device shares it.
-    static std::shared_ptr<Surface> DeviceScreenPixels() {
-        int fd = wire::ConnectToDevice(Device::Current()->Root());
-        if (fd < 0) return nullptr;
-        std::vector<uint8_t> reply;
-        int screenFd = -1;
-        bool asked =
-            wire::SendFrame(fd, wire::Writer(wire::Kind::ScreenPixels, 1)) && wire::ReceiveFrame(fd, reply, screenFd);
-        close(fd);
-        if (!asked || screenFd < 0) return nullptr;
-        wire::Reader in(reply.data(), reply.size());
-        int width = int(in.U32()), height = int(in.U32()), stride = int(in.U32()), bpp = int(in.U32());
-        auto screen = MapSharedSurface(screenFd, width, height, bpp, stride, false);
-        close(screenFd);
-        return screen;
     }
 
     struct Input {
@@ -90,8 +71,8 @@ TEST_F(Viewer, AFrameDrawnByAProgramReachesTheViewersWindow) {
     ASSERT_TRUE(running.Up());
     ChildProcess painter(kProgram, {"paint", "RedClass", "10", "20", "30", "40", "F80000"});
     ASSERT_TRUE(running.WaitForShownWindow(u"RedClass"));
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
-    auto screen = DeviceScreenPixels();
+    ASSERT_TRUE(SyncPrograms());
+    auto screen = ScreenNow();
     ASSERT_TRUE(screen);
     viewer_->Present(*screen);
     // The small screen shows at twice its size.
@@ -226,8 +207,8 @@ TEST_F(Viewer, TheDeviceProcessHandsATalkClickInItsViewerToTheProgramHoldingTalk
         return false;
     };
     ASSERT_TRUE(titled(ready));
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);  // its hot key is registered
-    RECT talk = viewer_->KeyRect(0x72);       // the device's viewer has the same layout
+    ASSERT_TRUE(SyncPrograms());         // its hot key is registered
+    RECT talk = viewer_->KeyRect(0x72);  // the device's viewer has the same layout
     Click((talk.left + talk.right) / 2, (talk.top + talk.bottom) / 2);
     EXPECT_TRUE(titled(hotKey));
 }
@@ -246,7 +227,7 @@ TEST_F(Viewer, FollowsThePhonesScreenWhenItTurns) {
     });
     ASSERT_TRUE(DeviceProcessRunning());
     ASSERT_EQ(RunChild(kTool, {"screen", "320x240"}), 0);
-    ASSERT_EQ(RunChild(kTool, {"screen", "320x240"}), 0);  // the size it has: nothing to do
+    ASSERT_TRUE(ResizeDeviceScreen(320, 240));  // the size it has: nothing to do
     std::lock_guard lock(madeMutex);
     EXPECT_EQ(madeSizes, (std::vector<std::pair<int, int>>{{240, 320}, {320, 240}}));
 }

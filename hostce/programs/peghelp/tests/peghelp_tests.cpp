@@ -1,21 +1,22 @@
 // The help viewer's stand-in and how the phone starts it: the names it shows and refuses, the help
 // page a fresh phone keeps, the phone's programs started by name with their command line whole,
 // and the page shown in the viewer's window on the phone.
+#include <devicesteps.h>
 #include <devicetest.h>
 #include <gtest/gtest.h>
 #include <hostce/deviceprocess.h>
 #include <hostce/kernel.h>
+#include <hostce/win.h>
 #include <runningdevice.h>
 #include <waituntil.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "device/device.h"
-#include "gdi/png.h"
+#include "gdi/surface.h"
 #include "helpviewer.h"
 #include "peghelpcommand.h"
 
@@ -153,7 +154,7 @@ TEST(HelpPageText, ThePageLosesItsTagsAndKeepsItsParagraphsAndItems) {
 TEST_F(Peghelp, OnThePhoneThePageShowsInItsOwnWindowUntilEscape) {
     RunningDevice running(VESK_DEVICE_TOOL);
     ASSERT_TRUE(running.Up());
-    ASSERT_EQ(RunChild(VESK_DEVICE_TOOL, {"launch", "peghelp", "codeatlashelp.htm"}), 0);
+    ASSERT_GT(LaunchProgram("peghelp", {"codeatlashelp.htm"}), 0);
     auto window = running.WaitForShownWindow(u"HelpViewer");
     ASSERT_TRUE(window);
     EXPECT_EQ(window->title, u"Codeatlas Help");
@@ -164,21 +165,18 @@ TEST_F(Peghelp, OnThePhoneThePageShowsInItsOwnWindowUntilEscape) {
         return !windows.empty() && windows[0].className == u"HelpViewer" && windows[0].foreground;
     })) << "on top and in front";
     EXPECT_TRUE(WaitUntil([] { return Log("peghelp.log").find("show \"codeatlashelp.htm\"") != std::string::npos; }));
-    ASSERT_TRUE(SyncDevice(10000));
-    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
-    const std::string top = std::string(VESK_SCREENSHOT_DIR) + "/peghelp_viewer.png";
-    const std::string scrolled = std::string(VESK_SCREENSHOT_DIR) + "/peghelp_viewer_scrolled.png";
-    ASSERT_TRUE(SaveDeviceScreenshot(top));
-    ASSERT_EQ(RunChild(VESK_DEVICE_TOOL, {"key", "down"}), 0);
-    ASSERT_TRUE(SyncDevice(10000));
-    ASSERT_TRUE(SaveDeviceScreenshot(scrolled));
-    auto a = LoadPng(top), b = LoadPng(scrolled);
-    ASSERT_TRUE(a && b);
+    auto a = IdleScreen();
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(KeepScreenshot(*a, VESK_SCREENSHOT_DIR, "peghelp_viewer"));
+    ASSERT_TRUE(KeyPress(VK_DOWN));
+    auto b = IdleScreen();
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(KeepScreenshot(*b, VESK_SCREENSHOT_DIR, "peghelp_viewer_scrolled"));
     int differ = 0;
     for (int y = 0; y < a->height; ++y)
         for (int x = 0; x < a->width; ++x) differ += a->Read(x, y) != b->Read(x, y);
     EXPECT_GT(differ, 100) << "Down scrolled the text";
-    ASSERT_EQ(RunChild(VESK_DEVICE_TOOL, {"key", "escape"}), 0);
+    ASSERT_TRUE(KeyPress(VK_ESCAPE));
     EXPECT_TRUE(running.WaitForNoWindow(u"HelpViewer")) << "Escape closed it";
 }
 

@@ -1,22 +1,23 @@
 // The phone's shell end to end: the device process starts it, its home screen starts the suite's
 // programs, its task bar follows full-screen windows, and the message box is drawn and answered on
 // the screen.
+#include <devicesteps.h>
 #include <devicetest.h>
 #include <drawnmessagebox.h>
+#include <phoneline.h>
 #include <runningdevice.h>
 #include <waituntil.h>
 
 #include <signal.h>
 
+#include <hostce/phonenetwork.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "deviceproc/phoneshell.h"
-#include "gdi/png.h"
+#include "gdi/surface.h"
 #include "homescreen.h"
 #include "shellprograms.h"
 #include "win/messageboxlayout.h"
@@ -53,21 +54,18 @@ bool TaskBarShown() {
     return bar && bar->visible;
 }
 
-// A key that ends its window: the press is taken; its release may find no window left.
-void PressClosingKey(const std::string& name) {
-    EXPECT_EQ(RunChild(kTool, {"key", name, "--down"}), 0);
-    RunChild(kTool, {"key", name, "--up"});
-}
-
 bool Tap(int x, int y) { return SendDevicePen(WM_LBUTTONDOWN, x, y) && SendDevicePen(WM_LBUTTONUP, x, y); }
 
-// The screen once every program is idle, also kept under the build's screenshots for a person.
+// Keeps the screen under the build's screenshots for a person.
+void Keep(const std::shared_ptr<Surface>& shot, const std::string& name) {
+    EXPECT_TRUE(shot && KeepScreenshot(*shot, VESK_SCREENSHOT_DIR, name)) << name;
+}
+
+// The screen once every program is idle, also kept for a person.
 std::shared_ptr<Surface> Screenshot(const std::string& name) {
-    EXPECT_EQ(RunChild(kTool, {"sync"}), 0);
-    std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
-    std::string path = std::string(VESK_SCREENSHOT_DIR) + "/" + name + ".png";
-    if (RunChild(kTool, {"screenshot", path}) != 0) return nullptr;
-    return LoadPng(path);
+    auto shot = IdleScreen();
+    Keep(shot, name);
+    return shot;
 }
 
 // A colour as the 16-bit screen keeps it.
@@ -116,11 +114,11 @@ TEST_P(PhoneShell, TheHomeScreenListsCodeatlasAndATapOnItsRowStartsIt) {
     Screenshot("home_codeatlas_" + Name(screen));
 
     // Menu, then Quit (the menu's last row) with the keys.
-    ASSERT_EQ(RunChild(kTool, {"key", "softleft"}), 0);
+    ASSERT_TRUE(KeyPress(VK_TSOFT1));
     ASSERT_TRUE(running.WaitForShownWindow(u"ClassMenu"));
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
-    ASSERT_EQ(RunChild(kTool, {"key", "up"}), 0);
-    PressClosingKey("enter");
+    ASSERT_TRUE(SyncPrograms());
+    ASSERT_TRUE(KeyPress(VK_UP));
+    EXPECT_TRUE(ClosingKeyPress(VK_RETURN));
     EXPECT_TRUE(WaitUntil([&] {
         auto windows = Windows();
         return std::none_of(windows.begin(), windows.end(), [](auto& w) { return w.program == "Codeatlas"; });
@@ -134,9 +132,9 @@ TEST_P(PhoneShell, TheHomeScreenListsCodeatlasAndATapOnItsRowStartsIt) {
         return home && home->foreground;
     }));
     // The selection is still on the row tapped last; Up leaves it and Down comes back to it.
-    ASSERT_EQ(RunChild(kTool, {"key", "up"}), 0);
-    ASSERT_EQ(RunChild(kTool, {"key", "down"}), 0);
-    ASSERT_EQ(RunChild(kTool, {"key", "enter"}), 0);
+    ASSERT_TRUE(KeyPress(VK_UP));
+    ASSERT_TRUE(KeyPress(VK_DOWN));
+    ASSERT_TRUE(KeyPress(VK_RETURN));
     EXPECT_TRUE(WaitUntil([&] {
         auto windows = Windows();
         return std::any_of(windows.begin(), windows.end(),
@@ -155,10 +153,10 @@ public:
     }
     bool Up() const { return m_up; }
     std::optional<DeviceWindow> Ask() {
-        EXPECT_EQ(RunChild(kTool, {"sync"}), 0);
+        EXPECT_TRUE(SyncPrograms());
         EXPECT_TRUE(Tap(m_screen.width / 2, m_screen.height * 3 / 4));
         if (!WaitForMessageBox(u"Question")) return std::optional<DeviceWindow>();
-        EXPECT_EQ(RunChild(kTool, {"sync"}), 0);
+        EXPECT_TRUE(SyncPrograms());
         return WaitForMessageBox(u"Question");
     }
     bool Answered(const char16_t* title) {
@@ -178,6 +176,8 @@ TEST_P(PhoneShell, AMessageBoxIsDrawnBelowTheTaskBarAndAnsweredByATapOnAButton) 
     ASSERT_TRUE(SetDeviceScreen(screen.width, screen.height));
     RunningDevice running(kTool, RunningDevice::WithShell);
     ASSERT_TRUE(running.Up());
+    // The shell's windows are up before the program asks over them.
+    ASSERT_TRUE(running.WaitForShownWindow(kTaskBarClass) && running.WaitForShownWindow(kDesktopWindowClass));
     Asker asker(running, screen);
     ASSERT_TRUE(asker.Up());
     const UINT type = Asker::kType;
@@ -192,7 +192,7 @@ TEST_P(PhoneShell, AMessageBoxIsDrawnBelowTheTaskBarAndAnsweredByATapOnAButton) 
     // The program keeps serving other programs while the box waits, and its window takes no taps.
     EXPECT_EQ(RunChild(kTestWindow, {"send", "AskClass", "twice", "21", "42"}), 0);
     ASSERT_TRUE(Tap(4, screen.height - 4));
-    ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
+    ASSERT_TRUE(SyncPrograms());
     EXPECT_TRUE(WaitForMessageBox(u"Question", 0));
     EXPECT_EQ(WindowOf(u"AskClass")->title, u"waiting");
     ASSERT_TRUE(TapMessageBoxButton(*box, type, IDYES));
@@ -204,14 +204,16 @@ TEST_P(PhoneShell, AMessageBoxTakesItsDefaultButtonFromEnterAndCancelFromEscape)
     ASSERT_TRUE(SetDeviceScreen(screen.width, screen.height));
     RunningDevice running(kTool, RunningDevice::WithShell);
     ASSERT_TRUE(running.Up());
+    // The shell's windows are up before the program asks over them.
+    ASSERT_TRUE(running.WaitForShownWindow(kTaskBarClass) && running.WaitForShownWindow(kDesktopWindowClass));
     Asker asker(running, screen);
     ASSERT_TRUE(asker.Up());
     // The default button is the second, No.
     ASSERT_TRUE(asker.Ask());
-    ASSERT_EQ(RunChild(kTool, {"key", "enter"}), 0);
+    ASSERT_TRUE(KeyPress(VK_RETURN));
     EXPECT_TRUE(asker.Answered(u"answer 7"));
     ASSERT_TRUE(asker.Ask());
-    ASSERT_EQ(RunChild(kTool, {"key", "escape"}), 0);
+    ASSERT_TRUE(KeyPress(VK_ESCAPE));
     EXPECT_TRUE(asker.Answered(u"answer 2"));
 }
 
@@ -234,9 +236,9 @@ TEST_F(TaskBarStrip, HidesUnderAFullScreenWindowAndComesBackWhenItGoes) {
     // The window asks for the task bar, hides it again, and closes.
     ASSERT_TRUE(Tap(240, 320));
     EXPECT_TRUE(WaitUntil(TaskBarShown));
-    ASSERT_EQ(RunChild(kTool, {"key", "enter"}), 0);
+    ASSERT_TRUE(KeyPress(VK_RETURN));
     EXPECT_TRUE(WaitUntil([] { return !TaskBarShown(); }));
-    PressClosingKey("escape");
+    EXPECT_TRUE(ClosingKeyPress(VK_ESCAPE));
     EXPECT_TRUE(running.WaitForNoWindow(u"FullClass"));
     EXPECT_TRUE(WaitUntil(TaskBarShown));
     int exitCode = -1;
@@ -264,30 +266,34 @@ TEST_F(TaskBarStrip, ShowsTheSignalAndTheBatteryAsThePhoneReportsThem) {
     EXPECT_EQ(shot->Read(7, 18), OnScreen(lit)) << "the first bar";
     EXPECT_EQ(shot->Read(27, 10), OnScreen(unlit)) << "the fifth bar";
     EXPECT_TRUE(RowHas(*shot, 12, 120, 240, full));
-    // The network's word changes what the strip shows.
-    ASSERT_EQ(RunChild(kTool, {"signal", "0"}), 0);
-    ASSERT_EQ(RunChild(kTool, {"battery", "4"}), 0);
+    // The network's word changes what the strip shows; each picture is kept once the strip shows it.
+    ASSERT_TRUE(PhoneNetworkSetSignal(0));
+    ASSERT_TRUE(PhoneNetworkSetBattery(4));
     EXPECT_TRUE(WaitUntil([&] {
-        shot = Screenshot("taskbar_low_240x320");
+        shot = IdleScreen();
         return shot && shot->Read(7, 18) == OnScreen(unlit) && RowHas(*shot, 12, 120, 240, empty) &&
                !RowHas(*shot, 12, 120, 240, full);
     }));
+    Keep(shot, "taskbar_low_240x320");
     // A good signal, then the radio off: no bar, until the radio is on again.
-    ASSERT_EQ(RunChild(kTool, {"signal", "100"}), 0);
+    ASSERT_TRUE(PhoneNetworkSetSignal(100));
     EXPECT_TRUE(WaitUntil([&] {
-        shot = Screenshot("taskbar_radio_on_240x320");
+        shot = IdleScreen();
         return shot && shot->Read(27, 10) == OnScreen(lit);
     }));
-    ASSERT_EQ(RunChild(kTool, {"phone", "radio", "off"}), 0);
+    Keep(shot, "taskbar_radio_on_240x320");
+    SetRadio(false);
     EXPECT_TRUE(WaitUntil([&] {
-        shot = Screenshot("taskbar_radio_off_240x320");
+        shot = IdleScreen();
         return shot && shot->Read(7, 18) == OnScreen(unlit) && shot->Read(27, 10) == OnScreen(unlit);
     }));
-    ASSERT_EQ(RunChild(kTool, {"phone", "radio", "on"}), 0);
+    Keep(shot, "taskbar_radio_off_240x320");
+    SetRadio(true);
     EXPECT_TRUE(WaitUntil([&] {
-        shot = Screenshot("taskbar_radio_back_240x320");
+        shot = IdleScreen();
         return shot && shot->Read(27, 10) == OnScreen(lit);
     }));
+    Keep(shot, "taskbar_radio_back_240x320");
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+// The user's steps on the running device, from the test's own process.
+#include "devicesteps.h"
+
+#include <hostce/deviceprocess.h>
+#include <hostce/kernel.h>
+#include <hostce/win.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "core/utf.h"
+#include "core/wire.h"
+#include "device/device.h"
+#include "gdi/png.h"
+#include "gdi/sharedsurface.h"
+
+namespace hostce::test {
+
+namespace {
+
+void Hold(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The key text types for a character; 0 for none.
+UINT KeyOfCharacter(char c) {
+    if (c >= 'a' && c <= 'z') return UINT(c - 'a' + 'A');
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return UINT(c);
+    if (c == '*') return VK_TSTAR;
+    if (c == '#') return VK_TPOUND;
+    if (c == ' ') return VK_SPACE;
+    return 0;
+}
+
+}  // namespace
+
+bool PenTap(int x, int y) {
+    if (!SendDevicePen(WM_LBUTTONDOWN, x, y)) return false;
+    SendDevicePen(WM_LBUTTONUP, x, y);
+    return true;
+}
+
+bool PenPress(int x, int y, int ms) {
+    if (!SendDevicePen(WM_LBUTTONDOWN, x, y)) return false;
+    Hold(ms);
+    SendDevicePen(WM_LBUTTONUP, x, y);
+    return true;
+}
+
+bool PenDrag(int x1, int y1, int x2, int y2, int ms) {
+    if (!SendDevicePen(WM_LBUTTONDOWN, x1, y1)) return false;
+    int steps = std::max(1, ms / 10), x = x1, y = y1;
+    for (int i = 1; i <= steps; ++i) {
+        Hold(ms / steps);
+        x = x1 + (x2 - x1) * i / steps;
+        y = y1 + (y2 - y1) * i / steps;
+        SendDevicePen(WM_MOUSEMOVE, x, y);
+    }
+    SendDevicePen(WM_LBUTTONUP, x, y);
+    return true;
+}
+
+bool KeyPress(UINT vk) { return KeyDown(vk) && KeyUp(vk); }
+bool KeyDown(UINT vk) { return SendDeviceKey(vk, false); }
+bool KeyUp(UINT vk) { return SendDeviceKey(vk, true); }
+
+bool ClosingKeyPress(UINT vk) {
+    if (!KeyDown(vk)) return false;
+    KeyUp(vk);
+    return true;
+}
+
+bool TypeText(const std::string& text) {
+    std::vector<UINT> keys;
+    for (char c : text) {
+        UINT vk = KeyOfCharacter(c);
+        if (!vk) return false;
+        keys.push_back(vk);
+    }
+    for (UINT vk : keys)
+        if (!KeyPress(vk)) return false;
+    return true;
+}
+
+int LaunchProgram(const std::string& name, const std::vector<std::string>& args) {
+    if (!DeviceProcessRunning()) return 0;
+    std::string joined;
+    for (size_t i = 0; i < args.size(); ++i) joined += (i ? " " : "") + args[i];
+    std::u16string image = FromUtf8(name), line = FromUtf8(joined);
+    // The program starts on the test's current device, as a child of the test kit's would.
+    const std::string& root = Device::Current()->Root();
+    if (const char* now = getenv("VESK_DEVICE"); !now || root != now) setenv("VESK_DEVICE", root.c_str(), 1);
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(image.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &started))
+        return 0;
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return int(started.dwProcessId);
+}
+
+bool SyncPrograms(int timeoutMs) { return SyncDevice(timeoutMs); }
+
+
+std::shared_ptr<Surface> ScreenNow() {
+    int fd = wire::ConnectToDevice(Device::Current()->Root());
+    if (fd < 0) return nullptr;
+    std::vector<uint8_t> reply;
+    int screenFd = -1;
+    bool answered =
+        wire::SendFrame(fd, wire::Writer(wire::Kind::ScreenPixels, 1)) && wire::ReceiveFrame(fd, reply, screenFd);
+    close(fd);
+    std::shared_ptr<Surface> shared;
+    if (answered && screenFd >= 0) {
+        wire::Reader in(reply.data(), reply.size());
+        int width = int(in.U32()), height = int(in.U32()), stride = int(in.U32()), bpp = int(in.U32());
+        if (in.ok() && in.kind() == wire::Kind::Reply)
+            shared = MapSharedSurface(screenFd, width, height, bpp, stride, false);
+    }
+    if (screenFd >= 0) close(screenFd);
+    if (!shared) return nullptr;
+    // A copy of its own, so the picture stays as it was when taken.
+    auto copy = Surface::Allocate(shared->width, shared->height, shared->bpp, false);
+    if (!copy) return nullptr;
+    size_t rowBytes = size_t(shared->width) * size_t(shared->BytesPerPixel());
+    for (int y = 0; y < shared->height; ++y) std::memcpy(copy->Row(y), shared->Row(y), rowBytes);
+    return copy;
+}
+
+std::shared_ptr<Surface> IdleScreen() { return SyncPrograms() ? ScreenNow() : nullptr; }
+
+bool KeepScreenshot(const Surface& screen, const std::string& folder, const std::string& name) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return SavePng(screen, folder + "/" + name + ".png");
+}
+
+}  // namespace hostce::test

@@ -1,0 +1,62 @@
+// The user's steps on the running device, played from the test's own process through the calls
+// the device CLI makes for its commands (tap, press, drag, key, text, launch, sync, screenshot),
+// with the same meaning, so a step costs no start of the CLI. Each returns what makes the CLI's
+// command fail: false (or 0) where the CLI ends with 1. (The phone's radio is phoneline.h's, the
+// network's calls networkcalls.h's.)
+#pragma once
+
+#include <hostce/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hostce {
+struct Surface;
+}
+
+namespace hostce::test {
+
+// What a sync allows by default: the CLI's sync without --timeout.
+constexpr int kStepSyncMs = 10000;
+
+// tap X Y: the pen down and up at the point of the screen; false when no window took it down.
+bool PenTap(int x, int y);
+inline bool PenTap(POINT p) { return PenTap(p.x, p.y); }
+// press X Y MS: the pen held down at the point for ms of real time, then lifted.
+bool PenPress(int x, int y, int ms);
+// drag X1 Y1 X2 Y2 [MS]: down at the first point, moved in even steps (one every 10 ms of the
+// drag's time) to the second, and lifted there.
+bool PenDrag(int x1, int y1, int x2, int y2, int ms = 200);
+
+// key NAME: the phone's key (a virtual key: VK_TTALK, VK_TSOFT1, 'A', '5', ...) pressed and
+// released; false when no window took either.
+bool KeyPress(UINT vk);
+// key NAME --down, key NAME --up.
+bool KeyDown(UINT vk);
+bool KeyUp(UINT vk);
+// A key that ends its window: the press must be taken; its release may find no window left.
+bool ClosingKeyPress(UINT vk);
+
+// text STRING: each character's key pressed and released in turn: letters, digits, '*' and '#'
+// as the keypad's star and pound, a blank as the space key. False for another character (nothing
+// is pressed then) or when a key went nowhere.
+bool TypeText(const std::string& text);
+
+// launch NAME [ARGS]: a phone program started by its name, its arguments joined by blanks into its
+// command line. Its process id; 0 when no device process runs or the phone has no such program.
+int LaunchProgram(const std::string& name, const std::vector<std::string>& args = {});
+
+// sync [--timeout S]: true once every program on the device is idle.
+bool SyncPrograms(int timeoutMs = kStepSyncMs);
+
+// The composed screen as it stands, copied out of the device (what screenshot writes, without a
+// file); null when no device process runs.
+std::shared_ptr<Surface> ScreenNow();
+// The screen once every program is idle (sync, then ScreenNow); null when the sync failed.
+std::shared_ptr<Surface> IdleScreen();
+// Keeps a picture of the screen as PNG in the folder, by its name (name.png); false when it could
+// not be written.
+bool KeepScreenshot(const Surface& screen, const std::string& folder, const std::string& name);
+
+}  // namespace hostce::test
