@@ -3,6 +3,7 @@
 // another is up and an old call's details. After each step the window in front and the caller it
 // shows are read from the device; then each post-call screen in turn, its caller and the block-list
 // record its slider writes. Then where the front goes when the phone server's screens go.
+#include <devicesteps.h>
 #include <devicetest.h>
 #include <networkcalls.h>
 #include <phonefiles.h>
@@ -21,7 +22,6 @@
 #include <vector>
 
 #include "callrules/blocklist.h"
-#include "devicesteps.h"
 #include "gdi/png.h"
 #include "pimdata/poomsession.h"
 #include "postcalltextprobe.h"
@@ -378,7 +378,7 @@ TEST_P(FrontAfterTheCall, GoesBackToTheWindowThatHeldItBeforeTheCall) {
     std::optional<ChildProcess> page;
     if (base.className == u"FullClass") page.emplace(kTestShell, std::vector<std::string>{"fullscreen", "FullClass"});
     if (std::string(base.name) == "Codeatlas") {
-        ASSERT_TRUE(ringhosttest::Launch(u"Codeatlas"));
+        ASSERT_TRUE(hostce::test::LaunchProgram("Codeatlas") != 0);
     }
     auto baseInFront = [&] {
         auto front = Front();

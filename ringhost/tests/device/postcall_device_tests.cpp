@@ -2,6 +2,7 @@
 // call from a stranger that the far end gives up, the screen read back from the device's
 // screenshot, its block slider dragged with the pen, and the next call from that number.
 #include <calllogstore.h>
+#include <devicesteps.h>
 #include <devicetest.h>
 #include <networkcalls.h>
 #include <phonefiles.h>
@@ -21,7 +22,6 @@
 #include <thread>
 
 #include "callrules/blocklist.h"
-#include "devicesteps.h"
 #include "framework/qorregistry.h"
 #include "gdi/png.h"
 #include "postcalltextprobe.h"
@@ -115,7 +115,7 @@ TEST_F(PostCallOnTheDevice, AMissedStrangerIsBlockedFromTheScreenAndTurnedAwayWh
     const RECT& t = layout.track;
     int knob = 2 * (t.bottom - t.top), y = (t.top + t.bottom) / 2;
     int from = t.left + knob / 2, to = t.right - knob / 2;
-    ASSERT_TRUE(ringhosttest::Drag(POINT{from, y}, POINT{to, y}));
+    ASSERT_TRUE(hostce::test::PenDrag(from, y, to, y, 300));
     // The file is written first, then its counter moves on.
     auto counterMoved = [&] {
         DWORD now = 0;

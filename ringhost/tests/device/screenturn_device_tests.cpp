@@ -1,6 +1,7 @@
 // The phone's screen turned as the device's command line turns it while Codeatlas and the phone server run:
 // each program's full-screen windows take the new screen and draw it whole, and a call that comes
 // after is shown laid out for the turned screen; turned back, the windows follow again.
+#include <devicesteps.h>
 #include <devicetest.h>
 #include <networkcalls.h>
 #include <runningdevice.h>
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "devicesteps.h"
 #include "gdi/png.h"
 #include "postcalltextprobe.h"
 #include "ringhost/cheekguardwnd.h"
@@ -73,7 +73,7 @@ TEST_F(ScreenTurn, CodeatlasAndThePhoneServerTakeTheTurnedScreen) {
     ASSERT_TRUE(running.Up());
     ChildProcess ringhost(kRinghost, {});
     ASSERT_TRUE(running.WaitForWindow(u"ClassPostCall"));
-    ASSERT_TRUE(ringhosttest::Launch(u"Codeatlas"));
+    ASSERT_TRUE(hostce::test::LaunchProgram("Codeatlas") != 0);
     ASSERT_TRUE(WaitUntil([] { return FrontIs("Codeatlas"); }));
     auto before = Shot("portrait");
     ASSERT_TRUE(before);
