@@ -267,9 +267,9 @@ protected:
             return done();
         }));
     }
-    void Call(const std::string& number) { ASSERT_EQ(RunChild(kTool, {"call", number}), 0); }
+    void Call(const std::string& number) { ASSERT_TRUE(NetworkCall(number)); }
     void HangUp() {
-        ASSERT_EQ(RunChild(kTool, {"hangup", "--remote"}), 0);
+        ASSERT_TRUE(NetworkHangUp(true));
         ASSERT_TRUE(WaitUntil(NoCalls));
         ASSERT_TRUE(WaitUntil([] { return !SoundPlaying(); }));
         ASSERT_TRUE(SyncDevice(kSyncMs));
