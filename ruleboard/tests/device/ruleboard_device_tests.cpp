@@ -176,6 +176,11 @@ TEST_F(RuleboardOnTheDevice, RunsItsMainPageComesForwardOnceShowsHelpAndAboutAnd
     EXPECT_TRUE(WaitUntil([] { return !Windows("", u"HHTaskBar").empty(); })) << "the task bar shows";
     // The viewer shows the page over the program; Escape closes it and the main page is in front again.
     ASSERT_TRUE(running.WaitForShownWindow(u"HelpViewer"));
+    ASSERT_TRUE(WaitUntil([] {
+        auto viewer = Windows("", u"HelpViewer");
+        return viewer.size() == 1 && viewer[0].foreground;
+    })) << "the viewer in front";
+    ASSERT_TRUE(SyncDevice(kSyncMs));
     ASSERT_TRUE(SendDeviceKey(VK_ESCAPE, false));
     ASSERT_TRUE(SendDeviceKey(VK_ESCAPE, true));
     EXPECT_TRUE(running.WaitForNoWindow(u"HelpViewer")) << "Escape closed the viewer";
