@@ -121,7 +121,7 @@ TEST_F(ContactsOnTheDevice, LoadsHiddenIsShownAndSwitchedByLaterStartsAndHiddenB
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
     // Loaded as the phone loads it: the window is made and hidden.
-    ASSERT_EQ(RunChild(kTool, {"launch", "veskcontacts"}), 0);
+    ASSERT_NE(Launch(u"veskcontacts"), 0);
     auto window = running.WaitForWindow(kContactsClass);
     ASSERT_TRUE(window);
     EndAtLast guard{window->processId};
@@ -144,8 +144,7 @@ TEST_F(ContactsOnTheDevice, LoadsHiddenIsShownAndSwitchedByLaterStartsAndHiddenB
     EXPECT_EQ(StartAgain({"-c"}), 0);
     ASSERT_TRUE(WaitUntil([] { return InFront("veskcontacts", kContactsClass); }));
     EXPECT_TRUE(WaitUntil([&] { return HighlightedPane(ref, device.Root() + "/contacts.png") == kPaneContacts; }));
-    ASSERT_EQ(RunChild(kTool, {"key", "enter"}), 0);
-    ASSERT_TRUE(Sync());
+    ASSERT_TRUE(Key(VK_RETURN));
     EXPECT_TRUE(InFront("veskcontacts", kContactsClass)) << "Enter on the shown pane's tab does not hide it";
     EXPECT_EQ(HighlightedPane(ref, device.Root() + "/contacts.png"), kPaneContacts);
 
@@ -160,7 +159,7 @@ TEST_F(ContactsOnTheDevice, StartsFromTheHomeScreenAndItsPageComesBackFromBehind
     RunningDevice running(kTool, RunningDevice::WithShell);
     ASSERT_TRUE(running.Up());
     ASSERT_TRUE(running.WaitForShownWindow(u"DesktopExplorerWindow"));
-    ASSERT_EQ(RunChild(kTool, {"launch", "veskcontacts"}), 0);
+    ASSERT_NE(Launch(u"veskcontacts"), 0);
     auto window = running.WaitForWindow(kContactsClass);
     ASSERT_TRUE(window);
     EndAtLast guard{window->processId};
@@ -178,19 +177,18 @@ TEST_F(ContactsOnTheDevice, StartsFromTheHomeScreenAndItsPageComesBackFromBehind
     EXPECT_TRUE(WaitUntil([&] { return HighlightedPane(ref, device.Root() + "/home.png") == kPaneFavorites; }));
 
     // About from the menu (the left soft key, then its last item).
-    ASSERT_EQ(RunChild(kTool, {"key", "softleft"}), 0);
+    ASSERT_TRUE(Key(VK_F1));
     ASSERT_TRUE(running.WaitForShownWindow(u"ClassMenu"));
     ASSERT_TRUE(Sync());
-    ASSERT_EQ(RunChild(kTool, {"key", "up"}), 0);
-    ASSERT_TRUE(Sync());
-    ASSERT_EQ(RunChild(kTool, {"key", "enter"}), 0);
+    ASSERT_TRUE(Key(VK_UP));
+    ASSERT_TRUE(Key(VK_RETURN));
     std::optional<DeviceWindow> about;
     ASSERT_TRUE(WaitUntil([&] { return (about = FrontPage()).has_value(); })) << "the About page in front";
     ASSERT_TRUE(Sync());
     ASSERT_TRUE(SaveDeviceScreenshot(kShots + "/contacts_device_about_480x640.png"));
 
     // Behind another program, a later start brings the page back to the front.
-    ASSERT_EQ(RunChild(kTool, {"launch", "Codeatlas"}), 0);
+    ASSERT_NE(Launch(u"Codeatlas"), 0);
     ASSERT_TRUE(WaitUntil([] {
         for (const auto& w : Windows())
             if (w.program == "Codeatlas" && w.visible && w.foreground) return true;
@@ -259,9 +257,9 @@ protected:
 };
 
 TEST_F(TalkOnTheDevice, LoadedHiddenItLeavesTalkToThePhoneAndToRinghostsAnswer) {
-    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
+    ASSERT_TRUE(Key(VK_TTALK));
     EXPECT_TRUE(WaitUntil(PhoneShown)) << "hidden, the program leaves Talk to the phone";
-    ASSERT_EQ(RunChild(kTool, {"key", "end"}), 0);
+    ASSERT_TRUE(Key(VK_TEND));
     ASSERT_TRUE(WaitUntil([] { return !PhoneShown(); }));
     // ANSWER presses Talk.
     const CheekGuardLayout layout = CCheekGuardWnd::Layout(kWidth, kHeight);
@@ -272,14 +270,13 @@ TEST_F(TalkOnTheDevice, InFrontItTakesTalkUntilACallBringsRinghostsScreenForward
     EXPECT_EQ(StartAgain({"-f"}), 0);
     ASSERT_TRUE(WaitUntil([] { return InFront("veskcontacts", kContactsClass); }));
     ASSERT_TRUE(Sync());
-    ASSERT_EQ(RunChild(kTool, {"key", "talk"}), 0);
-    ASSERT_TRUE(Sync());
+    ASSERT_TRUE(Key(VK_TTALK));
     EXPECT_FALSE(PhoneShown()) << "in front, Talk is the program's";
     EXPECT_TRUE(InFront("veskcontacts", kContactsClass));
     // A call arriving with it in front: Ringhost's screen comes forward, the program hears it lost
     // the front and gives Talk back, and Talk answers.
     AnsweredBy([] {
-        return WaitUntil(GuardInFront) && Sync() && RunChild(kTool, {"key", "talk"}) == 0;
+        return WaitUntil(GuardInFront) && Sync() && Key(VK_TTALK);
     });
 }
 

@@ -12,6 +12,7 @@
 
 #include <hostce/deviceprocess.h>
 #include <hostce/reg.h>
+#include <hostce/snapi.h>
 
 #include <cstring>
 #include <filesystem>
@@ -134,9 +135,7 @@ TEST_F(FavoritesOnTheDevice, TilesArePickedSwappedKeptAndFollowTheContacts) {
     // shows the picture.
     const std::string shot = device.Root() + "/favorites.png";
     ASSERT_TRUE(WritePhoneFile(u"\\face.png", SolidPng(60, 60, 0x0000FF)));
-    ASSERT_EQ(RunChild(kTool, {"reg", "set", "HKLM", "Software\\Hostce\\Pictures", "PickedFile", "\\face.png", "--type",
-                               "sz"}),
-              0);
+    ASSERT_EQ(RegistrySetString(HKEY_LOCAL_MACHINE, u"Software\\Hostce\\Pictures", u"PickedFile", u"\\face.png"), S_OK);
     POINT annProbe = Centre(layout.cells[1]);
     uint32_t before = PixelAt(shot, annProbe);
     // Up selects the bottom-left cell; three more and Right reach Ann's.

@@ -83,7 +83,7 @@ TEST_F(HistoryOnTheDevice, NewMessagesAndMissedCallsShowAndAnEntryIsDeleted) {
 
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
-    ASSERT_EQ(RunChild(kTool, {"launch", "veskcontacts"}), 0);
+    ASSERT_NE(Launch(u"veskcontacts"), 0);
     auto window = running.WaitForWindow(kContactsClass);
     ASSERT_TRUE(window);
     EndAtLast guard{window->processId};
@@ -93,15 +93,15 @@ TEST_F(HistoryOnTheDevice, NewMessagesAndMissedCallsShowAndAnEntryIsDeleted) {
 
     // A message arrives: at the top, its sender in yellow, within 2 s.
     std::string shot = device.Root() + "/history.png";
-    ASSERT_EQ(RunChild(kTool, {"sms", "+441234567890", "Lunch at one?"}), 0);
+    ASSERT_TRUE(ReceiveSms(u"+441234567890", u"Lunch at one?"));
     EXPECT_TRUE(WaitUntil([&] { return YellowIn(shot, name) > 10; }, 2000));
     std::filesystem::copy_file(shot, kShots + "/contacts_device_historysms_480x640.png",
                                std::filesystem::copy_options::overwrite_existing);
 
     // The caller gives up before the call is answered: a missed call, counted.
-    ASSERT_EQ(RunChild(kTool, {"call", "+14255550123"}), 0);
+    ASSERT_TRUE(NetworkCall("+14255550123"));
     ASSERT_TRUE(WaitUntil([] { return PhoneNetworkCalls().size() == 1; }));
-    ASSERT_EQ(RunChild(kTool, {"hangup", "--remote"}), 0);
+    ASSERT_TRUE(NetworkHangUp(true));
     ASSERT_TRUE(WaitUntil([] { return PhoneNetworkCalls().empty(); }));
     ASSERT_TRUE(WaitUntil([] {
         auto log = ReadCallLog();

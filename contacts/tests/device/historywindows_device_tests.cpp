@@ -147,7 +147,7 @@ TEST_F(HistoryWindowsOnTheDevice, AMessageIsReadAndAnsweredAndACallIsCalledBack)
         auto calls = PhoneNetworkCalls();
         return calls.size() == 1 && !calls[0].incoming && calls[0].number == kCaller;
     })) << "the phone dials the caller";
-    ASSERT_EQ(RunChild(kTool, {"hangup"}), 0);
+    ASSERT_TRUE(NetworkHangUp());
     EXPECT_TRUE(WaitUntil([] { return PhoneNetworkCalls().empty(); }));
 
     ChildProcess quit(kContacts, {"-q"});

@@ -78,6 +78,11 @@ protected:
         running.reset();
     }
 
+    // The program started on Contacts, in front.
+    void StartOnContacts() {
+        contacts = std::make_unique<ChildProcess>(kContacts, std::vector<std::string>{"-c"});
+        ASSERT_TRUE(WaitUntil(MainInFront));
+    }
     // Options from the main menu: the menu's third item from the end.
     bool OpenOptions() {
         if (!OpenMenuWith(VK_F1)) return false;
@@ -129,11 +134,8 @@ protected:
     std::unique_ptr<ChildProcess> contacts;
 };
 
-TEST_F(OptionsOnTheDevice, ASchemeRestylesTheProgramAndTheRegistrationsComeAndGoThroughTheHomeScreen) {
-    const auto freshHandler = Read(HKEY_LOCAL_MACHINE, kHandlerKey, u"1");
-    ASSERT_EQ(freshHandler, Text(kPhoneContactsCommand));
-    contacts = std::make_unique<ChildProcess>(kContacts, std::vector<std::string>{"-c"});
-    ASSERT_TRUE(WaitUntil(MainInFront));
+TEST_F(OptionsOnTheDevice, ASchemeRestylesTheProgramAndGreenAgainIsAFreshGreenStart) {
+    ASSERT_NO_FATAL_FAILURE(StartOnContacts());
     const COLORREF freshGreen = Probe("fresh");
     EXPECT_EQ(freshGreen, green.screen->Read(probe.x, probe.y));
 
@@ -151,6 +153,12 @@ TEST_F(OptionsOnTheDevice, ASchemeRestylesTheProgramAndTheRegistrationsComeAndGo
     ASSERT_TRUE(Key(VK_F1));
     ASSERT_TRUE(WaitUntil(MainInFront));
     EXPECT_TRUE(WaitUntil([&] { return Probe("green") == freshGreen; }));
+}
+
+TEST_F(OptionsOnTheDevice, TheRegistrationsPutTheProgramBehindTheHomeScreenAndTakenBackLeaveThePhonesValues) {
+    const auto freshHandler = Read(HKEY_LOCAL_MACHINE, kHandlerKey, u"1");
+    ASSERT_EQ(freshHandler, Text(kPhoneContactsCommand));
+    ASSERT_NO_FATAL_FAILURE(StartOnContacts());
 
     // Both registrations on ("On" is each menu's first value); Ok, and the soft-reset notice.
     ASSERT_TRUE(OpenOptions());

@@ -16,14 +16,35 @@ namespace {
 
 using namespace ondevice;
 
-// The OIDs the store lists, in its order.
+// The OIDs the store lists, in its order, read as the device CLI's contacts list reads them: on a
+// logon of its own.
 std::vector<LONG> ListedOids() {
     std::vector<LONG> oids;
-    std::istringstream lines(ToolOutput({"contacts", "list"}));
-    for (std::string line; std::getline(lines, line);) {
-        size_t at = line.find(" oid=");
-        if (at != std::string::npos) oids.push_back(std::stol(line.substr(at + 5)));
+    IPOutlookApp2* app = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp2,
+                                reinterpret_cast<void**>(&app))))
+        return oids;
+    IFolder* folder = nullptr;
+    IPOutlookItemCollection* items = nullptr;
+    IPOlItems* list = nullptr;
+    if (SUCCEEDED(app->Logon(0)) && SUCCEEDED(app->GetDefaultFolder(olFolderContacts, &folder)) &&
+        SUCCEEDED(folder->get_Items(&items)) &&
+        SUCCEEDED(items->QueryInterface(IID_IPOlItems, reinterpret_cast<void**>(&list)))) {
+        int count = 0;
+        list->get_Count(&count);
+        for (int i = 1; i <= count; ++i) {
+            IItem* item = nullptr;
+            LONG oid = 0;
+            if (FAILED(list->GetItemByIndex(i, &item))) continue;
+            if (SUCCEEDED(item->get_Oid(&oid))) oids.push_back(oid);
+            item->Release();
+        }
     }
+    if (list) list->Release();
+    if (items) items->Release();
+    if (folder) folder->Release();
+    app->Logoff();
+    app->Release();
     return oids;
 }
 

@@ -11,6 +11,7 @@
 #include <hostce/snapi.h>
 #include <hostce/time.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -176,8 +177,14 @@ protected:
             shot = PostCallInFront() ? Shot("postcall") : nullptr;
             return shot && missed.Mismatch([&](int x, int y) { return shot->Read(x, y); }) < 0.1;
         })) << "the post-call screen says Missed Call";
-        Press(VK_F1);  // Quit
-        ASSERT_TRUE(WaitUntil([] { return InFront(kPage); })) << "the calling-rules page in front again";
+        // Quit, the left soft key, tapped again while the screen has not yet taken the pen.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                if (PostCallInFront()) Tap(LeftSoftKey(layout.softKeys));
+                return InFront(kPage);
+            },
+            20000, std::chrono::milliseconds(100)))
+            << "the calling-rules page in front again";
     }
     std::shared_ptr<Surface> Shot(const std::string& what) {
         std::filesystem::create_directories(kShots);

@@ -183,6 +183,13 @@ bool GuardInFront() {
     return false;
 }
 
+// A screen of an incoming call is in front: the phone server's or the phone's own.
+bool IncomingInFront() {
+    for (const auto& w : ShownAll())
+        if (w.foreground) return w.title == u"Cheek Guard" || (w.program == "phone" && w.className == u"Dialog");
+    return false;
+}
+
 bool RingsWith(const std::u16string& sound, const std::u16string& script) {
     auto playing = SoundPlaying();
     return playing && playing->category == u"RingToneVesk" && playing->sound == sound && playing->script == script;
@@ -267,12 +274,20 @@ protected:
             return done();
         }));
     }
-    void Call(const std::string& number) { ASSERT_EQ(RunChild(kTool, {"call", number}), 0); }
+    void Call(const std::string& number) { ASSERT_TRUE(NetworkCall(number)); }
     void HangUp() {
-        ASSERT_EQ(RunChild(kTool, {"hangup", "--remote"}), 0);
+        ASSERT_TRUE(NetworkHangUp(true));
         ASSERT_TRUE(WaitUntil(NoCalls));
         ASSERT_TRUE(WaitUntil([] { return !SoundPlaying(); }));
         ASSERT_TRUE(SyncDevice(kSyncMs));
+    }
+    // The same over a page: hung up once a screen of the call is in front and the programs are idle,
+    // and the page is in front again before the next key.
+    void HangUpOnThePage() {
+        ASSERT_TRUE(WaitUntil(IncomingInFront)) << Described();
+        ASSERT_TRUE(SyncDevice(kSyncMs));
+        HangUp();
+        ASSERT_TRUE(WaitUntil([] { return InFront(1) && !MenuShown(); })) << "the page is back in front";
     }
     // On the rule dialog: the contact that many rows down Select Contact, the ring type and the
     // chosen tone.
@@ -396,7 +411,7 @@ TEST_F(RingtonesRoad, GeneralOptionsProfilesAndScreensShowInTheNextCallsAndAPrev
     EXPECT_TRUE(WaitUntil([] { return Number(kSuite, u"VeduvProfile") == DWORD(VeduvProfileSilent); }));
     Call(kAnnCall);
     EXPECT_TRUE(WaitUntil([] { return RingsWith(kNoneMarker, Script(RingTypeNone)); })) << "rings without sound";
-    HangUp();
+    ASSERT_NO_FATAL_FAILURE(HangUpOnThePage());
     Choose(1);
     EXPECT_TRUE(WaitUntil([] { return Number(kSuite, u"VeduvProfile") == DWORD(VeduvProfileNormal); }));
 
@@ -410,7 +425,7 @@ TEST_F(RingtonesRoad, GeneralOptionsProfilesAndScreensShowInTheNextCallsAndAPrev
     EXPECT_FALSE(GuardInFront()) << "no incoming-call screen";
     for (const auto& w : Shown("Ringhost"))
         if (w.title == u"Cheek Guard") ADD_FAILURE() << "the incoming-call screen is up";
-    HangUp();
+    ASSERT_NO_FATAL_FAILURE(HangUpOnThePage());
 
     // Airplane: the radio goes off, and a preview plays without switching it on.
     Key(VK_DOWN, kGeneralProfileRow);

@@ -12,6 +12,7 @@
 #include <waituntil.h>
 
 #include <hostce/deviceprocess.h>
+#include <hostce/kernel.h>
 #include <hostce/phonenetwork.h>
 #include <hostce/win.h>
 
@@ -101,12 +102,23 @@ struct EndAtLast {
     }
 };
 
+// A phone program started as the device CLI's launch starts it, the line as its command line; its
+// process id, 0 when the phone has no program of that name.
+inline int Launch(const std::u16string& name, std::u16string line = u"") {
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(name.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &started))
+        return 0;
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return int(started.dwProcessId);
+}
+
 // Launches Ruleboard and waits for its main page in front; its process id goes to guard. The
 // programs already running finish their start first: the phone server's windows made after
 // Ruleboard's page would take the front from it.
 inline void LaunchRuleboard(EndAtLast& guard) {
     ASSERT_TRUE(SyncDevice(kSyncMs));
-    ASSERT_EQ(RunChild(kTool, {"launch", "Ruleboard"}), 0);
+    ASSERT_NE(Launch(u"Ruleboard"), 0);
     ASSERT_TRUE(WaitUntil([&] {
         for (const auto& w : Shown("Ruleboard"))
             if (w.className == u"CallClass" && w.foreground) guard.pid = w.processId;

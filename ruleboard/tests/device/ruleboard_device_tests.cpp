@@ -11,6 +11,8 @@
 
 #include <signal.h>
 
+#include <hostce/kernel.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -126,7 +128,10 @@ TEST_F(RuleboardOnTheDevice, RunsItsMainPageComesForwardOnceShowsHelpAndAboutAnd
 
     RunningDevice running(kTool, RunningDevice::WithShell);
     ASSERT_TRUE(running.Up());
-    ASSERT_EQ(RunChild(kTool, {"launch", "Ruleboard"}), 0);
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(CreateProcessW(u"Ruleboard", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &started));
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
     EndAtLast guard;
     ASSERT_TRUE(WaitUntil([&] {
         auto found = Windows("Ruleboard", u"CallClass");
@@ -171,7 +176,13 @@ TEST_F(RuleboardOnTheDevice, RunsItsMainPageComesForwardOnceShowsHelpAndAboutAnd
     EXPECT_TRUE(WaitUntil([] { return !Windows("", u"HHTaskBar").empty(); })) << "the task bar shows";
     // The viewer shows the page over the program; Escape closes it and the main page is in front again.
     ASSERT_TRUE(running.WaitForShownWindow(u"HelpViewer"));
-    ASSERT_EQ(RunChild(kTool, {"key", "escape"}), 0);
+    ASSERT_TRUE(WaitUntil([] {
+        auto viewer = Windows("", u"HelpViewer");
+        return viewer.size() == 1 && viewer[0].foreground;
+    })) << "the viewer in front";
+    ASSERT_TRUE(SyncDevice(kSyncMs));
+    ASSERT_TRUE(SendDeviceKey(VK_ESCAPE, false));
+    ASSERT_TRUE(SendDeviceKey(VK_ESCAPE, true));
     EXPECT_TRUE(running.WaitForNoWindow(u"HelpViewer")) << "Escape closed the viewer";
     EXPECT_TRUE(WaitUntil([] {
         auto main = Windows("", u"CallClass");
