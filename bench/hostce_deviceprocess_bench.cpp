@@ -1,8 +1,9 @@
 // The device process: a SendMessageW round trip from this program to another program's window
 // through the device process (goal: a median under 100 us), a tap from the command line's side
-// until the program has handled it (goal: under 2 ms on an idle phone), the device process's
-// resident memory with four idle programs on the phone (goal: under 20 MB), and a screen DC taken
-// as the reference of a picture's bitmap beside one whose pixel is read.
+// until the program has handled it (goal: under 2 ms), each timed on the clock after a second of
+// warming up; the device process's resident memory with four idle programs on the phone (goal:
+// under 20 MB), and a screen DC taken as the reference of a picture's bitmap beside one whose
+// pixel is read.
 #include <benchmark/benchmark.h>
 #include <runningdevice.h>
 
@@ -36,7 +37,12 @@ void CrossProgramSendRoundTrip(benchmark::State& state) {
     HWND target = reinterpret_cast<HWND>(window->handle);
     for (auto _ : state) benchmark::DoNotOptimize(SendMessageW(target, WM_USER + 1, 21, 0));
 }
-BENCHMARK(CrossProgramSendRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(CrossProgramSendRoundTrip)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MinWarmUpTime(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // A tap through the device and the wait until its program has handled it (sync), as a script
 // driving the phone does it.
@@ -54,7 +60,12 @@ void TapUntilHandled(benchmark::State& state) {
         if (!hostce::SyncDevice(5000)) state.SkipWithError("the program stayed busy");
     }
 }
-BENCHMARK(TapUntilHandled)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(TapUntilHandled)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MinWarmUpTime(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // GetDC(NULL) on the phone as a picture's reference: a memory DC and a bitmap of the screen's format
 // made from it, as every picture the programs load does. Beside it, the same DC with one of its
@@ -114,6 +125,15 @@ BENCHMARK(DeviceMemoryWithFourIdlePrograms)->Unit(benchmark::kMicrosecond)->Iter
 
 int main(int argc, char** argv) {
     return RunAndReport(argc, argv, [](const RatioReporter& reporter) {
+        auto median = [&](const std::string& benchmark) {
+            for (const auto& [name, time] : reporter.times)
+                if (name.rfind(benchmark + "/", 0) == 0 && name.size() > 7 && name.ends_with("_median")) return time;
+            return 0.0;
+        };
+        if (double send = median("CrossProgramSendRoundTrip"); send > 0)
+            std::printf("cross-program send round trip: %.0f us, median of 5 runs (goal: under 100 us)\n", send);
+        if (double tap = median("TapUntilHandled"); tap > 0)
+            std::printf("tap until handled: %.0f us, median of 5 runs (goal: under 2000 us)\n", tap);
         double reference = reporter.Time("ScreenDc/read:0"), read = reporter.Time("ScreenDc/read:1");
         if (reference > 0 && read > 0)
             std::printf("GetDC(NULL) as a picture's reference: %.1f us, %.3fx the DC whose pixel is read (%.1f us)\n",

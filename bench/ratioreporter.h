@@ -13,9 +13,11 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration || (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median"))
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
     }
-    // The time per iteration of a benchmark in its own unit, or 0 when it did not run.
+    // The time per iteration of a benchmark in its own unit (of a repeated one: NAME_median, the
+    // median of its repetitions), or 0 when it did not run.
     double Time(const std::string& name) const {
         auto found = times.find(name);
         return found == times.end() ? 0 : found->second;

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
+#include <memory>
 
 namespace hostce::wire {
 
@@ -21,6 +22,13 @@ uint64_t Fnv1a(const std::string& text) {
         h *= 1099511628211ull;
     }
     return h;
+}
+
+// Frames are read into room for the largest and copied out, so a small frame costs its own size
+// rather than the filling of that room.
+uint8_t* FrameRoom() {
+    thread_local std::unique_ptr<uint8_t[]> room(new uint8_t[kMaxFrame]);
+    return room.get();
 }
 
 }  // namespace
@@ -46,11 +54,11 @@ bool SendFrame(int fd, const Writer& frame) {
 }
 
 bool ReceiveFrame(int fd, std::vector<uint8_t>& buffer) {
-    buffer.resize(kMaxFrame);
+    uint8_t* room = FrameRoom();
     for (;;) {
-        ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
+        ssize_t n = recv(fd, room, kMaxFrame, 0);
         if (n > 0) {
-            buffer.resize(size_t(n));
+            buffer.assign(room, room + n);
             return true;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -107,8 +115,8 @@ TrySend TrySendFrame(int fd, const std::vector<uint8_t>& data, int passFd) {
 
 bool ReceiveFrame(int fd, std::vector<uint8_t>& buffer, int& passedFd) {
     passedFd = -1;
-    buffer.resize(kMaxFrame);
-    iovec part{buffer.data(), buffer.size()};
+    uint8_t* room = FrameRoom();
+    iovec part{room, kMaxFrame};
     // Room for a few descriptors, so a peer that sends more than one has them all closed here.
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 8)];
     for (;;) {
@@ -132,7 +140,7 @@ bool ReceiveFrame(int fd, std::vector<uint8_t>& buffer, int& passedFd) {
             }
         }
         if (n > 0) {
-            buffer.resize(size_t(n));
+            buffer.assign(room, room + n);
             return true;
         }
         if (passedFd >= 0) close(passedFd);

@@ -72,7 +72,8 @@ enum class Kind : uint32_t {
     DeliverKey,          // hwnd (the foreground window), virtual key, up, synthesized
     DeliverPen,          // hwnd (its top-level window), message, x, y on the screen
     DeliverCaptureLost,  // hwnd that held the capture, the window the pen went to
-    QueryIdle,           // (sync sequence): is the program idle? answered with IdleReply
+    QueryIdle,           // (sync sequence) wait ms: is the program idle? answered with IdleReply,
+                         //    by a busy program once it has run out of work (within the wait)
     DeliverActivate,     // hwnd, with its last active pop-up: bring it to the front
     DeliverDeactivate,   // hwnd, the window that took the foreground from it
     DeliverSend,         // (device sequence) hwnd, message, wParam, lParam, block, dwData
@@ -102,6 +103,11 @@ public:
         return Raw(data, size);
     }
     Writer& Utf8(const std::string& s) { return Bytes(s.data(), s.size()); }
+    // Gives the frame another sequence number.
+    Writer& Seq(uint32_t seq) {
+        std::memcpy(data_.data() + 4, &seq, 4);
+        return *this;
+    }
     const std::vector<uint8_t>& Data() const { return data_; }
 
 private:

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "core/wire.h"
@@ -30,22 +33,90 @@ using wire::Kind;
 using wire::Reader;
 using wire::Writer;
 
+// Sends the request on a connection to the device process and waits for the reply with its
+// sequence number; false when the device is gone or (timeoutMs not negative) none came within it.
+// sent: whether the request went out.
+bool Exchange(int fd, const Writer& request, std::vector<uint8_t>& reply, int timeoutMs, bool& sent) {
+    sent = wire::SendFrame(fd, request);
+    if (!sent) return false;
+    uint32_t seq = Reader(request.Data().data(), request.Data().size()).seq();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    for (;;) {
+        if (timeoutMs >= 0) {
+            int left = int(std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     deadline - std::chrono::steady_clock::now())
+                                                     .count()));
+            pollfd ready{fd, POLLIN, 0};
+            int polled;
+            do polled = poll(&ready, 1, left);
+            while (polled < 0 && errno == EINTR);
+            if (polled <= 0) return false;
+        }
+        if (!wire::ReceiveFrame(fd, reply)) return false;
+        Reader in(reply.data(), reply.size());
+        if (in.kind() == Kind::Reply && in.seq() == seq) return true;
+    }
+}
+
+// The connection this program's requests go over, kept from one to the next: a tap and the sync
+// after it are several requests, and a new connection costs the device an accept and a hang-up
+// each. It follows the current device; a request made while another thread's is on its way goes
+// over a connection of its own.
+struct KeptConnection {
+    std::mutex mutex;
+    std::string root;
+    int fd = -1;
+    uint32_t seq = 0;
+};
+
+KeptConnection& Kept() {
+    static auto* kept = [] {
+        auto* made = new KeptConnection;  // still there for requests made while the program exits
+        // A child made by fork has a connection of its own, never a share of its parent's.
+        pthread_atfork(nullptr, nullptr, [] {
+            auto& inherited = Kept();
+            if (inherited.fd >= 0) close(inherited.fd);
+            inherited.fd = -1;
+        });
+        return made;
+    }();
+    return *kept;
+}
+
 // One request to the running device process and its reply; false when none answers (within
 // timeoutMs, when it is not negative).
-bool Ask(const Writer& request, std::vector<uint8_t>& reply, int timeoutMs = -1) {
-    int fd = wire::ConnectToDevice(Device::Current()->Root());
-    if (fd < 0) return false;
-    bool ok = wire::SendFrame(fd, request);
-    if (ok && timeoutMs >= 0) {
-        pollfd ready{fd, POLLIN, 0};
-        int polled;
-        do polled = poll(&ready, 1, timeoutMs);
-        while (polled < 0 && errno == EINTR);
-        ok = polled > 0;
+bool Ask(Writer request, std::vector<uint8_t>& reply, int timeoutMs = -1) {
+    std::string root = Device::Current()->Root();
+    bool sent = false;
+    auto& kept = Kept();
+    std::unique_lock lock(kept.mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        int fd = wire::ConnectToDevice(root);
+        if (fd < 0) return false;
+        bool ok = Exchange(fd, request, reply, timeoutMs, sent);
+        close(fd);
+        return ok;
     }
-    ok = ok && wire::ReceiveFrame(fd, reply);
-    close(fd);
-    return ok;
+    if (kept.fd >= 0 && kept.root != root) {
+        close(kept.fd);
+        kept.fd = -1;
+    }
+    for (;;) {
+        bool fresh = kept.fd < 0;
+        if (fresh) {
+            kept.fd = wire::ConnectToDevice(root);
+            kept.root = root;
+            if (kept.fd < 0) return false;
+        }
+        request.Seq(++kept.seq);
+        if (Exchange(kept.fd, request, reply, timeoutMs, sent)) return true;
+        // A reply that did not come may still come: the connection goes with it.
+        close(kept.fd);
+        kept.fd = -1;
+        // A connection kept from a device process that has ended since takes no request; the
+        // request goes once more, to the device process there is now.
+        if (sent || fresh) return false;
+    }
 }
 
 }  // namespace

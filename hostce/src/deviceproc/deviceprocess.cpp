@@ -487,7 +487,9 @@ private:
         std::set<int> waiting;
         for (const auto& w : desktop_.Windows())
             if (w.owner != kPhoneFd) waiting.insert(w.owner);
-        for (int programFd : waiting) Send(programFd, Writer(Kind::QueryIdle, syncId));
+        Writer query(Kind::QueryIdle, syncId);
+        query.U32(waitMs);  // a busy program answers when it has run out of work, within this
+        for (int programFd : waiting) Send(programFd, query);
         if (waiting.empty()) {  // nothing on the phone: idle at once, unless a key is on its way
             reply.U64(hooks_.Busy() ? 0 : 1).U32(0);
             return Outcome::Answer;

@@ -32,11 +32,31 @@ namespace {
 // The largest WM_COPYDATA block carried between programs.
 constexpr size_t kMaxCopyData = 64 * 1024;
 
+// How long a busy program holds back its answer to the device's idle question at most.
+constexpr uint32_t kIdleHoldMs = 100;
+
+// The program's connected links, so that a thread starting to wait finds the idle questions held
+// back; it looks only while some are.
+struct Links {
+    std::mutex mutex;
+    std::vector<DeviceLink*> all;
+    std::atomic<int> heldQuestions{0};
+};
+
+Links& AllLinks() {
+    static Links* links = new Links;  // threads may still wait while the program exits
+    return *links;
+}
+
 }  // namespace
 
 DeviceLink::DeviceLink(Device& device) : root_(device.Root()), fd_(wire::ConnectToDevice(root_)) {
     if (fd_ < 0) return;
     connected_ = true;
+    {
+        std::lock_guard lock(AllLinks().mutex);
+        AllLinks().all.push_back(this);
+    }
     if (!SendHello(fd_)) gone_ = true;
     reader_ = std::thread([this] { Run(); });
     delivery_ = std::thread([this] { DeliverFrames(); });
@@ -44,6 +64,14 @@ DeviceLink::DeviceLink(Device& device) : root_(device.Root()), fd_(wire::Connect
 
 DeviceLink::~DeviceLink() {
     if (!connected_) return;
+    {
+        auto& links = AllLinks();
+        std::lock_guard lock(links.mutex);
+        std::erase(links.all, this);
+        std::lock_guard idle(idleMutex_);
+        links.heldQuestions -= int(idleQuestions_.size());
+        idleQuestions_.clear();
+    }
     stopping_ = true;
     {
         std::lock_guard lock(sendMutex_);
@@ -289,9 +317,8 @@ void DeviceLink::Handle(const std::vector<uint8_t>& frame) {
                 ActivateWindow(target, WA_ACTIVE);
             });
     } else if (in.kind() == Kind::QueryIdle) {
-        Writer idle(Kind::IdleReply, in.seq());
-        idle.U32(Wm().Idle() ? 1 : 0);
-        Notify(idle);
+        uint32_t waitMs = in.U32();
+        AskedIdle(in.seq(), in.ok() ? waitMs : 0);
     } else if (in.kind() == Kind::DeliverKey) {
         HWND window = reinterpret_cast<HWND>(in.U64());
         UINT vk = in.U32();
@@ -381,12 +408,68 @@ void DeviceLink::RunHooks(Reader& in) {
     target->Wake();
 }
 
+void DeviceLink::AskedIdle(uint32_t syncSeq, uint32_t waitMs) {
+    auto& links = AllLinks();
+    std::lock_guard lock(idleMutex_);
+    idleWm_ = &Wm();
+    // Held back before the program is asked, so a thread that starts to wait meanwhile answers it.
+    uint32_t holdMs = std::min(kIdleHoldMs, waitMs / 2);
+    idleQuestions_.push_back({syncSeq, std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs)});
+    ++links.heldQuestions;
+    AnswerHeldIdle();
+}
+
+void DeviceLink::AnswerIdle() {
+    std::lock_guard lock(idleMutex_);
+    AnswerHeldIdle();
+}
+
+void DeviceLink::AnswerHeldIdle() {
+    if (idleQuestions_.empty()) return;
+    bool idle = idleWm_->Idle();
+    auto now = std::chrono::steady_clock::now();
+    size_t before = idleQuestions_.size();
+    std::erase_if(idleQuestions_, [&](const IdleQuestion& question) {
+        if (!idle && question.due > now) return false;
+        Writer answer(Kind::IdleReply, question.seq);
+        answer.U32(idle ? 1 : 0);
+        Notify(answer);
+        return true;
+    });
+    AllLinks().heldQuestions -= int(before - idleQuestions_.size());
+}
+
+bool DeviceLink::IdleDue(std::chrono::steady_clock::time_point& due) {
+    std::lock_guard lock(idleMutex_);
+    if (idleQuestions_.empty()) return false;
+    due = idleQuestions_.front().due;
+    for (const auto& question : idleQuestions_) due = std::min(due, question.due);
+    return true;
+}
+
+void DeviceLink::ThreadWaits() {
+    auto& links = AllLinks();
+    if (links.heldQuestions.load() == 0) return;
+    std::lock_guard lock(links.mutex);
+    for (DeviceLink* link : links.all) link->AnswerIdle();
+}
+
 void DeviceLink::DeliverFrames() {
     for (;;) {
         std::vector<uint8_t> frame;
         {
+            // An idle question held back past its time is answered busy, here when nothing comes.
+            std::chrono::steady_clock::time_point due;
+            bool held = IdleDue(due);
             std::unique_lock lock(deliveryMutex_);
-            delivered_.wait(lock, [&] { return stopping_ || !deliveries_.empty(); });
+            auto ready = [&] { return stopping_ || !deliveries_.empty(); };
+            if (!held) {
+                delivered_.wait(lock, ready);
+            } else if (!delivered_.wait_until(lock, due, ready)) {
+                lock.unlock();
+                AnswerIdle();
+                continue;
+            }
             if (stopping_) return;
             frame = std::move(deliveries_.front());
             deliveries_.pop_front();

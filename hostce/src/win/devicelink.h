@@ -7,6 +7,7 @@
 #include <hostce/win.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -66,6 +67,9 @@ public:
     void KnowWindowManager(WindowManager& wm);
     // A key pressed or released on the phone, routed by the device; false when the device is gone.
     bool Key(UINT virtualKey, bool up, bool synthesized);
+    // Called by a thread of the program as it starts to wait with nothing to do: a question of the
+    // device whether the program is idle, held back while it was not, is answered once it is.
+    static void ThreadWaits();
 
 private:
     struct Waiting {
@@ -87,6 +91,14 @@ private:
     void Deliver(wire::Reader& in, bool send, WindowManager& wm);
     void ScreenTurned(int oldWidth, int oldHeight, int width, int height);
     void RunHooks(wire::Reader& in);
+    // The device asks whether the program is idle: answered at once when it is, else when its last
+    // busy thread starts to wait, or busy after waitMs (bounded) when none does.
+    void AskedIdle(uint32_t syncSeq, uint32_t waitMs);
+    // Answers the questions held back: idle when the program is, busy those whose time is up.
+    void AnswerIdle();
+    void AnswerHeldIdle();  // with idleMutex_ held
+    // When the first question held back runs out; false when none waits.
+    bool IdleDue(std::chrono::steady_clock::time_point& due);
     // Runs a step on the thread of one of this program's windows, inside its one wait.
     void RunOnWindowThread(HWND window, std::function<void()> step);
 
@@ -107,6 +119,13 @@ private:
     std::deque<std::vector<uint8_t>> deliveries_;  // an empty frame: replay to a device that came back
     std::thread delivery_;
     std::atomic<WindowManager*> windows_{nullptr};
+    struct IdleQuestion {
+        uint32_t seq = 0;
+        std::chrono::steady_clock::time_point due;
+    };
+    std::mutex idleMutex_;
+    std::vector<IdleQuestion> idleQuestions_;  // asked while the program was busy
+    WindowManager* idleWm_ = nullptr;          // whose threads the questions are about
 };
 
 }  // namespace hostce

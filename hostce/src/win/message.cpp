@@ -135,7 +135,12 @@ bool Poll(ThreadQueue& queue, int timeoutMs) {
     std::vector<pollfd> fds;
     fds.push_back(pollfd{queue.eventFd, POLLIN, 0});
     for (const auto& s : sources) fds.push_back(pollfd{s.fd, POLLIN, 0});
-    if (timeoutMs != 0) queue.waiting = true;
+    if (timeoutMs != 0) {
+        queue.waiting = true;
+        // The device may be waiting to hear that the program is idle: this thread may be the last
+        // of its threads to have run out of work.
+        DeviceLink::ThreadWaits();
+    }
     int n = poll(fds.data(), fds.size(), timeoutMs);
     queue.waiting = false;
     if (n <= 0) return false;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include <hostce/phonenetwork.h>
+#include <hostce/win.h>
 
 #include "core/wire.h"
 #include "device/device.h"
@@ -266,6 +267,13 @@ TEST_F(DeviceProcess, SyncReturnsOnceEveryProgramHasHandledItsInput) {
         ASSERT_EQ(RunChild(kTool, {"sync"}), 0);
         EXPECT_EQ(TitleNow(u"PageClass"), Wide("tapped " + at + " released " + at));
     }
+    // A program still at work on the pen when asked answers once it is done, not before.
+    ChildProcess slow(kProgram, {"pen", "SlowClass", "0", "150"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"SlowClass"));
+    ASSERT_TRUE(SendDevicePen(WM_LBUTTONDOWN, 10, 30));
+    ASSERT_TRUE(SendDevicePen(WM_LBUTTONUP, 10, 30));
+    EXPECT_TRUE(SyncDevice(10000));
+    EXPECT_EQ(TitleNow(u"SlowClass"), u"tapped 10,30 released 10,30");
 }
 
 TEST_F(DeviceProcess, SyncWaitsForAProgramThatNeverRunsOutOfWorkUntilItsTimeIsUp) {

@@ -21,8 +21,9 @@
 //                                front; its title then tells which window took the foreground
 //   hotkey CLASS VK              a window that registers the key (decimal virtual key) as its hot
 //                                key; its title then says "held" or "refused"
-//   pen CLASS X                  a window at X, 0 whose title then tells where the pen went down
-//                                and up ("tapped X,Y released X,Y" in its client coordinates)
+//   pen CLASS X [MS]             a window at X, 0 whose title then tells where the pen went down
+//                                and up ("tapped X,Y released X,Y" in its client coordinates),
+//                                each after MS milliseconds of work on its thread (none without)
 //   capture CLASS                the same window at 0, 0, holding the capture; its title then says
 //                                "lost capture" when the capture goes
 //   talker CLASS                 a window holding Talk as its hot key; a tap makes it synthesize a
@@ -109,6 +110,7 @@ std::u16string HandleText(HWND window) {
 bool watchActivation = false;
 bool talker = false;
 bool busy = false;
+DWORD penWorkMs = 0;
 int hotKeys = 0;
 bool otherFinished = false;
 bool ownFinished = false;
@@ -235,6 +237,7 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                 keybd_event(VK_F3, 0x45, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
                 return 0;
             }
+            if (penWorkMs) Sleep(penWorkMs);
             char text[32];
             std::snprintf(text, sizeof text, "tapped %d,%d", int(short(LOWORD(lParam))), int(short(HIWORD(lParam))));
             SetWindowTextW(window, Wide(text).c_str());
@@ -242,6 +245,7 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_LBUTTONUP: {
             if (talker || peeker || painter || stopCategory) break;
+            if (penWorkMs) Sleep(penWorkMs);
             WCHAR before[64] = {};
             GetWindowTextW(window, before, 64);
             char text[32];
@@ -436,7 +440,8 @@ int main(int argc, char** argv) {
                     WPARAM(std::strtoull(argv[4], nullptr, 10)), LRESULT(std::strtoll(argv[5], nullptr, 10)));
     if (args.size() == 3 && args[0] == "copydata") return CopyData(Wide(argv[2]), std::strtoul(argv[3], nullptr, 10));
     if (args.size() == 3 && args[0] == "texts") return Texts(Wide(argv[2]), std::strtoul(argv[3], nullptr, 10));
-    if (args.size() == 3 && args[0] == "pen") {
+    if ((args.size() == 3 || args.size() == 4) && args[0] == "pen") {
+        if (args.size() == 4) penWorkMs = DWORD(std::strtoul(argv[4], nullptr, 10));
         if (!MakeWindow(Wide(argv[2]), u"waiting", std::atoi(argv[3]))) return 1;
         return Loop();
     }
