@@ -121,7 +121,7 @@ TEST_F(ContactsOnTheDevice, LoadsHiddenIsShownAndSwitchedByLaterStartsAndHiddenB
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
     // Loaded as the phone loads it: the window is made and hidden.
-    ASSERT_NE(Launch(u"veskcontacts"), 0);
+    ASSERT_NE(LaunchProgram("veskcontacts"), 0);
     auto window = running.WaitForWindow(kContactsClass);
     ASSERT_TRUE(window);
     EndAtLast guard{window->processId};
@@ -159,7 +159,7 @@ TEST_F(ContactsOnTheDevice, StartsFromTheHomeScreenAndItsPageComesBackFromBehind
     RunningDevice running(kTool, RunningDevice::WithShell);
     ASSERT_TRUE(running.Up());
     ASSERT_TRUE(running.WaitForShownWindow(u"DesktopExplorerWindow"));
-    ASSERT_NE(Launch(u"veskcontacts"), 0);
+    ASSERT_NE(LaunchProgram("veskcontacts"), 0);
     auto window = running.WaitForWindow(kContactsClass);
     ASSERT_TRUE(window);
     EndAtLast guard{window->processId};
@@ -188,7 +188,7 @@ TEST_F(ContactsOnTheDevice, StartsFromTheHomeScreenAndItsPageComesBackFromBehind
     ASSERT_TRUE(SaveDeviceScreenshot(kShots + "/contacts_device_about_480x640.png"));
 
     // Behind another program, a later start brings the page back to the front.
-    ASSERT_NE(Launch(u"Codeatlas"), 0);
+    ASSERT_NE(LaunchProgram("Codeatlas"), 0);
     ASSERT_TRUE(WaitUntil([] {
         for (const auto& w : Windows())
             if (w.program == "Codeatlas" && w.visible && w.foreground) return true;

@@ -4,6 +4,7 @@
 // ended however the test ends.
 #pragma once
 
+#include <devicesteps.h>
 #include <devicetest.h>
 #include <endatlast.h>
 #include <networkcalls.h>
@@ -87,17 +88,6 @@ inline POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top
 // is given again until one shows.
 inline bool OpenMenuWith(UINT vk) {
     return WaitUntil([vk] { return Key(vk) && MenuShown(); });
-}
-
-// A phone program started as the device CLI's launch starts it, the line as its command line; its
-// process id, 0 when the phone has no program of that name.
-inline int Launch(const std::u16string& name, std::u16string line = u"") {
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(name.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &started))
-        return 0;
-    CloseHandle(started.hThread);
-    CloseHandle(started.hProcess);
-    return int(started.dwProcessId);
 }
 
 // An SMS arrives from the number, as the device CLI's sms plays it.

@@ -83,7 +83,7 @@ TEST_F(HistoryOnTheDevice, NewMessagesAndMissedCallsShowAndAnEntryIsDeleted) {
 
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
-    ASSERT_NE(Launch(u"veskcontacts"), 0);
+    ASSERT_NE(LaunchProgram("veskcontacts"), 0);
     auto window = running.WaitForWindow(kContactsClass);
     ASSERT_TRUE(window);
     EndAtLast guard{window->processId};

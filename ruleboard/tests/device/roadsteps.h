@@ -4,7 +4,9 @@
 #pragma once
 
 #include <calllogstore.h>
+#include <devicesteps.h>
 #include <devicetest.h>
+#include <endatlast.h>
 #include <networkcalls.h>
 #include <phoneline.h>
 #include <runningdevice.h>
@@ -94,31 +96,12 @@ inline LONG SaveMobileContact(const char16_t* first, const char16_t* last, const
     return oid;
 }
 
-// Ends the launched program, by its id, if the test left it running.
-struct EndAtLast {
-    int pid = 0;
-    ~EndAtLast() {
-        if (pid > 0 && kill(pid, 0) == 0) kill(pid, SIGKILL);
-    }
-};
-
-// A phone program started as the device CLI's launch starts it, the line as its command line; its
-// process id, 0 when the phone has no program of that name.
-inline int Launch(const std::u16string& name, std::u16string line = u"") {
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(name.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &started))
-        return 0;
-    CloseHandle(started.hThread);
-    CloseHandle(started.hProcess);
-    return int(started.dwProcessId);
-}
-
 // Launches Ruleboard and waits for its main page in front; its process id goes to guard. The
 // programs already running finish their start first: the phone server's windows made after
 // Ruleboard's page would take the front from it.
 inline void LaunchRuleboard(EndAtLast& guard) {
     ASSERT_TRUE(SyncDevice(kSyncMs));
-    ASSERT_NE(Launch(u"Ruleboard"), 0);
+    ASSERT_NE(LaunchProgram("Ruleboard"), 0);
     ASSERT_TRUE(WaitUntil([&] {
         for (const auto& w : Shown("Ruleboard"))
             if (w.className == u"CallClass" && w.foreground) guard.pid = w.processId;
