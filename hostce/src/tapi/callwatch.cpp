@@ -60,6 +60,11 @@ struct CallWatch::State {
 
     void Deliver(bool offer) {
         std::lock_guard lock(mutex);
+        Update(offer);
+    }
+
+    // Deliver's work, its lock held by the caller (or the state not yet shared).
+    void Update(bool offer) {
         std::vector<PhoneCall> list = Read();
         TapiState& tapi = TapiState::Get();
         std::map<int, Known> now;
@@ -92,7 +97,9 @@ CallWatch::CallWatch(Device& device) : state_(std::make_shared<State>()) {
     if (inotify_add_watch(state_->fd, device.RunDir().c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO) <
         0)
         return;
-    state_->Deliver(false);
+    // The watch is not shared until its wait starts below, so the calls already there are learnt
+    // without its lock (the line's open holds the phone's lock, which an offer takes inside it).
+    state_->Update(false);
     std::weak_ptr<State> weak = state_;
     sourceId_ = AddWaitSource(state_->fd, [weak] {
         auto state = weak.lock();

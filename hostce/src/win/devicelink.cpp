@@ -53,10 +53,6 @@ Links& AllLinks() {
 DeviceLink::DeviceLink(Device& device) : root_(device.Root()), fd_(wire::ConnectToDevice(root_)) {
     if (fd_ < 0) return;
     connected_ = true;
-    {
-        std::lock_guard lock(AllLinks().mutex);
-        AllLinks().all.push_back(this);
-    }
     if (!SendHello(fd_)) gone_ = true;
     reader_ = std::thread([this] { Run(); });
     delivery_ = std::thread([this] { DeliverFrames(); });
@@ -64,6 +60,7 @@ DeviceLink::DeviceLink(Device& device) : root_(device.Root()), fd_(wire::Connect
 
 DeviceLink::~DeviceLink() {
     if (!connected_) return;
+    stopping_ = true;
     {
         auto& links = AllLinks();
         std::lock_guard lock(links.mutex);
@@ -72,7 +69,6 @@ DeviceLink::~DeviceLink() {
         links.heldQuestions -= int(idleQuestions_.size());
         idleQuestions_.clear();
     }
-    stopping_ = true;
     {
         std::lock_guard lock(sendMutex_);
         if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
@@ -107,6 +103,15 @@ void DeviceLink::SetReplay(std::function<void()> replay) {
 }
 
 void DeviceLink::Run() {
+    // Listed here rather than when made: the link is made while the device's service table is
+    // locked, and a waiting thread walks the list and then asks the window manager, which takes
+    // that lock. A link ending before this finds stopping_ set and is never listed.
+    {
+        auto& links = AllLinks();
+        std::lock_guard lock(links.mutex);
+        if (stopping_) return;
+        links.all.push_back(this);
+    }
     while (!stopping_) {
         ReadFrames();
         if (stopping_ || !Reconnect()) return;
@@ -410,8 +415,9 @@ void DeviceLink::RunHooks(Reader& in) {
 
 void DeviceLink::AskedIdle(uint32_t syncSeq, uint32_t waitMs) {
     auto& links = AllLinks();
+    WindowManager& wm = Wm();  // before the idle lock: Wm() takes the device's service lock
     std::lock_guard lock(idleMutex_);
-    idleWm_ = &Wm();
+    idleWm_ = &wm;
     // Held back before the program is asked, so a thread that starts to wait meanwhile answers it.
     uint32_t holdMs = std::min(kIdleHoldMs, waitMs / 2);
     idleQuestions_.push_back({syncSeq, std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs)});
