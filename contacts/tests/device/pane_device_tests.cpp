@@ -229,21 +229,28 @@ TEST_F(ContactsPaneOnTheDevice, ThePhonesEditorAndViewFromTheMenuAndTheBubbleOnT
     auto plain = DeviceShot(device.Root() + "/plain.png");
     ASSERT_TRUE(plain);
     // A press comes to the pane only a moment after the menu closed: while none shows the bubble,
-    // the pen is lifted where it stands and put down again on the screen as it is then.
+    // the pen is lifted where it stands and put down again on the screen as it is then. The
+    // reference, which takes every press, is given the pen once, as the device took it.
     RECT beside{pane.m_listArea.left, pane.m_letterRect.top, pane.m_sliderRect.left, pane.m_letterRect.bottom};
+    auto devicePen = [&](UINT message, int px, int py) { return SendDevicePen(message, px, py) && Sync(); };
     std::shared_ptr<Surface> bubble;
     EXPECT_TRUE(WaitUntil([&] {
         if (bubble) {
-            Pen(WM_LBUTTONUP, x, y);
+            devicePen(WM_LBUTTONUP, x, y);
             plain = DeviceShot(device.Root() + "/plain.png");
             if (!plain) return false;
         }
-        Pen(WM_LBUTTONDOWN, x, pane.m_letterRect.top + 4);
-        Pen(WM_MOUSEMOVE, x, y);
+        devicePen(WM_LBUTTONDOWN, x, pane.m_letterRect.top + 4);
+        devicePen(WM_MOUSEMOVE, x, y);
         bubble = DeviceShot(kShots + "/contacts_pane_device_bubble_480x640.png");
         return bubble && !SameIn(*plain, *bubble, beside);
     })) << "the bubble shows beside the bar";
     ASSERT_TRUE(bubble);
+    {
+        InputInjector input;
+        input.PenDown(x, pane.m_letterRect.top + 4);
+        input.PenMove(x, y);
+    }
     RECT top{pane.m_listArea.left, pane.m_letterRect.top, pane.m_sliderRect.left, pane.m_letterRect.top + 4};
     EXPECT_TRUE(SameIn(*plain, *bubble, top)) << "the first bubble went when the pen moved";
     ASSERT_TRUE(Pen(WM_LBUTTONUP, x, y));
