@@ -9,15 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <thread>
 
 #include "core/utf.h"
-#include "core/wire.h"
 #include "device/device.h"
 #include "gdi/png.h"
-#include "gdi/sharedsurface.h"
 
 namespace hostce::test {
 
@@ -101,33 +98,7 @@ int LaunchProgram(const std::string& name, const std::vector<std::string>& args)
     return int(started.dwProcessId);
 }
 
-bool SyncPrograms(int timeoutMs) { return SyncDevice(timeoutMs); }
-
-
-std::shared_ptr<Surface> ScreenNow() {
-    int fd = wire::ConnectToDevice(Device::Current()->Root());
-    if (fd < 0) return nullptr;
-    std::vector<uint8_t> reply;
-    int screenFd = -1;
-    bool answered =
-        wire::SendFrame(fd, wire::Writer(wire::Kind::ScreenPixels, 1)) && wire::ReceiveFrame(fd, reply, screenFd);
-    close(fd);
-    std::shared_ptr<Surface> shared;
-    if (answered && screenFd >= 0) {
-        wire::Reader in(reply.data(), reply.size());
-        int width = int(in.U32()), height = int(in.U32()), stride = int(in.U32()), bpp = int(in.U32());
-        if (in.ok() && in.kind() == wire::Kind::Reply)
-            shared = MapSharedSurface(screenFd, width, height, bpp, stride, false);
-    }
-    if (screenFd >= 0) close(screenFd);
-    if (!shared) return nullptr;
-    // A copy of its own, so the picture stays as it was when taken.
-    auto copy = Surface::Allocate(shared->width, shared->height, shared->bpp, false);
-    if (!copy) return nullptr;
-    size_t rowBytes = size_t(shared->width) * size_t(shared->BytesPerPixel());
-    for (int y = 0; y < shared->height; ++y) std::memcpy(copy->Row(y), shared->Row(y), rowBytes);
-    return copy;
-}
+std::shared_ptr<Surface> ScreenNow() { return CopyDeviceScreen(); }
 
 std::shared_ptr<Surface> IdleScreen() { return SyncPrograms() ? ScreenNow() : nullptr; }
 

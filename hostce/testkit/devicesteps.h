@@ -5,15 +5,12 @@
 // network's calls networkcalls.h's.)
 #pragma once
 
+#include <hostce/deviceprocess.h>
 #include <hostce/types.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace hostce {
-struct Surface;
-}
 
 namespace hostce::test {
 
@@ -48,7 +45,7 @@ bool TypeText(const std::string& text);
 int LaunchProgram(const std::string& name, const std::vector<std::string>& args = {});
 
 // sync [--timeout S]: true once every program on the device is idle.
-bool SyncPrograms(int timeoutMs = kStepSyncMs);
+inline bool SyncPrograms(int timeoutMs = kStepSyncMs) { return SyncDevice(timeoutMs); }
 
 // The composed screen as it stands, copied out of the device (what screenshot writes, without a
 // file); null when no device process runs.

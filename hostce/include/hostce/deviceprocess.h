@@ -6,10 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace hostce {
+
+struct Surface;
 
 // Runs the device process on the current device until it is stopped. Returns 0 when it ended
 // normally, 0 with alreadyRunning set when another one holds the device, and 1 when it cannot run
@@ -61,6 +64,9 @@ bool SendDeviceKey(uint32_t virtualKey, bool up);
 // process runs or the programs were still busy when the time was up.
 bool SyncDevice(int timeoutMs);
 
+// The phone's composed screen as it stands, copied out of the device process's shared memory into
+// a surface of its own (it stays as it was when taken). Null when no device process runs.
+std::shared_ptr<Surface> CopyDeviceScreen();
 // Writes the phone's composed screen as a PNG file ("-": standard output). False when no device
 // process runs or the file cannot be written.
 bool SaveDeviceScreenshot(const std::string& path);

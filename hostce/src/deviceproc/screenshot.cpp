@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 #include "core/wire.h"
 #include "device/device.h"
 #include "gdi/png.h"
@@ -10,24 +12,32 @@
 
 namespace hostce {
 
-bool SaveDeviceScreenshot(const std::string& path) {
+std::shared_ptr<Surface> CopyDeviceScreen() {
     int fd = wire::ConnectToDevice(Device::Current()->Root());
-    if (fd < 0) return false;
+    if (fd < 0) return nullptr;
     std::vector<uint8_t> reply;
     int screenFd = -1;
-    bool asked =
+    bool answered =
         wire::SendFrame(fd, wire::Writer(wire::Kind::ScreenPixels, 1)) && wire::ReceiveFrame(fd, reply, screenFd);
     close(fd);
-    if (!asked || screenFd < 0) {
-        if (screenFd >= 0) close(screenFd);
-        return false;
+    std::shared_ptr<Surface> shared;
+    if (answered && screenFd >= 0) {
+        wire::Reader in(reply.data(), reply.size());
+        int width = int(in.U32()), height = int(in.U32()), stride = int(in.U32()), bpp = int(in.U32());
+        if (in.ok() && in.kind() == wire::Kind::Reply)
+            shared = MapSharedSurface(screenFd, width, height, bpp, stride, false);
     }
-    wire::Reader in(reply.data(), reply.size());
-    int width = int(in.U32()), height = int(in.U32()), stride = int(in.U32()), bpp = int(in.U32());
-    auto screen = in.ok() && in.kind() == wire::Kind::Reply
-                      ? MapSharedSurface(screenFd, width, height, bpp, stride, false)
-                      : nullptr;
-    close(screenFd);
+    if (screenFd >= 0) close(screenFd);
+    if (!shared) return nullptr;
+    auto copy = Surface::Allocate(shared->width, shared->height, shared->bpp, false);
+    if (!copy) return nullptr;
+    size_t rowBytes = size_t(shared->width) * size_t(shared->BytesPerPixel());
+    for (int y = 0; y < shared->height; ++y) std::memcpy(copy->Row(y), shared->Row(y), rowBytes);
+    return copy;
+}
+
+bool SaveDeviceScreenshot(const std::string& path) {
+    auto screen = CopyDeviceScreen();
     return screen && SavePng(*screen, path);
 }
 
