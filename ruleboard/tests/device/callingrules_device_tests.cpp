@@ -177,13 +177,10 @@ protected:
             shot = PostCallInFront() ? Shot("postcall") : nullptr;
             return shot && missed.Mismatch([&](int x, int y) { return shot->Read(x, y); }) < 0.1;
         })) << "the post-call screen says Missed Call";
-        // Quit, the left soft key, tapped again while the screen has not yet taken the pen.
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                if (PostCallInFront()) Tap(LeftSoftKey(layout.softKeys));
-                return InFront(kPage);
-            },
-            20000, std::chrono::milliseconds(100)))
+        // Quit, the left soft key's key, once the screen is in front.
+        ASSERT_TRUE(PostCallInFront());
+        ASSERT_TRUE(SendDeviceKey(VK_F1, false) && SendDeviceKey(VK_F1, true));
+        ASSERT_TRUE(WaitUntil([] { return InFront(kPage); }))
             << "the calling-rules page in front again";
     }
     std::shared_ptr<Surface> Shot(const std::string& what) {
