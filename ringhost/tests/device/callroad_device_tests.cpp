@@ -7,6 +7,7 @@
 #include <devicetest.h>
 #include <networkcalls.h>
 #include <phonefiles.h>
+#include <phoneline.h>
 #include <runningdevice.h>
 #include <testcontacts.h>
 #include <testpictures.h>
@@ -365,6 +366,7 @@ struct Base {
 void PrintTo(const Base& base, std::ostream* os) { *os << base.name; }
 
 class FrontAfterTheCall : public DeviceTest, public ::testing::WithParamInterface<Base> {};
+class FrontAfterTheCallTest : public DeviceTest {};
 
 TEST_P(FrontAfterTheCall, GoesBackToTheWindowThatHeldItBeforeTheCall) {
     const Base& base = GetParam();
@@ -424,6 +426,32 @@ INSTANTIATE_TEST_SUITE_P(Over, FrontAfterTheCall,
                          ::testing::Values(Base{"Codeatlas", u""}, Base{"TheHomeScreen", u"DesktopExplorerWindow"},
                                            Base{"AProgramsPage", u"FullClass"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A call hung up the moment it starts ringing, before the phone server's screen has settled:
+// the page that held the front has it again, and keys reach it.
+TEST_F(FrontAfterTheCallTest, AHangUpAsTheRingStartsLeavesTheFrontToThePage) {
+    RunningDevice running(kTool, RunningDevice::WithShell);
+    ASSERT_TRUE(running.Up());
+    ChildProcess ringhost(kRinghost, {});
+    ASSERT_TRUE(running.WaitForWindow(u"ClassPostCall"));
+    ASSERT_TRUE(SyncDevice(10000));
+    ChildProcess page(kTestShell, std::vector<std::string>{"fullscreen", "FullClass"});
+    auto pageInFront = [] {
+        auto front = Front();
+        return front && front->visible && front->className == u"FullClass";
+    };
+    ASSERT_TRUE(WaitUntil(pageInFront));
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(NetworkCall(kStranger));
+        ASSERT_TRUE(WaitUntil([] { return SoundPlaying().has_value(); }));
+        ASSERT_TRUE(NetworkHangUp(true));
+        ASSERT_TRUE(WaitUntil([] { return FrontIs(u"ClassPostCall"); })) << Describe(Front());
+        ASSERT_TRUE(SyncDevice(10000));
+        ASSERT_TRUE(PressKey(kSoftLeft));
+        ASSERT_TRUE(WaitUntil(pageInFront)) << Describe(Front());
+    }
+}
 
 }  // namespace
 }  // namespace hostce::test
