@@ -170,14 +170,12 @@ HRESULT CQorSurface::ConvertDepth(int bitsPerPixel) {
     HRESULT hr = made.CreateSize(dc, Width(), Height(), TRUE, TRUE, FALSE, bitsPerPixel);
     if (FAILED(hr)) return hr;
     if (made.Bpp() != bitsPerPixel) return E_INVALIDARG;
-    if (alpha) {
-        size_t bytes = size_t(Width()) * size_t(Height());
-        made.alpha = new (std::nothrow) BYTE[bytes];
-        if (!made.alpha) return E_OUTOFMEMORY;
-        std::memcpy(made.alpha, alpha, bytes);
-    }
+    // The mask is the same size at any depth: it moves over as it is.
+    BYTE* kept = alpha;
+    alpha = nullptr;
     Destroy();
     TakeOver(made);
+    alpha = kept;
     return S_OK;
 }
 

@@ -4,6 +4,7 @@
 
 #include <devicetest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -178,4 +179,45 @@ TEST_F(QorScale, TheNearestResizeWithTheKeyMakesKeyPixelsBlackWithoutAMask) {
     ASSERT_EQ(QorResizeSurfaceNearest(&source, &resized, 4, 2, TRUE, kQorKeyColor), S_OK);
     EXPECT_EQ(ReadRows(resized), (PictureRows{"aa..", "..bb"}));
     EXPECT_EQ(resized.alpha, nullptr);
+}
+
+// A 16- or 32-bit picture is scaled as its 24-bit copy is, then brought to its own depth: the same
+// bytes, mask and key-coloured pixels, enlarging and shrinking, with and without the key.
+TEST_F(QorScale, EveryDepthScalesAsItsTwentyFourBitCopyDoes) {
+    struct Size {
+        int width, height;
+    } sizes[] = {{23, 11}, {4, 3}, {13, 3}, {5, 9}};
+    for (int depth : {16, 32})
+        for (BOOL useKey : {FALSE, TRUE})
+            for (const Size& size : sizes) {
+                SCOPED_TRACE(::testing::Message() << depth << " bits, key " << useKey << ", to " << size.width << " x "
+                                                  << size.height);
+                CQorSurface source;
+                ASSERT_EQ(source.CreateSize(nullptr, 9, 6, FALSE, TRUE, FALSE, 24), S_OK);
+                for (int y = 0; y < 6; ++y)
+                    for (int x = 0; x < 9; ++x)
+                        source.SetPixel(x, y, (x + y) % 5 == 0 ? kQorKeyColor : RGB(29 * x + 7, 41 * y + 3, 17 * x * y));
+                ASSERT_EQ(source.ConvertDepth(depth), S_OK);
+                ASSERT_EQ(source.EnsureAlpha(FALSE), S_OK);
+                for (int i = 0; i < 9 * 6; ++i) source.alpha[i] = BYTE(i * 37);
+
+                CQorSurface wide;
+                ASSERT_EQ(wide.CreateSize(source.dc, 9, 6, TRUE, TRUE, FALSE, 24), S_OK);
+                ASSERT_EQ(wide.EnsureAlpha(FALSE), S_OK);
+                std::memcpy(wide.alpha, source.alpha, 9 * 6);
+                CQorSurface expected, scaled;
+                ASSERT_EQ(QorScaleSurface(&wide, &expected, size.width, size.height, useKey, kQorKeyColor), S_OK);
+                ASSERT_EQ(expected.ConvertDepth(depth), S_OK);
+                ASSERT_EQ(QorScaleSurface(&source, &scaled, size.width, size.height, useKey, kQorKeyColor), S_OK);
+
+                ASSERT_EQ(scaled.Bpp(), depth);
+                ASSERT_EQ(scaled.Width(), size.width);
+                ASSERT_EQ(scaled.Height(), size.height);
+                size_t rowBytes = size_t(size.width) * size_t(depth / 8);
+                for (int y = 0; y < size.height; ++y) {
+                    size_t at = size_t(y) * size_t(scaled.Stride());
+                    EXPECT_EQ(std::memcmp(scaled.pixels + at, expected.pixels + at, rowBytes), 0) << "row " << y;
+                }
+                EXPECT_EQ(std::memcmp(scaled.alpha, expected.alpha, size_t(size.width) * size_t(size.height)), 0);
+            }
 }
