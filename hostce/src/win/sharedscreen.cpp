@@ -69,12 +69,26 @@ HDC SharedScreen::AcquireDc(HWND, HWND topLevel, POINT origin, const RECT& clip)
     std::lock_guard lock(mutex_);
     std::shared_ptr<Surface> surface;
     if (!topLevel) {
-        // A DC of the screen has the screen's format at once; it copies the device's screen only
-        // when a call first uses its pixels, so a DC asked for as a reference copies nothing.
+        // A DC of the screen has the screen's format at once; it takes its memory and copies the
+        // device's screen only when a call first uses its pixels, so a DC asked for as a reference
+        // costs neither.
         ScreenFormat format = CurrentScreenFormat();
-        surface = Surface::Allocate(std::max(format.width, 1), std::max(format.height, 1), kSharedDepth);
-        return dcs_.HandOut(std::move(surface), nullptr, POINT{0, 0}, clip,
-                            [this](Surface& copy) { CopyScreenInto(copy); });
+        surface = std::make_shared<Surface>();
+        surface->width = std::max(format.width, 1);
+        surface->height = std::max(format.height, 1);
+        surface->bpp = kSharedDepth;
+        surface->stride = Surface::StrideFor(surface->width, kSharedDepth);
+        return dcs_.HandOut(std::move(surface), nullptr, POINT{0, 0}, clip, [this](Surface& copy) {
+            auto memory = Surface::Allocate(copy.width, copy.height, copy.bpp, copy.bottomUp);
+            if (!memory) {
+                // No memory for it: a DC of no pixels, that draws and reads nothing.
+                copy.width = copy.height = copy.stride = 0;
+                return;
+            }
+            copy.bits = memory->bits;
+            copy.keep = memory->keep;
+            CopyScreenInto(copy);
+        });
     }
     auto& entry = windows_[topLevel];
     Fit(topLevel, entry);
