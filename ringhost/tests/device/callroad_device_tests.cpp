@@ -226,7 +226,7 @@ protected:
             return;
         }
         const std::u16string cls = step.see == See::PostCall ? u"ClassPostCall" : u"ClassCheekGuard";
-        ASSERT_TRUE(WaitUntil([&] { return FrontIs(cls); })) << "in front: " << (Front() ? "another" : "none");
+        ASSERT_TRUE(WaitUntil([&] { return FrontIs(cls); })) << "in front: " << Describe(Front());
         if (step.see == See::PostCall) return;
         const int icon = GetSystemMetrics(SM_CXICON);
         const WCHAR* state = step.see == See::Ringing ? u"Incoming call..." : u"Connected";
