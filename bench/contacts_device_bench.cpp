@@ -10,8 +10,6 @@
 #include <runningdevice.h>
 #include <testcontacts.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,9 +20,7 @@
 #include <vector>
 
 #include "contacts/tabbar.h"
-#include "core/wire.h"
-#include "device/device.h"
-#include "gdi/sharedsurface.h"
+#include "gdi/surface.h"
 #include "pimdata/poomsession.h"
 #include "residentmemory.h"
 
@@ -37,22 +33,6 @@ using Clock = std::chrono::steady_clock;
 
 std::vector<double> startsMs, historyStartsMs, handOversMs;
 double residentMb = -1, historyResidentMb = -1, glideFrameUs = -1;
-
-std::shared_ptr<hostce::Surface> MapScreen() {
-    int fd = hostce::wire::ConnectToDevice(hostce::Device::Current()->Root());
-    if (fd < 0) return nullptr;
-    std::vector<uint8_t> reply;
-    int screenFd = -1;
-    bool asked = hostce::wire::SendFrame(fd, hostce::wire::Writer(hostce::wire::Kind::ScreenPixels, 1)) &&
-                 hostce::wire::ReceiveFrame(fd, reply, screenFd);
-    close(fd);
-    if (!asked || screenFd < 0) return nullptr;
-    hostce::wire::Reader in(reply.data(), reply.size());
-    int width = int(in.U32()), height = int(in.U32()), stride = int(in.U32()), bpp = int(in.U32());
-    auto screen = in.ok() ? hostce::MapSharedSurface(screenFd, width, height, bpp, stride, false) : nullptr;
-    close(screenFd);
-    return screen;
-}
 
 std::vector<uint8_t> Pixels(const hostce::Surface& screen) {
     const auto* p = static_cast<const uint8_t*>(screen.bits);
@@ -107,7 +87,7 @@ struct Phone {
         if (history) AddHistory(500, 500);
         CPoomSession::Shutdown();
         running = std::make_unique<RunningDevice>(VESK_DEVICE_TOOL);
-        screen = running->Up() ? MapScreen() : nullptr;
+        screen = running->Up() ? hostce::MapDeviceScreen() : nullptr;
         return screen != nullptr;
     }
 };

@@ -4,9 +4,8 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <hostce/deviceprocess.h>
 #include <runningdevice.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,30 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/wire.h"
-#include "device/device.h"
-#include "gdi/sharedsurface.h"
+#include "gdi/surface.h"
 
 namespace devicebench {
 
 using Clock = std::chrono::steady_clock;
-
-// The device's composed screen, mapped read-only for as long as the device runs.
-inline std::shared_ptr<hostce::Surface> MapScreen() {
-    int fd = hostce::wire::ConnectToDevice(hostce::Device::Current()->Root());
-    if (fd < 0) return nullptr;
-    std::vector<uint8_t> reply;
-    int screenFd = -1;
-    bool asked = hostce::wire::SendFrame(fd, hostce::wire::Writer(hostce::wire::Kind::ScreenPixels, 1)) &&
-                 hostce::wire::ReceiveFrame(fd, reply, screenFd);
-    close(fd);
-    if (!asked || screenFd < 0) return nullptr;
-    hostce::wire::Reader in(reply.data(), reply.size());
-    int width = int(in.U32()), height = int(in.U32()), stride = int(in.U32()), bpp = int(in.U32());
-    auto screen = in.ok() ? hostce::MapSharedSurface(screenFd, width, height, bpp, stride, false) : nullptr;
-    close(screenFd);
-    return screen;
-}
 
 inline size_t ScreenBytes(const hostce::Surface& screen) { return size_t(screen.stride) * screen.height; }
 
@@ -74,7 +54,7 @@ void StartToFirstFrame(benchmark::State& state, const char* program, const char*
         return;
     }
     hostce::test::RunningDevice running(deviceTool);
-    auto screen = running.Up() ? MapScreen() : nullptr;
+    auto screen = running.Up() ? hostce::MapDeviceScreen() : nullptr;
     if (!screen) {
         state.SkipWithError("the device process or its screen did not start");
         return;

@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     return RunAndReport(argc, argv, [](const RatioReporter& reporter) {
         auto median = [&](const std::string& benchmark) {
             for (const auto& [name, time] : reporter.times)
-                if (name.rfind(benchmark + "/", 0) == 0 && name.size() > 7 && name.ends_with("_median")) return time;
+                if (name.rfind(benchmark + "/", 0) == 0 && name.ends_with("_median")) return time;
             return 0.0;
         };
         if (double send = median("CrossProgramSendRoundTrip"); send > 0)

@@ -53,14 +53,21 @@ HRESULT QorLoadGif(CQorSurface* surface, UINT id, HWND window, HINSTANCE instanc
 
 namespace {
 
+// A surface at the picture's size: a DIB (24 bits) when asked or when the picture has alpha, else a
+// bitmap compatible with the reference.
+HRESULT MakeSurface(CQorSurface* surface, HDC reference, BOOL asDib, int width, int height, PixelFormat format) {
+    bool dib = asDib || (format & PixelFormatAlpha) != 0;
+    return surface->CreateSize(reference, width, height, FALSE, dib, FALSE, dib ? 24 : -1);
+}
+
 // Fills a surface made at the picture's size: the picture on black, the mask from a second render
 // on white, then 16 bits on a 16-bit display.
-HRESULT RenderInto(CQorSurface* surface, int width, int height, bool hasAlpha, IImage* image, const RECT* part) {
+HRESULT RenderInto(CQorSurface* surface, int width, int height, PixelFormat format, IImage* image, const RECT* part) {
     RECT whole{0, 0, width, height};
     surface->FillRect(whole, 0x000000);
     HRESULT hr = image->Draw(surface->dc, &whole, part);
     CQorSurface onWhite;
-    if (SUCCEEDED(hr) && hasAlpha) {
+    if (SUCCEEDED(hr) && (format & PixelFormatAlpha) != 0) {
         hr = onWhite.CreateSize(surface->dc, width, height, FALSE, TRUE, FALSE, 24);
         if (SUCCEEDED(hr)) {
             onWhite.FillRect(whole, 0xFFFFFF);
@@ -77,21 +84,17 @@ HRESULT RenderInto(CQorSurface* surface, int width, int height, bool hasAlpha, I
 HRESULT QorDecodeImage(CQorSurface* surface, HWND window, BOOL asDib, int width, int height, PixelFormat format,
                        IImage* image, const RECT* part) {
     if (!surface || !image) return E_INVALIDARG;
-    bool hasAlpha = (format & PixelFormatAlpha) != 0;
-    bool dib = asDib || hasAlpha;
     HDC windowDc = GetDC(window);
-    HRESULT hr = surface->CreateSize(windowDc, width, height, FALSE, dib, FALSE, dib ? 24 : -1);
+    HRESULT hr = MakeSurface(surface, windowDc, asDib, width, height, format);
     ReleaseDC(window, windowDc);
     if (FAILED(hr)) return hr;
-    return RenderInto(surface, width, height, hasAlpha, image, part);
+    return RenderInto(surface, width, height, format, image, part);
 }
 
 HRESULT QorDecodeImageWithDc(CQorSurface* surface, HDC reference, BOOL asDib, int width, int height,
                              PixelFormat format, IImage* image, const RECT* part) {
     if (!surface || !reference || !image) return E_INVALIDARG;
-    bool hasAlpha = (format & PixelFormatAlpha) != 0;
-    bool dib = asDib || hasAlpha;
-    HRESULT hr = surface->CreateSize(reference, width, height, FALSE, dib, FALSE, dib ? 24 : -1);
+    HRESULT hr = MakeSurface(surface, reference, asDib, width, height, format);
     if (FAILED(hr)) return hr;
-    return RenderInto(surface, width, height, hasAlpha, image, part);
+    return RenderInto(surface, width, height, format, image, part);
 }

@@ -64,8 +64,11 @@ bool SendDeviceKey(uint32_t virtualKey, bool up);
 // process runs or the programs were still busy when the time was up.
 bool SyncDevice(int timeoutMs);
 
-// The phone's composed screen as it stands, copied out of the device process's shared memory into
-// a surface of its own (it stays as it was when taken). Null when no device process runs.
+// The phone's composed screen in the device process's shared memory, mapped read-only: it shows
+// what the device composes from then on, for as long as the surface is held. Null when no device
+// process runs.
+std::shared_ptr<Surface> MapDeviceScreen();
+// The same copied into a surface of its own (it stays as it was when taken).
 std::shared_ptr<Surface> CopyDeviceScreen();
 // Writes the phone's composed screen as a PNG file ("-": standard output). False when no device
 // process runs or the file cannot be written.

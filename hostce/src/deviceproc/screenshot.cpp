@@ -12,7 +12,7 @@
 
 namespace hostce {
 
-std::shared_ptr<Surface> CopyDeviceScreen() {
+std::shared_ptr<Surface> MapDeviceScreen() {
     int fd = wire::ConnectToDevice(Device::Current()->Root());
     if (fd < 0) return nullptr;
     std::vector<uint8_t> reply;
@@ -28,6 +28,11 @@ std::shared_ptr<Surface> CopyDeviceScreen() {
             shared = MapSharedSurface(screenFd, width, height, bpp, stride, false);
     }
     if (screenFd >= 0) close(screenFd);
+    return shared;
+}
+
+std::shared_ptr<Surface> CopyDeviceScreen() {
+    auto shared = MapDeviceScreen();
     if (!shared) return nullptr;
     auto copy = Surface::Allocate(shared->width, shared->height, shared->bpp, false);
     if (!copy) return nullptr;
