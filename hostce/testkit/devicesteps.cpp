@@ -98,6 +98,26 @@ int LaunchProgram(const std::string& name, const std::vector<std::string>& args)
     return int(started.dwProcessId);
 }
 
+std::optional<DeviceWindow> FrontWindow() {
+    std::vector<DeviceWindow> windows;
+    std::vector<DeviceProgram> programs;
+    if (!ListDeviceWindows(windows, programs)) return std::nullopt;
+    for (const auto& w : windows)
+        if (w.foreground) return w;
+    return std::nullopt;
+}
+
+bool FrontIs(const std::u16string& className) {
+    auto front = FrontWindow();
+    return front && front->visible && front->className == className;
+}
+
+std::string DescribeWindow(const std::optional<DeviceWindow>& window) {
+    if (!window) return "nothing";
+    return window->program + " " + std::string(window->className.begin(), window->className.end()) +
+           (window->visible ? "" : " hidden");
+}
+
 std::shared_ptr<Surface> ScreenNow() { return CopyDeviceScreen(); }
 
 std::shared_ptr<Surface> IdleScreen() { return SyncPrograms() ? ScreenNow() : nullptr; }

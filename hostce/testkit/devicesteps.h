@@ -9,6 +9,7 @@
 #include <hostce/types.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,15 @@ int LaunchProgram(const std::string& name, const std::vector<std::string>& args 
 
 // sync [--timeout S]: true once every program on the device is idle.
 inline bool SyncPrograms(int timeoutMs = kStepSyncMs) { return SyncDevice(timeoutMs); }
+
+// The window in front on the device; none when no window holds the front or no device process
+// runs.
+std::optional<DeviceWindow> FrontWindow();
+// Whether a shown window of the class holds the front.
+bool FrontIs(const std::u16string& className);
+// A window as a failure names it: its program and class, "hidden" when it does not show; "nothing"
+// for none.
+std::string DescribeWindow(const std::optional<DeviceWindow>& window);
 
 // The composed screen as it stands, copied out of the device (what screenshot writes, without a
 // file); null when no device process runs.

@@ -46,23 +46,7 @@ std::vector<DeviceWindow> Windows() {
     return windows;
 }
 
-std::optional<DeviceWindow> Front() {
-    for (const auto& w : Windows())
-        if (w.foreground) return w;
-    return std::nullopt;
-}
-
-bool FrontIs(const std::u16string& className) {
-    auto front = Front();
-    return front && front->visible && front->className == className;
-}
-
 bool Tool(const std::vector<std::string>& args) { return RunChild(kTool, args) == 0; }
-
-std::string Describe(const std::optional<DeviceWindow>& w) {
-    if (!w) return "nothing";
-    return w->program + " " + std::string(w->className.begin(), w->className.end()) + (w->visible ? "" : " hidden");
-}
 
 std::vector<BlockEntry> BlockFileRecords() {
     std::string bytes = PhoneFileBytes(kBlockFile);
@@ -220,13 +204,13 @@ protected:
         if (step.see == See::Anything) return;
         if (step.see == See::Phone) {
             EXPECT_TRUE(WaitUntil([] {
-                auto front = Front();
+                auto front = FrontWindow();
                 return front && front->visible && front->title == u"Veduv";
             })) << "the phone's window in front";
             return;
         }
         const std::u16string cls = step.see == See::PostCall ? u"ClassPostCall" : u"ClassCheekGuard";
-        ASSERT_TRUE(WaitUntil([&] { return FrontIs(cls); })) << "in front: " << Describe(Front());
+        ASSERT_TRUE(WaitUntil([&] { return FrontIs(cls); })) << "in front: " << DescribeWindow(FrontWindow());
         if (step.see == See::PostCall) return;
         const int icon = GetSystemMetrics(SM_CXICON);
         const WCHAR* state = step.see == See::Ringing ? u"Incoming call..." : u"Connected";
@@ -266,7 +250,7 @@ protected:
             ASSERT_TRUE(SyncDevice(10000));
             ASSERT_TRUE(Tool({"tap", std::to_string((r.left + r.right) / 2), std::to_string((r.top + r.bottom) / 2)}));
             ASSERT_TRUE(WaitUntil([] {
-                auto front = Front();
+                auto front = FrontWindow();
                 return front && front->title != u"PostCall" && front->program == "Ringhost";
             })) << "More Info opened";
         } else if (c[0] == "@unlock") {
@@ -343,7 +327,7 @@ TEST_P(CallRoadOnTheDevice, EachCallIsShownWithItsOwnCallerAndGetsItsOwnPostCall
     // No screen of an old call comes back.
     ASSERT_TRUE(SyncDevice(10000));
     EXPECT_TRUE(WaitUntil([] {
-        auto front = Front();
+        auto front = FrontWindow();
         return !front || front->program != "Ringhost";
     })) << "the phone server's screens are all gone";
     EXPECT_TRUE(PhoneNetworkCalls().empty());
@@ -383,7 +367,7 @@ TEST_P(FrontAfterTheCall, GoesBackToTheWindowThatHeldItBeforeTheCall) {
         ASSERT_TRUE(hostce::test::LaunchProgram("Codeatlas") != 0);
     }
     auto baseInFront = [&] {
-        auto front = Front();
+        auto front = FrontWindow();
         if (!front || !front->visible) return false;
         return base.className.empty() ? front->program == "Codeatlas" : front->className == base.className;
     };
@@ -403,7 +387,7 @@ TEST_P(FrontAfterTheCall, GoesBackToTheWindowThatHeldItBeforeTheCall) {
     ASSERT_TRUE(WaitUntil([] { return FrontIs(u"ClassPostCall"); }));
     ASSERT_TRUE(SyncDevice(10000));
     ASSERT_TRUE(PressKey(kSoftLeft));  // Quit
-    EXPECT_TRUE(WaitUntil(baseInFront)) << "after Quit: " << Describe(Front());
+    EXPECT_TRUE(WaitUntil(baseInFront)) << "after Quit: " << DescribeWindow(FrontWindow());
     EXPECT_TRUE(WaitUntil([&] { return taskBar() == barShown; })) << "with its full-screen state";
 
     // A new call puts the screen away; after that call the front comes back all the same.
@@ -436,20 +420,17 @@ TEST_F(FrontAfterTheCallTest, AHangUpAsTheRingStartsLeavesTheFrontToThePage) {
     ASSERT_TRUE(running.WaitForWindow(u"ClassPostCall"));
     ASSERT_TRUE(SyncDevice(10000));
     ChildProcess page(kTestShell, std::vector<std::string>{"fullscreen", "FullClass"});
-    auto pageInFront = [] {
-        auto front = Front();
-        return front && front->visible && front->className == u"FullClass";
-    };
+    auto pageInFront = [] { return FrontIs(u"FullClass"); };
     ASSERT_TRUE(WaitUntil(pageInFront));
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(NetworkCall(kStranger));
         ASSERT_TRUE(WaitUntil([] { return SoundPlaying().has_value(); }));
         ASSERT_TRUE(NetworkHangUp(true));
-        ASSERT_TRUE(WaitUntil([] { return FrontIs(u"ClassPostCall"); })) << Describe(Front());
+        ASSERT_TRUE(WaitUntil([] { return FrontIs(u"ClassPostCall"); })) << DescribeWindow(FrontWindow());
         ASSERT_TRUE(SyncDevice(10000));
         ASSERT_TRUE(PressKey(kSoftLeft));
-        ASSERT_TRUE(WaitUntil(pageInFront)) << Describe(Front());
+        ASSERT_TRUE(WaitUntil(pageInFront)) << DescribeWindow(FrontWindow());
     }
 }
 

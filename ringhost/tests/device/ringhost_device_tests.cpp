@@ -2,6 +2,7 @@
 // calls played as the device's command line plays them, its block list changed by this test as the
 // settings program would change it, and the front it leaves to the program there when it starts.
 #include <calllogstore.h>
+#include <devicesteps.h>
 #include <devicetest.h>
 #include <drawnmessagebox.h>
 #include <networkcalls.h>
@@ -57,25 +58,6 @@ void Block(const std::u16string& number) {
     if (list.Add(entry) != 1) delete entry;
 }
 
-std::optional<DeviceWindow> Front() {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    ListDeviceWindows(windows, programs);
-    for (const auto& w : windows)
-        if (w.foreground) return w;
-    return std::nullopt;
-}
-
-std::string Describe(const std::optional<DeviceWindow>& w) {
-    if (!w) return "nothing";
-    return w->program + ":" + std::string(w->className.begin(), w->className.end()) + (w->visible ? "" : " hidden");
-}
-
-bool FrontIs(const std::u16string& className) {
-    auto front = Front();
-    return front && front->visible && front->className == className;
-}
-
 class RinghostOnTheDevice : public DeviceTest {};
 
 // The server starts hidden beside a program in front: none of its hidden windows takes the front,
@@ -84,11 +66,11 @@ TEST_F(RinghostOnTheDevice, StartedBesideAProgramInFrontItsHiddenWindowsLeaveTha
     RunningDevice running(kTool);
     ASSERT_TRUE(running.Up());
     ChildProcess page(kTestShell, {"fullscreen", "FullClass"});
-    ASSERT_TRUE(WaitUntil([] { return FrontIs(u"FullClass"); })) << Describe(Front());
+    ASSERT_TRUE(WaitUntil([] { return FrontIs(u"FullClass"); })) << DescribeWindow(FrontWindow());
     ChildProcess ringhost(kRinghost, {});
     ASSERT_TRUE(running.WaitForWindow(u"ClassPostCall"));
     ASSERT_TRUE(SyncDevice(10000));
-    EXPECT_TRUE(FrontIs(u"FullClass")) << "after the start: " << Describe(Front());
+    EXPECT_TRUE(FrontIs(u"FullClass")) << "after the start: " << DescribeWindow(FrontWindow());
 
     auto guard = running.WaitForWindow(u"ClassCheekGuard");
     ASSERT_TRUE(guard);
@@ -96,7 +78,7 @@ TEST_F(RinghostOnTheDevice, StartedBesideAProgramInFrontItsHiddenWindowsLeaveTha
     for (uint64_t asked : {guard->handle, guard->handle | 1}) {
         SetForegroundWindow(reinterpret_cast<HWND>(asked));
         ASSERT_TRUE(SyncDevice(10000));
-        EXPECT_TRUE(FrontIs(u"FullClass")) << "asked for the hidden guard: " << Describe(Front());
+        EXPECT_TRUE(FrontIs(u"FullClass")) << "asked for the hidden guard: " << DescribeWindow(FrontWindow());
     }
     ASSERT_TRUE(SendDeviceKey(VK_ESCAPE, false));
     ASSERT_TRUE(SendDeviceKey(VK_ESCAPE, true));
