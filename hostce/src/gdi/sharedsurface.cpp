@@ -20,7 +20,9 @@ bool Sane(int width, int height, int bpp) {
 std::shared_ptr<Surface> Map(int fd, int width, int height, int bpp, int stride, bool writable) {
     size_t bytes = size_t(stride) * size_t(height);
     int protection = PROT_READ | (writable ? PROT_WRITE : 0);
-    void* memory = mmap(nullptr, bytes, protection, MAP_SHARED, fd, 0);
+    // A surface mapped to be drawn on is drawn whole (a window's first paint, what lies beneath a
+    // window that shows): its pages are taken at once rather than one fault at a time.
+    void* memory = mmap(nullptr, bytes, protection, MAP_SHARED | (writable ? MAP_POPULATE : 0), fd, 0);
     if (memory == MAP_FAILED) return nullptr;
     std::shared_ptr<void> keep(memory, [bytes](void* p) { munmap(p, bytes); });
     return Surface::Wrap(width, height, bpp, stride, static_cast<uint8_t*>(memory), false, std::move(keep));
