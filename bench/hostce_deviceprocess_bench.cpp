@@ -10,6 +10,8 @@
 #include <hostce/gdi.h>
 #include <hostce/win.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -25,6 +27,10 @@ using hostce::test::ChildProcess;
 using hostce::test::RunningDevice;
 using hostce::test::TempDevice;
 
+// Every send's own time, over all the runs: on a loaded machine the runs' means are set by the few
+// sends that waited for a core, which the sends' own median and 90th percentile show apart.
+std::vector<double> sendUs;
+
 void CrossProgramSendRoundTrip(benchmark::State& state) {
     TempDevice device;
     RunningDevice running(VESK_DEVICE_TOOL);
@@ -35,7 +41,11 @@ void CrossProgramSendRoundTrip(benchmark::State& state) {
         return;
     }
     HWND target = reinterpret_cast<HWND>(window->handle);
-    for (auto _ : state) benchmark::DoNotOptimize(SendMessageW(target, WM_USER + 1, 21, 0));
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(SendMessageW(target, WM_USER + 1, 21, 0));
+        sendUs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
 }
 BENCHMARK(CrossProgramSendRoundTrip)
     ->Unit(benchmark::kMicrosecond)
@@ -130,8 +140,15 @@ int main(int argc, char** argv) {
                 if (name.rfind(benchmark + "/", 0) == 0 && name.ends_with("_median")) return time;
             return 0.0;
         };
-        if (double send = median("CrossProgramSendRoundTrip"); send > 0)
-            std::printf("cross-program send round trip: %.0f us, median of 5 runs (goal: under 100 us)\n", send);
+        if (double send = median("CrossProgramSendRoundTrip"); send > 0) {
+            std::printf("cross-program send round trip: %.0f us, median of 5 runs (goal: under 100 us)", send);
+            if (!sendUs.empty()) {
+                std::sort(sendUs.begin(), sendUs.end());
+                std::printf("; each send: median %.0f us, 90th percentile %.0f us", sendUs[sendUs.size() / 2],
+                            sendUs[sendUs.size() * 9 / 10]);
+            }
+            std::printf("\n");
+        }
         if (double tap = median("TapUntilHandled"); tap > 0)
             std::printf("tap until handled: %.0f us, median of 5 runs (goal: under 2000 us)\n", tap);
         double reference = reporter.Time("ScreenDc/read:0"), read = reporter.Time("ScreenDc/read:1");
