@@ -155,20 +155,27 @@ TEST_F(GdiBlit, AlphaBlendWithPerPixelAlphaOverSixteenBits) {
 }
 
 TEST_F(GdiBlit, GradientsPutTheirColoursOnTheFirstAndLastLine) {
-    for (ULONG mode : {ULONG(GRADIENT_FILL_RECT_V), ULONG(GRADIENT_FILL_RECT_H)}) {
-        DibDc d(6, 6, 24);
-        d.Fill(RGB(1, 2, 3));
-        TRIVERTEX v[2] = {{1, 1, 0xFF00, 0x1000, 0x0000, 0}, {5, 5, 0x0000, 0x1000, 0xC800, 0}};
-        GRADIENT_RECT r{0, 1};
-        ASSERT_TRUE(GradientFill(d.dc, v, 2, &r, 1, mode));
-        bool vertical = mode == GRADIENT_FILL_RECT_V;
-        auto at = [&](int i, int j) { return vertical ? GetPixel(d.dc, j, i) : GetPixel(d.dc, i, j); };
-        for (int j = 1; j < 5; ++j) {
-            EXPECT_EQ(at(1, j), RGB(255, 16, 0)) << mode;
-            EXPECT_EQ(at(2, j), RGB(170, 16, 66)) << mode;  // 255 - 255 / 3, 200 / 3
-            EXPECT_EQ(at(4, j), RGB(0, 16, 200)) << mode;
-            EXPECT_EQ(at(5, j), RGB(1, 2, 3)) << mode;  // right and bottom are exclusive
-            EXPECT_EQ(at(0, j), RGB(1, 2, 3)) << mode;
+    // At 16 bits a colour keeps its top five, six and five bits.
+    auto stored = [](COLORREF c, int bpp) {
+        return bpp == 16 ? RGB(GetRValue(c) & 0xF8, GetGValue(c) & 0xFC, GetBValue(c) & 0xF8) : c;
+    };
+    for (int bpp : {16, 24, 32}) {
+        for (ULONG mode : {ULONG(GRADIENT_FILL_RECT_V), ULONG(GRADIENT_FILL_RECT_H)}) {
+            DibDc d(6, 6, bpp);
+            d.Fill(RGB(1, 2, 3));
+            TRIVERTEX v[2] = {{1, 1, 0xFF00, 0x1000, 0x0000, 0}, {5, 5, 0x0000, 0x1000, 0xC800, 0}};
+            GRADIENT_RECT r{0, 1};
+            ASSERT_TRUE(GradientFill(d.dc, v, 2, &r, 1, mode));
+            bool vertical = mode == GRADIENT_FILL_RECT_V;
+            auto at = [&](int i, int j) { return vertical ? GetPixel(d.dc, j, i) : GetPixel(d.dc, i, j); };
+            for (int j = 1; j < 5; ++j) {
+                SCOPED_TRACE(testing::Message() << bpp << " bits, mode " << mode << ", line " << j);
+                EXPECT_EQ(at(1, j), stored(RGB(255, 16, 0), bpp));
+                EXPECT_EQ(at(2, j), stored(RGB(170, 16, 66), bpp));  // 255 - 255 / 3, 200 / 3
+                EXPECT_EQ(at(4, j), stored(RGB(0, 16, 200), bpp));
+                EXPECT_EQ(at(5, j), stored(RGB(1, 2, 3), bpp));  // right and bottom are exclusive
+                EXPECT_EQ(at(0, j), stored(RGB(1, 2, 3), bpp));
+            }
         }
     }
 }

@@ -203,6 +203,17 @@ void BlendRow565(uint16_t* __restrict dst, const uint32_t* __restrict src, size_
     }
 }
 
+// A run of one pixel value; 16 and 32 bits as whole words, which the compiler turns into vector code.
+void FillRow(uint8_t* p, int bpp, int count, uint32_t pixel) {
+    if (bpp == 16) {
+        std::fill_n(reinterpret_cast<uint16_t*>(p), count, uint16_t(pixel));
+    } else if (bpp == 32) {
+        std::fill_n(reinterpret_cast<uint32_t*>(p), count, pixel);
+    } else {
+        for (int i = 0; i < count; ++i) StorePixel(p + i * 3, 24, pixel);
+    }
+}
+
 }  // namespace
 
 void FillSurfaceRect(DcObject& dc, RECT rect, COLORREF colour) {
@@ -215,12 +226,7 @@ void FillSurfaceRect(DcObject& dc, RECT rect, COLORREF colour) {
     int bytes = s.BytesPerPixel();
     // The first row is written pixel by pixel, the others are copies of it.
     uint8_t* first = s.Row(rect.top) + rect.left * bytes;
-    if (s.bpp == 16) {
-        auto* p = reinterpret_cast<uint8_t*>(first);
-        for (int i = 0; i < count; ++i) StorePixel(p + 2 * i, 16, pixel);
-    } else {
-        for (int i = 0; i < count; ++i) StorePixel(first + i * bytes, s.bpp, pixel);
-    }
+    FillRow(first, s.bpp, count, pixel);
     for (int y = rect.top + 1; y < rect.bottom; ++y)
         std::memcpy(s.Row(y) + rect.left * bytes, first, size_t(count) * bytes);
 }
@@ -414,11 +420,8 @@ BOOL GradientFill(HDC handle, TRIVERTEX* vertices, ULONG vertexCount, void* mesh
             };
             int bytes = s.BytesPerPixel();
             if (vertical) {
-                for (int Y = cut.top; Y < cut.bottom; ++Y) {
-                    uint32_t pixel = colourAt(Y - area.top);
-                    uint8_t* p = s.Row(Y) + cut.left * bytes;
-                    for (int X = cut.left; X < cut.right; ++X, p += bytes) StorePixel(p, s.bpp, pixel);
-                }
+                for (int Y = cut.top; Y < cut.bottom; ++Y)
+                    FillRow(s.Row(Y) + cut.left * bytes, s.bpp, cut.right - cut.left, colourAt(Y - area.top));
             } else {
                 uint8_t* first = s.Row(cut.top) + cut.left * bytes;
                 for (int X = cut.left; X < cut.right; ++X)
