@@ -50,7 +50,11 @@ void Flush(png_structp) {}
 
 // The programs decode their pictures at every start, so the files are written for decoding: rows
 // without a filter (undoing one costs more than the larger file it saves to inflate) and deflate at
-// its strongest, the longest matches being the quickest to inflate.
+// its strongest, the longest matches being the quickest to inflate. A picture of a megabyte of
+// pixels or more (the globe strips) is stored without compression: inflating it costs a program's
+// start more than reading its bytes does.
+constexpr size_t kStoredFromBytes = 1024 * 1024;
+
 std::string WritePng(const std::string& path, const Rgba& picture) {
     std::vector<char> bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -67,7 +71,7 @@ std::string WritePng(const std::string& path, const Rgba& picture) {
     png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8, PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 9);
+    png_set_compression_level(png, picture.bytes.size() >= kStoredFromBytes ? 0 : 9);
     png_write_info(png, info);
     for (int y = 0; y < picture.height; ++y)
         png_write_row(png, const_cast<png_bytep>(picture.At(0, y)));
