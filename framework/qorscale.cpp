@@ -131,6 +131,7 @@ public:
         for (int x = 0; x < made.Width(); ++x) keyColumns_[size_t(x)] = std::min(int(float(x) * xr + 0.5f), sw - 1);
     }
 
+    // row: the result's row y in 24 bits, with a byte more after its last pixel.
     void operator()(int y, BYTE* row) {
         int w = made_.Width();
         if (useKey_) {
@@ -143,9 +144,13 @@ public:
         BYTE* to = Row(made_, y);
         switch (made_.Bpp()) {
             case 16:
+                // A pixel read four bytes at a time (the scalers' rows have one byte more): blue,
+                // green and red in the low three, each shifted to its place in the word.
                 for (int x = 0; x < w; ++x, row += 3, to += 2) {
-                    unsigned word = unsigned(row[2] >> 3) << 11 | unsigned(row[1] >> 2) << 5 | unsigned(row[0] >> 3);
-                    to[0] = BYTE(word), to[1] = BYTE(word >> 8);
+                    uint32_t v;
+                    std::memcpy(&v, row, 4);
+                    auto word = uint16_t((v >> 8 & 0xF800) | (v >> 5 & 0x07E0) | (v >> 3 & 0x001F));
+                    std::memcpy(to, &word, 2);
                 }
                 break;
             case 32:
@@ -159,7 +164,7 @@ public:
 
     // A row the scaler left out stays black, as a new surface is.
     void Finish() {
-        std::vector<BYTE> black(size_t(made_.Width()) * 3);
+        std::vector<BYTE> black(size_t(made_.Width()) * 3 + 1);
         for (int y = 0; y < made_.Height(); ++y)
             if (!stored_[size_t(y)]) (*this)(y, black.data());
     }
@@ -181,7 +186,7 @@ void AreaAverage(const CQorSurface& source, SourceRows& k, int w, int h, float x
     std::vector<Share> cols = Shares(sw, w, xr), rows = Shares(sh, h, yr);
     int64_t divisor = std::max<int64_t>(1, int64_t(xr * yr * 1000));
     std::vector<int64_t> current(size_t(w) * 3), next(size_t(w) * 3);
-    std::vector<BYTE> out(size_t(w) * 3);
+    std::vector<BYTE> out(size_t(w) * 3 + 1);  // a byte more, for the store's four-byte reads
     auto add = [](std::vector<int64_t>& acc, int cell, int64_t weight, const BYTE* p) {
         int64_t* a = &acc[size_t(cell) * 3];
         a[0] += p[0] * weight, a[1] += p[1] * weight, a[2] += p[2] * weight;
@@ -310,11 +315,16 @@ HRESULT QorScaleSurface(CQorSurface* source, CQorSurface* destination, int width
         if (FAILED(hr)) return hr;
         std::vector<int> columns(static_cast<size_t>(width));
         for (int x = 0; x < width; ++x) columns[size_t(x)] = int(std::min(float(x) * xr, float(sw - 1)));
-        for (int y = 0; y < height; ++y) {
+        // An enlarged row of the mask that takes the same source row as the one before is a copy of it.
+        for (int y = 0, last = -1; y < height; ++y) {
             int sy = int(std::min(float(y) * yr, float(sh - 1)));
             const BYTE* from = s.alpha + size_t(sh - 1 - sy) * size_t(sw);
             BYTE* to = made.alpha + size_t(height - 1 - y) * size_t(width);
-            for (int x = 0; x < width; ++x) to[x] = from[columns[size_t(x)]];
+            if (sy == last)
+                std::memcpy(to, to + width, size_t(width));
+            else
+                for (int x = 0; x < width; ++x) to[x] = from[columns[size_t(x)]];
+            last = sy;
         }
     }
     return destination->TakeOver(made);
