@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/qorsurfacerows.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
-
-inline BYTE* Row(const CQorSurface& s, int y) { return s.pixels + size_t(s.Height() - 1 - y) * s.Stride(); }
 
 // The source's pixels and sizes checked, and the DIB it must have for the work.
 HRESULT Prepare(CQorSurface* source, CQorSurface* destination, int width, int height) {
@@ -44,20 +44,21 @@ public:
     }
 
     const BYTE* operator()(int y) {
-        if (inPlace_) return Row(source_, y);
+        if (inPlace_) return PixelRow(source_, y);
         for (Kept& kept : kept_)
             if (kept.y == y) return kept.row.data();
         Kept& kept = kept_[next_];
         next_ ^= 1;
         kept.y = y;
         BYTE* to = kept.row.data();
-        const BYTE* from = Row(source_, y);
+        const BYTE* from = PixelRow(source_, y);
         int w = source_.Width();
         switch (source_.Bpp()) {
             case 16:
                 for (int x = 0; x < w; ++x, from += 2, to += 3) {
                     unsigned word = unsigned(from[0]) | unsigned(from[1]) << 8;
-                    to[0] = BYTE((word << 3) & 0xF8), to[1] = BYTE((word >> 3) & 0xFC), to[2] = BYTE((word >> 8) & 0xF8);
+                    to[0] = BYTE((word << 3) & 0xF8), to[1] = BYTE((word >> 3) & 0xFC),
+                    to[2] = BYTE((word >> 8) & 0xF8);
                 }
                 break;
             case 32:
@@ -141,7 +142,7 @@ public:
                     row[3 * x] = GetBValue(key_), row[3 * x + 1] = GetGValue(key_), row[3 * x + 2] = GetRValue(key_);
                 }
         }
-        BYTE* to = Row(made_, y);
+        BYTE* to = PixelRow(made_, y);
         switch (made_.Bpp()) {
             case 16:
                 // A pixel read four bytes at a time (the scalers' rows have one byte more): blue,
@@ -154,7 +155,8 @@ public:
                 }
                 break;
             case 32:
-                for (int x = 0; x < w; ++x, row += 3, to += 4) to[0] = row[0], to[1] = row[1], to[2] = row[2], to[3] = 0;
+                for (int x = 0; x < w; ++x, row += 3, to += 4)
+                    to[0] = row[0], to[1] = row[1], to[2] = row[2], to[3] = 0;
                 break;
             default:
                 std::memcpy(to, row, size_t(w) * 3);
@@ -270,8 +272,8 @@ void Bilinear(const CQorSurface& source, SourceRows& k, int w, int h, float xr, 
             o += 3;
 #else
             for (int c = 0; c < 3; ++c)
-                *o++ = BYTE(std::clamp(int(col.keep * mixed[size_t(col.x0 + c)] + col.ax * mixed[size_t(col.x1 + c)]), 0,
-                                       255));
+                *o++ = BYTE(
+                    std::clamp(int(col.keep * mixed[size_t(col.x0 + c)] + col.ax * mixed[size_t(col.x1 + c)]), 0, 255));
 #endif
         }
         store(y, out.data());
@@ -318,8 +320,8 @@ HRESULT QorScaleSurface(CQorSurface* source, CQorSurface* destination, int width
         // An enlarged row of the mask that takes the same source row as the one before is a copy of it.
         for (int y = 0, last = -1; y < height; ++y) {
             int sy = int(std::min(float(y) * yr, float(sh - 1)));
-            const BYTE* from = s.alpha + size_t(sh - 1 - sy) * size_t(sw);
-            BYTE* to = made.alpha + size_t(height - 1 - y) * size_t(width);
+            const BYTE* from = MaskRow(s, sy);
+            BYTE* to = MaskRow(made, y);
             if (sy == last)
                 std::memcpy(to, to + width, size_t(width));
             else
@@ -346,15 +348,14 @@ HRESULT QorResizeSurfaceNearest(CQorSurface* source, CQorSurface* destination, i
     const CQorSurface& from = useKey ? k : s;
     std::vector<int> columns(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x) columns[size_t(x)] = int(int64_t(x) * sw / width);
-    auto maskRow = [](const CQorSurface& m, int y) { return m.alpha + size_t(m.Height() - 1 - y) * size_t(m.Width()); };
     for (int y = 0; y < height; ++y) {
         int sy = int(int64_t(y) * sh / height);
-        const BYTE* in = Row(from, sy);
-        BYTE* to = Row(made, y);
+        const BYTE* in = PixelRow(from, sy);
+        BYTE* to = PixelRow(made, y);
         if (y > 0 && sy == int(int64_t(y - 1) * sh / height)) {
             // The same source row as the row above: a copy of that one.
-            std::memcpy(to, Row(made, y - 1), size_t(width) * size_t(bytes));
-            if (!useKey) std::memcpy(maskRow(made, y), maskRow(made, y - 1), size_t(width));
+            std::memcpy(to, PixelRow(made, y - 1), size_t(width) * size_t(bytes));
+            if (!useKey) std::memcpy(MaskRow(made, y), MaskRow(made, y - 1), size_t(width));
             continue;
         }
         switch (bytes) {
@@ -371,13 +372,13 @@ HRESULT QorResizeSurfaceNearest(CQorSurface* source, CQorSurface* destination, i
                 for (int column : columns) to = std::copy_n(in + size_t(column) * bytes, bytes, to);
         }
         if (useKey) continue;
-        // The mask in the DIB's bottom-up row order; a source without one is opaque.
-        BYTE* mask = maskRow(made, y);
+        // A source without a mask is opaque.
+        BYTE* mask = MaskRow(made, y);
         if (!s.alpha) {
             std::memset(mask, 255, size_t(width));
             continue;
         }
-        const BYTE* sourceMask = maskRow(s, sy);
+        const BYTE* sourceMask = MaskRow(s, sy);
         for (int x = 0; x < width; ++x) mask[x] = sourceMask[columns[size_t(x)]];
     }
     return destination->TakeOver(made);

@@ -1,6 +1,7 @@
 // The surface's blits: the four blit modes, the alpha blend by mask and global alpha, the mask
 // copies, clipping, tiling and the masks made from a grey picture or from two renders.
 #include "framework/qorsurface.h"
+#include "framework/qorsurfacerows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,10 +11,6 @@ namespace {
 
 // v / 255 truncated, exact for every v up to 255 x 255.
 inline unsigned Div255(unsigned v) { return (v * 0x8081u) >> 23; }
-
-// A row of the bottom-up pixels or mask of a surface.
-inline BYTE* PixelRow(const CQorSurface& s, int y) { return s.pixels + size_t(s.Height() - 1 - y) * s.Stride(); }
-inline BYTE* MaskRow(const CQorSurface& s, int y) { return s.alpha + size_t(s.Height() - 1 - y) * s.Width(); }
 
 // x mod n in 0..n - 1, also for a negative x.
 inline int Mod(int x, int n) {

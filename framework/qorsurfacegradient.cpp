@@ -1,14 +1,13 @@
 // The surface's tint and its two-colour gradients, with the system's gradient fill or computed
 // pixel by pixel.
 #include "framework/qorsurface.h"
+#include "framework/qorsurfacerows.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-inline BYTE* PixelRow(const CQorSurface& s, int y) { return s.pixels + size_t(s.Height() - 1 - y) * s.Stride(); }
 
 bool DeepEnough(int bpp) { return bpp == 16 || bpp == 24 || bpp == 32; }
 

@@ -1,13 +1,11 @@
 // The fading reflection under a picture and the left-right mirror.
 #include "framework/qorsurface.h"
+#include "framework/qorsurfacerows.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-inline BYTE* PixelRow(const CQorSurface& s, int y) { return s.pixels + size_t(s.Height() - 1 - y) * s.Stride(); }
-inline BYTE* MaskRow(const CQorSurface& s, int y) { return s.alpha + size_t(s.Height() - 1 - y) * s.Width(); }
 
 bool HasPicture(const CQorSurface& s) { return s.dc && s.pixels && s.Width() > 0 && s.Height() > 0; }
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "framework/qorsurfacerows.h"
+
 namespace {
 
 QorFrameWatcher frameWatcher = nullptr;
@@ -89,9 +91,6 @@ bool Covers(const CQorSurface& picture, const RECT& r, int width, int height) {
            r.right - r.left >= width && r.bottom - r.top >= height;
 }
 
-inline const BYTE* Row(const CQorSurface& s, int y) { return s.pixels + size_t(s.Height() - 1 - y) * s.Stride(); }
-inline BYTE* Row(CQorSurface& s, int y) { return s.pixels + size_t(s.Height() - 1 - y) * s.Stride(); }
-
 // Each field of the mix is (b x k + a x (32 - k)) >> 5. At 16 bits the three fields of RGB565 are
 // spread over a 32-bit word with gaps wide enough for the products, and mixed at once.
 void MixLevel(CQorSurface& frame, const CQorSurface& a, const RECT& ra, const CQorSurface& b, const RECT& rb, int k) {
@@ -99,9 +98,9 @@ void MixLevel(CQorSurface& frame, const CQorSurface& a, const RECT& ra, const CQ
     unsigned kb = unsigned(k), ka = 32u - unsigned(k);
     for (int y = 0; y < h; ++y) {
         if (frame.Bpp() == 16) {
-            uint16_t* out = reinterpret_cast<uint16_t*>(Row(frame, y));
-            const uint16_t* pa = reinterpret_cast<const uint16_t*>(Row(a, ra.top + y)) + ra.left;
-            const uint16_t* pb = reinterpret_cast<const uint16_t*>(Row(b, rb.top + y)) + rb.left;
+            uint16_t* out = reinterpret_cast<uint16_t*>(PixelRow(frame, y));
+            const uint16_t* pa = reinterpret_cast<const uint16_t*>(PixelRow(a, ra.top + y)) + ra.left;
+            const uint16_t* pb = reinterpret_cast<const uint16_t*>(PixelRow(b, rb.top + y)) + rb.left;
             for (int x = 0; x < w; ++x) {
                 uint32_t wa = (pa[x] | uint32_t(pa[x]) << 16) & 0x07E0F81Fu;
                 uint32_t wb = (pb[x] | uint32_t(pb[x]) << 16) & 0x07E0F81Fu;
@@ -109,9 +108,9 @@ void MixLevel(CQorSurface& frame, const CQorSurface& a, const RECT& ra, const CQ
                 out[x] = uint16_t(mixed | mixed >> 16);
             }
         } else {
-            BYTE* out = Row(frame, y);
-            const BYTE* pa = Row(a, ra.top + y) + 3 * ra.left;
-            const BYTE* pb = Row(b, rb.top + y) + 3 * rb.left;
+            BYTE* out = PixelRow(frame, y);
+            const BYTE* pa = PixelRow(a, ra.top + y) + 3 * ra.left;
+            const BYTE* pb = PixelRow(b, rb.top + y) + 3 * rb.left;
             for (int i = 0; i < 3 * w; ++i) out[i] = BYTE((pb[i] * kb + pa[i] * ka) >> 5);
         }
     }
