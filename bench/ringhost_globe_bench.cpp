@@ -18,6 +18,7 @@
 #include "phone/phonemodel.h"
 #include "pimdata/poomsession.h"
 #include "ratioreporter.h"
+#include "ringhost/location/callerlocation.h"
 #include "ringhost/ringhostwnd.h"
 
 namespace {
@@ -54,7 +55,8 @@ void GlobeTickWithRedraw(benchmark::State& state) {
 }
 BENCHMARK(GlobeTickWithRedraw)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The strip's 31 frames of 100 x 100 enlarged to the globe box of three icon widths at 480 x 640.
+// The strip (picture 144) of 31 frames of 100 x 100 enlarged to the globe box of three icon widths
+// at 480 x 640.
 void GlobeStripScaled(benchmark::State& state) {
     hostce::test::TempDevice device;
     hostce::test::UseScreen(480, 640);
@@ -67,7 +69,7 @@ void GlobeStripScaled(benchmark::State& state) {
     for (auto _ : state) {
         CQorSurface scaled;
         auto start = std::chrono::steady_clock::now();
-        HRESULT hr = QorScaleSurface(&strip, &scaled, 31 * side, side, FALSE, kQorKeyColor);
+        HRESULT hr = QorScaleSurface(&strip, &scaled, kGlobeFrames * side, side, FALSE, kQorKeyColor);
         std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(spent.count());
         if (FAILED(hr)) state.SkipWithError("the strip did not scale");
