@@ -5,8 +5,6 @@
 #include <hostce/crt.h>
 #include <hostce/kernel.h>
 #include <hostce/phone.h>
-#include <hostce/picker.h>
-#include <hostce/shell.h>
 
 #include "contacts/conversationwnd.h"
 #include "contacts/moreinfopage.h"
@@ -437,32 +435,8 @@ void CContactCard::PickPicture() {
 
 void CContactCard::TakePicture() {
     CPoomSession* session = ReadySession();
-    LONG oid = m_contact.contactOid;
-    if (!session || !IsContactOid(oid)) return;
-    WCHAR* fileAs = session->FieldTextByOid(kFieldFileAs, oid);
-    if (!fileAs) {
-        MessageBeep(MB_ICONHAND);
-        return;
-    }
-    SHFullScreen(window, SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON);
-    SHCAMERACAPTURE shot{};
-    shot.cbSize = sizeof(shot);
-    shot.hwndOwner = window;
-    shot.pszTitle = fileAs;
-    shot.StillQuality = CAMERACAPTURE_STILLQUALITY_HIGH;
-    shot.VideoTypes = 1;
-    shot.Mode = CAMERACAPTURE_MODE_STILL;
-    HRESULT taken = SHCameraCapture(&shot);
-    CQorStringHelper::Free(&fileAs);
-    if (taken != S_OK || !shot.szFile[0]) return;
-    // The shot is deleted only once it is the contact's picture; a contact gone meanwhile or a
-    // failed store keeps the file, and the beep tells the user.
-    if (session->IndexOfOid(oid) < 1 || session->SetPictureFromFile(oid, shot.szFile) != S_OK) {
-        MessageBeep(MB_ICONHAND);
-        return;
-    }
-    DeleteFileW(shot.szFile);
-    if (LoadContact()) InvalidateRect(window, nullptr, FALSE);
+    if (!session || !IsContactOid(m_contact.contactOid)) return;
+    if (session->TakePicture(window, m_contact.contactOid) && LoadContact()) InvalidateRect(window, nullptr, FALSE);
 }
 
 void CContactCard::ShowRingtonePage() {
