@@ -2,11 +2,7 @@
 // and the menu's commands.
 #include "contacts/contactcard.h"
 
-#include <hostce/crt.h>
 #include <hostce/kernel.h>
-#include <hostce/phone.h>
-#include <hostce/picker.h>
-#include <hostce/shell.h>
 
 #include "contacts/conversationwnd.h"
 #include "contacts/moreinfopage.h"
@@ -15,9 +11,8 @@
 #include "framework/qorhelpers.h"
 #include "framework/qorpicture.h"
 #include "framework/qorscale.h"
-#include "framework/qorstringhelper.h"
 #include "framework/qortheme.h"
-#include "pimdata/numbercheck.h"
+#include "pimdata/phoneactions.h"
 #include "pimdata/poomsession.h"
 
 namespace {
@@ -38,16 +33,6 @@ CPoomSession* ReadySession() {
     CPoomSession* session = CPoomSession::Instance();
     return session && session->IsInitialised() ? session : nullptr;
 }
-
-BOOL StartWithSystem(const WCHAR* image, WCHAR* commandLine) {
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(image, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info))
-        return FALSE;
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return TRUE;
-}
-CContactCard::ProgramStarter programStarter = StartWithSystem;
 
 bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
@@ -72,8 +57,6 @@ void DrawCardRowCallback(CQorSurface* surface, const RECT* rect, QorListItem* it
 }
 
 }  // namespace
-
-void CContactCard::SetProgramStarter(ProgramStarter starter) { programStarter = starter ? starter : StartWithSystem; }
 
 CContactCard::CContactCard() {
     m_contact.Clear();
@@ -357,33 +340,19 @@ void CContactCard::ActionDone() {
     Close(2);
 }
 
-// The address goes between quotes on the command line: the checks keep a quote or a control
-// character in a contact field from adding arguments.
-BOOL CContactCard::StartMessaging(const WCHAR* service, const WCHAR* address) {
-    WCHAR line[64 + kMaxMailAddress];
-    swprintf(line, sizeof(line) / sizeof(line[0]), u"-service \"%s\" -to \"%s\"", service, address);
-    programStarter(u"tmail.exe", line);
-    return TRUE;
-}
-
 void CContactCard::RunAction() {
     QorListItem* item = m_list.GetItem(m_list.m_selected);
     if (!item || !item->data) return;
     int kind = *static_cast<int32_t*>(item->data);
     const WCHAR* value = RowValue(kind);
     if (!value) return;
-    if (kind == 7) {
-        if (!IsDialableNumber(value)) return (void)MessageBeep(MB_ICONHAND);
-        StartMessaging(u"SMS", value);
-    } else if (kind >= 13 && kind <= 15) {
-        if (!IsMailAddress(value)) return (void)MessageBeep(MB_ICONHAND);
-        StartMessaging(u"ActiveSync", value);
-    } else {
-        if (!IsDialableNumber(value)) return (void)MessageBeep(MB_ICONHAND);
-        PHONEMAKECALLINFO call{sizeof(PHONEMAKECALLINFO), 0, value, nullptr, nullptr, nullptr};
-        PhoneMakeCall(&call);
-    }
-    ActionDone();
+    PhoneActionNotice notice = NoticeOver(*this);
+    PhoneActionResult result = kind == 7                  ? StartSms(value, nullptr)
+                               : kind >= 13 && kind <= 15 ? StartMail(value)
+                                                          : PlaceCall(value, &notice);
+    // A refused number or address keeps the card open; a call or a start the phone did not take
+    // is not reported.
+    if (result != PhoneActionRefused) ActionDone();
 }
 
 void CContactCard::ShowMenu() {
@@ -437,32 +406,8 @@ void CContactCard::PickPicture() {
 
 void CContactCard::TakePicture() {
     CPoomSession* session = ReadySession();
-    LONG oid = m_contact.contactOid;
-    if (!session || !IsContactOid(oid)) return;
-    WCHAR* fileAs = session->FieldTextByOid(kFieldFileAs, oid);
-    if (!fileAs) {
-        MessageBeep(MB_ICONHAND);
-        return;
-    }
-    SHFullScreen(window, SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON);
-    SHCAMERACAPTURE shot{};
-    shot.cbSize = sizeof(shot);
-    shot.hwndOwner = window;
-    shot.pszTitle = fileAs;
-    shot.StillQuality = CAMERACAPTURE_STILLQUALITY_HIGH;
-    shot.VideoTypes = 1;
-    shot.Mode = CAMERACAPTURE_MODE_STILL;
-    HRESULT taken = SHCameraCapture(&shot);
-    CQorStringHelper::Free(&fileAs);
-    if (taken != S_OK || !shot.szFile[0]) return;
-    // The shot is deleted only once it is the contact's picture; a contact gone meanwhile or a
-    // failed store keeps the file, and the beep tells the user.
-    if (session->IndexOfOid(oid) < 1 || session->SetPictureFromFile(oid, shot.szFile) != S_OK) {
-        MessageBeep(MB_ICONHAND);
-        return;
-    }
-    DeleteFileW(shot.szFile);
-    if (LoadContact()) InvalidateRect(window, nullptr, FALSE);
+    if (!session || !IsContactOid(m_contact.contactOid)) return;
+    if (session->TakePicture(window, m_contact.contactOid) && LoadContact()) InvalidateRect(window, nullptr, FALSE);
 }
 
 void CContactCard::ShowRingtonePage() {
@@ -493,7 +438,7 @@ void CContactCard::ShowConversation() {
 
 void CContactCard::ShowHelp() {
     HideWithParent(TRUE);
-    programStarter(u"peghelp", const_cast<WCHAR*>(u"contactshelp.htm"));
+    StartPhoneProgram(u"peghelp", u"contactshelp.htm");
     HideWithParent(FALSE);
 }
 

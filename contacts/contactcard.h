@@ -28,14 +28,8 @@ inline constexpr int kCardEditCommand = 32780;
 
 class CContactCard : public CQorPage {
 public:
-    // How the card starts the messaging and help programs: (image, command line); TRUE when started.
-    typedef BOOL (*ProgramStarter)(const WCHAR* image, WCHAR* commandLine);
-
     CContactCard();
     ~CContactCard() override;
-
-    // The system's process start until set; null puts it back.
-    static void SetProgramStarter(ProgramStarter starter);
 
     // Takes the main window's back buffer and popup menu (not owned) and loads the card's pictures.
     void LoadResources(HWND window, HINSTANCE instance, CQorSurface* backBuffer, CQorPopupMenu* popupMenu);
@@ -103,7 +97,6 @@ private:
     int MenuBusy();
     // Hides the card and its opener while the phone's own screen runs, and shows them again.
     void HideWithParent(BOOL hide);
-    BOOL StartMessaging(const WCHAR* service, const WCHAR* address);
     // The action was started: the card closes with 2 after a short wait.
     void ActionDone();
 };

@@ -4,7 +4,6 @@
 
 #include <hostce/crt.h>
 #include <hostce/file.h>
-#include <hostce/picker.h>
 #include <hostce/reg.h>
 #include <hostce/resource.h>
 #include <hostce/shell.h>
@@ -1107,7 +1106,7 @@ LRESULT CFavoritesPane::Command(WPARAM wParam, LPARAM) {
             if (session) session->PickPicture(tile->Oid());
             break;
         case kTakePictureCommand:
-            TakePicture(*tile);
+            if (session) session->TakePicture(m_window, tile->Oid());
             break;
         case kSetRingtoneCommand: {
             int index = session ? session->IndexOfOid(tile->Oid()) : -1;
@@ -1123,37 +1122,6 @@ LRESULT CFavoritesPane::Command(WPARAM wParam, LPARAM) {
             break;
     }
     return 1;
-}
-
-void CFavoritesPane::TakePicture(CContactTile& tile) {
-    CPoomSession* session = Session();
-    LONG oid = tile.Oid();
-    WCHAR* fileAs = session ? session->FieldTextByOid(kFieldFileAs, oid) : nullptr;
-    if (!fileAs || !fileAs[0]) {
-        CQorStringHelper::Free(&fileAs);
-        MessageBeep(0x10);
-        return;
-    }
-    SHFullScreen(m_window, SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON);
-    SHCAMERACAPTURE request{};
-    request.cbSize = sizeof(request);
-    request.hwndOwner = m_window;
-    request.pszTitle = fileAs;
-    request.StillQuality = CAMERACAPTURE_STILLQUALITY_HIGH;
-    request.VideoTypes = 1;
-    request.Mode = CAMERACAPTURE_MODE_STILL;
-    if (SHCameraCapture(&request) == S_OK && request.szFile[0]) {
-        // The shot is deleted only once it is the contact's picture (a contact gone meanwhile
-        // stores nothing, though the store reports no failure then).
-        IItem* item = session->ItemFromOid(oid);
-        bool stored = item && session->SetPictureFromFile(oid, request.szFile) == S_OK;
-        if (item) item->Release();
-        if (stored)
-            DeleteFileW(request.szFile);
-        else
-            MessageBeep(0x10);
-    }
-    CQorStringHelper::Free(&fileAs);
 }
 
 void CFavoritesPane::RunPicker() {

@@ -169,7 +169,6 @@ private:
     void Drop(int column, int row);
     void RunPicker();
     void OpenCard(CContactTile& tile);
-    void TakePicture(CContactTile& tile);
     void DropSharedContactList();
     int IndicatorTravel() const;
     int IndicatorPosition() const;

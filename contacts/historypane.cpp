@@ -25,7 +25,7 @@
 #include "framework/questionbox.h"
 #include "framework/statewatch.h"
 #include "pimdata/calllogdb.h"
-#include "pimdata/numbercheck.h"
+#include "pimdata/phoneactions.h"
 #include "pimdata/poomsession.h"
 #include "pimdata/smsstore.h"
 
@@ -42,17 +42,6 @@ constexpr int kIncrementalSmsCount = 500;
 constexpr int kStyleThreshold = 20;
 constexpr DWORD kMenuReopenPause = 500;
 
-BOOL StartWithSystem(const WCHAR* image, const WCHAR* commandLine) {
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(image, const_cast<LPWSTR>(commandLine), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
-                        &info))
-        return FALSE;
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return TRUE;
-}
-
-CHistoryPane::ProgramStarter programStarter = StartWithSystem;
 CHistoryPane::ItemWindow smsWindow = RunSmsMessageWindow, callWindow = RunCallDetailsWindow,
                          conversationWindow = RunConversationWindow;
 
@@ -127,8 +116,6 @@ void DrawHistoryItemCallback(CQorSurface* surface, const RECT* rect, QorListItem
 }  // namespace
 
 CQorTouchList* HistoryItems() { return historyPane; }
-
-void CHistoryPane::SetProgramStarter(ProgramStarter starter) { programStarter = starter ? starter : StartWithSystem; }
 
 void CHistoryPane::SetItemWindows(ItemWindow sms, ItemWindow call, ItemWindow conversation) {
     smsWindow = sms ? sms : RunSmsMessageWindow;
@@ -724,13 +711,6 @@ void CHistoryPane::OpenItem(UINT command) {
     if (m_window) InvalidateRect(m_window, nullptr, FALSE);
 }
 
-void CHistoryPane::StartMessaging(const WCHAR* to) {
-    std::u16string line = u"-service \"SMS\" -to \"";
-    line += to ? to : u"";
-    line += u"\"";
-    programStarter(u"tmail.exe", line.c_str());
-}
-
 LRESULT CHistoryPane::Command(WPARAM wParam, LPARAM) {
     UINT command = LOWORD(wParam);
     CHistoryItem* item = SelectedItem();
@@ -742,28 +722,20 @@ LRESULT CHistoryPane::Command(WPARAM wParam, LPARAM) {
             break;
         case kHistoryCallCommand: {
             if (!item) break;
-            // Only a number the phone can dial is handed to it.
-            if (!IsDialableNumber(item->Number())) {
-                MessageBeep(MB_ICONHAND);
-                break;
-            }
-            PHONEMAKECALLINFO info{};
-            info.cbSize = sizeof(info);
-            info.pszDestAddress = item->Number();
-            PhoneMakeCall(&info);
+            PhoneActionNotice notice{m_window, CPaneBase::m_instance, m_backBuffer, m_skinPainter};
+            PlaceCall(item->Number(), &notice);
             break;
         }
         case kHistorySmsReplyCommand:
             if (!item || item->m_kind != CHistoryItem::kSms) break;
-            // The sender's address goes inside quotes on a command line: only a number may.
-            if (!IsDialableNumber(item->Number())) {
+            // Any sender is answered: a number, an alphabetic sender, a mail gateway's address.
+            if (CQorStringHelper::IsEmpty(item->Number()))
                 MessageBeep(MB_ICONHAND);
-                break;
-            }
-            StartMessaging(item->Number());
+            else
+                StartSms(item->Number(), nullptr);
             break;
         case kHistoryComposeSmsCommand:
-            StartMessaging(u"");
+            StartSms(u"", nullptr);
             break;
         case kHistoryAddToContactsCommand: {
             auto* call = dynamic_cast<CCallHistoryItem*>(item);

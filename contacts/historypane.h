@@ -30,8 +30,6 @@ inline constexpr UINT kHistoryDeleteAllCommand = 32788;
 
 class CHistoryPane : public CPaneBase, public CQorTouchList {
 public:
-    // Starts a phone program with a command line; TRUE when it started.
-    typedef BOOL (*ProgramStarter)(const WCHAR* image, const WCHAR* commandLine);
     // Runs the window a chosen item opens, modally, on a copy of the item the window may keep
     // until it returns; its end code.
     typedef INT_PTR (*ItemWindow)(CHistoryPane* pane, const CHistoryItem* item);
@@ -98,7 +96,6 @@ public:
     bool DeleteAllSms();
     bool DeleteAllCalls();
 
-    static void SetProgramStarter(ProgramStarter starter);
     // The SMS, call details and conversation windows until set; null puts a window back.
     static void SetItemWindows(ItemWindow sms, ItemWindow call, ItemWindow conversation);
 
@@ -129,7 +126,6 @@ private:
     void ShowDeleteMenu();
     bool Ask(const WCHAR* question);
     void OpenItem(UINT command);
-    void StartMessaging(const WCHAR* to);
 };
 
 // The list of the one History pane, or null while there is none. The conversation window walks its

@@ -1,62 +1,11 @@
 // The list windows' shared menu actions and the card they open.
 #include "contacts/listwindowactions.h"
 
-#include <hostce/kernel.h>
-#include <hostce/phone.h>
-
 #include "contacts/contactcard.h"
 #include "framework/qordraw.h"
 #include "pimdata/contactlistwnd.h"
-#include "pimdata/numbercheck.h"
+#include "pimdata/phoneactions.h"
 #include "pimdata/poomsession.h"
-
-namespace {
-
-BOOL StartWithSystem(const WCHAR* image, const WCHAR* commandLine) {
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(image, const_cast<LPWSTR>(commandLine), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
-                        &info))
-        return FALSE;
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return TRUE;
-}
-
-ListWindowProgramStarter programStarter = StartWithSystem;
-
-bool Checked(const WCHAR* number) {
-    if (IsDialableNumber(number)) return true;
-    MessageBeep(MB_ICONHAND);
-    return false;
-}
-
-}  // namespace
-
-void SetListWindowProgramStarter(ListWindowProgramStarter starter) {
-    programStarter = starter ? starter : StartWithSystem;
-}
-
-bool SmsReplyCommandLine(const WCHAR* number, std::u16string* line) {
-    if (!IsDialableNumber(number)) return false;
-    *line = u"-service \"SMS\" -to \"";
-    *line += number;
-    *line += u"\"";
-    return true;
-}
-
-BOOL ListWindowCall(const WCHAR* number) {
-    if (!Checked(number)) return FALSE;
-    PHONEMAKECALLINFO info{};
-    info.cbSize = sizeof(info);
-    info.pszDestAddress = number;
-    return PhoneMakeCall(&info) == 0;
-}
-
-BOOL ListWindowSmsReply(const WCHAR* number) {
-    std::u16string line;
-    if (!Checked(number) || !SmsReplyCommandLine(number, &line)) return FALSE;
-    return programStarter(u"tmail.exe", line.c_str());
-}
 
 void ShowListWindowMenu(CQorPage& page) {
     if (!listWindowMenu) return;
@@ -93,11 +42,14 @@ bool RunListWindowAction(CContactListWnd& window, LONG_PTR action, const WCHAR* 
                          CContactCard* card, LONG contactOid) {
     bool hasNumber = number && number[0];
     switch (action) {
-        case kListWindowCallAction:
-            if (hasNumber && ListWindowCall(number)) window.Close(2);
+        case kListWindowCallAction: {
+            PhoneActionNotice notice = NoticeOver(window);
+            if (listWindowBackBuffer) notice.backBuffer = listWindowBackBuffer;
+            if (hasNumber && PlaceCall(number, &notice) == PhoneActionStarted) window.Close(2);
             return true;
+        }
         case kListWindowSmsReplyAction:
-            if (hasNumber && ListWindowSmsReply(number)) window.Close(2);
+            if (hasNumber && StartSms(number, nullptr) == PhoneActionStarted) window.Close(2);
             return true;
         case kListWindowDetailsAction:
             if (PrepareCard(allowDetails, card, contactOid, window) && window.RunNested(*card, TRUE) != 1)

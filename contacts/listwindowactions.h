@@ -1,11 +1,9 @@
 // What the call details, conversation and SMS windows share: the call and the SMS reply their
-// menus start (only for a number the phone can dial), the menu's place on the screen, the title,
-// and the contact card they open for their contact.
+// menus start, the menu's place on the screen, the title, and the contact card they open for their
+// contact.
 #pragma once
 
 #include <hostce/win.h>
-
-#include <string>
 
 #include "framework/qorpage.h"
 
@@ -17,19 +15,6 @@ inline constexpr LONG_PTR kListWindowCallAction = 6000;
 inline constexpr LONG_PTR kListWindowSmsReplyAction = 6001;
 inline constexpr LONG_PTR kListWindowDetailsAction = 6002;
 inline constexpr LONG_PTR kListWindowAddContactAction = 6004;
-
-// Starts a phone program with a command line; TRUE when it started.
-typedef BOOL (*ListWindowProgramStarter)(const WCHAR* image, const WCHAR* commandLine);
-// The system's process start until set; null puts it back.
-void SetListWindowProgramStarter(ListWindowProgramStarter starter);
-
-// The messaging program's command line for an SMS to the number; false, and no line, for a number
-// that is not one the phone dials (it goes between quotes on the line).
-bool SmsReplyCommandLine(const WCHAR* number, std::u16string* line);
-// The make-call request for the number, or the SMS to it through "tmail.exe"; FALSE with the error
-// beep for a number that fails the check, and FALSE when the phone or the program refused.
-BOOL ListWindowCall(const WCHAR* number);
-BOOL ListWindowSmsReply(const WCHAR* number);
 
 // The menu in the shared list windows' menu, filled by the caller: selection on the first row,
 // opened over the right three quarters of the screen above the soft keys.
@@ -46,6 +31,7 @@ bool PrepareCard(int allowDetails, CContactCard* card, LONG contactOid, CQorPage
 
 // The Call, SMS Reply and Contact details items of a window's menu: a call or a reply started, or a
 // card that did not end with Back, closes the window with 2. Call and SMS Reply do nothing without a
-// number. false for any other action.
+// number; a number with nothing to dial is refused with the beep and a word. false for any other
+// action.
 bool RunListWindowAction(CContactListWnd& window, LONG_PTR action, const WCHAR* number, int allowDetails,
                          CContactCard* card, LONG contactOid);

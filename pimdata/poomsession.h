@@ -120,6 +120,11 @@ public:
     static HRESULT CopyFileToStream(const WCHAR* path, IStream* stream, BOOL setSize);
     // 1 when a file was picked and stored as the contact's picture.
     int PickPicture(LONG oid);
+    // Takes a still picture with the shell's camera, titled with the contact's file-as name, over
+    // the owner window, and stores it as the contact's picture; the shot is deleted once stored. 1
+    // when stored. A contact without a file-as name (no camera), a contact deleted meanwhile or a
+    // store that failed sounds the error beep; a cancelled shot changes nothing.
+    int TakePicture(HWND owner, LONG oid);
 
     // The store's objects, for the suite code that needs them beside the operations above.
     IPOutlookApp2* Application() { return m_app; }

@@ -1,12 +1,15 @@
 // The contacts session's pictures: reading, decoding and scaling a contact's picture into a
-// surface, and storing a picture file as a contact's picture.
+// surface, and storing a picked file or a camera shot as a contact's picture.
 #include <hostce/file.h>
 #include <hostce/kernel.h>
 #include <hostce/picker.h>
+#include <hostce/shell.h>
+#include <hostce/win.h>
 #include <cstdio>
 #include <memory>
 #include <new>
 
+#include "framework/qorstringhelper.h"
 #include "framework/qorsurface.h"
 #include "pimdata/contactpicture.h"
 #include "pimdata/poomsession.h"
@@ -150,4 +153,33 @@ int CPoomSession::PickPicture(LONG oid) {
     WCHAR path[MAX_PATH] = {};
     if (PickPictureFile(path) != S_OK) return 0;
     return SetPictureFromFile(oid, path) == S_OK ? 1 : 0;
+}
+
+int CPoomSession::TakePicture(HWND owner, LONG oid) {
+    WCHAR* fileAs = IsContactOid(oid) ? FieldTextByOid(kFieldFileAs, oid) : nullptr;
+    if (!fileAs || !fileAs[0]) {
+        CQorStringHelper::Free(&fileAs);
+        MessageBeep(MB_ICONHAND);
+        return 0;
+    }
+    // The camera's screen has the task bar and the input-panel button.
+    SHFullScreen(owner, SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON);
+    SHCAMERACAPTURE shot{};
+    shot.cbSize = sizeof(shot);
+    shot.hwndOwner = owner;
+    shot.pszTitle = fileAs;
+    shot.StillQuality = CAMERACAPTURE_STILLQUALITY_HIGH;
+    shot.VideoTypes = 1;
+    shot.Mode = CAMERACAPTURE_MODE_STILL;
+    HRESULT taken = SHCameraCapture(&shot);
+    CQorStringHelper::Free(&fileAs);
+    if (taken != S_OK || !shot.szFile[0]) return 0;
+    // The shot is deleted only once it is the contact's picture: a contact deleted meanwhile, or a
+    // store that takes no picture, keeps the file and sounds the beep.
+    if (SetPictureFromFile(oid, shot.szFile) != S_OK) {
+        MessageBeep(MB_ICONHAND);
+        return 0;
+    }
+    DeleteFileW(shot.szFile);
+    return 1;
 }

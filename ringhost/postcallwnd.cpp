@@ -4,7 +4,6 @@
 #include "ringhost/postcallwnd.h"
 
 #include <hostce/kernel.h>
-#include <hostce/phone.h>
 #include <hostce/power.h>
 #include <hostce/shell.h>
 
@@ -16,6 +15,7 @@
 #include "framework/qorpicture.h"
 #include "framework/qorscale.h"
 #include "framework/qorstringhelper.h"
+#include "pimdata/phoneactions.h"
 #include "pimdata/poomsession.h"
 #include "ringhost/ringhoststate.h"
 #include "ringhost/ringhostwnd.h"
@@ -38,17 +38,6 @@ constexpr UINT kTextCentre = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFI
 // The canned replies of commands 1224 to 1227; 1228 ("Custom...") has an empty text.
 constexpr const WCHAR* kReplies[] = {u"I'm busy, I'll call you back.", u"I'm busy, try calling later.",
                                      u"I'm in a meeting.", u"I'm in the car."};
-
-BOOL StartWithSystem(const WCHAR* imageName, WCHAR* commandLine) {
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(imageName, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info))
-        return FALSE;
-    CloseHandle(info.hProcess);
-    CloseHandle(info.hThread);
-    return TRUE;
-}
-
-CPostCallWnd::ProgramStarter programStarter = StartWithSystem;
 
 CPoomSession* ReadySession() {
     CPoomSession* session = CPoomSession::Instance();
@@ -77,22 +66,7 @@ void DrawCell(CQorSurface& surface, const CQorSurface& strip, int cell, int x, i
     surface.AlphaBlend(x, y, side, side, strip, cell * side, 0, 255);
 }
 
-// The number the messaging program is handed: only '+' and digits; 0 for a number holding a
-// quote or a control character, which must not reach a command line.
-int SmsAddress(const WCHAR* number, WCHAR* address, int capacity) {
-    if (Strings::IsEmpty(number)) return 0;
-    int n = 0;
-    for (const WCHAR* c = number; *c; c++) {
-        if (*c == u'"' || *c < 0x20 || *c == 0x7F) return 0;
-        if ((*c == u'+' || (*c >= u'0' && *c <= u'9')) && n < capacity - 1) address[n++] = *c;
-    }
-    address[n] = 0;
-    return n > 0 ? 1 : 0;
-}
-
 }  // namespace
-
-void CPostCallWnd::SetProgramStarter(ProgramStarter starter) { programStarter = starter ? starter : StartWithSystem; }
 
 CPostCallWnd::CPostCallWnd() {
     m_hasTitle = 0;
@@ -652,19 +626,10 @@ LRESULT CPostCallWnd::OnCommand(HWND, WPARAM wParam, LPARAM) {
 // ---- Actions ----
 
 int CPostCallWnd::CallBack() {
-    // The digits of the number, its leading '+' kept: an international number must stay one.
-    WCHAR digits[64] = {};
-    int n = 0;
-    const WCHAR* c = m_phoneNumber;
-    while (*c == u' ') c++;
-    if (*c == u'+') digits[n++] = u'+';
-    for (; *c && n < 63; c++)
-        if (*c >= u'0' && *c <= u'9') digits[n++] = *c;
-    digits[n] = 0;
-    PHONEMAKECALLINFO request{sizeof(PHONEMAKECALLINFO), 0, digits, nullptr, nullptr, nullptr};
-    LONG result = PhoneMakeCall(&request);
+    PhoneActionNotice notice = NoticeOver(*this);
+    PhoneActionResult result = PlaceCall(m_phoneNumber, &notice);
     Dismiss();
-    return result == 0 ? 1 : 0;
+    return result == PhoneActionStarted ? 1 : 0;
 }
 
 int CPostCallWnd::AddToContacts() {
@@ -689,17 +654,11 @@ void CPostCallWnd::ShowSmsMenu() {
 }
 
 int CPostCallWnd::SendSms(const WCHAR* text) {
-    WCHAR address[64];
-    if (!SmsAddress(m_contact.mobilePhone, address, 64)) return 0;
-    static constexpr WCHAR kFormat[] = u"-service \"SMS\" -to \"%s\" -body \"%s\"";
-    size_t capacity = Strings::Length(kFormat) + Strings::Length(address) + Strings::Length(text) + 1;
-    WCHAR* line = static_cast<WCHAR*>(::operator new(capacity * sizeof(WCHAR), std::nothrow));
-    if (!line) return 0;
-    Strings::Format(line, capacity, kFormat, address, text);
-    BOOL started = programStarter(u"tmail.exe", line);
-    ::operator delete(line);
+    if (Strings::IsEmpty(m_contact.mobilePhone)) return 0;
+    PhoneActionResult result = StartSms(m_contact.mobilePhone, text ? text : u"");
+    if (result == PhoneActionRefused) return 0;
     Dismiss();
-    return started ? 1 : 0;
+    return result == PhoneActionStarted ? 1 : 0;
 }
 
 int CPostCallWnd::BlockCaller() {

@@ -48,11 +48,6 @@ public:
     static constexpr UINT kFullScreenDelay = 350;
     static constexpr int kFullScreenRepeats = 4;
 
-    // How the messaging program is started: the image name and the whole command line; TRUE when
-    // it started. The system's process start until set; null puts it back.
-    using ProgramStarter = BOOL (*)(const WCHAR* imageName, WCHAR* commandLine);
-    static void SetProgramStarter(ProgramStarter starter);
-
     CPostCallWnd();
     ~CPostCallWnd() override;
 
@@ -97,7 +92,7 @@ public:
     int CallBack();
     int AddToContacts();
     // Starts the messaging program on a new text message to the contact's mobile number; 0 when
-    // the number cannot be handed over or the program did not start.
+    // there is none, the number cannot be handed over or the program did not start.
     int SendSms(const WCHAR* text);
     void ShowSmsMenu();
     int BlockCaller();

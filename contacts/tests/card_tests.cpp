@@ -15,6 +15,7 @@
 #include "contacts/ringtonepage.h"
 #include "contacts/tests/cardfixture.h"
 #include "framework/qortheme.h"
+#include "framework/questionbox.h"
 
 namespace contactstest {
 namespace {
@@ -82,7 +83,7 @@ TEST_F(CardTest, RowsFollowTheFilledFields) {
     }
 }
 
-TEST_F(CardTest, ARowDialsTextsOrMailsOnlyValuesThatCannotBreakTheRequest) {
+TEST_F(CardTest, ARowDialsTheNumberAsStoredAndTextsOrMailsAnyAddressSafely) {
     const std::u16string number64(64, u'5'), number65(65, u'5');
     struct Case {
         HRESULT (STDMETHODCALLTYPE IContact::*put)(BSTR);
@@ -90,19 +91,25 @@ TEST_F(CardTest, ARowDialsTextsOrMailsOnlyValuesThatCannotBreakTheRequest) {
         int row;
         std::u16string dialled;  // the outgoing call, if any
         std::u16string line;     // the messaging program's command line, if any
+        bool notice;             // a refused call says why
     };
     const Case cases[] = {
-        {&IContact::put_HomeTelephoneNumber, u"+1 (425) 555-0100", 4, u"+1 (425) 555-0100", u""},
-        {&IContact::put_CarTelephoneNumber, number64, 12, number64, u""},
-        {&IContact::put_CarTelephoneNumber, number65, 12, u"", u""},
-        {&IContact::put_BusinessTelephoneNumber, u"555 CALL", 8, u"", u""},
-        {&IContact::put_MobileTelephoneNumber, u"+14255550100", 7, u"", u"-service \"SMS\" -to \"+14255550100\""},
-        {&IContact::put_MobileTelephoneNumber, u"+1425\" -body \"x", 7, u"", u""},
-        {&IContact::put_MobileTelephoneNumber, u"+1425\x01" u"5550100", 7, u"", u""},
-        {&IContact::put_Email1Address, u"ann@lee.org", 13, u"", u"-service \"ActiveSync\" -to \"ann@lee.org\""},
-        {&IContact::put_Email2Address, u"ann\"@lee.org", 14, u"", u""},
-        {&IContact::put_Email1Address, u"ann.lee.org", 13, u"", u""},
-        {&IContact::put_Email1Address, std::u16string(252, u'a') + u"@b.c", 13, u"", u""},
+        {&IContact::put_HomeTelephoneNumber, u"+1 (425) 555-0100", 4, u"+14255550100", u"", false},
+        {&IContact::put_Home2TelephoneNumber, u"030/1234567", 5, u"0301234567", u"", false},
+        {&IContact::put_BusinessTelephoneNumber, u"555 CALL", 8, u"5552255", u"", false},
+        {&IContact::put_PagerNumber, u"555 0100 ext 12", 11, u"5550100", u"", false},
+        {&IContact::put_CarTelephoneNumber, number64, 12, number64, u"", false},
+        {&IContact::put_CarTelephoneNumber, number65, 12, u"", u"", true},
+        {&IContact::put_BusinessTelephoneNumber, u"CALL ME", 8, u"", u"", true},
+        {&IContact::put_MobileTelephoneNumber, u"+14255550100", 7, u"", u"-service \"SMS\" -to \"+14255550100\"",
+         false},
+        {&IContact::put_MobileTelephoneNumber, u"+1425\" -body \"x", 7, u"",
+         u"-service \"SMS\" -to \"+1425\\\" -body \\\"x\"", false},
+        {&IContact::put_MobileTelephoneNumber, u"+1425\x01" u"5550100", 7, u"", u"", false},
+        {&IContact::put_Email1Address, u"ann@lee.org", 13, u"", u"-service \"ActiveSync\" -to \"ann@lee.org\"", false},
+        {&IContact::put_Email2Address, u"ann\"@lee.org", 14, u"", u"-service \"ActiveSync\" -to \"ann\\\"@lee.org\"",
+         false},
+        {&IContact::put_Email1Address, std::u16string(252, u'a') + u"@b.c", 13, u"", u"", false},
     };
     for (const Case& c : cases) {
         Started().clear();
@@ -110,7 +117,17 @@ TEST_F(CardTest, ARowDialsTextsOrMailsOnlyValuesThatCannotBreakTheRequest) {
         LONG oid = Add({{&IContact::put_LastName, u"Caller"}});
         Change(oid, c.put, c.value.c_str());
         DWORD before = GetTickCount();
-        INT_PTR result = OpenCard(oid, {ChooseRow(c.row)});
+        std::u16string notice;
+        INT_PTR result = OpenCard(oid, {ChooseRow(c.row), [&] {
+                                            // The word to the user, answered with Ok.
+                                            if (!c.notice) return true;
+                                            CQuestionBox* box = Front<CQuestionBox>();
+                                            if (!box) return false;
+                                            notice = box->m_text ? box->m_text : u"";
+                                            SendMessageW(box->window, WM_KEYUP, VK_F1, 0);
+                                            return true;
+                                        },
+                                        WaitFor<CContactCard>()});
         bool acted = !c.dialled.empty() || !c.line.empty();
         std::string what(c.value.begin(), c.value.begin() + std::min<size_t>(c.value.size(), 20));
         // An action closes the card with 2 after half a second; a refusal beeps and the card stays
@@ -118,6 +135,7 @@ TEST_F(CardTest, ARowDialsTextsOrMailsOnlyValuesThatCannotBreakTheRequest) {
         EXPECT_EQ(result, acted ? 2 : 1) << what;
         if (acted) EXPECT_GE(GetTickCount() - before, 500u) << what;
         EXPECT_EQ(boxes.Beeps().size(), beeps + (acted ? 0 : 1)) << what;
+        EXPECT_EQ(notice, c.notice ? kNoNumberToDialText : u"") << what;
         auto calls = hostce::PhoneNetworkCalls();
         EXPECT_EQ(calls.empty() ? std::u16string() : calls.back().number, c.dialled) << what;
         if (!calls.empty()) hostce::PhoneNetworkAction(hostce::PhoneAction::Hangup);

@@ -15,6 +15,8 @@
 #include "contacts/tests/contactsfixture.h"
 #include "framework/qorstringhelper.h"
 #include "pimdata/contactlistwnd.h"
+#include "pimdata/phoneactions.h"
+#include "pimdata/tests/startedprograms.h"
 
 namespace contactstest {
 
@@ -40,17 +42,7 @@ inline void CALLBACK RunCardStep(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 // What the card started: the program and its command line.
-struct StartedProgram {
-    std::u16string image, line;
-};
-inline std::vector<StartedProgram>& Started() {
-    static std::vector<StartedProgram> started;
-    return started;
-}
-inline BOOL RecordStart(const WCHAR* image, WCHAR* line) {
-    Started().push_back({image, line ? line : u""});
-    return TRUE;
-}
+inline std::vector<StartedProgram>& Started() { return StartedPrograms::List(); }
 
 // The page in front, as the given class, or null.
 template <class Page>
@@ -64,12 +56,9 @@ protected:
         ContactsFixture::SetUp();
         // The pages' first paints slide and fade, paced by the tick.
         clock.SetReadStep(5);
-        CContactCard::SetProgramStarter(RecordStart);
-        Started().clear();
     }
     void TearDown() override {
         CardSteps().clear();
-        CContactCard::SetProgramStarter(nullptr);
         ContactsFixture::TearDown();
     }
 
@@ -169,6 +158,7 @@ protected:
     }
 
     hostce::test::MessageBoxScript boxes;
+    StartedPrograms programs;
 };
 
 }  // namespace contactstest

@@ -18,8 +18,11 @@
 #include "contacts/historypane.h"
 #include "contacts/tests/contactsfixture.h"
 #include "framework/qorstringhelper.h"
+#include "framework/questionbox.h"
 #include "pimdata/calllogdb.h"
+#include "pimdata/phoneactions.h"
 #include "pimdata/smsstore.h"
+#include "pimdata/tests/startedprograms.h"
 
 using namespace hostce::test;
 using hostce::PhoneAction;
@@ -72,7 +75,6 @@ protected:
     }
     void TearDown() override {
         CHistoryPane::SetItemWindows(nullptr, nullptr, nullptr);
-        CHistoryPane::SetProgramStarter(nullptr);
         FailSmsDeletes(false);
         FailCallLogDeletes(false);
         ContactsFixture::TearDown();
@@ -391,15 +393,7 @@ TEST_F(HistoryPaneTest, SyncingTheReadStateMarksMessagesReadElsewhere) {
 
 // ---- Menu and commands -------------------------------------------------------------------------
 
-struct Started {
-    std::u16string image, line;
-};
-std::vector<Started> started;
-
-BOOL NoteStart(const WCHAR* image, const WCHAR* line) {
-    started.push_back({image ? image : u"", line ? line : u""});
-    return TRUE;
-}
+std::vector<StartedProgram>& started = StartedPrograms::List();
 
 TEST_F(HistoryPaneTest, TheMenuOffersWhatTheSelectedEntryAllows) {
     int64_t t = Units(Local(2026, 1, 5, 1));
@@ -439,33 +433,50 @@ TEST_F(HistoryPaneTest, TheMenuOffersWhatTheSelectedEntryAllows) {
     }
 }
 
-TEST_F(HistoryPaneTest, CommandsCallReplyAndAddOnlyWhatIsSafeToPass) {
+// The notices a command puts up: their texts, each answered with Ok as it shows.
+std::vector<std::u16string> notices;
+void CALLBACK AnswerNotice(HWND, UINT, UINT_PTR, DWORD) {
+    auto* box =
+        dynamic_cast<CQuestionBox*>(reinterpret_cast<CQorWnd*>(GetWindowLongPtrW(GetForegroundWindow(), GWL_USERDATA)));
+    if (!box || !box->window) return;
+    notices.push_back(box->m_text ? box->m_text : u"");
+    SendMessageW(box->window, WM_KEYUP, VK_F1, 0);
+}
+
+TEST_F(HistoryPaneTest, CommandsCallTheNumberAsStoredAndAnswerAnySender) {
     int64_t t = Units(Local(2026, 1, 5, 1));
     Call(u"5550100", t, 2, u"");
     PutReceivedSms(u"Bank\" -body \"x", u"m", t + kMinute);
     PutReceivedSms(u"+441234567890", u"m", t + 2 * kMinute);
+    PutReceivedSms(u"BANK", u"m", t + 3 * kMinute);
     Start(kPaneHistory);
-    started.clear();
-    CHistoryPane::SetProgramStarter(&NoteStart);
+    StartedPrograms programs;
     ContactScreenScript screens;
+    UINT_PTR answering = SetTimer(nullptr, 0, 20, &AnswerNotice);
     // The entries by what they list (a call placed here adds its own entry on top).
-    const std::string sender = "r:+441234567890", quoted = "r:Bank\" -body \"x", caller = "c:5550100";
+    const std::string sender = "r:+441234567890", quoted = "r:Bank\" -body \"x", caller = "c:5550100",
+                      alphabetic = "r:BANK";
     struct Case {
         const char* what;
         std::string select;
         UINT command;
         std::u16string dialled, startedLine;
-        bool beep, editor;
+        bool beep, notice, editor;
     } cases[] = {
-        {"call back a sender", sender, kHistoryCallCommand, u"+441234567890", u"", false, false},
+        {"call back a sender", sender, kHistoryCallCommand, u"+441234567890", u"", false, false, false},
         {"reply to a sender", sender, kHistorySmsReplyCommand, u"", u"-service \"SMS\" -to \"+441234567890\"", false,
+         false, false},
+        {"reply to an alphabetic sender", alphabetic, kHistorySmsReplyCommand, u"", u"-service \"SMS\" -to \"BANK\"",
+         false, false, false},
+        {"an alphabetic sender has no number to call", alphabetic, kHistoryCallCommand, u"", u"", true, true, false},
+        {"a sender with quotes is answered, quoted", quoted, kHistorySmsReplyCommand, u"",
+         u"-service \"SMS\" -to \"Bank\\\" -body \\\"x\"", false, false, false},
+        {"a sender with quotes has no number to call", quoted, kHistoryCallCommand, u"", u"", true, true, false},
+        {"compose a new message", quoted, kHistoryComposeSmsCommand, u"", u"-service \"SMS\" -to \"\"", false, false,
          false},
-        {"a sender with a quote is not called", quoted, kHistoryCallCommand, u"", u"", true, false},
-        {"a sender with a quote gets no reply", quoted, kHistorySmsReplyCommand, u"", u"", true, false},
-        {"compose a new message", quoted, kHistoryComposeSmsCommand, u"", u"-service \"SMS\" -to \"\"", false, false},
-        {"call back a call", caller, kHistoryCallCommand, u"5550100", u"", false, false},
-        {"add a caller to the contacts", caller, kHistoryAddToContactsCommand, u"", u"", false, true},
-        {"a call gets no SMS reply", caller, kHistorySmsReplyCommand, u"", u"", false, false},
+        {"call back a call", caller, kHistoryCallCommand, u"5550100", u"", false, false, false},
+        {"add a caller to the contacts", caller, kHistoryAddToContactsCommand, u"", u"", false, false, true},
+        {"a call gets no SMS reply", caller, kHistorySmsReplyCommand, u"", u"", false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -474,6 +485,7 @@ TEST_F(HistoryPaneTest, CommandsCallReplyAndAddOnlyWhatIsSafeToPass) {
         ASSERT_NE(found, listed.end());
         Select(int(found - listed.begin()));
         started.clear();
+        notices.clear();
         screens.calls.clear();
         size_t beeps = Beeps();
         Pane().Command(c.command, 0);
@@ -484,9 +496,11 @@ TEST_F(HistoryPaneTest, CommandsCallReplyAndAddOnlyWhatIsSafeToPass) {
         EXPECT_EQ(started.empty() ? std::u16string() : started[0].line, c.startedLine);
         if (!started.empty()) EXPECT_EQ(started[0].image, u"tmail.exe");
         EXPECT_EQ(Beeps() - beeps, c.beep ? 1u : 0u);
+        EXPECT_EQ(notices, c.notice ? std::vector<std::u16string>{kNoNumberToDialText} : std::vector<std::u16string>{});
         EXPECT_EQ(screens.calls.size(), c.editor ? 1u : 0u);
         Run();
     }
+    KillTimer(nullptr, answering);
     // The new contact has the caller's number; the window shows again.
     EXPECT_TRUE(Shown());
     // Without a selected entry the entry's commands do nothing.

@@ -3,6 +3,7 @@
 // numbers they hand on, and stacks of windows that keep their rows while the pane reloads beneath.
 #include <calllogstore.h>
 #include <contactscript.h>
+#include <messageboxscript.h>
 #include <messagestore.h>
 #include <pixels.h>
 #include <testcontacts.h>
@@ -22,7 +23,10 @@
 #include "contacts/smsmessagewnd.h"
 #include "contacts/tests/contactsfixture.h"
 #include "framework/qorstringhelper.h"
+#include "framework/questionbox.h"
 #include "pimdata/calltexts.h"
+#include "pimdata/phoneactions.h"
+#include "pimdata/tests/startedprograms.h"
 
 using namespace hostce::test;
 using hostce::PhoneNetworkAction;
@@ -91,14 +95,7 @@ private:
     std::set<HWND> m_seen;
 };
 
-struct Started {
-    std::u16string image, line;
-};
-std::vector<Started> started;
-BOOL RecordStart(const WCHAR* image, const WCHAR* line) {
-    started.push_back({image, line ? line : u""});
-    return TRUE;
-}
+std::vector<StartedProgram>& started = StartedPrograms::List();
 
 int64_t Ticks(const FILETIME& t) { return int64_t((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime); }
 FILETIME Time(int64_t ticks) { return FILETIME{DWORD(ticks), DWORD(uint64_t(ticks) >> 32)}; }
@@ -145,15 +142,10 @@ protected:
         ContactsFixture::SetUp();
         TIME_ZONE_INFORMATION zone = EasternZone();
         ASSERT_TRUE(SetTimeZoneInformation(&zone));
-        started.clear();
-        SetListWindowProgramStarter(RecordStart);
         // The windows slide in and out, paced by the tick count.
         clock.SetReadStep(2);
     }
-    void TearDown() override {
-        SetListWindowProgramStarter(nullptr);
-        ContactsFixture::TearDown();
-    }
+    StartedPrograms programs;
     CPoomSession* Session() { return CPoomSession::Instance(); }
     LONG Ann() {
         return SaveContact(Session()->Application(), {{&IContact::put_FirstName, u"Ann"},
@@ -360,6 +352,7 @@ TEST_F(HistoryWindows, CallDetailsCallDialsTheNumberAndEnds) {
     auto calls = PhoneNetworkCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_FALSE(calls[0].incoming);
+    EXPECT_EQ(calls[0].number, u"+14255550199");
     PhoneNetworkAction(hostce::PhoneAction::Hangup);
 }
 
@@ -514,15 +507,16 @@ TEST_F(Conversation, ReplyIsOfferedOnMessagesAndGoesToTheWindowsNumber) {
         onSms = Menu(w);
         listWindowList.Select(1, TRUE);  // a call
         onCall = Menu(w);
-        // The window's number is that name: not one the phone dials, so nothing starts.
+        // The window's number is that name: the reply goes to it as it stands.
         listWindowList.Select(0, TRUE);
         Choose(w, u"SMS Reply");
-        w.Close(1);
     });
     EXPECT_EQ(Pane().Command(kHistoryConversationCommand, 0), 1);
     EXPECT_EQ(onSms, (std::vector<std::u16string>{u"SMS Reply", u"Call", u"|", u"-Contact details"}));
     EXPECT_EQ(onCall, (std::vector<std::u16string>{u"-SMS Reply", u"Call", u"|", u"-Contact details"}));
-    EXPECT_TRUE(started.empty());
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].line, u"-service \"SMS\" -to \"Adams, Ann\"");
+    started.clear();
 
     Ann();
     Pane().Select(5, TRUE);  // Ann's first call, with her number
@@ -748,6 +742,7 @@ TEST_F(HistoryWindows, RepliesAndCallsGoToTheContactsMobileElseTheAddress) {
     } cases[] = {
         {"from Ann's file-as name", u"Adams, Ann", kAnnMobile},
         {"from a stranger", kStranger, kStranger},
+        {"from an alphabetic sender", u"BANK", u"BANK"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -769,27 +764,29 @@ TEST_F(HistoryWindows, RepliesAndCallsGoToTheContactsMobileElseTheAddress) {
 
 // ---- What goes to the phone and the messaging program ----
 
-TEST_F(HistoryWindows, OnlyANumberThePhoneDialsReachesTheCommandLine) {
-    struct Case {
-        const WCHAR* number;
-        const char16_t* line;  // null: refused
-    } cases[] = {
-        {u"+1 (425) 555-0100", u"-service \"SMS\" -to \"+1 (425) 555-0100\""},
-        {u"555\" -attach \"x", nullptr},
-        {u"Adams, Ann", nullptr},
-        {u"12345678901234567890123456789012345678901234567890123456789012345", nullptr},  // 65
-        {u"", nullptr},
-    };
-    for (const Case& c : cases) {
-        std::u16string line;
-        bool made = SmsReplyCommandLine(c.number, &line);
-        EXPECT_EQ(made, c.line != nullptr);
-        if (c.line) EXPECT_EQ(line, c.line);
-        started.clear();
-        EXPECT_EQ(ListWindowSmsReply(c.number), c.line ? TRUE : FALSE);
-        EXPECT_EQ(started.size(), c.line ? 1u : 0u);
-    }
-    EXPECT_FALSE(ListWindowCall(u"555\" x"));
+// An alphabetic sender has no number: the beep and the word, nothing dialled, the window stays.
+TEST_F(HistoryWindows, CallingAnAlphabeticSenderSaysThereIsNoNumberToDial) {
+    Start(kPaneHistory);
+    SmsRecord record;
+    record.Init();
+    record.text = CQorStringHelper::Duplicate(u"Your code is 1234");
+    record.address = CQorStringHelper::Duplicate(u"BANK");
+    CSmsMessageWnd w(1, &main->m_card);
+    w.SetMessage(record);
+    MessageBoxScript boxes;
+    std::u16string notice;
+    PageSteps steps;
+    steps.Then<CSmsMessageWnd>([&](CSmsMessageWnd& m) {
+        Choose(m, u"Call");
+        m.Close(1);
+    });
+    steps.Then<CQuestionBox>([&](CQuestionBox& box) {
+        notice = box.m_text ? box.m_text : u"";
+        box.OnLeftSoftKey();
+    });
+    EXPECT_EQ(RunPage(w), 1);
+    EXPECT_EQ(notice, kNoNumberToDialText);
+    EXPECT_EQ(boxes.Beeps(), std::vector<UINT>{MB_ICONHAND});
     EXPECT_TRUE(PhoneNetworkCalls().empty());
 }
 

@@ -14,8 +14,8 @@ void PictureScript::Pick(const std::u16string& path) {
 void PictureScript::CancelPick(DWORD lastError) {
     PushPictureAnswer(PictureSource::Picker, PictureAnswer{true, {}, lastError});
 }
-void PictureScript::Shoot(const std::u16string& picture) {
-    PushPictureAnswer(PictureSource::Camera, PictureAnswer{false, picture, 0});
+void PictureScript::Shoot(const std::u16string& picture, std::function<void()> meanwhile) {
+    PushPictureAnswer(PictureSource::Camera, PictureAnswer{false, picture, 0, std::move(meanwhile)});
 }
 void PictureScript::CancelShot() { PushPictureAnswer(PictureSource::Camera, PictureAnswer{true, {}, 0}); }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <hostce/types.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ public:
     void Pick(const std::u16string& path);
     // The next picker call is cancelled, leaving this last error (0 as the phone's picker does).
     void CancelPick(DWORD lastError = 0);
-    // The next camera call takes this picture file (a phone path): it is copied to the capture's path.
-    void Shoot(const std::u16string& picture);
+    // The next camera call takes this picture file (a phone path): it is copied to the capture's
+    // path. meanwhile, when given, runs while the camera's screen is up (another program's change).
+    void Shoot(const std::u16string& picture, std::function<void()> meanwhile = {});
     void CancelShot();
 
     int PickerRequests() const;

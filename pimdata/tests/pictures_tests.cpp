@@ -2,6 +2,8 @@
 // the pictures and files that are refused.
 #include <hostce/file.h>
 #include <hostce/picker.h>
+#include <messageboxscript.h>
+#include <phonefiles.h>
 #include <picturescript.h>
 #include <testpictures.h>
 
@@ -180,6 +182,38 @@ TEST_F(Pictures, PickedFileBecomesThePictureAndACancelIsAFailure) {
     EXPECT_EQ(PickPictureFile(path), HRESULT_FROM_WIN32(ERROR_CANCELLED));
     EXPECT_EQ(PickPictureFile(nullptr), E_OUTOFMEMORY);
     EXPECT_EQ(session->PickPicture(oid), 0) << "no answer left: the picker cancels";
+}
+
+TEST_F(Pictures, ACameraShotIsStoredThenDeletedAndKeptWhenItCannotBeStored) {
+    PictureScript script;
+    MessageBoxScript boxes;
+    const char16_t* shot = u"\\My Documents\\My Pictures\\IMAGE.jpg";
+    ASSERT_TRUE(WritePhoneFile(u"\\green.png", SolidPng(6, 6, RGB(0, 255, 0))));
+    LONG ann = Add({{&IContact::put_LastName, u"Lee"}, {&IContact::put_FileAs, u"Lee, Ann"}});
+
+    script.Shoot(u"\\green.png");
+    EXPECT_EQ(session->TakePicture(nullptr, ann), 1);
+    CQorSurface* picture = session->PictureByOid(ann, 6, 6, 0, 0);
+    ASSERT_NE(picture, nullptr);
+    delete picture;
+    EXPECT_FALSE(PhoneFileExists(shot)) << "the stored shot is deleted";
+
+    // A cancelled shot changes nothing and says nothing.
+    script.CancelShot();
+    EXPECT_EQ(session->TakePicture(nullptr, ann), 0);
+    EXPECT_TRUE(boxes.Beeps().empty());
+
+    // The contact is deleted while the camera runs: the beep, and the shot stays.
+    script.Shoot(u"\\green.png", [&] { EXPECT_EQ(session->DeleteContact(ann), S_OK); });
+    EXPECT_EQ(session->TakePicture(nullptr, ann), 0);
+    EXPECT_EQ(boxes.Beeps(), std::vector<UINT>{MB_ICONHAND});
+    EXPECT_TRUE(PhoneFileExists(shot));
+
+    // Without a file-as name there is no camera, only the beep.
+    LONG nameless = Add({{&IContact::put_Email1Address, u"zed@example.org"}});
+    EXPECT_EQ(session->TakePicture(nullptr, nameless), 0);
+    EXPECT_EQ(script.CameraRequests(), 3);
+    EXPECT_EQ(boxes.Beeps().size(), 2u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "framework/qorhelpers.h"
 #include "framework/qorregistry.h"
+#include "pimdata/tests/startedprograms.h"
 #include "ringhostfixture.h"
 #include "win/desktop.h"
 
@@ -24,14 +25,7 @@ constexpr WCHAR kStranger[] = u"+14255550100";
 constexpr WCHAR kBlockFile[] = u"\\windows\\vesk_blocklist.dat";
 
 // What the messaging program was started with.
-struct Started {
-    std::u16string image, line;
-};
-std::vector<Started> started;
-BOOL RecordStart(const WCHAR* image, WCHAR* line) {
-    started.push_back({image, line ? line : u""});
-    return TRUE;
-}
+std::vector<StartedProgram>& started = StartedPrograms::List();
 
 // A details page that runs its script once it is up.
 class ScriptedDetails : public CCallLogDetailsWnd {
@@ -54,15 +48,7 @@ public:
 
 class PostCall : public RinghostFixture {
 public:
-    void SetUp() override {
-        RinghostFixture::SetUp();
-        started.clear();
-        CPostCallWnd::SetProgramStarter(RecordStart);
-    }
-    void TearDown() override {
-        CPostCallWnd::SetProgramStarter(nullptr);
-        RinghostFixture::TearDown();
-    }
+    StartedPrograms programs;
 
     CPostCallWnd& Post() { return InCall().PostCall(); }
     bool Up() { return Post().window && IsWindowVisible(Post().window); }
@@ -300,23 +286,27 @@ TEST_F(PostCall, ARepliesGoToTheMessagingProgramWithTheMobileNumber) {
     Choose(kPostCallFirstReplyCommand + 2);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].image, u"tmail.exe");
-    EXPECT_EQ(started[0].line, u"-service \"SMS\" -to \"+14255550100\" -body \"I'm in a meeting.\"");
+    EXPECT_EQ(started[0].line, u"-service \"SMS\" -to \"+1 (425) 555-0100\" -body \"I'm in a meeting.\"");
     EXPECT_FALSE(Up());
     EXPECT_FALSE(menu.window && IsWindowVisible(menu.window));
 
     Show(CallKindIncoming, kStranger, ann);
     Choose(kPostCallCustomReplyCommand);
     ASSERT_EQ(started.size(), 2u);
-    EXPECT_EQ(started[1].line, u"-service \"SMS\" -to \"+14255550100\" -body \"\"");
+    EXPECT_EQ(started[1].line, u"-service \"SMS\" -to \"+1 (425) 555-0100\" -body \"\"");
 }
 
-TEST_F(PostCall, AMobileNumberThatWouldBreakTheCommandLineIsRefused) {
-    for (const WCHAR* mobile : {u"+14255550100\" -service \"x", u"+1425555\n0100"}) {
-        LONG oid = Contact(u"Odd", mobile);
-        Show(CallKindIncoming, kStranger, oid);
-        EXPECT_EQ(Post().SendSms(u"I'm in the car."), 0);
-    }
-    EXPECT_TRUE(started.empty());
+TEST_F(PostCall, AMobileNumberWithQuotesStaysOneArgumentAndOneWithAControlCharacterIsRefused) {
+    LONG quoted = Contact(u"Odd", u"+14255550100\" -service \"x");
+    Show(CallKindIncoming, kStranger, quoted);
+    EXPECT_EQ(Post().SendSms(u"I'm in the car."), 1);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].line, u"-service \"SMS\" -to \"+14255550100\\\" -service \\\"x\" -body \"I'm in the car.\"");
+    EXPECT_FALSE(Up());
+    LONG broken = Contact(u"Broken", u"+1425555\n0100");
+    Show(CallKindIncoming, kStranger, broken);
+    EXPECT_EQ(Post().SendSms(u"I'm in the car."), 0);
+    EXPECT_EQ(started.size(), 1u);
 }
 
 TEST_F(PostCall, TheSliderBlocksTheCallerAndSlidBackUnblocks) {

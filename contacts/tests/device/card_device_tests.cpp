@@ -1,7 +1,7 @@
 // The contact card on the phone, beside the phone server: a contact opened from the Contacts pane
-// is called from its Mobile row, sent an SMS and an e-mail through the messaging program, given a
-// ring tone heard first on the ring-tone page and then rung with it by the phone server, and its
-// web page copied to the phone's clipboard from More Info.
+// is called from its number rows (numbers as people store them), sent an SMS and an e-mail through
+// the messaging program, given a ring tone heard first on the ring-tone page and then rung with it
+// by the phone server, and its web page copied to the phone's clipboard from More Info.
 #include <devicetest.h>
 #include <inputinjector.h>
 #include <networkcalls.h>
@@ -159,6 +159,42 @@ TEST_F(CardOnTheDevice, TheMobileRowCallsTheNumberAndTheCardCloses) {
     EXPECT_TRUE(WaitUntil([] { return !PageInFront(); })) << "the card closed";
     ASSERT_TRUE(NetworkHangUp());
     ASSERT_TRUE(WaitUntil([] { return PhoneNetworkCalls().empty(); }));
+}
+
+// The numbers as people store them: separators dropped, keypad letters, the extension left off.
+TEST_F(CardOnTheDevice, TheRowsDialNumbersAsPeopleStoreThem) {
+    {
+        auto* session = new CPoomSession(nullptr);
+        IDispatch* item = nullptr;
+        ASSERT_EQ(session->Application()->GetItemFromOid(oid, &item), S_OK);
+        IContact* contact = nullptr;
+        item->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact));
+        ASSERT_NE(contact, nullptr);
+        contact->put_MobileTelephoneNumber(const_cast<BSTR>(u"555 0100 ext 12"));
+        contact->put_HomeTelephoneNumber(const_cast<BSTR>(u"030/1234567"));
+        contact->put_BusinessTelephoneNumber(const_cast<BSTR>(u"1-800-FLOWERS"));
+        EXPECT_EQ(contact->Save(), S_OK);
+        contact->Release();
+        item->Release();
+        CPoomSession::Shutdown();
+    }
+    // The rows: Mobile, Home, SMS, Work.
+    const struct {
+        int row;
+        std::u16string dialled;
+    } cases[] = {{0, u"5550100"}, {1, u"0301234567"}, {3, u"18003569377"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        ASSERT_TRUE(OpenCard());
+        ASSERT_TRUE(Tap(layout.cardRow[c.row]));
+        EXPECT_TRUE(WaitUntil([&] {
+            auto calls = PhoneNetworkCalls();
+            return calls.size() == 1 && !calls[0].incoming && calls[0].number == c.dialled;
+        })) << (PhoneNetworkCalls().empty() ? "(no calls)" : admin::ToUtf8(PhoneNetworkCalls()[0].number));
+        EXPECT_TRUE(WaitUntil([] { return !PageInFront(); })) << "the card closed";
+        ASSERT_TRUE(NetworkHangUp());
+        ASSERT_TRUE(WaitUntil([] { return PhoneNetworkCalls().empty(); }));
+    }
 }
 
 TEST_F(CardOnTheDevice, TheSmsAndEMailRowsAskTheMessagingProgramToCompose) {

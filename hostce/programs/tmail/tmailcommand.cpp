@@ -15,25 +15,42 @@
 
 namespace {
 
-// Splits into words: a word in double quotes may hold spaces (and be empty), any other word ends
-// at a space. Quotes inside a word are refused.
+// Splits into words as the phone's programs split a command line: a word in double quotes may hold
+// spaces (and be empty); inside it \" is a quote, backslashes before a quote are halved (an odd one
+// left over escapes the quote), any other backslash stands as it is. A word without quotes ends at
+// a space. A quote inside an unquoted word, or a closing quote not followed by a space, is refused.
 std::optional<std::vector<std::u16string>> Words(const std::u16string& line) {
     std::vector<std::u16string> words;
+    auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
     size_t i = 0;
     while (i < line.size()) {
-        if (line[i] == u' ' || line[i] == u'\t') {
+        if (blank(line[i])) {
             ++i;
             continue;
         }
         std::u16string word;
         if (line[i] == u'"') {
-            size_t close = line.find(u'"', i + 1);
-            if (close == std::u16string::npos) return std::nullopt;
-            word = line.substr(i + 1, close - i - 1);
-            i = close + 1;
-            if (i < line.size() && line[i] != u' ' && line[i] != u'\t') return std::nullopt;
+            bool closed = false;
+            ++i;
+            while (i < line.size() && !closed) {
+                size_t backslashes = 0;
+                while (i < line.size() && line[i] == u'\\') ++backslashes, ++i;
+                if (i < line.size() && line[i] == u'"') {
+                    word.append(backslashes / 2, u'\\');
+                    if (backslashes % 2)
+                        word += u'"';
+                    else
+                        closed = true;
+                    ++i;
+                } else {
+                    word.append(backslashes, u'\\');
+                    if (i < line.size()) word += line[i++];
+                }
+            }
+            if (!closed) return std::nullopt;
+            if (i < line.size() && !blank(line[i])) return std::nullopt;
         } else {
-            while (i < line.size() && line[i] != u' ' && line[i] != u'\t') {
+            while (i < line.size() && !blank(line[i])) {
                 if (line[i] == u'"') return std::nullopt;
                 word += line[i++];
             }

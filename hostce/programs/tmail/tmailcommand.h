@@ -1,5 +1,6 @@
 // The messaging program's command line: -service "NAME" -to "ADDRESS" [-body "TEXT"], each value
-// in double quotes (or a single word), and what the program does with it.
+// in double quotes (a quote inside written \", backslashes before a quote doubled) or a single
+// word, and what the program does with it.
 #pragma once
 
 #include <optional>

@@ -112,6 +112,7 @@ HRESULT SHCameraCapture(PSHCAMERACAPTURE request) {
     if (request->Mode != CAMERACAPTURE_MODE_STILL) return E_INVALIDARG;
     hostce::PictureRequest asked{hostce::PictureSource::Camera, request->hwndOwner, DWORD(request->Mode)};
     hostce::PictureAnswer answer = hostce::NextAnswer(hostce::PictureSource::Camera, asked);
+    if (answer.meanwhile) answer.meanwhile();
     if (answer.cancel) return S_FALSE;
 
     // The shot is the answer's picture, copied where the capture puts its pictures.

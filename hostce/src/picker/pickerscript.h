@@ -3,6 +3,7 @@
 #pragma once
 
 #include <hostce/types.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct PictureAnswer {
     bool cancel = false;
     std::u16string path;  // picker: the path picked; camera: the picture file the shot copies
     DWORD lastError = 0;  // picker: the last error a cancel leaves
+    std::function<void()> meanwhile;  // camera: what happens while the person takes the shot
 };
 
 struct PictureRequest {
