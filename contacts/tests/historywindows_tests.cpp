@@ -22,6 +22,7 @@
 #include "contacts/smsmessagewnd.h"
 #include "contacts/tests/contactsfixture.h"
 #include "framework/qorstringhelper.h"
+#include "framework/statewatch.h"
 #include "pimdata/calltexts.h"
 
 using namespace hostce::test;
@@ -602,7 +603,7 @@ TEST_F(Conversation, ItSurvivesThePaneReloadingAndCuttingWhileAMessageIsOpen) {
     });
     steps.Then<CSmsMessageWnd>([&](CSmsMessageWnd& m) {
         PutReceivedSms(u"+14255550301", u"new", t += 60 * kSecond);
-        SendMessageW(main->window, 1527, 0, 0);
+        SendMessageW(main->window, 1527, GetUnreadSmsCount(), 0);
         m.Close(1);
     });
     Pane().Command(kHistoryConversationCommand, 0);
