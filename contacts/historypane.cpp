@@ -7,9 +7,9 @@
 #include <hostce/shell.h>
 
 #include <algorithm>
-#include <vector>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "contacts/calldetailswnd.h"
 #include "contacts/contactcard.h"
