@@ -1,8 +1,9 @@
 // The contacts program: its start ("-f", 200 contacts on the phone, and again with 500 calls and 500
 // SMS messages in the history) to the first frame on the device's composed screen, a later start's
-// hand-over to the chosen pane on the screen, its resident memory while it waits hidden and while it
-// shows History with 5,000 contacts, 500 calls and 500 messages, and one frame of the tab bar's glide
-// at 480 x 640; each printed against its goal.
+// hand-over to the chosen pane on the screen, a hand-over right after 5,000 messages arrived in a
+// burst while it showed History, its resident memory while it waits hidden and while it shows
+// History with 5,000 contacts, 500 calls and 500 messages, and one frame of the tab bar's glide at
+// 480 x 640; each printed against its goal.
 #include <benchmark/benchmark.h>
 #include <calllogstore.h>
 #include <messagestore.h>
@@ -32,6 +33,7 @@ using hostce::test::TempDevice;
 using Clock = std::chrono::steady_clock;
 
 std::vector<double> startsMs, historyStartsMs, handOversMs;
+double burstMs = -1, burstHandOverMs = -1, burstIdleMs = -1;
 double residentMb = -1, historyResidentMb = -1, glideFrameUs = -1;
 
 std::vector<uint8_t> Pixels(const hostce::Surface& screen) {
@@ -209,6 +211,55 @@ void HandOverToThePane(benchmark::State& state) {
 }
 BENCHMARK(HandOverToThePane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// 5,000 messages arrive one after another as fast as the store takes them while the program shows
+// History; right after the last one a later start hands "-h" over. Timed: from the last message to
+// the hand-over's answer (the later start's end), and to the program being idle again.
+void HandOverAfterABurstOfMessages(benchmark::State& state) {
+    Phone phone;
+    if (!phone.Up()) {
+        state.SkipWithError("the device process or its screen did not start");
+        return;
+    }
+    ChildProcess resident(CONTACTS_PROGRAM, {"-h"});
+    if (!phone.running->WaitForShownWindow(u"ClassContacts") || !hostce::SyncDevice(10000)) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    int64_t t = (int64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    for (auto _ : state) {
+        auto first = Clock::now();
+        for (int i = 0; i < 5000; ++i)
+            hostce::test::PutReceivedSms(u"+44123456789" + std::u16string(1, char16_t(u'0' + i % 10)), u"Burst",
+                                         t + int64_t(i) * 10000000LL);
+        auto last = Clock::now();
+        ChildProcess second(CONTACTS_PROGRAM, {"-h"});
+        int code = -1;
+        if (!second.WaitFor(60000, code) || code != 0) {
+            state.SkipWithError("the hand-over was not answered");
+            return;
+        }
+        auto answered = Clock::now();
+        if (!hostce::SyncDevice(300000)) {
+            state.SkipWithError("the program did not become idle");
+            return;
+        }
+        auto idle = Clock::now();
+        std::chrono::duration<double, std::milli> burst = last - first, handOver = answered - last, settled = idle - last;
+        burstMs = burst.count();
+        burstHandOverMs = handOver.count();
+        burstIdleMs = settled.count();
+        state.SetIterationTime(handOver.count() / 1000);
+        state.counters["burst_ms"] = burstMs;
+        state.counters["idle_after_ms"] = burstIdleMs;
+    }
+    Quit();
+    int code = -1;
+    resident.WaitFor(10000, code);
+}
+BENCHMARK(HandOverAfterABurstOfMessages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void GlideFrame(benchmark::State& state) {
     TempDevice device;
     hostce::test::UseScreen(480, 640);
@@ -266,6 +317,10 @@ int main(int argc, char** argv) {
     line("start (-f, 200 contacts) to the first frame on the device at 480 x 640, median", Median(startsMs), "ms", 150);
     line("the same start with 500 calls and 500 SMS in the history, median", Median(historyStartsMs), "ms", 150);
     line("a later start's hand-over to the chosen pane on the screen, median", Median(handOversMs), "ms", 100);
+    if (burstMs >= 0)
+        std::printf("5,000 messages arriving in a burst took %.0f ms to store; the program was idle %.0f ms after the last\n",
+                    burstMs, burstIdleMs);
+    line("a hand-over answered after the last of those 5,000 messages", burstHandOverMs, "ms", 1000);
     line("one glide frame of the tab bar at 480 x 640", glideFrameUs / 1000.0, "ms", 1);
     line("resident memory while idle and hidden", residentMb, "MB", 25);
     line("resident memory showing History (5,000 contacts, 500 calls, 500 SMS)", historyResidentMb, "MB", 25);

@@ -39,6 +39,18 @@ CConversationWnd::CConversationWnd(int allowDetails, CContactCard* card) : m_all
 CConversationWnd::~CConversationWnd() {
     Strings::Free(&m_name);
     Strings::Free(&m_number);
+    delete m_selectedEntry;
+}
+
+void CConversationWnd::KeepSelectedEntry() {
+    m_selectedRow = listWindowList.m_selected;
+    delete m_selectedEntry;
+    CHistoryItem* selected = SelectedItem();
+    m_selectedEntry = selected ? selected->Clone() : nullptr;
+}
+
+int CConversationWnd::RowAfterRefill(int selected) {
+    return m_selectedEntry && listWindowList.GetCount() > 0 ? listWindowList.m_selected : selected;
 }
 
 void CConversationWnd::SetHeaderName() {
@@ -117,7 +129,18 @@ void CConversationWnd::FillList() {
     int count = list.GetCount();
     list.Init(window, window, instance, count >= kConversationScrollRows ? CQorTouchList::Arrows | CQorTouchList::Scrollbar : 0,
               TRUE);
-    if (count > 0) list.Select(m_selectedRow >= 0 && m_selectedRow < count ? m_selectedRow : 0, TRUE);
+    int row = m_selectedRow >= 0 && m_selectedRow < count ? m_selectedRow : 0;
+    if (m_selectedEntry) {
+        row = 0;
+        for (int i = 0; i < count; ++i) {
+            QorListItem* listed = list.GetItem(i);
+            if (listed && listed->data && static_cast<CHistoryItem*>(listed->data)->SameEntry(*m_selectedEntry)) {
+                row = i;
+                break;
+            }
+        }
+    }
+    if (count > 0) list.Select(row, TRUE);
     SetCursor(previous);
 }
 
@@ -139,11 +162,11 @@ CHistoryItem* CConversationWnd::SelectedItem() const {
 LRESULT CConversationWnd::OnCommand(HWND w, WPARAM wParam, LPARAM lParam) {
     switch (LOWORD(wParam)) {
         case kConversationSmsRowCommand:
-            m_selectedRow = listWindowList.m_selected;
+            KeepSelectedEntry();
             OpenSms();
             return 1;
         case kConversationCallRowCommand:
-            m_selectedRow = listWindowList.m_selected;
+            KeepSelectedEntry();
             OpenCallDetails();
             return 1;
         default:
@@ -197,6 +220,7 @@ void CConversationWnd::ShowMenu() {
     menu.Clear();
     CHistoryItem* selected = SelectedItem();
     if (!selected) return;
+    KeepSelectedEntry();
     menu.AddTextItem(u"SMS Reply", kListWindowMenuCommand,
                      selected->m_kind == CHistoryItem::kCall ? QorListItem::Disabled : 0, kListWindowSmsReplyAction);
     menu.AddTextItem(u"Call", kListWindowMenuCommand, 0, kListWindowCallAction);

@@ -32,6 +32,7 @@ public:
     void OnMenuCommand(int index, QorListItem* item) override;
     void ShowMenu() override;
     void DrawHeader(CQorSurface& surface, int left, int top, int right, int bottom) override;
+    int RowAfterRefill(int selected) override;
 
     // The selected row's item, or null.
     CHistoryItem* SelectedItem() const;
@@ -43,8 +44,14 @@ public:
     WCHAR* m_name = nullptr;    // owned
     WCHAR* m_number = nullptr;  // owned; the number calls and replies go to
     int32_t m_selectedRow = -1;
+    // The entry of the row tapped or the menu was opened on (an owned copy): the rows are cloned
+    // again from the History pane after each window this one opens, and this entry is selected
+    // again wherever it now stands, or the first row when it went.
+    CHistoryItem* m_selectedEntry = nullptr;
 
 private:
+    // Remembers the selected row's entry for the next filling.
+    void KeepSelectedEntry();
     void SetHeaderName();
     void FindContact(const WCHAR* number);
     void DrawRow(CQorSurface* surface, const RECT* rect, QorListItem* item, BOOL selected);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string_view>
 
 #include "contacts/contactsmainwnd.h"
 #include "framework/qordraw.h"
@@ -48,6 +49,21 @@ CHistoryItem::CHistoryItem(int kind) : m_rowHeight(GetSystemMetrics(SM_CXSMICON)
 CHistoryItem::~CHistoryItem() = default;
 
 void DeleteHistoryItem(void* data, int, void*) { delete static_cast<CHistoryItem*>(data); }
+
+bool CHistoryItem::SameEntry(const CHistoryItem& other) const {
+    if (m_kind != other.m_kind) return false;
+    if (m_kind == kSms) {
+        const SmsRecord* a = static_cast<const CSmsHistoryItem&>(*this).m_message;
+        const SmsRecord* b = static_cast<const CSmsHistoryItem&>(other).m_message;
+        if (!a || !b) return a == b;
+        if (a->entryId && b->entryId) return a->SameEntry(*b);
+    } else if (IconIndex() != other.IconIndex()) {
+        return false;
+    }
+    FILETIME mine = Time(nullptr), theirs = other.Time(nullptr);
+    return CompareFileTime(&mine, &theirs) == 0 &&
+           std::u16string_view(Number() ? Number() : u"") == std::u16string_view(other.Number() ? other.Number() : u"");
+}
 
 HRESULT CHistoryItem::DrawIcon(CQorSurface* surface, CQorSurface* iconStrip, const RECT& row) const {
     if (!surface || !surface->dc) return E_INVALIDARG;
@@ -212,7 +228,8 @@ CHistoryItem* CSmsHistoryItem::Clone() const {
         if (!record) return nullptr;
         record->Init();
         record->CopyFrom(*m_message);
-        if ((!Empty(m_message->address) && !record->address) || (!Empty(m_message->text) && !record->text)) {
+        if ((!Empty(m_message->address) && !record->address) || (!Empty(m_message->text) && !record->text) ||
+            (m_message->entryId && !record->entryId)) {
             delete record;
             return nullptr;
         }
@@ -226,11 +243,22 @@ CHistoryItem* CSmsHistoryItem::Clone() const {
     return copy;
 }
 
+namespace {
+
+// Cuts the text to at most size units, one fewer where the cut would leave half a surrogate pair.
+void CutAt(std::u16string& text, size_t size) {
+    if (size >= text.size()) return;
+    if (size > 0 && text[size - 1] >= 0xD800 && text[size - 1] <= 0xDBFF) --size;
+    text.resize(size);
+}
+
+}  // namespace
+
 std::u16string CSmsHistoryItem::FitSelectedText(HDC dc, const WCHAR* text, const RECT& area) {
     std::u16string kept = text ? text : u"";
     bool cut = false;
     if (int(kept.size()) > kSelectedTextChars) {
-        kept.resize(kSelectedTextChars - 3);
+        CutAt(kept, kSelectedTextChars - 3);
         cut = true;
     }
     int height = area.bottom - area.top;
@@ -241,7 +269,7 @@ std::u16string CSmsHistoryItem::FitSelectedText(HDC dc, const WCHAR* text, const
         DrawTextW(dc, shown.c_str(), -1, &measured, kWrapMeasure);
         if (measured.bottom - measured.top <= height) return shown;
         // Each step takes 8 characters off the text before the "...".
-        kept.resize(kept.size() > size_t(kShortenStep) ? kept.size() - kShortenStep : 0);
+        CutAt(kept, kept.size() > size_t(kShortenStep) ? kept.size() - kShortenStep : 0);
         cut = true;
     }
 }

@@ -34,6 +34,11 @@ public:
     // memory runs out.
     virtual CHistoryItem* Clone() const = 0;
 
+    // Whether the other item stands for the same entry of the stores: a message by its entry
+    // identifier (by its time and address when either has none), a call by its start time, its kind
+    // and its number, the key of its record.
+    bool SameEntry(const CHistoryItem& other) const;
+
     // The icon cell at the row's top-left corner and the separator along its bottom.
     HRESULT DrawIcon(CQorSurface* surface, CQorSurface* iconStrip, const RECT& row) const;
 
@@ -106,7 +111,8 @@ public:
 
     // The selected row's text: at most 80 characters (a longer one is cut to 77 and "..."), then
     // 8 characters fewer before the "..." at a time until the word-wrapped text fits the area's
-    // height or it is shorter than 16 characters.
+    // height or it is shorter than 16 characters. A cut never splits a surrogate pair: it keeps one
+    // unit fewer instead.
     static std::u16string FitSelectedText(HDC dc, const WCHAR* text, const RECT& area);
 
     SmsRecord* m_message;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "contacts/calldetailswnd.h"
 #include "contacts/contactcard.h"
@@ -127,6 +128,7 @@ CHistoryPane::CHistoryPane() : m_rowBase(GetSystemMetrics(SM_CXSMICON)) { histor
 
 CHistoryPane::~CHistoryPane() {
     if (historyPane == this) historyPane = nullptr;
+    ForgetMenuEntry();
     Clear();
     Destroy();
     CSmsStore::DestroyInstance();
@@ -281,6 +283,13 @@ ULONG CHistoryPane::CallLogCount() {
     return count;
 }
 
+bool CHistoryPane::CallsLogged() {
+    CEOID last = 0;
+    // Without the log's database the newest start time is all there is to go by.
+    if (FAILED(CCallLogDb::LastRecord(&last))) return Later(LatestCallTime(), m_newestCall);
+    return last != m_lastCallRecord;
+}
+
 FILETIME CHistoryPane::LatestCallTime() {
     FILETIME newest = m_newestCall;
     ReadCallLog([&](const CALLLOGENTRY& entry) {
@@ -327,15 +336,37 @@ FILETIME NewestIn(std::initializer_list<SmsFolderKind> kinds, const FILETIME& st
 FILETIME CHistoryPane::NewestInboxTime() { return NewestIn({kSmsFolderReceived}, m_newestReceived); }
 FILETIME CHistoryPane::NewestSentTime() { return NewestIn({kSmsFolderOutgoing, kSmsFolderSent}, m_newestSent); }
 
+void CHistoryPane::TakeReadBaseline() {
+    m_unreadSeen = m_receivedSeen = m_unreadListed = m_receivedListed = 0;
+    if (CSmsStore* store = CSmsStore::Instance()) {
+        store->CountUnread(&m_unreadSeen);
+        store->CountReceived(&m_receivedSeen);
+    }
+}
+
 void CHistoryPane::SyncReadState() {
     CSmsStore* store = CSmsStore::Instance();
     if (!store) return;
+    // The loads list each new message with its read flag. When the folder's counts moved by just
+    // what they listed, no listed message was read or deleted since, and nothing is looked up; else
+    // the listed unread messages are, each by its entry identifier.
+    ULONG unreadNow = 0, receivedNow = 0;
+    store->CountUnread(&unreadNow);
+    store->CountReceived(&receivedNow);
+    bool inStep = unreadNow == m_unreadSeen + m_unreadListed && receivedNow == m_receivedSeen + m_receivedListed;
+    m_unreadSeen = unreadNow;
+    m_receivedSeen = receivedNow;
+    m_unreadListed = m_receivedListed = 0;
+    if (inStep) return;
     CQorPtrArray unread(0, 8);
     for (int i = 0; i < GetCount(); ++i) {
         auto* sms = dynamic_cast<CSmsHistoryItem*>(ItemAt(i));
         if (sms && sms->m_message && sms->m_message->incoming && !sms->m_message->read) unread.Add(sms->m_message);
     }
-    if (unread.GetCount() > 0) store->RefreshReadFlags(&unread);
+    if (unread.GetCount() > 0) {
+        ++m_reads.readFlags;
+        store->RefreshReadFlags(&unread);
+    }
     unread.RemoveAll();
 }
 
@@ -347,6 +378,18 @@ CHistoryItem* CHistoryPane::ItemAt(int index) const {
 }
 
 CHistoryItem* CHistoryPane::SelectedItem() const { return GetCount() > 0 ? ItemAt(m_selected) : nullptr; }
+
+int CHistoryPane::IndexOf(const CHistoryItem* entry) const {
+    if (!entry) return -1;
+    for (int i = 0; i < GetCount(); ++i)
+        if (CHistoryItem* item = ItemAt(i); item && item->SameEntry(*entry)) return i;
+    return -1;
+}
+
+CHistoryItem* CHistoryPane::CopyOfSelected() const {
+    CHistoryItem* selected = SelectedItem();
+    return selected ? selected->Clone() : nullptr;
+}
 
 void CHistoryPane::SortLast() {
     int last = GetCount() - 1;
@@ -376,18 +419,19 @@ BOOL CHistoryPane::Contains(const CHistoryItem* item) {
     return FALSE;
 }
 
-void CHistoryPane::AddItem(CHistoryItem* item, bool incremental) {
-    if (!item) return;
+bool CHistoryPane::AddItem(CHistoryItem* item, bool incremental) {
+    if (!item) return false;
     if (incremental && Contains(item)) {
         delete item;
-        return;
+        return false;
     }
     UINT command = item->m_kind == CHistoryItem::kSms ? kHistorySmsItemCommand : kHistoryCallItemCommand;
     if (FAILED(AddCustomItem(item, int(command), 0, 0))) {
         delete item;
-        return;
+        return false;
     }
     SortLast();
+    return true;
 }
 
 void CHistoryPane::DropItem(int index) {
@@ -416,13 +460,24 @@ void CHistoryPane::CutToLimit() {
     while (GetCount() > limit) DropItem(GetCount() - 1);
 }
 
-void CHistoryPane::ApplyListStyle() {
+void CHistoryPane::ApplyListStyle(CHistoryItem* selected) {
     int hi = QorIsHiRes() ? 0 : 4;
+    int offset = m_offset;
     SetItemHeights(2 * m_rowBase + 8 - hi, 3 * m_rowBase + 8 - hi);
     Init(m_window, m_window, CPaneBase::m_instance, GetCount() > kStyleThreshold ? Arrows | Scrollbar : 0, TRUE);
     if (m_selected >= GetCount()) m_selected = 0;
-    Select(0, TRUE);
-    ScrollTo(0, TRUE);
+    // The entry the user chose stays chosen, and the view stays where it was as far as it shows
+    // the entry; an entry that went leaves the first row chosen at the top.
+    int kept = IndexOf(selected);
+    delete selected;
+    if (kept >= 0) {
+        Select(kept, TRUE);
+        ScrollTo(offset, TRUE);
+        EnsureVisible(FALSE);
+    } else {
+        Select(0, TRUE);
+        ScrollTo(0, TRUE);
+    }
 }
 
 namespace {
@@ -453,6 +508,9 @@ void CHistoryPane::LoadCalls() {
     ++m_reads.fullCalls;
     int filter = m_options ? m_options->callHistory : 0, limit = Limit(), listed = 0;
     FILETIME cutOff = CutOff();
+    // Taken first: a call logged while the log is read is new to the next load, which passes it
+    // over if this one listed it.
+    if (FAILED(CCallLogDb::LastRecord(&m_lastCallRecord))) m_lastCallRecord = 0;
     ReadCallLog([&](const CALLLOGENTRY& entry) {
         if (!PassesCallFilter(filter, entry.iom)) return true;
         if (!AfterCutOff(entry, cutOff)) return false;
@@ -473,21 +531,46 @@ void CHistoryPane::LoadCalls() {
 
 void CHistoryPane::LoadNewCalls() {
     ++m_reads.newCalls;
+    // What is new is what the log recorded after the last record read, whenever those calls began: a
+    // call answered before a waiting call rang is logged after it, with the earlier start.
+    CEOID last = m_lastCallRecord;
+    std::vector<FILETIME> starts;
+    HRESULT hr = CCallLogDb::StartsAfter(&last, &starts);
+    if (hr == S_FALSE) {
+        // The last record read is gone: what came after it cannot be told, so calls are read anew.
+        RemoveCalls();
+        m_newestCall = FILETIME{};
+        LoadCalls();
+        m_callCount = CallLogCount();
+        return;
+    }
+    if (FAILED(hr)) return;
+    m_lastCallRecord = last;
+    if (starts.empty()) return;
+    FILETIME oldest = starts[0];
+    for (const FILETIME& start : starts) {
+        if (Later(oldest, start)) oldest = start;
+        if (Later(start, m_newestCall)) m_newestCall = start;
+    }
+    // The log reads newest first: the new calls are among the entries down to the oldest new start.
     int filter = m_options ? m_options->callHistory : 0;
-    FILETIME cutOff = CutOff(), since = m_newestCall, newest = m_newestCall;
+    FILETIME cutOff = CutOff();
     ReadCallLog([&](const CALLLOGENTRY& entry) {
-        if (!Later(entry.ftStartTime, since)) return false;
-        if (Later(entry.ftStartTime, newest)) newest = entry.ftStartTime;
-        if (!PassesCallFilter(filter, entry.iom)) return true;
-        if (!AfterCutOff(entry, cutOff)) return false;
-        auto* item = new (std::nothrow) CCallHistoryItem(entry);
-        if (item && item->IsComplete())
-            AddItem(item, true);
-        else
-            delete item;
-        return true;
+        if (Later(oldest, entry.ftStartTime)) return false;
+        auto found = std::find_if(starts.begin(), starts.end(),
+                                  [&](const FILETIME& start) { return Same(start, entry.ftStartTime); });
+        if (found == starts.end()) return true;
+        starts.erase(found);
+        if (PassesCallFilter(filter, entry.iom)) {
+            if (!AfterCutOff(entry, cutOff)) return false;
+            auto* item = new (std::nothrow) CCallHistoryItem(entry);
+            if (item && item->IsComplete())
+                AddItem(item, true);
+            else
+                delete item;
+        }
+        return !starts.empty();
     });
-    m_newestCall = newest;
 }
 
 namespace {
@@ -545,12 +628,16 @@ void CHistoryPane::LoadNewSms(BOOL received, BOOL sent) {
                 delete record;
                 return false;
             }
+            bool incoming = record->incoming, unread = !record->read;
             auto* item = new (std::nothrow) CSmsHistoryItem(record);
             if (!item) {
                 delete record;
                 return false;
             }
-            AddItem(item, true);
+            if (AddItem(item, true) && incoming) {
+                ++m_receivedListed;
+                if (unread) ++m_unreadListed;
+            }
             return true;
         });
     };
@@ -567,6 +654,7 @@ void CHistoryPane::LoadNewSms(BOOL received, BOOL sent) {
 void CHistoryPane::Reload(BOOL calls, BOOL received, BOOL sent) {
     if (!m_options) return;
     bool callsOn = m_options->callHistory != 4, smsOn = m_options->smsHistory != 3;
+    CHistoryItem* selected = CopyOfSelected();
     if (calls && received && sent) {
         Clear();
     } else {
@@ -581,8 +669,9 @@ void CHistoryPane::Reload(BOOL calls, BOOL received, BOOL sent) {
     if (calls) m_callCount = CallLogCount();
     if (received) m_receivedCount = ReceivedSmsCount();
     if (sent) m_sentCount = SentSmsCount();
+    if (received) TakeReadBaseline();
     CutToLimit();
-    ApplyListStyle();
+    ApplyListStyle(selected);
     CContactsMainWnd* main = ContactsMainWindow();
     if (main && main->ActivePane() == this && callsOn) ResetMissedCallCount();
 }
@@ -590,10 +679,11 @@ void CHistoryPane::Reload(BOOL calls, BOOL received, BOOL sent) {
 void CHistoryPane::RefreshNew(BOOL calls, BOOL received, BOOL sent) {
     if (!m_options) return;
     int sms = m_options->smsHistory;
+    CHistoryItem* selected = CopyOfSelected();
     if (calls && m_options->callHistory != 4) LoadNewCalls();
     LoadNewSms(received && (sms == 0 || sms == 1), sent && (sms == 0 || sms == 2));
     CutToLimit();
-    ApplyListStyle();
+    ApplyListStyle(selected);
 }
 
 void CHistoryPane::ReloadAll() { Reload(TRUE, TRUE, TRUE); }
@@ -623,19 +713,22 @@ LRESULT CHistoryPane::UserMessage(HWND window, UINT message, WPARAM wParam, LPAR
             }
             received = receivedOn && Later(NewestInboxTime(), m_newestReceived);
             sent = sentOn && Later(NewestSentTime(), m_newestSent);
-            calls = callsOn && Later(LatestCallTime(), m_newestCall);
+            calls = callsOn && CallsLogged();
             break;
         case kMissedCallsMessage:
-            calls = callsOn && Later(LatestCallTime(), m_newestCall);
+            calls = callsOn && CallsLogged();
             break;
         case kPhoneStatusMessage:
             if (DWORD(wParam) & kStatusIgnored) return 1;
-            calls = callsOn && Later(LatestCallTime(), m_newestCall);
+            calls = callsOn && CallsLogged();
             break;
         case kUnreadSmsMessage:
+            // A burst of changes (messages coming in, a folder marked read) posts one message per
+            // change, each with the count it made: one whose count is no longer the phone's leaves
+            // the reading to the message of the later change, which finds all of them.
+            if (DWORD(wParam) != GetUnreadSmsCount()) return 1;
             received = receivedOn && Later(NewestInboxTime(), m_newestReceived);
             sent = sentOn && Later(NewestSentTime(), m_newestSent);
-            SyncReadState();
             break;
         default:
             return -1;
@@ -645,14 +738,30 @@ LRESULT CHistoryPane::UserMessage(HWND window, UINT message, WPARAM wParam, LPAR
         RefreshNew(calls, received, sent);
         if (window) InvalidateRect(window, &m_listRect, FALSE);
     }
+    // After the new messages are listed, with their read flags: what is left to learn is what was
+    // read elsewhere.
+    if (message == kUnreadSmsMessage) {
+        SyncReadState();
+        if (window) InvalidateRect(window, &m_listRect, FALSE);
+    }
     return 1;
 }
 
 // ---- Menu and commands -------------------------------------------------------------------------
 
+void CHistoryPane::ForgetMenuEntry() {
+    delete m_menuEntry;
+    m_menuEntry = nullptr;
+    m_menuMade = false;
+}
+
 void CHistoryPane::AddMenuItems() {
     if (!m_menu) return;
     CHistoryItem* item = SelectedItem();
+    // The list may change while the menu is open: its commands act on this entry.
+    ForgetMenuEntry();
+    m_menuEntry = CopyOfSelected();
+    m_menuMade = true;
     auto* call = dynamic_cast<CCallHistoryItem*>(item);
     int needsItem = item ? 0 : QorListItem::Disabled;
     if (item && item->m_kind == CHistoryItem::kSms) m_menu->AddTextItem(u"SMS Reply", kHistorySmsReplyCommand, 0, 0);
@@ -669,7 +778,8 @@ void CHistoryPane::ShowDeleteMenu() {
     if (!m_menu) return;
     m_menu->Clear();
     m_menu->AddHeader(u"Delete");
-    m_menu->AddTextItem(u"Delete entry", kHistoryDeleteEntryCommand, SelectedItem() ? 0 : QorListItem::Disabled, 0);
+    bool entry = m_menuMade ? IndexOf(m_menuEntry) >= 0 : SelectedItem() != nullptr;
+    m_menu->AddTextItem(u"Delete entry", kHistoryDeleteEntryCommand, entry ? 0 : QorListItem::Disabled, 0);
     m_menu->AddTextItem(u"Delete all calls", kHistoryDeleteAllCallsCommand, 0, 0);
     m_menu->AddTextItem(u"Delete all SMS", kHistoryDeleteAllSmsCommand, 0, 0);
     m_menu->AddTextItem(u"Delete all", kHistoryDeleteAllCommand, 0, 0);
@@ -713,6 +823,24 @@ void CHistoryPane::OpenItem(UINT command) {
 
 LRESULT CHistoryPane::Command(WPARAM wParam, LPARAM) {
     UINT command = LOWORD(wParam);
+    // A command of the menu acts on the entry the menu was made for, chosen again if it is still
+    // listed; one that went meanwhile gets the error beep. The Delete menu carries the entry on.
+    bool forEntry = command == kHistoryCallCommand || command == kHistorySmsReplyCommand ||
+                    command == kHistoryAddToContactsCommand || command == kHistoryConversationCommand ||
+                    command == kHistoryDeleteEntryCommand;
+    if (forEntry && m_menuMade) {
+        int at = IndexOf(m_menuEntry);
+        bool had = m_menuEntry != nullptr;
+        ForgetMenuEntry();
+        if (at < 0) {
+            if (had) MessageBeep(MB_ICONHAND);
+            return 1;
+        }
+        Select(at, TRUE);
+        EnsureVisible(FALSE);
+    } else if (command != kHistoryDeleteMenuCommand && command >= kHistoryCallCommand) {
+        ForgetMenuEntry();
+    }
     CHistoryItem* item = SelectedItem();
     switch (command) {
         case kHistorySmsItemCommand:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <hostce/file.h>
+#include <hostce/windbase.h>
 
 #include "contacts/historyitem.h"
 #include "contacts/panebase.h"
@@ -69,6 +70,10 @@ public:
     ULONG SentSmsCount();
     FILETIME NewestInboxTime();
     FILETIME NewestSentTime();
+    // Whether the call log holds records logged after those the last load read.
+    bool CallsLogged();
+    // Brings the read flags of the listed received messages in step with the store, when the
+    // store's counts show that more changed than the loads since the last time listed.
     void SyncReadState();
     void LoadCalls();
     void LoadAllSms(BOOL received, BOOL sent);
@@ -87,6 +92,8 @@ public:
     FILETIME CutOff() const;
     CHistoryItem* ItemAt(int index) const;
     CHistoryItem* SelectedItem() const;
+    // The listed item that is the same entry as the given one (CHistoryItem::SameEntry), or -1.
+    int IndexOf(const CHistoryItem* entry) const;
     // The listed item of the kind, time and address, or -1.
     int Find(int kind, const FILETIME& time, const WCHAR* number) const;
 
@@ -110,19 +117,37 @@ public:
     FILETIME m_newestSent{};
     POINT m_lastPen{};
     RECT m_paneRect{};
+    // The call log's last record when calls were last read: what is logged after it is new.
+    CEOID m_lastCallRecord = 0;
+    // The received folder's unread and message counts when the listed read flags were last in step
+    // with the store, and the unread and all received messages that loads listed since.
+    ULONG m_unreadSeen = 0, m_receivedSeen = 0, m_unreadListed = 0, m_receivedListed = 0;
+    // The entry the menu was made for, a copy found again by its identity when a command of the
+    // menu (or of the Delete menu it opens) comes; null when the menu was made without an entry.
+    CHistoryItem* m_menuEntry = nullptr;
+    bool m_menuMade = false;
 
-    // What the pane read from the stores, source by source (full loads, incremental loads).
+    // What the pane read from the stores, source by source (full loads, incremental loads), and how
+    // often the listed read flags were looked up.
     struct Reads {
         int fullCalls = 0, fullReceived = 0, fullSent = 0;
         int newCalls = 0, newReceived = 0, newSent = 0;
+        int readFlags = 0;
     } m_reads;
 
 private:
-    void ApplyListStyle();
+    // Heights, style and selection after a load: the entry that was selected (the copy, which it
+    // deletes) stays selected where it is still listed, else the first row is.
+    void ApplyListStyle(CHistoryItem* selected);
+    CHistoryItem* CopyOfSelected() const;
+    // The counts the read flags are in step with, taken after a full load of received messages.
+    void TakeReadBaseline();
+    void ForgetMenuEntry();
     void CutToLimit();
     // Removes the item without moving the view (bulk removals).
     void DropItem(int index);
-    void AddItem(CHistoryItem* item, bool incremental);
+    // Lists the item (or deletes it, a duplicate in an incremental load); whether it was listed.
+    bool AddItem(CHistoryItem* item, bool incremental);
     void ShowDeleteMenu();
     bool Ask(const WCHAR* question);
     void OpenItem(UINT command);

@@ -7,12 +7,18 @@ namespace {
 
 // The start time of a record: its second property, when that is an 8-byte time. A record with
 // fewer properties, or another type there, has no key and never matches.
-bool HasKey(const BYTE* buffer, WORD count, const FILETIME& key) {
+bool StartOf(const BYTE* buffer, WORD count, FILETIME& start) {
     if (!buffer || count < 2) return false;
-    const CEPROPVAL& start = reinterpret_cast<const CEPROPVAL*>(buffer)[1];
-    if (TypeFromPropID(start.propid) != CEVT_FILETIME || (start.wFlags & CEDB_PROPNOTFOUND)) return false;
-    return start.val.filetime.dwLowDateTime == key.dwLowDateTime &&
-           start.val.filetime.dwHighDateTime == key.dwHighDateTime;
+    const CEPROPVAL& value = reinterpret_cast<const CEPROPVAL*>(buffer)[1];
+    if (TypeFromPropID(value.propid) != CEVT_FILETIME || (value.wFlags & CEDB_PROPNOTFOUND)) return false;
+    start = value.val.filetime;
+    return true;
+}
+
+bool HasKey(const BYTE* buffer, WORD count, const FILETIME& key) {
+    FILETIME start{};
+    return StartOf(buffer, count, start) && start.dwLowDateTime == key.dwLowDateTime &&
+           start.dwHighDateTime == key.dwHighDateTime;
 }
 
 }  // namespace
@@ -107,6 +113,60 @@ HRESULT CCallLogDb::DeleteAll() {
             }
         }
         hr = failure != S_OK ? failure : deleted ? S_OK : LastError();
+    }
+    Close(&volume, database);
+    return hr;
+}
+
+HRESULT CCallLogDb::LastRecord(CEOID* last) {
+    if (!last) return E_INVALIDARG;
+    *last = 0;
+    CEGUID volume;
+    HANDLE database = INVALID_HANDLE_VALUE;
+    DWORD count = 0;
+    HRESULT hr = Open(&volume, &database, &count);
+    if (SUCCEEDED(hr) && count > 0) {
+        DWORD index = 0;
+        *last = CeSeekDatabaseEx(database, CEDB_SEEK_END, 0, 0, &index);
+        if (*last == 0) hr = LastError();
+    }
+    Close(&volume, database);
+    return hr;
+}
+
+HRESULT CCallLogDb::StartsAfter(CEOID* last, std::vector<FILETIME>* starts) {
+    if (!last || !starts) return E_INVALIDARG;
+    CEGUID volume;
+    HANDLE database = INVALID_HANDLE_VALUE;
+    DWORD count = 0;
+    HRESULT hr = Open(&volume, &database, &count);
+    if (SUCCEEDED(hr)) {
+        DWORD index = 0;
+        CEOID at = 0;
+        if (*last == 0) {
+            at = count > 0 ? CeSeekDatabaseEx(database, CEDB_SEEK_BEGINNING, 0, 0, &index) : 0;
+        } else if (CeSeekDatabaseEx(database, CEDB_SEEK_CEOID, *last, 0, &index) == 0) {
+            hr = S_FALSE;
+        } else {
+            // The record after the remembered one; none when nothing was logged since.
+            at = CeSeekDatabaseEx(database, CEDB_SEEK_CURRENT, 1, 0, &index);
+        }
+        // Every read moves on to the next record; at most the records there are.
+        for (DWORD read = 0; hr == S_OK && at != 0 && read < count; ++read) {
+            LPBYTE buffer = nullptr;
+            DWORD size = 0;
+            WORD props = 0;
+            CEOID oid = CeReadRecordPropsEx(database, CEDB_ALLOWREALLOC, &props, nullptr, &buffer, &size, nullptr);
+            if (oid == 0) {
+                if (GetLastError() != ERROR_NO_MORE_ITEMS) hr = LastError();
+                LocalFree(buffer);
+                break;
+            }
+            FILETIME start{};
+            if (StartOf(buffer, props, start)) starts->push_back(start);
+            LocalFree(buffer);
+            *last = oid;
+        }
     }
     Close(&volume, database);
     return hr;

@@ -6,6 +6,8 @@
 #include <hostce/types.h>
 #include <hostce/windbase.h>
 
+#include <vector>
+
 class CCallLogDb {
 public:
     // Mounts the volume, opens the database and reads its record count. The volume identifier stays
@@ -21,6 +23,14 @@ public:
     // Deletes every record. 0 when every deletion succeeded; the error of a failed one, or the last
     // error when nothing was deleted.
     static HRESULT DeleteAll();
+
+    // The object identifier of the last record in database order (the call logged last), 0 for an
+    // empty log. 0, or the error.
+    static HRESULT LastRecord(CEOID* last);
+    // What was logged after the record *last (every record when it is 0): the start time of each, in
+    // database order, and the new last record in *last. 0; S_FALSE when that record is no longer
+    // in the log, so what came after it cannot be told (nothing is read); or the error.
+    static HRESULT StartsAfter(CEOID* last, std::vector<FILETIME>* starts);
 
     // A failed system call's last error as an HRESULT; E_FAIL for a failure that left no code.
     static HRESULT LastError();

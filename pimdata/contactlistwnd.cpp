@@ -302,6 +302,7 @@ void CContactListWnd::OnMenuCommand(int, QorListItem*) {}
 void CContactListWnd::OnListItem(int, QorListItem*) {}
 void CContactListWnd::ShowMenu() {}
 void CContactListWnd::DrawHeader(CQorSurface&, int, int, int, int) {}
+int CContactListWnd::RowAfterRefill(int selected) { return selected; }
 
 INT_PTR CContactListWnd::RunNested(CQorPage& page, BOOL animate) {
     int selected = listWindowList.m_selected;
@@ -315,6 +316,7 @@ void CContactListWnd::RefillList(int selected) {
     FillList();
     int count = listWindowList.GetCount();
     if (count <= 0) return;
+    selected = RowAfterRefill(selected);
     listWindowList.Select(selected < count ? selected : count - 1, TRUE);
     listWindowList.EnsureVisible(FALSE);
     if (window) InvalidateRect(window, nullptr, FALSE);

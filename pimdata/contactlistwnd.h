@@ -77,6 +77,9 @@ public:
     virtual void OnListItem(int index, QorListItem* item);
     virtual void ShowMenu();
     virtual void DrawHeader(CQorSurface& surface, int left, int top, int right, int bottom);
+    // The row to select once the list was filled again after a nested page: the row selected
+    // before it in the base; a window that keeps its rows by what they are chooses its own.
+    virtual int RowAfterRefill(int selected);
 
     // The name the header shows: the display name when set, "Unknown" for a contact with neither
     // a first nor a last name, else the contact's name last name first (composed into buffer, which

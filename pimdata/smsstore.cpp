@@ -26,6 +26,8 @@ SizedSPropTagArray(4, matchColumns) = {4, {PR_ENTRYID, PR_MESSAGE_FLAGS, PR_SEND
 SizedSPropTagArray(2, markColumns) = {2, {PR_ENTRYID, PR_MESSAGE_FLAGS}};
 SizedSPropTagArray(1, idColumns) = {1, {PR_ENTRYID}};
 SizedSPropTagArray(2, countProps) = {2, {PR_ENTRYID, PR_CONTENT_COUNT}};
+SizedSPropTagArray(2, unreadProps) = {2, {PR_ENTRYID, PR_CONTENT_UNREAD}};
+SizedSPropTagArray(1, flagsProp) = {1, {PR_MESSAGE_FLAGS}};
 
 template <class T>
 LPSPropTagArray Tags(T& sized) {
@@ -298,6 +300,8 @@ HRESULT CSmsStore::List(CQorPtrArray* records, int maxCount, FILETIME oldestLoca
         SmsRecord* record = new (std::nothrow) SmsRecord;
         if (record) {
             record->Init();
+            if (props[0].ulPropTag == PR_ENTRYID)
+                record->SetEntryId(props[0].Value.bin.lpb, props[0].Value.bin.cb);
             record->address = MessageAddress(store, kind, props);
             record->text = CopyOrNull(TextOf(props[2], PR_SUBJECT));
             record->time = delivery;
@@ -378,8 +382,33 @@ HRESULT CSmsStore::RefreshReadFlags(CQorPtrArray* records) {
     if (FAILED(Logon()) || FAILED(OpenContents(kSmsFolderReceived, Tags(matchColumns), &store, &folder, &table))) {
         return Logoff();
     }
-    int updated = 0;
-    while (updated < records->GetCount()) {
+    // A record listed from the store is looked up by its entry identifier, so the cost follows the
+    // records and not the folder; only records without one are matched by walking the folder.
+    int updated = 0, walked = 0;
+    for (int i = 0; i < records->GetCount(); ++i) {
+        auto* record = static_cast<SmsRecord*>(records->GetAt(i));
+        if (!record || record->read) {
+            ++updated;
+            continue;
+        }
+        if (!record->entryId) continue;
+        ++updated;
+        SPropValue id{};
+        id.ulPropTag = PR_ENTRYID;
+        id.Value.bin.cb = record->entryIdSize;
+        id.Value.bin.lpb = record->entryId;
+        IMessage* message = OpenMessage(store, id, 0);
+        if (!message) continue;
+        ULONG count = 0;
+        LPSPropValue flags = nullptr;
+        LONG value = 0;
+        if (SUCCEEDED(message->GetProps(Tags(flagsProp), 0, &count, &flags)) && flags && count == 1 &&
+            FlagsOf(flags[0], value) && (value & MSGFLAG_READ))
+            record->read = 1;
+        MAPIFreeBuffer(flags);
+        message->Release();
+    }
+    while (updated + walked < records->GetCount()) {
         LPSRowSet row = NextRow(table);
         if (!row) break;
         const SPropValue* props = row->aRow[0].lpProps;
@@ -389,9 +418,10 @@ HRESULT CSmsStore::RefreshReadFlags(CQorPtrArray* records) {
             const WCHAR* sender = TextOf(props[2], PR_SENDER_NAME);
             for (int i = 0; i < records->GetCount(); ++i) {
                 auto* record = static_cast<SmsRecord*>(records->GetAt(i));
-                if (record && !record->read && SameTime(record->time, time) && SameText(record->address, sender)) {
+                if (record && !record->read && !record->entryId && SameTime(record->time, time) &&
+                    SameText(record->address, sender)) {
                     record->read = 1;
-                    ++updated;
+                    ++walked;
                     break;
                 }
             }
@@ -427,6 +457,24 @@ HRESULT CSmsStore::CountReceived(ULONG* count) {
     IMAPIFolder* folder = nullptr;
     if (SUCCEEDED(Logon()) && SUCCEEDED(OpenFolder(kSmsFolderReceived, &store, &folder))) {
         *count = ContentCount(folder);
+        Release(folder);
+        Release(store);
+    }
+    return Logoff();
+}
+
+HRESULT CSmsStore::CountUnread(ULONG* count) {
+    if (!count) return E_INVALIDARG;
+    *count = 0;
+    IMsgStore* store = nullptr;
+    IMAPIFolder* folder = nullptr;
+    if (SUCCEEDED(Logon()) && SUCCEEDED(OpenFolder(kSmsFolderReceived, &store, &folder))) {
+        ULONG values = 0;
+        LPSPropValue props = nullptr;
+        if (SUCCEEDED(folder->GetProps(Tags(unreadProps), 0, &values, &props)) && props && values == 2 &&
+            props[1].ulPropTag == PR_CONTENT_UNREAD)
+            *count = ULONG(props[1].Value.l);
+        MAPIFreeBuffer(props);
         Release(folder);
         Release(store);
     }

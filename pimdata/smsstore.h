@@ -40,9 +40,12 @@ public:
     HRESULT MarkNewestRead(int count);
     // Marks the record's message read and sets the record's read field.
     HRESULT MarkRead(SmsRecord* record);
-    // Sets the read field of the unread records whose messages are read in the store.
+    // Sets the read field of the unread records whose messages are read in the store: each record
+    // with an entry identifier is looked up by it, the others are matched by time and sender.
     HRESULT RefreshReadFlags(CQorPtrArray* records);
     HRESULT CountReceived(ULONG* count);
+    // The received folder's unread messages.
+    HRESULT CountUnread(ULONG* count);
     // The outgoing folder's count plus the sent items'.
     HRESULT CountSent(ULONG* count);
     // Deletes the record's message from the folder; E_FAIL when the folder does not hold it.

@@ -210,6 +210,35 @@ TEST_F(HistoryItemTest, TheSelectedMessageIsCutAndShortenedUntilItFitsTwoLines) 
     SelectObject(dc, old);
 }
 
+// Characters beyond the basic plane take two units: no cut, first or shortening, leaves half of
+// one before the "...".
+TEST_F(HistoryItemTest, TheSelectedMessageIsCutAtWholeCharacters) {
+    HDC dc = main->m_backBuffer.dc;
+    HGDIOBJ old = SelectObject(dc, GetNormalFont());
+    int line = GetSystemMetrics(SM_CXSMICON);
+    const std::u16string pair = u"\U0001F600";
+    struct Case {
+        const char* what;
+        std::u16string text;
+        int areaWidth;
+    } cases[] = {
+        // The cut at 77 units falls inside the 39th pair.
+        {"the first cut", [&] { std::u16string t; for (int i = 0; i < 60; ++i) t += pair; return t; }(), 4000},
+        {"the shortening", [&] { std::u16string t; for (int i = 0; i < 60; ++i) t += pair + u" "; return t; }(), 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::u16string shown = CSmsHistoryItem::FitSelectedText(dc, c.text.c_str(), RECT{0, 0, c.areaWidth, 2 * line});
+        ASSERT_GE(shown.size(), 4u);
+        ASSERT_EQ(shown.substr(shown.size() - 3), u"...");
+        std::u16string kept = shown.substr(0, shown.size() - 3);
+        EXPECT_EQ(c.text.substr(0, kept.size()), kept);
+        char16_t last = kept.back();
+        EXPECT_FALSE(last >= 0xD800 && last <= 0xDBFF) << "half a pair at " << kept.size();
+    }
+    SelectObject(dc, old);
+}
+
 TEST_F(HistoryItemTest, ClonesAreDeepCopiesThatOutliveTheirOriginals) {
     auto* call = new CCallHistoryItem(Entry(IOM_MISSED, false, u"5551234", u"Ann", u"m"));
     call->m_start = FILETIME{11, 22};

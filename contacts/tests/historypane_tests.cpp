@@ -17,6 +17,7 @@
 
 #include "contacts/historypane.h"
 #include "contacts/tests/contactsfixture.h"
+#include "framework/statewatch.h"
 #include "framework/qorstringhelper.h"
 #include "framework/questionbox.h"
 #include "pimdata/calllogdb.h"
@@ -35,6 +36,8 @@ namespace {
 
 constexpr int64_t kMinute = 600000000LL;
 constexpr WCHAR kVeduvState[] = u"System\\State\\Veduv";
+// The first parameter of an unread-count message as the phone posts it: the count it changed to.
+constexpr WPARAM kCountNow = ~WPARAM(0);
 
 std::string Narrow(const WCHAR* s) {
     std::string out;
@@ -331,13 +334,15 @@ TEST_F(HistoryPaneTest, StateMessagesReadWhatMayHaveChanged) {
          {0, 0, 0, 1, 0, 0}, false},
         {"a phone status with bit 0x20000000 causes nothing", 1531, 0x20000010, true, kPaneHistory, all, newCall, {},
          false},
-        {"the unread count reads both directions", 1527, 1, false, kPaneHistory, all,
+        {"the unread count reads both directions", 1527, kCountNow, false, kPaneHistory, all,
          [=] {
              newSms();
              newSent();
          },
          {0, 0, 0, 0, 1, 1}, false},
-        {"the unread count with SMS Off", 1527, 1, true, kPaneHistory, smsOff, newSms, {}, false},
+        {"an unread count a later change overtook leaves the reading to that one's message", 1527, 1, true,
+         kPaneHistory, all, newSms, {}, false},
+        {"the unread count with SMS Off", 1527, kCountNow, true, kPaneHistory, smsOff, newSms, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -350,7 +355,7 @@ TEST_F(HistoryPaneTest, StateMessagesReadWhatMayHaveChanged) {
         Run();
         CHistoryPane::Reads before = Pane().m_reads;
         c.change();
-        Pane().UserMessage(main->window, c.message, c.wParam, 0);
+        Pane().UserMessage(main->window, c.message, c.wParam == kCountNow ? GetUnreadSmsCount() : c.wParam, 0);
         const CHistoryPane::Reads& after = Pane().m_reads;
         EXPECT_EQ(after.fullCalls - before.fullCalls, c.reads.fullCalls);
         EXPECT_EQ(after.fullReceived - before.fullReceived, c.reads.fullReceived);
@@ -389,6 +394,130 @@ TEST_F(HistoryPaneTest, SyncingTheReadStateMarksMessagesReadElsewhere) {
     CSmsStore::Instance()->MarkNewestRead(1);
     Pane().UserMessage(main->window, 1527, 0, 0);
     EXPECT_EQ(sms->m_message->read, 1u);
+}
+
+// The read flags follow what changed: messages that come in are listed with their own flags and
+// cost no look-up; a message read elsewhere is found among the listed unread ones.
+TEST_F(HistoryPaneTest, TheReadStateIsLookedUpOnlyWhenMoreChangedThanWasListed) {
+    int64_t t = Units(Local(2026, 1, 5, 1));
+    for (int i = 0; i < 5; ++i) PutReceivedSms(u"+4412345" + std::u16string(1, u'0' + i), u"m", t + i * kMinute);
+    Start(kPaneHistory);
+    ASSERT_EQ(Pane().GetCount(), 5);
+    auto unreadListed = [&] {
+        int n = 0;
+        for (int i = 0; i < Pane().GetCount(); ++i)
+            if (auto* sms = dynamic_cast<CSmsHistoryItem*>(Pane().ItemAt(i)); sms && !sms->m_message->read) ++n;
+        return n;
+    };
+    auto unreadMessage = [&] { Pane().UserMessage(main->window, 1527, GetUnreadSmsCount(), 0); };
+    int lookups = Pane().m_reads.readFlags;
+    // Three come in, one after the other and two at once: listed unread, nothing looked up.
+    PutReceivedSms(u"+4499", u"new", t + 10 * kMinute);
+    unreadMessage();
+    PutReceivedSms(u"+4498", u"new", t + 11 * kMinute);
+    PutReceivedSms(u"+4497", u"new", t + 12 * kMinute, true);
+    unreadMessage();
+    EXPECT_EQ(Pane().GetCount(), 8);
+    EXPECT_EQ(unreadListed(), 7);
+    EXPECT_EQ(Pane().m_reads.readFlags, lookups);
+    // The oldest is read elsewhere: looked up once, and only it changes.
+    std::vector<StoredSms> inbox = SmsInFolder(kInbox);
+    SmsRecord oldest;
+    oldest.Init();
+    oldest.address = CQorStringHelper::Duplicate(inbox.back().sender.c_str());
+    oldest.time = FILETIME{DWORD(inbox.back().utcFileTime), DWORD(uint64_t(inbox.back().utcFileTime) >> 32)};
+    CSmsStore::Instance()->MarkRead(&oldest);
+    ASSERT_EQ(oldest.read, 1u);
+    unreadMessage();
+    EXPECT_EQ(Pane().m_reads.readFlags, lookups + 1);
+    EXPECT_EQ(unreadListed(), 6);
+    EXPECT_EQ(static_cast<CSmsHistoryItem*>(Pane().ItemAt(7))->m_message->read, 1u);
+    // A message deleted elsewhere and one that comes in at once: the counts do not add up to what
+    // was listed, so the listed flags are looked up again.
+    ASSERT_EQ(CSmsStore::Instance()->DeleteMessage(static_cast<CSmsHistoryItem*>(Pane().ItemAt(0))->m_message), 0);
+    PutReceivedSms(u"+4496", u"new", t + 13 * kMinute);
+    unreadMessage();
+    EXPECT_EQ(Pane().m_reads.readFlags, lookups + 2);
+}
+
+// ---- The incremental load of calls ---------------------------------------------------------------
+
+// The call log records a call when it ends: an answered call and a waiting call that rang after it
+// began are logged in the order they ended, whatever their starts. Every call logged is listed once,
+// in its place by start, and a record gone from the log makes the next load read the calls anew.
+TEST_F(HistoryPaneTest, CallsLoggedOutOfStartOrderAreEachListedInTheirPlace) {
+    int64_t t = Units(Local(2026, 1, 5, 1));
+    Call(u"old", t);
+    Start(kPaneHistory);
+    ASSERT_EQ(Listed(), std::vector<std::string>{"c:old"});
+    struct Step {
+        const char* what;
+        std::vector<std::pair<std::u16string, int64_t>> logged;  // in log order: number, start
+        UINT message;
+        std::vector<std::string> listed;
+    } steps[] = {
+        {"the waiting call, missed", {{u"waiting", t + 20 * kMinute}}, 1526, {"c:waiting", "c:old"}},
+        {"the answered call ends: it began before the waiting call", {{u"answered", t + 10 * kMinute}}, 1531,
+         {"c:waiting", "c:answered", "c:old"}},
+        {"two ended between two ticks, the later start logged first",
+         {{u"late", t + 40 * kMinute}, {u"early", t + 30 * kMinute}}, 1524,
+         {"c:late", "c:early", "c:waiting", "c:answered", "c:old"}},
+        {"nothing new", {}, 1531, {"c:late", "c:early", "c:waiting", "c:answered", "c:old"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (const auto& [number, start] : step.logged) Call(number, start);
+        Pane().UserMessage(main->window, step.message, 0, 0);
+        EXPECT_EQ(Listed(), step.listed);
+    }
+    // The last record read leaves the log (deleted elsewhere), and a call is logged: calls are read
+    // anew, the deleted one gone and the new one listed.
+    FILETIME early{DWORD(t + 30 * kMinute), DWORD(uint64_t(t + 30 * kMinute) >> 32)};
+    ASSERT_EQ(CCallLogDb::DeleteEntry(&early), S_OK);
+    Call(u"after", t + 5 * kMinute);
+    int full = Pane().m_reads.fullCalls;
+    Pane().UserMessage(main->window, 1526, 0, 0);
+    EXPECT_EQ(Pane().m_reads.fullCalls, full + 1);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"c:late", "c:waiting", "c:answered", "c:after", "c:old"}));
+}
+
+// ---- Selection and the menu's entry ----------------------------------------------------------------
+
+TEST_F(HistoryPaneTest, ALoadKeepsTheChosenEntrySelectedWhileItIsListed) {
+    int64_t t = Units(Local(2026, 1, 5, 1));
+    Call(u"caller", t, 0, u"");
+    PutReceivedSms(u"+441111", u"older", t - kMinute);
+    PutReceivedSms(u"+442222", u"oldest", t - 2 * kMinute);
+    Start(kPaneHistory);
+    ASSERT_EQ(Listed(), (std::vector<std::string>{"c:caller", "r:+441111", "r:+442222"}));
+    auto selected = [&] {
+        CHistoryItem* item = Pane().SelectedItem();
+        return item ? Narrow(item->Number()) : std::string("(none)");
+    };
+    Select(1);
+    // A message comes in, a call is logged, the options are saved again: the message stays chosen.
+    PutReceivedSms(u"+443333", u"new", t + kMinute);
+    Pane().UserMessage(main->window, 1527, GetUnreadSmsCount(), 0);
+    EXPECT_EQ(selected(), "+441111");
+    Call(u"next", t + 2 * kMinute);
+    Pane().UserMessage(main->window, 1526, 0, 0);
+    EXPECT_EQ(selected(), "+441111");
+    Pane().ReloadAll();
+    EXPECT_EQ(selected(), "+441111");
+    EXPECT_EQ(Pane().m_selected, 3);
+    // Deleted elsewhere: the next full reload chooses the first row.
+    std::vector<StoredSms> inbox = SmsInFolder(kInbox);
+    for (const StoredSms& m : inbox)
+        if (m.sender == u"+441111") {
+            SmsRecord r;
+            r.Init();
+            r.address = CQorStringHelper::Duplicate(m.sender.c_str());
+            r.time = FILETIME{DWORD(m.utcFileTime), DWORD(uint64_t(m.utcFileTime) >> 32)};
+            ASSERT_EQ(CSmsStore::Instance()->DeleteMessage(&r), 0);
+        }
+    Pane().UserMessage(main->window, 1524, 0, 0);
+    EXPECT_EQ(Pane().m_selected, 0);
+    EXPECT_EQ(selected(), "next");
 }
 
 // ---- Menu and commands -------------------------------------------------------------------------
@@ -513,6 +642,64 @@ TEST_F(HistoryPaneTest, CommandsCallTheNumberAsStoredAndAnswerAnySender) {
     EXPECT_TRUE(started.empty());
     EXPECT_TRUE(PhoneNetworkCalls().empty());
     EXPECT_EQ(Beeps(), beeps);
+}
+
+TEST_F(HistoryPaneTest, TheMenusCommandsActOnTheEntryItWasMadeForOrBeepWhenItWent) {
+    int64_t t = Units(Local(2026, 1, 5, 1));
+    Call(u"+15550002", t, 0, u"");
+    PutReceivedSms(u"+15550007", u"older", t - kMinute);
+    struct Case {
+        const char* what;
+        UINT command;
+        bool entryGoes;
+        std::u16string dialled;
+        std::vector<std::string> listed;  // after the command
+        bool beep;
+    } cases[] = {
+        {"Call, a message arriving meanwhile", kHistoryCallCommand, false, u"+15550002",
+         {"r:+15550008", "c:+15550002", "r:+15550007"}, false},
+        {"Delete entry, a message arriving meanwhile", kHistoryDeleteEntryCommand, false, u"",
+         {"r:+15550008", "r:+15550007"}, false},
+        {"Call, the entry deleted elsewhere meanwhile", kHistoryCallCommand, true, u"",
+         {"r:+15550008", "r:+15550007"}, true},
+        {"Delete entry, the entry deleted elsewhere meanwhile", kHistoryDeleteEntryCommand, true, u"",
+         {"r:+15550008", "r:+15550007"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(kPaneHistory);
+        ASSERT_EQ(Listed(), (std::vector<std::string>{"c:+15550002", "r:+15550007"}));
+        Select(0);
+        main->m_menu.Clear();
+        Pane().AddMenuItems();
+        // While the menu is open: a message comes in, and the entry may go.
+        PutReceivedSms(u"+15550008", u"just arrived", t + kMinute);
+        Pane().UserMessage(main->window, 1527, GetUnreadSmsCount(), 0);
+        if (c.entryGoes) {
+            FILETIME start{DWORD(t), DWORD(uint64_t(t) >> 32)};
+            ASSERT_EQ(CCallLogDb::DeleteEntry(&start), S_OK);
+            Pane().UserMessage(main->window, 1524, 0, 0);
+        }
+        size_t beeps = Beeps();
+        if (c.command == kHistoryDeleteEntryCommand) {
+            Pane().Command(kHistoryDeleteMenuCommand, 0);
+            ASSERT_GT(main->m_menu.GetCount(), 1);
+            EXPECT_EQ(bool(main->m_menu.GetItem(1)->flags & QorListItem::Disabled), c.entryGoes);
+            main->m_menu.Close();
+        }
+        Pane().Command(c.command, 0);
+        EXPECT_EQ(Beeps() - beeps, c.beep ? 1u : 0u);
+        EXPECT_EQ(Listed(), c.listed);
+        EXPECT_EQ(SmsInFolder(kInbox).size(), 2u);
+        std::vector<PhoneCall> calls = PhoneNetworkCalls();
+        EXPECT_EQ(calls.empty() ? std::u16string() : calls.back().number, c.dialled);
+        if (!calls.empty()) PhoneNetworkAction(PhoneAction::Hangup);
+        Stop();
+        CSmsStore::Instance()->DeleteAll();
+        CCallLogDb::DeleteAll();
+        Call(u"+15550002", t, 0, u"");
+        PutReceivedSms(u"+15550007", u"older", t - kMinute);
+    }
 }
 
 TEST_F(HistoryPaneTest, MarkAllAsReadFollowsTheOptions) {
@@ -663,7 +850,7 @@ TEST_F(HistoryPaneTest, AWindowOpenWhileTheListIsRebuiltMarksTheRightMessageOnRe
     whileOpen = [&] {
         // New messages push the opened one out of the list...
         for (int i = 0; i < 6; ++i) PutReceivedSms(u"new", u"m", t + (200 + i) * kMinute);
-        SendMessageW(main->window, 1527, 6, 0);
+        SendMessageW(main->window, 1527, GetUnreadSmsCount(), 0);
         EXPECT_EQ(Pane().Find(CHistoryItem::kSms, opened, address.c_str()), -1);
         // ...and their deletion elsewhere brings it back in a full reload at the next tick.
         for (int i = 0; i < 7; ++i) {

@@ -24,6 +24,7 @@
 #include "contacts/tests/contactsfixture.h"
 #include "framework/qorstringhelper.h"
 #include "framework/questionbox.h"
+#include "framework/statewatch.h"
 #include "pimdata/calltexts.h"
 #include "pimdata/phoneactions.h"
 #include "pimdata/tests/startedprograms.h"
@@ -596,7 +597,7 @@ TEST_F(Conversation, ItSurvivesThePaneReloadingAndCuttingWhileAMessageIsOpen) {
     });
     steps.Then<CSmsMessageWnd>([&](CSmsMessageWnd& m) {
         PutReceivedSms(u"+14255550301", u"new", t += 60 * kSecond);
-        SendMessageW(main->window, 1527, 0, 0);
+        SendMessageW(main->window, 1527, GetUnreadSmsCount(), 0);
         m.Close(1);
     });
     Pane().Command(kHistoryConversationCommand, 0);
@@ -606,6 +607,37 @@ TEST_F(Conversation, ItSurvivesThePaneReloadingAndCuttingWhileAMessageIsOpen) {
     EXPECT_EQ(texts, std::vector<std::u16string>{u"second"});
     EXPECT_EQ(selected, 0);
     EXPECT_EQ(unreadRead, 1);
+}
+
+// A message of the same person arrives while the tapped one is open: the rows are cloned again with
+// it on top, and the tapped message stays selected where it now stands.
+TEST_F(Conversation, ReturningFromAMessageSelectsTheTappedEntryWhereverItNowStands) {
+    int64_t t = Ticks(Utc(2026, 12, 1, 9, 0));
+    PutReceivedSms(kStranger, u"first", t += 60 * kSecond);
+    PutReceivedSms(kStranger, u"second", t += 60 * kSecond);
+    Start(kPaneHistory);
+    Reload();
+    Pane().Select(0, TRUE);
+    std::u16string selectedText;
+    int rows = 0;
+    PageSteps steps;
+    steps.Then<CConversationWnd>([&](CConversationWnd& w) {
+        ASSERT_EQ(listWindowList.GetCount(), 2);
+        listWindowList.Select(1, TRUE);  // "first"
+        w.OnCommand(w.window, kConversationSmsRowCommand, 0);
+        rows = listWindowList.GetCount();
+        if (auto* sms = dynamic_cast<CSmsHistoryItem*>(w.SelectedItem())) selectedText = sms->m_message->text;
+        w.Close(1);
+    });
+    steps.Then<CSmsMessageWnd>([&](CSmsMessageWnd& m) {
+        PutReceivedSms(kStranger, u"third", t += 60 * kSecond);
+        SendMessageW(main->window, 1527, GetUnreadSmsCount(), 0);
+        m.Close(1);
+    });
+    Pane().Command(kHistoryConversationCommand, 0);
+    EXPECT_EQ(steps.Left(), 0u);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(selectedText, u"first");
 }
 
 // ---- The SMS message ----

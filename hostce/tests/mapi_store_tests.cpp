@@ -216,18 +216,21 @@ TEST_F(MapiTest, ArrivingMessagesRaiseTheUnreadCountAndMarkingReadLowersIt) {
     EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kUnreadKey, u"Count"), 1u);
 }
 
-// The store keeps each folder's unread count as messages come, are marked, move and go, and a
-// store made before it kept them is counted when it is opened.
-TEST_F(MapiTest, TheUnreadCountFollowsEveryChangeAndAnOlderStoreIsCountedOnOpen) {
+// The store keeps each folder's message and unread counts as messages come, are marked, move and
+// go, and a store made before it kept them is counted when it is opened.
+TEST_F(MapiTest, TheFolderCountsFollowEveryChangeAndAnOlderStoreIsCountedOnOpen) {
     hostce::SqliteDb db(hostce::Device::Current()->FsRoot() + "/pim.vol");
-    auto counted = [&](int folder) {
-        hostce::Statement st(db, "SELECT COUNT(*) FROM smsmessages WHERE folder = ? AND (flags & 1) = 0");
+    auto counted = [&](int folder, bool unreadOnly) {
+        hostce::Statement st(db, unreadOnly ? "SELECT COUNT(*) FROM smsmessages WHERE folder = ? AND (flags & 1) = 0"
+                                            : "SELECT COUNT(*) FROM smsmessages WHERE folder = ?");
         st.Bind(1, int64_t(folder));
         return st.Step() ? st.Int(0) : -1;
     };
     auto expectCounts = [&](const char* step) {
-        for (int folder : {hostce::kSmsReceived, hostce::kSmsOutgoing, hostce::kSmsSent})
-            EXPECT_EQ(Db().Unread(folder), counted(folder)) << step << ", folder " << folder;
+        for (int folder : {hostce::kSmsReceived, hostce::kSmsOutgoing, hostce::kSmsSent}) {
+            EXPECT_EQ(Db().Unread(folder), counted(folder, true)) << step << ", folder " << folder;
+            EXPECT_EQ(Db().Count(folder), counted(folder, false)) << step << ", folder " << folder;
+        }
     };
     int64_t a = Db().Deliver(u"+14255550101", u"one", kBase);
     int64_t b = Db().Deliver(u"+14255550102", u"two", kBase + kMinute);
@@ -251,11 +254,15 @@ TEST_F(MapiTest, TheUnreadCountFollowsEveryChangeAndAnOlderStoreIsCountedOnOpen)
     // A store from before the counts: the next store opened on it counts what is there.
     ASSERT_TRUE(
         db.Exec("DROP TRIGGER smsunread_insert; DROP TRIGGER smsunread_delete; "
-                "DROP TRIGGER smsunread_update; DROP TABLE smsunread;"));
+                "DROP TRIGGER smsunread_update; DROP TABLE smsunread; DROP TRIGGER smscount_insert; "
+                "DROP TRIGGER smscount_delete; DROP TRIGGER smscount_update; DROP TABLE smscount;"));
     hostce::SmsDb reopened(*hostce::Device::Current());
     ASSERT_TRUE(reopened.Ok());
     EXPECT_EQ(reopened.Unread(hostce::kSmsReceived), 1);
     EXPECT_EQ(reopened.Unread(hostce::kSmsOutgoing), 1);
+    EXPECT_EQ(reopened.Count(hostce::kSmsReceived), 1);
+    EXPECT_EQ(reopened.Count(hostce::kSmsOutgoing), 1);
+    EXPECT_EQ(reopened.Count(hostce::kSmsSent), 1);
     reopened.Deliver(u"+14255550104", u"four", kBase + 3 * kMinute);
     expectCounts("after the reopening");
     EXPECT_EQ(reopened.Unread(hostce::kSmsReceived), 2);

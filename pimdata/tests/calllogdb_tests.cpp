@@ -57,6 +57,55 @@ TEST_F(CallLogDbTest, DeletesTheEntryOfAKeyAndNothingForAnUnknownKey) {
     EXPECT_EQ(Numbers(), (std::vector<std::u16string>{u"+3", u"+1"}));
 }
 
+// What was logged after a record is told in the order it was logged, whatever the starts; a record
+// gone from the log can tell nothing.
+TEST_F(CallLogDbTest, StartsAfterARecordFollowTheLogsOwnOrder) {
+    // A phone that never logged a call has no volume yet.
+    CEOID last = 99;
+    EXPECT_TRUE(FAILED(CCallLogDb::LastRecord(&last)));
+    EXPECT_EQ(last, 0u);
+    std::vector<FILETIME> starts;
+    EXPECT_TRUE(FAILED(CCallLogDb::StartsAfter(&last, &starts)));
+    EXPECT_TRUE(starts.empty());
+
+    int64_t first = PutCall(Call(kBase + 5 * kMinute, u"+1"));
+    auto startsOf = [](const std::vector<FILETIME>& times) {
+        std::vector<int64_t> out;
+        for (const FILETIME& t : times) out.push_back((int64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+        return out;
+    };
+    last = 0;
+    EXPECT_EQ(CCallLogDb::StartsAfter(&last, &starts), S_OK);
+    EXPECT_EQ(startsOf(starts), std::vector<int64_t>{kBase + 5 * kMinute});
+    EXPECT_EQ(last, CEOID(first));
+
+    PutCall(Call(kBase + 9 * kMinute, u"+2"));
+    int64_t third = PutCall(Call(kBase + 7 * kMinute, u"+3"));
+    starts.clear();
+    EXPECT_EQ(CCallLogDb::StartsAfter(&last, &starts), S_OK);
+    EXPECT_EQ(startsOf(starts), (std::vector<int64_t>{kBase + 9 * kMinute, kBase + 7 * kMinute}));
+    EXPECT_EQ(last, CEOID(third));
+    CEOID newest = 0;
+    EXPECT_EQ(CCallLogDb::LastRecord(&newest), S_OK);
+    EXPECT_EQ(newest, CEOID(third));
+    starts.clear();
+    EXPECT_EQ(CCallLogDb::StartsAfter(&last, &starts), S_OK);
+    EXPECT_TRUE(starts.empty());
+
+    FILETIME key = Ft(kBase + 7 * kMinute);
+    ASSERT_EQ(CCallLogDb::DeleteEntry(&key), S_OK);
+    PutCall(Call(kBase + 11 * kMinute, u"+4"));
+    EXPECT_EQ(CCallLogDb::StartsAfter(&last, &starts), S_FALSE);
+    EXPECT_TRUE(starts.empty());
+    // Emptied: nothing after the beginning.
+    ASSERT_EQ(CCallLogDb::DeleteAll(), S_OK);
+    last = 0;
+    EXPECT_EQ(CCallLogDb::StartsAfter(&last, &starts), S_OK);
+    EXPECT_TRUE(starts.empty());
+    EXPECT_EQ(CCallLogDb::LastRecord(&last), S_OK);
+    EXPECT_EQ(last, 0u);
+}
+
 TEST_F(CallLogDbTest, TwoEntriesOfOneKeyLoseTheFirstInDatabaseOrder) {
     PutCall(Call(kBase, u"+first"));
     PutCall(Call(kBase, u"+second"));

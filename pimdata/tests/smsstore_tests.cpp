@@ -119,16 +119,56 @@ TEST_F(SmsStoreTest, MarkReadAndRefreshFindTheMessageOfARecord) {
     EXPECT_EQ(older->read, 1u);
 }
 
+// Records listed from the store carry their message's entry identifier and are looked up by it; a
+// record made by hand is matched by time and sender, and one whose message went stays as it was.
+TEST_F(SmsStoreTest, RefreshLooksListedRecordsUpByEntryAndOthersByTimeAndSender) {
+    PutReceivedSms(u"+14255550101", u"a", kBase);
+    PutReceivedSms(u"+14255550102", u"b", kBase + kMinute);
+    PutReceivedSms(u"+14255550103", u"c", kBase + 2 * kMinute);
+    List(0, {}, kSmsFolderReceived);
+    ASSERT_EQ(records.GetCount(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(At(i)->entryId && At(i)->entryIdSize > 0) << i;
+    EXPECT_FALSE(At(0)->SameEntry(*At(1)));
+    SmsRecord copy;
+    copy.Init();
+    copy.CopyFrom(*At(1));
+    EXPECT_TRUE(copy.SameEntry(*At(1)));
+
+    auto* byHand = new SmsRecord;
+    byHand->Init();
+    byHand->address = CQorStringHelper::Duplicate(u"+14255550101");
+    byHand->time = Ft(kBase);
+    byHand->read = 0;
+    ASSERT_EQ(CSmsStore::Instance()->DeleteMessage(At(0)), 0);
+    CSmsStore::Instance()->MarkNewestRead(2);
+    SmsRecord* gone = At(0);
+    SmsRecord* read = At(1);
+    CQorPtrArray some(0, 8);
+    some.Add(gone);
+    some.Add(read);
+    some.Add(byHand);
+    EXPECT_EQ(CSmsStore::Instance()->RefreshReadFlags(&some), S_OK);
+    EXPECT_EQ(gone->read, 0u);
+    EXPECT_EQ(read->read, 1u);
+    EXPECT_EQ(byHand->read, 1u);
+    some.RemoveAll();
+    some.FreeStorage();
+    delete byHand;
+}
+
 TEST_F(SmsStoreTest, CountsTheReceivedAndBothSentFolders) {
     PutReceivedSms(u"+14255550101", u"a", kBase);
+    PutReceivedSms(u"+14255550102", u"b", kBase, true);
     PutSentSms(kSentItems, {u"+1"}, u"b", kBase);
     PutSentSms(kSentItems, {u"+2"}, u"c", kBase);
     PutSentSms(kOutbox, {u"+3"}, u"d", kBase);
-    ULONG received = 9, sent = 9;
+    ULONG received = 9, sent = 9, unread = 9;
     EXPECT_EQ(CSmsStore::Instance()->CountReceived(&received), S_OK);
     EXPECT_EQ(CSmsStore::Instance()->CountSent(&sent), S_OK);
-    EXPECT_EQ(received, 1u);
+    EXPECT_EQ(CSmsStore::Instance()->CountUnread(&unread), S_OK);
+    EXPECT_EQ(received, 2u);
     EXPECT_EQ(sent, 3u);
+    EXPECT_EQ(unread, 1u);
 }
 
 TEST_F(SmsStoreTest, DeletesSentAndOutgoingMessagesByTheKeyTheyAreListedWith) {

@@ -38,6 +38,20 @@ CREATE TRIGGER IF NOT EXISTS smsunread_update AFTER UPDATE OF folder, flags ON s
   INSERT INTO smsunread(folder, unread) SELECT new.folder, 1 WHERE (new.flags & 1) = 0
     ON CONFLICT(folder) DO UPDATE SET unread = unread + 1;
 END;
+CREATE TABLE IF NOT EXISTS smscount(folder INTEGER PRIMARY KEY, count INTEGER NOT NULL);
+CREATE TRIGGER IF NOT EXISTS smscount_insert AFTER INSERT ON smsmessages BEGIN
+  INSERT INTO smscount(folder, count) VALUES(new.folder, 1)
+    ON CONFLICT(folder) DO UPDATE SET count = count + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS smscount_delete AFTER DELETE ON smsmessages BEGIN
+  UPDATE smscount SET count = count - 1 WHERE folder = old.folder;
+END;
+CREATE TRIGGER IF NOT EXISTS smscount_update AFTER UPDATE OF folder ON smsmessages
+  WHEN old.folder <> new.folder BEGIN
+  UPDATE smscount SET count = count - 1 WHERE folder = old.folder;
+  INSERT INTO smscount(folder, count) VALUES(new.folder, 1)
+    ON CONFLICT(folder) DO UPDATE SET count = count + 1;
+END;
 CREATE TABLE IF NOT EXISTS smsjournal(
   seq INTEGER PRIMARY KEY AUTOINCREMENT, pid INTEGER NOT NULL, program TEXT NOT NULL, op TEXT NOT NULL,
   oid INTEGER NOT NULL, folder INTEGER NOT NULL, at INTEGER NOT NULL DEFAULT 0);
@@ -77,15 +91,21 @@ SmsDb::SmsDb(Device& device) : device_(device), db_(device.FsRoot() + "/pim.vol"
     if (!db_.Ok()) return;
     Transaction tx(db_);
     if (!tx.Ok()) return;
-    // The unread counts are kept by triggers; a store made before them is counted once here.
-    bool fresh = false;
-    {
-        Statement counted(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'smsunread'");
-        fresh = !counted.Step() && !counted.Failed();
-    }
+    // The folders' message and unread counts are kept by triggers; a store made before them is
+    // counted once here.
+    auto made = [&](const char* table) {
+        Statement st(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+        st.Bind(1, table);
+        return st.Step() || st.Failed();
+    };
+    bool countUnread = !made("smsunread"), countAll = !made("smscount");
     if (!db_.Exec(kSchema) || !keeper_.Setup()) return;
-    if (fresh && !db_.Exec("INSERT INTO smsunread(folder, unread) SELECT folder, COUNT(*) FROM smsmessages "
-                           "WHERE (flags & 1) = 0 GROUP BY folder")) {
+    if (countUnread && !db_.Exec("INSERT INTO smsunread(folder, unread) SELECT folder, COUNT(*) FROM smsmessages "
+                                 "WHERE (flags & 1) = 0 GROUP BY folder")) {
+        return;
+    }
+    if (countAll &&
+        !db_.Exec("INSERT INTO smscount(folder, count) SELECT folder, COUNT(*) FROM smsmessages GROUP BY folder")) {
         return;
     }
     ok_ = tx.Commit();
@@ -102,7 +122,7 @@ std::vector<SmsMessage> SmsDb::Rows(int folder, SmsOrder order, int64_t offset, 
 
 int64_t SmsDb::Count(int folder) {
     std::lock_guard lock(mutex_);
-    Statement st(db_, "SELECT COUNT(*) FROM smsmessages WHERE folder = ?");
+    Statement st(db_, "SELECT count FROM smscount WHERE folder = ?");
     st.Bind(1, int64_t(folder));
     return st.Step() ? st.Int(0) : 0;
 }

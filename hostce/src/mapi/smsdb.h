@@ -1,7 +1,8 @@
 // The SMS store of one device in fs/pim.vol: the three folders' messages with their recipients, and
-// the change journal every write appends to in the same transaction. It keeps the unread count of
-// the received folder in the phone's state values. Shared by every program on the device; safe
-// from several threads of one.
+// the change journal every write appends to in the same transaction. It keeps each folder's message
+// and unread counts as the messages change (so counting costs the same at any size), and shows the
+// received folder's unread count in the phone's state values. Shared by every program on the
+// device; safe from several threads of one.
 #pragma once
 
 #include <atomic>
