@@ -482,7 +482,9 @@ TEST_F(HistoryPaneTest, CommandsCallReplyAndAddOnlyWhatIsSafeToPass) {
         EXPECT_EQ(calls.empty() ? std::u16string() : calls.back().number, c.dialled);
         if (!calls.empty()) PhoneNetworkAction(PhoneAction::Hangup);
         EXPECT_EQ(started.empty() ? std::u16string() : started[0].line, c.startedLine);
-        if (!started.empty()) EXPECT_EQ(started[0].image, u"tmail.exe");
+        if (!started.empty()) {
+            EXPECT_EQ(started[0].image, u"tmail.exe");
+        }
         EXPECT_EQ(Beeps() - beeps, c.beep ? 1u : 0u);
         EXPECT_EQ(screens.calls.size(), c.editor ? 1u : 0u);
         Run();

@@ -734,7 +734,9 @@ TEST_F(HistoryWindows, TheMessageRowIsTallEnoughForItsWholeWrappedText) {
         RunPage(w);
         EXPECT_GE(height, 2 * base);
         EXPECT_GE(height, needed.bottom - needed.top);
-        if (c.text == u"Hi") EXPECT_EQ(height, 2 * base);
+        if (c.text == u"Hi") {
+            EXPECT_EQ(height, 2 * base);
+        }
     }
 }
 
@@ -784,7 +786,9 @@ TEST_F(HistoryWindows, OnlyANumberThePhoneDialsReachesTheCommandLine) {
         std::u16string line;
         bool made = SmsReplyCommandLine(c.number, &line);
         EXPECT_EQ(made, c.line != nullptr);
-        if (c.line) EXPECT_EQ(line, c.line);
+        if (c.line) {
+            EXPECT_EQ(line, c.line);
+        }
         started.clear();
         EXPECT_EQ(ListWindowSmsReply(c.number), c.line ? TRUE : FALSE);
         EXPECT_EQ(started.size(), c.line ? 1u : 0u);

@@ -200,7 +200,9 @@ TEST_F(RingtonePageTest, OkWritesTheContactsRuleOrItsOwnToneAndCancelWritesNothi
         std::vector<RingtoneRule> rules = {Rule(RingtoneRuleDefault, 0, u"Default ringtone", fallback),
                                            Rule(RingtoneRuleCategory, 0, u"Family", old)};
         if (c.hadRule) rules.push_back(Rule(RingtoneRuleContact, contact, u"Lee, Ann", old));
-        if (c.file == AtOpening) ASSERT_TRUE(hostce::test::WriteRecords(kRingtoneRuleFile, rules));
+        if (c.file == AtOpening) {
+            ASSERT_TRUE(hostce::test::WriteRecords(kRingtoneRuleFile, rules));
+        }
         DWORD counter = Counter();
         CRingtonePage page;
         std::u16string chosen;

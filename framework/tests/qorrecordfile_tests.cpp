@@ -160,7 +160,9 @@ TEST_F(QorRecordFile, ALoadCountsTheWholeRecordsAndRefusesTooManyWithoutDeleting
             fclose(file);
         }
         EXPECT_EQ(Exists(kPath), c.kept);
-        if (c.kept) EXPECT_EQ(Content(kPath).size(), c.bytes) << "a load never changes the file";
+        if (c.kept) {
+            EXPECT_EQ(Content(kPath).size(), c.bytes) << "a load never changes the file";
+        }
     }
     FILE* file = nullptr;
     int count = -1;
