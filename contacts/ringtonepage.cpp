@@ -116,6 +116,49 @@ LRESULT CRingtonePage::OnCommand(HWND w, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+void CRingtonePage::StopWhenMoved(int selectedBefore) {
+    if (!m_playing || listWindowList.m_selected == selectedBefore) return;
+    m_playing = 0;
+    StopPlayer();
+}
+
+LRESULT CRingtonePage::OnKeyDown(HWND w, WPARAM wParam, LPARAM lParam) {
+    int before = listWindowList.m_selected;
+    LRESULT result = CContactListWnd::OnKeyDown(w, wParam, lParam);
+    StopWhenMoved(before);
+    return result;
+}
+
+LRESULT CRingtonePage::OnLButtonDown(HWND w, POINT point) {
+    int before = listWindowList.m_selected;
+    LRESULT result = CContactListWnd::OnLButtonDown(w, point);
+    StopWhenMoved(before);
+    return result;
+}
+
+LRESULT CRingtonePage::OnMouseMove(HWND w, POINT point) {
+    int before = listWindowList.m_selected;
+    LRESULT result = CContactListWnd::OnMouseMove(w, point);
+    StopWhenMoved(before);
+    return result;
+}
+
+// A tap on another row stops the preview here; the row's command that the tap posts starts its own.
+LRESULT CRingtonePage::OnLButtonUp(HWND w, POINT point) {
+    int before = listWindowList.m_selected;
+    LRESULT result = CContactListWnd::OnLButtonUp(w, point);
+    StopWhenMoved(before);
+    return result;
+}
+
+// Press and hold selects the row under the pen.
+LRESULT CRingtonePage::OnTimer(HWND w, WPARAM timerId, LPARAM lParam) {
+    int before = listWindowList.m_selected;
+    LRESULT result = CContactListWnd::OnTimer(w, timerId, lParam);
+    StopWhenMoved(before);
+    return result;
+}
+
 void CRingtonePage::Preview() {
     int row = listWindowList.m_selected;
     if (row == m_previewRow && m_playing) {

@@ -5,6 +5,7 @@
 
 #include <hostce/kernel.h>
 #include <hostce/reg.h>
+#include <inputinjector.h>
 #include <phoneline.h>
 #include <phonefiles.h>
 #include <pixels.h>
@@ -15,6 +16,7 @@
 
 #include "contacts/tests/cardfixture.h"
 #include "framework/qortheme.h"
+#include "sound/tonewave.h"
 
 namespace contactstest {
 namespace {
@@ -174,6 +176,66 @@ TEST_F(RingtonePageTest, ASecondTapStopsTheToneAThirdPlaysItAgainAndAnotherRowTa
     EXPECT_EQ(heard, (std::vector<std::u16string>{first, u"", first, second, u"", second, u""}));
     EXPECT_EQ(boxes.Beeps().size(), beeps + 1);
     EXPECT_FALSE(hostce::test::SoundPlaying()) << "the page's end stops the preview";
+}
+
+// Every move of the selection stops a playing preview, by keys or by the pen: Down, press and hold
+// on another row, and a tap on another row (whose own command then plays that row's sound).
+TEST_F(RingtonePageTest, AnyMoveOfTheSelectionStopsThePreviewByKeysOrByThePen) {
+    CRingtonePage page;
+    hostce::test::InputInjector input;
+    std::vector<std::u16string> heard;  // what plays after each step, "" for silence
+    auto listen = [&] {
+        auto playing = hostce::test::SoundPlaying();
+        heard.push_back(playing ? playing->sound : u"");
+        return true;
+    };
+    auto centre = [](int row) {
+        CQorTouchList& list = listWindowList;
+        int top = list.m_itemRect.top - list.m_offset + list.ItemTop(row);
+        return POINT{(list.m_itemRect.left + list.m_itemRect.right) / 2, top + list.ItemHeight(row) / 2};
+    };
+    auto key = [&](UINT vk) {
+        return [&input, vk] {
+            input.Key(vk);
+            return true;
+        };
+    };
+    auto selected = [](int row) { return [row] { return listWindowList.m_selected == row; }; };
+    // Two tones long enough to play through the whole test, so only a stop silences them.
+    const std::u16string first = u"\\Long A.wav", second = u"\\Long B.wav";
+    for (const std::u16string& path : {first, second})
+        ASSERT_TRUE(hostce::test::WritePhoneFile(path.c_str(), hostce::ToneWave({{440, 20000}})));
+    Run(page, {Up(page),
+               [&] {
+                   LocalFree(page.m_sounds);
+                   page.m_sounds = static_cast<SoundFileInfo*>(LocalAlloc(LPTR, 2 * sizeof(SoundFileInfo)));
+                   page.m_sounds[0] = Sound(first, u"Long A");
+                   page.m_sounds[1] = Sound(second, u"Long B");
+                   page.m_soundCount = 2;
+                   page.FillList();
+                   return true;
+               },
+               Tap(page, 1), listen, key(VK_DOWN), selected(2), listen,  // keys move it: silence
+               key(VK_UP), selected(1), key(VK_RETURN), listen,          // Enter plays the row again
+               [&] {
+                   POINT p = centre(2);
+                   input.Tap(p.x, p.y);
+                   return true;
+               },
+               selected(2), listen,  // a tap on another row plays that one
+               [&] {
+                   POINT p = centre(1);
+                   input.PenDown(p.x, p.y);
+                   return true;
+               },
+               selected(1), listen,  // press and hold moves it: silence
+               [&] {
+                   POINT p = centre(1);
+                   input.PenUp(p.x, p.y);
+                   return true;
+               },
+               listen});
+    EXPECT_EQ(heard, (std::vector<std::u16string>{first, u"", first, second, u"", u""}));
 }
 
 TEST_F(RingtonePageTest, OkWritesTheContactsRuleOrItsOwnToneAndCancelWritesNothing) {
