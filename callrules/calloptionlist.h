@@ -30,12 +30,13 @@ public:
     // and then the old file and the counter stay as they were.
     int Save();
     // Adds a copy of the rule (the caller keeps its own) where its type belongs and saves; 0 for a
-    // null rule, a duplicate of a rule of the same type, or a copy that could not be kept or saved,
-    // and then the list, the file and the counter are as they were.
+    // null rule, a duplicate of a rule of the same type, or a copy that could not be kept (an hour
+    // outside 0 to 23) or saved, and then the list, the file and the counter are as they were.
     int Add(const CallOption* rule);
     // Places the record by its type (after the last rule of its type, else before the first rule of
     // a higher or unknown type, else at the end) and saves, so the rules stay in type order. The list
-    // owns the record from a 1 on; on 0 it is not in the list and stays with the caller.
+    // owns the record from a 1 on; on 0 (a ringer-off rule with an hour outside 0 to 23, or not
+    // saved) it is not in the list and stays with the caller.
     int InsertOrdered(CallOption* record);
     // Puts the record at the position (0 to the count) and saves, with InsertOrdered's ownership; 0
     // for a null record or a position outside the list.
@@ -60,6 +61,10 @@ private:
     // The last load refused the file as too long: the list is empty and must not be saved over it.
     bool m_refused = false;
 };
+
+// Both hours of a ringer-off rule are hours of the day, 0 to 23; a rule with another hour is not in
+// force.
+bool HasHoursOfTheDay(const CallOption* rule);
 
 // 1 when the caller has a contact whose categories text holds the rule's name anywhere (ordinal,
 // case-sensitive; an empty name is in every text); 0 without a contact or a contacts session.

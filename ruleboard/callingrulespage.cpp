@@ -60,9 +60,14 @@ bool RuleRowText(const CallOption* rule, WCHAR* buffer) {
     CQorStringHelper::Copy(name, 256, rule->name);
     switch (rule->type) {
         case CO_RingerOffTime: {
+            // Hours that are no hours of the day make a rule the phone server never applies.
+            if (!HasHoursOfTheDay(rule)) {
+                CQorStringHelper::Copy(buffer, kRuleRowChars, u"Ringer off: not in force");
+                return true;
+            }
             WCHAR start[16], end[16];
-            FormatHour(start, int(rule->startHour % 24));
-            FormatHour(end, int(rule->endHour % 24));
+            FormatHour(start, int(rule->startHour));
+            FormatHour(end, int(rule->endHour));
             CQorStringHelper::Format(buffer, kRuleRowChars, u"Ringer off: %s - %s", start, end);
             return true;
         }
@@ -253,7 +258,9 @@ int CSelectRuleDlg::FollowUp(int type) {
     switch (type) {
         case CO_RingerOffTime: {
             CTimeSlotDlg slot;
-            if (slot.RunModal(window, instance, FALSE) != 1 || slot.startHour < 0 || slot.endHour < 0) return 0;
+            if (slot.RunModal(window, instance, FALSE) != 1 || slot.startHour < 0 || slot.endHour < 0 ||
+                slot.startHour > 23 || slot.endHour > 23)
+                return 0;
             rule.startHour = DWORD(slot.startHour);
             rule.endHour = DWORD(slot.endHour);
             return 1;

@@ -204,6 +204,11 @@ TEST_F(CallOptions, ARingerOffSlotAppliesFromItsStartHourUntilItsEndHour) {
         {9, 9, 9, 0, 1},
         {9, 9, 8, 0, 1},
         {0, 0, 0, 0, 1},
+        // An hour that is no hour of the day puts the rule out of force, whichever way it runs.
+        {30, 5, 3, 0, 1},
+        {22, 24, 23, 0, 1},
+        {30, 40, 12, 0, 1},
+        {0xFFFFFFFF, 3, 1, 0, 1},
     };
     for (const Case& c : cases) {
         SetHour(c.hour, c.minute);

@@ -275,6 +275,28 @@ TEST_F(CallOptionWriter, AFileTooLongToLoadIsNeverSavedOverAndTheListStopsAtItsL
     EXPECT_EQ(list.Add(&busy), 1);
 }
 
+TEST_F(CallOptionWriter, ARingerOffRuleIsWrittenOnlyWithHoursOfTheDay) {
+    WriteFile({Rule(CO_VeduvOffBusy)});
+    const std::string before = FileBytes();
+    CCallOptionList list;
+    ASSERT_EQ(list.Load(), 1);
+    for (auto [start, end] : {std::pair<DWORD, DWORD>{0, 24}, {24, 3}, {30, 40}, {0xFFFFFFFF, 5}}) {
+        SCOPED_TRACE(::testing::Message() << start << "-" << end);
+        CallOption rule = Rule(CO_RingerOffTime, u"", 0, start, end);
+        EXPECT_EQ(list.Add(&rule), 0);
+        CallOption* record = new CallOption(rule);
+        EXPECT_EQ(list.InsertAt(record, 0), 0);
+        EXPECT_EQ(list.InsertOrdered(record), 0);
+        delete record;
+    }
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(Counter(), 99u);
+    // The first and the last hour of the day are hours like the others.
+    CallOption night = Rule(CO_RingerOffTime, u"", 0, 23, 0);
+    EXPECT_EQ(list.Add(&night), 1);
+    EXPECT_EQ(FileTypes(), (Types{0, 1}));
+}
+
 namespace {
 
 class CallOptionWriterOrder : public CallOptionWriter {

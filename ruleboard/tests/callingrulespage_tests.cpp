@@ -201,6 +201,11 @@ TEST(CallingRuleRows, HoursAndRowTextsByType) {
     } const rows[] = {
         {Rule(CO_RingerOffTime, u"", 0, 22, 7), true, "Ringer off: 10 pm - 7 am"},
         {Rule(CO_RingerOffTime, u"", 0, 0, 12), true, "Ringer off: 12 am - 12 pm"},
+        {Rule(CO_RingerOffTime, u"", 0, 23, 0), true, "Ringer off: 11 pm - 12 am"},
+        // Hours that are no hours of the day: the phone server skips the rule, and the row says so.
+        {Rule(CO_RingerOffTime, u"", 0, 30, 40), true, "Ringer off: not in force"},
+        {Rule(CO_RingerOffTime, u"", 0, 22, 24), true, "Ringer off: not in force"},
+        {Rule(CO_RingerOffTime, u"", 0, 0xFFFFFFFF, 7), true, "Ringer off: not in force"},
         {Rule(CO_VeduvOffBusy), true, "Ignore during busy appointments"},
         {Rule(CO_AllowContactNever, u"Adams, Ann", 5), true, "Never: Adams, Ann"},
         {Rule(CO_AllowCategoryNever, u"Golf"), true, "Never: Golf"},
