@@ -190,8 +190,7 @@ int CCallOptionList::Remove(CallOption* record) {
 }
 
 bool CCallOptionList::MayInsert(const CallOption* record) const {
-    if (!record || m_refused) return false;
-    if (m_rules.GetCount() >= kQorMaxRecordFileRecords) return false;
+    if (!record || m_refused || IsFull()) return false;
     // A rule written here is one that can be in force.
     if (record->type == CO_RingerOffTime && !HasHoursOfTheDay(record)) return false;
     return m_rules.IndexOf(record, 0) < 0;

@@ -11,6 +11,7 @@
 #include "framework/qorhelpers.h"
 #include "framework/qorstringhelper.h"
 #include "framework/qortheme.h"
+#include "framework/questionbox.h"
 #include "pimdata/poomsession.h"
 #include "pimdata/ringtoneplayer.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr WCHAR kNoRingtone[] = u"- No Ringtone -";
 constexpr WCHAR kNoneMarker[] = u"*none*";
+constexpr WCHAR kListFullNotice[] = u"The list of ringtone rules is full. Remove a rule to add a new one.";
 
 class WaitCursor {
 public:
@@ -209,7 +211,15 @@ void CRingtonePage::OnOk() {
             MessageBeep(MB_ICONHAND);
             return Close(1);
         }
-        if (RingtoneRule* old = FindContactRule(m_contactOid)) {
+        RingtoneRule* old = FindContactRule(m_contactOid);
+        // A full list takes no new rule: it says so before anything is changed, and the page stays.
+        if (sound && !old && m_rules.IsFull()) {
+            CQuestionBox box;
+            box.SetSkin(listWindowBackBuffer ? listWindowBackBuffer : m_backBuffer, m_skinPainter, TRUE, TRUE);
+            box.Ask(kListFullNotice, window, instance, 0);
+            return;
+        }
+        if (old) {
             if (!m_rules.Remove(old)) {
                 MessageBeep(MB_ICONHAND);
                 return Close(1);

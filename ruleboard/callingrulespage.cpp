@@ -47,6 +47,8 @@ void AddIntRow(CQorTouchList& list, int32_t value) {
 
 void ErrorBeep() { MessageBeep(MB_ICONHAND); }
 
+constexpr WCHAR kListFullNotice[] = u"The list of calling rules is full. Remove a rule to add a new one.";
+
 }  // namespace
 
 void FormatHour(WCHAR* buffer, int hour) {
@@ -139,6 +141,11 @@ LRESULT CCallingRulesPage::OnUserMessage(HWND, UINT message, WPARAM, LPARAM) {
 LRESULT CCallingRulesPage::OnCommand(HWND, WPARAM wParam, LPARAM) { return LOWORD(wParam) == IDOK ? 1 : -1; }
 
 void CCallingRulesPage::AddRule() {
+    // A full list says so before a rule is chosen for it.
+    if (rules.IsFull()) {
+        ShowNotice(kListFullNotice);
+        return;
+    }
     int row = Ruleboard().pageList.m_selected;
     bool chosen = false;
     {

@@ -1,13 +1,13 @@
 // The contact ring-tone page: the rows for the phone's sounds and the one selected, what taps
 // preview, what Ok and Cancel write to the rule file, its counter and the contact's own tone (the
-// file there at opening, made meanwhile, or absent), a failed save, a refused file, and pictures.
+// file there at opening, made meanwhile, or absent), a failed save, a full list, and pictures.
 #include "contacts/ringtonepage.h"
 
 #include <hostce/kernel.h>
 #include <hostce/reg.h>
 #include <inputinjector.h>
-#include <phoneline.h>
 #include <phonefiles.h>
+#include <phoneline.h>
 #include <pixels.h>
 
 #include <cstdio>
@@ -16,6 +16,7 @@
 
 #include "contacts/tests/cardfixture.h"
 #include "framework/qortheme.h"
+#include "framework/questionbox.h"
 #include "sound/tonewave.h"
 
 namespace contactstest {
@@ -307,7 +308,7 @@ TEST_F(RingtonePageTest, OkWritesTheContactsRuleOrItsOwnToneAndCancelWritesNothi
     }
 }
 
-TEST_F(RingtonePageTest, AFailedSaveOrARefusedFileLeavesFileAndToneAsTheyWere) {
+TEST_F(RingtonePageTest, AFailedSaveLeavesFileAndToneAsTheyWere) {
     const SoundFileInfo old = Sound(u"\\Old.wav", u"Old");
     std::vector<RingtoneRule> rules = {Rule(RingtoneRuleDefault, 0, u"Default ringtone", old),
                                        Rule(RingtoneRuleContact, contact, u"Lee, Ann", old)};
@@ -331,17 +332,65 @@ TEST_F(RingtonePageTest, AFailedSaveOrARefusedFileLeavesFileAndToneAsTheyWere) {
     EXPECT_EQ(hostce::test::PhoneFileBytes(kRingtoneRuleFile), bytes);
     EXPECT_EQ(Counter(), counter);
     EXPECT_EQ(Tone(), old.path);
+}
 
-    // More records than the list reads: the file is refused and kept.
-    std::vector<RingtoneRule> many(10001, rules[0]);
+// A rule file of 10,001 rules without one for the contact: its first 10,000 make a full list, so
+// Ok with a sound says so in a box and changes nothing, and the page stays for another choice.
+TEST_F(RingtonePageTest, OkOnAFullRuleListSaysSoAndLeavesFileAndToneAsTheyWere) {
+    const SoundFileInfo old = Sound(u"\\Old.wav", u"Old");
+    SetTone(old);
+    std::vector<RingtoneRule> many(10001, Rule(RingtoneRuleCategory, 0, u"Work", old));
+    many.front() = Rule(RingtoneRuleDefault, 0, u"Default ringtone", old);
     ASSERT_TRUE(hostce::test::WriteRecords(kRingtoneRuleFile, many));
-    {
-        CRingtonePage page;
-        EXPECT_EQ(Run(page, okOnSound(page)), 1);
-    }
-    EXPECT_EQ(hostce::test::PhoneFileBytes(kRingtoneRuleFile).size(), many.size() * sizeof(RingtoneRule));
+    const std::string bytes = hostce::test::PhoneFileBytes(kRingtoneRuleFile);
+    DWORD counter = Counter();
+    size_t beeps = boxes.Beeps().size();
+    std::string notice = "(no box)", repainted = "(not compared)";
+    bool stayed = false;
+    const std::string shots = VESK_SCREENSHOT_DIR;
+    std::filesystem::create_directories(shots);
+    auto screenAs = [&](const std::string& name) {
+        HDC screen = GetDC(nullptr);
+        EXPECT_TRUE(hostce::test::SavePng(screen, shots + "/" + name));
+        ReleaseDC(nullptr, screen);
+    };
+    CRingtonePage page;
+    INT_PTR result =
+        Run(page, {Up(page),
+                   [&] {
+                       listWindowList.Select(1, TRUE);
+                       InvalidateRect(page.window, nullptr, FALSE);
+                       UpdateWindow(page.window);
+                       screenAs("contacts_ringtone_before_full.png");
+                       PostMessageW(page.window, WM_KEYUP, VK_F1, 0);
+                       return true;
+                   },
+                   [&] {
+                       CQuestionBox* box = Front<CQuestionBox>();
+                       if (!box) return false;
+                       notice.clear();
+                       for (const WCHAR* c = box->m_text; c && *c; ++c) notice += char(*c);
+                       screenAs("contacts_ringtone_full.png");
+                       box->OnLeftSoftKey();
+                       return true;
+                   },
+                   [&] {
+                       stayed = Front<CRingtonePage>() == &page;
+                       UpdateWindow(page.window);
+                       HDC screen = GetDC(nullptr);
+                       repainted = hostce::test::CompareWithPng(screen, shots + "/contacts_ringtone_before_full.png");
+                       ReleaseDC(nullptr, screen);
+                       SendMessageW(page.window, WM_KEYUP, VK_F2, 0);
+                       return true;
+                   }});
+    EXPECT_EQ(notice, "The list of ringtone rules is full. Remove a rule to add a new one.");
+    EXPECT_TRUE(stayed) << "the page stays after the box";
+    EXPECT_EQ(repainted, "") << "the page is whole again after the box";
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(hostce::test::PhoneFileBytes(kRingtoneRuleFile) == bytes) << "nothing stored is lost or rewritten";
     EXPECT_EQ(Counter(), counter);
     EXPECT_EQ(Tone(), old.path);
+    EXPECT_EQ(boxes.Beeps().size(), beeps);
 }
 
 TEST_F(RingtonePageTest, Screenshots) {
