@@ -282,7 +282,7 @@ int CBlockList::Save() {
 }
 
 int CBlockList::Add(BlockEntry* entry) {
-    if (!entry) return 0;
+    if (!entry || IsFull()) return 0;
     if (entry->kind == BlockEntryContact && IsNoContact(entry->contactOid)) return 0;
     if (CQorStringHelper::IsEmpty(entry->text)) return 0;
     WCHAR work[256];

@@ -7,6 +7,7 @@
 #include "callrules/blockentry.h"
 #include "callrules/callerinfo.h"
 #include "framework/qorptrarray.h"
+#include "framework/qorrecordfile.h"
 
 class CBlockList {
 public:
@@ -17,15 +18,15 @@ public:
 
     // Deletes every entry; always 1.
     int Clear();
-    // Replaces the list with the file's whole entries (a stray tail is ignored); 0 when there is
-    // none (a file without a whole entry is deleted) or the file is refused as too long (and kept),
-    // and the list is then empty.
+    // Replaces the list with the file's whole entries, the first kQorMaxRecordFileRecords of a
+    // longer file (a stray tail is ignored); 0 when there is none (a file without a whole entry is
+    // deleted) or its size cannot be told (and it is kept), and the list is then empty.
     int Load();
     // Rewrites the file from the list and bumps the counter; 0 when the file could not be written,
     // and then the old file and the counter stay as they were.
     int Save();
-    // Appends and saves; the list owns the entry from a 1 on. On 0 (refused, or not saved) the entry
-    // is not in the list and stays with the caller.
+    // Appends and saves; the list owns the entry from a 1 on. On 0 (refused, the list full, or not
+    // saved) the entry is not in the list and stays with the caller.
     int Add(BlockEntry* entry);
     // Takes one of the list's own entries out, deletes it and saves; 0 when the pointer is not in the
     // list or the save failed, and then the list is as it was.
@@ -39,6 +40,8 @@ public:
     static void StripToDigits(WCHAR* text);
 
     int GetCount() const { return m_entries.GetCount(); }
+    // The list holds as many entries as a list may: Add takes no more.
+    bool IsFull() const { return m_entries.GetCount() >= kQorMaxRecordFileRecords; }
     BlockEntry* GetAt(int index) const { return static_cast<BlockEntry*>(m_entries.GetAt(index)); }
 
 private:

@@ -63,8 +63,9 @@ private:
 };
 
 // startHour <= h < endHour; a slot whose end comes before its start runs over midnight, and a slot
-// that ends where it starts is empty.
+// that ends where it starts is empty, as is one with an hour that is no hour of the day.
 bool InSlot(const CallOption* rule, DWORD hour) {
+    if (!HasHoursOfTheDay(rule)) return false;
     if (rule->startHour < rule->endHour) return rule->startHour <= hour && hour < rule->endHour;
     if (rule->startHour > rule->endHour) return hour >= rule->startHour || hour < rule->endHour;
     return false;
@@ -189,8 +190,9 @@ int CCallOptionList::Remove(CallOption* record) {
 }
 
 bool CCallOptionList::MayInsert(const CallOption* record) const {
-    if (!record || m_refused) return false;
-    if (m_rules.GetCount() >= kQorMaxRecordFileRecords) return false;
+    if (!record || m_refused || IsFull()) return false;
+    // A rule written here is one that can be in force.
+    if (record->type == CO_RingerOffTime && !HasHoursOfTheDay(record)) return false;
     return m_rules.IndexOf(record, 0) < 0;
 }
 
@@ -259,6 +261,8 @@ void CCallOptionList::Evaluate(const CallerInfo* caller, DWORD* flags) const {
         }
     }
 }
+
+bool HasHoursOfTheDay(const CallOption* rule) { return rule && rule->startHour <= 23 && rule->endHour <= 23; }
 
 int ContactInCategory(const CCallOptionList* list, const CallerInfo* caller, const CallOption* rule) {
     if (!rule) return 0;

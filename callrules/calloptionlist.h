@@ -7,6 +7,7 @@
 #include "callrules/callerinfo.h"
 #include "callrules/calloption.h"
 #include "framework/qorptrarray.h"
+#include "framework/qorrecordfile.h"
 
 // The call flags the evaluation works on; 0 means the call is ignored.
 enum CallFlags : DWORD {
@@ -22,20 +23,23 @@ public:
     CCallOptionList(const CCallOptionList&) = delete;
     CCallOptionList& operator=(const CCallOptionList&) = delete;
 
-    // Replaces the list with the file's whole rules in file order (a stray tail is ignored); 0 when
-    // there is none (a file without a whole rule is deleted) or the file is refused as too long
-    // (and kept), and the list is then empty.
+    // Replaces the list with the file's whole rules in file order, the first
+    // kQorMaxRecordFileRecords of a longer file (a stray tail is ignored); 0 when there is none (a
+    // file without a whole rule is deleted) or its size cannot be told (and it is kept, never saved
+    // over), and the list is then empty.
     int Load();
     // Rewrites the file from the list and bumps the counter; 0 when the file could not be written,
     // and then the old file and the counter stay as they were.
     int Save();
     // Adds a copy of the rule (the caller keeps its own) where its type belongs and saves; 0 for a
-    // null rule, a duplicate of a rule of the same type, or a copy that could not be kept or saved,
-    // and then the list, the file and the counter are as they were.
+    // null rule, a duplicate of a rule of the same type, or a copy that could not be kept (the list
+    // full, an hour outside 0 to 23) or saved, and then the list, the file and the counter are as
+    // they were.
     int Add(const CallOption* rule);
     // Places the record by its type (after the last rule of its type, else before the first rule of
     // a higher or unknown type, else at the end) and saves, so the rules stay in type order. The list
-    // owns the record from a 1 on; on 0 it is not in the list and stays with the caller.
+    // owns the record from a 1 on; on 0 (the list full, a ringer-off rule with an hour outside 0 to
+    // 23, or not saved) it is not in the list and stays with the caller.
     int InsertOrdered(CallOption* record);
     // Puts the record at the position (0 to the count) and saves, with InsertOrdered's ownership; 0
     // for a null record or a position outside the list.
@@ -48,6 +52,8 @@ public:
     void Evaluate(const CallerInfo* caller, DWORD* flags) const;
 
     int GetCount() const { return m_rules.GetCount(); }
+    // The list holds as many rules as a list may: no rule is added.
+    bool IsFull() const { return m_rules.GetCount() >= kQorMaxRecordFileRecords; }
     CallOption* GetAt(int index) const { return static_cast<CallOption*>(m_rules.GetAt(index)); }
 
 private:
@@ -60,6 +66,10 @@ private:
     // The last load refused the file as too long: the list is empty and must not be saved over it.
     bool m_refused = false;
 };
+
+// Both hours of a ringer-off rule are hours of the day, 0 to 23; a rule with another hour is not in
+// force.
+bool HasHoursOfTheDay(const CallOption* rule);
 
 // 1 when the caller has a contact whose categories text holds the rule's name anywhere (ordinal,
 // case-sensitive; an empty name is in every text); 0 without a contact or a contacts session.

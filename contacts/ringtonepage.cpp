@@ -11,6 +11,7 @@
 #include "framework/qorhelpers.h"
 #include "framework/qorstringhelper.h"
 #include "framework/qortheme.h"
+#include "framework/questionbox.h"
 #include "pimdata/poomsession.h"
 #include "pimdata/ringtoneplayer.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr WCHAR kNoRingtone[] = u"- No Ringtone -";
 constexpr WCHAR kNoneMarker[] = u"*none*";
+constexpr WCHAR kListFullNotice[] = u"The list of ringtone rules is full. Remove a rule to add a new one.";
 
 class WaitCursor {
 public:
@@ -116,6 +118,49 @@ LRESULT CRingtonePage::OnCommand(HWND w, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+void CRingtonePage::StopWhenMoved(int selectedBefore) {
+    if (!m_playing || listWindowList.m_selected == selectedBefore) return;
+    m_playing = 0;
+    StopPlayer();
+}
+
+LRESULT CRingtonePage::OnKeyDown(HWND w, WPARAM wParam, LPARAM lParam) {
+    int before = listWindowList.m_selected;
+    LRESULT result = CContactListWnd::OnKeyDown(w, wParam, lParam);
+    StopWhenMoved(before);
+    return result;
+}
+
+LRESULT CRingtonePage::OnLButtonDown(HWND w, POINT point) {
+    int before = listWindowList.m_selected;
+    LRESULT result = CContactListWnd::OnLButtonDown(w, point);
+    StopWhenMoved(before);
+    return result;
+}
+
+LRESULT CRingtonePage::OnMouseMove(HWND w, POINT point) {
+    int before = listWindowList.m_selected;
+    LRESULT result = CContactListWnd::OnMouseMove(w, point);
+    StopWhenMoved(before);
+    return result;
+}
+
+// A tap on another row stops the preview here; the row's command that the tap posts starts its own.
+LRESULT CRingtonePage::OnLButtonUp(HWND w, POINT point) {
+    int before = listWindowList.m_selected;
+    LRESULT result = CContactListWnd::OnLButtonUp(w, point);
+    StopWhenMoved(before);
+    return result;
+}
+
+// Press and hold selects the row under the pen.
+LRESULT CRingtonePage::OnTimer(HWND w, WPARAM timerId, LPARAM lParam) {
+    int before = listWindowList.m_selected;
+    LRESULT result = CContactListWnd::OnTimer(w, timerId, lParam);
+    StopWhenMoved(before);
+    return result;
+}
+
 void CRingtonePage::Preview() {
     int row = listWindowList.m_selected;
     if (row == m_previewRow && m_playing) {
@@ -166,7 +211,15 @@ void CRingtonePage::OnOk() {
             MessageBeep(MB_ICONHAND);
             return Close(1);
         }
-        if (RingtoneRule* old = FindContactRule(m_contactOid)) {
+        RingtoneRule* old = FindContactRule(m_contactOid);
+        // A full list takes no new rule: it says so before anything is changed, and the page stays.
+        if (sound && !old && m_rules.IsFull()) {
+            CQuestionBox box;
+            box.SetSkin(listWindowBackBuffer ? listWindowBackBuffer : m_backBuffer, m_skinPainter, TRUE, TRUE);
+            box.Ask(kListFullNotice, window, instance, 0);
+            return;
+        }
+        if (old) {
             if (!m_rules.Remove(old)) {
                 MessageBeep(MB_ICONHAND);
                 return Close(1);

@@ -21,6 +21,12 @@ public:
 
     LRESULT OnCreate(HWND window, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) override;
+    // The list's keys, pen and timers, after which a preview stops when the selection moved.
+    LRESULT OnKeyDown(HWND window, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnLButtonDown(HWND window, POINT point) override;
+    LRESULT OnMouseMove(HWND window, POINT point) override;
+    LRESULT OnLButtonUp(HWND window, POINT point) override;
+    LRESULT OnTimer(HWND window, WPARAM timerId, LPARAM lParam) override;
     void DrawTitle(CQorSurface& backBuffer, const RECT& client, const RECT& clip) override;
     void DrawSoftKeys(CQorSurface& backBuffer, const RECT& client, const RECT& clip) override;
     void OnLeftSoftKey() override;
@@ -29,6 +35,8 @@ public:
     void DrawHeader(CQorSurface& surface, int left, int top, int right, int bottom) override;
 
     void Preview();
+    // Stops a playing preview when the list's selection is no longer the row it was.
+    void StopWhenMoved(int selectedBefore);
     void OnOk();
     void OnCancel();
     // The contact's first rule in the list, or null.

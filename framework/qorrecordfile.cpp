@@ -114,11 +114,11 @@ QorRecordFileLoad QorOpenRecordFileForLoad(const WCHAR* path, size_t recordSize,
         if (!fromComplete) DeleteFileW(path);
         return QorRecordFileNothing;
     }
-    // A file this long is no list of ours: refuse it, and keep it for whoever wants to look at it.
+    // A file longer than any list of ours (an older phone's, or one made by hand) still gives its
+    // first records, as many as a list holds.
     if (records > size_t(kQorMaxRecordFileRecords)) {
-        fclose(opened);
-        QorTrace(u"file %s holds too many records", path);
-        return QorRecordFileRefused;
+        QorTrace(u"file %s holds too many records: only the first are read", path);
+        records = size_t(kQorMaxRecordFileRecords);
     }
     *file = opened;
     *count = int(records);

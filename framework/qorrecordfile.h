@@ -21,16 +21,17 @@ int QorSaveRecordFile(const WCHAR* path, const CQorPtrArray& records, size_t rec
 // complete "<path>.new" exists: that is taken as the file.
 FILE* QorOpenRecordFile(const WCHAR* path);
 
-// No list of the suite holds more records than this; a longer file is refused by its reader.
+// No list of the suite holds more records than this; of a longer file its reader takes the first
+// this many, and a full list takes no more.
 constexpr int kQorMaxRecordFileRecords = 10000;
 
 // What a load finds in a rule file.
 enum QorRecordFileLoad {
     QorRecordFileNothing,  // no file, or one without a whole record (which is deleted)
-    QorRecordFileRecords,  // *file is open at the first of *count whole records; a stray tail behind
-                           // them is left unread, and the next save writes a clean file
-    QorRecordFileRefused,  // more than kQorMaxRecordFileRecords records, or a size that cannot be
-                           // told: nothing is loaded and the file stays as it is
+    QorRecordFileRecords,  // *file is open at the first of *count whole records, at most
+                           // kQorMaxRecordFileRecords; a stray tail or the records past the most are
+                           // left unread, and the next save writes a clean file
+    QorRecordFileRefused,  // a size that cannot be told: nothing is loaded and the file stays as it is
 };
 
 // Opens the file for a load (as QorOpenRecordFile) and counts its whole records of recordSize

@@ -113,7 +113,7 @@ int CRingtoneRuleList::Save(int notify) {
 }
 
 int CRingtoneRuleList::Add(RingtoneRule* rule, int save) {
-    if (!rule) return 0;
+    if (!rule || IsFull()) return 0;
     for (int i = 0; i < m_rules.GetCount(); i++) {
         if (IsDuplicate(GetAt(i), rule)) {
             QorTrace(u"item %s already in ringtone list", rule->name);
@@ -133,7 +133,7 @@ int CRingtoneRuleList::Add(RingtoneRule* rule, int save) {
 }
 
 int CRingtoneRuleList::InsertAt(RingtoneRule* rule, int index, int notify) {
-    if (!rule || index < 0 || index > m_rules.GetCount()) return 0;
+    if (!rule || index < 0 || index > m_rules.GetCount() || IsFull()) return 0;
     if (FAILED(m_rules.Add(rule))) return 0;
     int last = m_rules.GetCount() - 1;
     if (last != index) m_rules.Move(last, index);
@@ -165,6 +165,8 @@ int CRingtoneRuleList::Remove(RingtoneRule* rule) {
 void CRingtoneRuleList::EnsureDefault() {
     const RingtoneRule* first = GetAt(0);
     if (first && first->kind == RingtoneRuleDefault) return;
+    // A full list is left as the file holds it: none of its rules makes room for the default.
+    if (IsFull()) return;
     RingtoneRule* rule = new (std::nothrow) RingtoneRule();
     if (!rule) return;
     rule->kind = RingtoneRuleDefault;

@@ -26,7 +26,7 @@ const BlockEntry* EntryOfSlot(const void* slot) {
 
 bool HasText(const BlockEntry* entry) { return entry && entry->text[0]; }
 
-// A file the block list refused to load as too long is still on the phone.
+// A file the block list refused to load (its size could not be told) is still on the phone.
 bool FileRefused() {
     FILE* file = nullptr;
     int count = 0;
@@ -36,6 +36,8 @@ bool FileRefused() {
 }
 
 void ErrorBeep() { MessageBeep(MB_ICONHAND); }
+
+constexpr WCHAR kListFullNotice[] = u"The block list is full. Remove an entry to add a new one.";
 
 }  // namespace
 
@@ -105,18 +107,30 @@ LRESULT CBlockListPage::OnUserMessage(HWND, UINT message, WPARAM, LPARAM) {
 
 LRESULT CBlockListPage::OnCommand(HWND, WPARAM wParam, LPARAM) { return LOWORD(wParam) == IDOK ? 1 : -1; }
 
-bool CBlockListPage::MaySave() { return !m_fileRefused && blockList.GetCount() < kQorMaxRecordFileRecords; }
+bool CBlockListPage::MaySave() { return !m_fileRefused; }
+
+bool CBlockListPage::NoticeWhenFull() {
+    if (!blockList.IsFull()) return false;
+    ShowNotice(kListFullNotice);
+    return true;
+}
 
 bool CBlockListPage::AddEntry(BlockEntry* entry) {
     // A list that could not be loaded is not saved over the file it left on the phone, and no list
     // grows past what its reader takes.
-    if (MaySave() && blockList.Add(entry)) return true;
-    ErrorBeep();
+    if (!MaySave()) {
+        ErrorBeep();
+    } else if (!NoticeWhenFull()) {
+        if (blockList.Add(entry)) return true;
+        ErrorBeep();
+    }
     delete entry;
     return false;
 }
 
 void CBlockListPage::AddNumber() {
+    // A full list says so before a number is typed for it.
+    if (NoticeWhenFull()) return;
     {
         CAddNumberDlg dialog;
         if (dialog.RunModal(window, instance, FALSE) == 1 && dialog.result.text[0]) {
@@ -132,6 +146,7 @@ void CBlockListPage::AddNumber() {
 }
 
 void CBlockListPage::AddContact() {
+    if (NoticeWhenFull()) return;
     RuleboardShared& shared = Ruleboard();
     CSelectContactPage picker;
     picker.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE);

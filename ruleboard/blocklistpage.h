@@ -41,10 +41,13 @@ public:
     HFONT buttonFont = nullptr;
 
 private:
-    // Adds an entry made here; on a refusal the beep sounds and the entry is deleted.
+    // Adds an entry made here; on a refusal the beep sounds (or, for a full list, the notice shows)
+    // and the entry is deleted.
     bool AddEntry(BlockEntry* entry);
-    // False while the file on the phone was too long to load: nothing may be saved over it.
+    // False while the file on the phone could not be loaded: nothing may be saved over it.
     bool MaySave();
+    // A full list shows its notice: true when it did, and nothing may be added.
+    bool NoticeWhenFull();
     void AddRow(BlockEntry* entry);
 
     int32_t m_fileRefused = 0;

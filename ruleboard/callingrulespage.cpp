@@ -47,6 +47,8 @@ void AddIntRow(CQorTouchList& list, int32_t value) {
 
 void ErrorBeep() { MessageBeep(MB_ICONHAND); }
 
+constexpr WCHAR kListFullNotice[] = u"The list of calling rules is full. Remove a rule to add a new one.";
+
 }  // namespace
 
 void FormatHour(WCHAR* buffer, int hour) {
@@ -60,9 +62,14 @@ bool RuleRowText(const CallOption* rule, WCHAR* buffer) {
     CQorStringHelper::Copy(name, 256, rule->name);
     switch (rule->type) {
         case CO_RingerOffTime: {
+            // Hours that are no hours of the day make a rule the phone server never applies.
+            if (!HasHoursOfTheDay(rule)) {
+                CQorStringHelper::Copy(buffer, kRuleRowChars, u"Ringer off: not in force");
+                return true;
+            }
             WCHAR start[16], end[16];
-            FormatHour(start, int(rule->startHour % 24));
-            FormatHour(end, int(rule->endHour % 24));
+            FormatHour(start, int(rule->startHour));
+            FormatHour(end, int(rule->endHour));
             CQorStringHelper::Format(buffer, kRuleRowChars, u"Ringer off: %s - %s", start, end);
             return true;
         }
@@ -134,6 +141,11 @@ LRESULT CCallingRulesPage::OnUserMessage(HWND, UINT message, WPARAM, LPARAM) {
 LRESULT CCallingRulesPage::OnCommand(HWND, WPARAM wParam, LPARAM) { return LOWORD(wParam) == IDOK ? 1 : -1; }
 
 void CCallingRulesPage::AddRule() {
+    // A full list says so before a rule is chosen for it.
+    if (rules.IsFull()) {
+        ShowNotice(kListFullNotice);
+        return;
+    }
     int row = Ruleboard().pageList.m_selected;
     bool chosen = false;
     {
@@ -253,7 +265,9 @@ int CSelectRuleDlg::FollowUp(int type) {
     switch (type) {
         case CO_RingerOffTime: {
             CTimeSlotDlg slot;
-            if (slot.RunModal(window, instance, FALSE) != 1 || slot.startHour < 0 || slot.endHour < 0) return 0;
+            if (slot.RunModal(window, instance, FALSE) != 1 || slot.startHour < 0 || slot.endHour < 0 ||
+                slot.startHour > 23 || slot.endHour > 23)
+                return 0;
             rule.startHour = DWORD(slot.startHour);
             rule.endHour = DWORD(slot.endHour);
             return 1;

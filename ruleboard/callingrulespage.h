@@ -18,7 +18,8 @@ inline constexpr int kRuleRowChars = 8 + 255 + 1;
 
 // "12 am" to "11 pm" for the hours 0 to 23; buffer holds at least 8 characters.
 void FormatHour(WCHAR* buffer, int hour);
-// The row text of a rule into buffer (kRuleRowChars); false for a rule of a type without a row.
+// The row text of a rule into buffer (kRuleRowChars); false for a rule of a type without a row. A
+// ringer-off rule with an hour outside 0 to 23 reads as not in force, as the phone server skips it.
 bool RuleRowText(const CallOption* rule, WCHAR* buffer);
 
 class CCallingRulesPage : public COptionsPage {

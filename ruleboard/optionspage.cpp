@@ -4,6 +4,7 @@
 
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
+#include "framework/questionbox.h"
 #include "ruleboard/ruleboardshared.h"
 
 namespace {
@@ -225,6 +226,14 @@ void COptionsPage::RemoveListRow(int index) {
         list.EnsureVisible(FALSE);
     }
     if (window) InvalidateRect(window, nullptr, FALSE);
+}
+
+void COptionsPage::ShowNotice(const WCHAR* text) {
+    RuleboardShared& shared = Ruleboard();
+    CQuestionBox box;
+    box.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE);
+    box.Ask(text, window, instance, 0);
+    PlaceSharedList();
 }
 
 int COptionsPage::SelectedRowNumber() {

@@ -86,6 +86,9 @@ public:
     // Takes the row out of the shared list, selects the row now at its place (the one above when it
     // was the last) in view, and redraws the page.
     void RemoveListRow(int index);
+    // A notice over this page in a question box with "Ok" alone; the list is this page's again
+    // afterwards.
+    void ShowNotice(const WCHAR* text);
 
 private:
     void LayOutButtonRow();

@@ -61,6 +61,8 @@ bool FileRefused() {
 
 void ErrorBeep() { MessageBeep(MB_ICONHAND); }
 
+constexpr WCHAR kListFullNotice[] = u"The list of ringtone rules is full. Remove a rule to add a new one.";
+
 }  // namespace
 
 const WCHAR* RingTypeText(int ringType) {
@@ -195,13 +197,17 @@ RingtoneRule* CRingtonesPage::SelectedRule() const {
 
 void CRingtonesPage::AddRule() {
     EnsureRingHandling();
+    // A full list says so before a rule is made for it.
+    if (ruleList.IsFull()) {
+        ShowNotice(kListFullNotice);
+        return;
+    }
     {
         CRingtoneRuleDlg dialog;
         if (dialog.RunModal(window, instance, FALSE) == 1) {
             RingtoneRule* rule = new (std::nothrow) RingtoneRule(dialog.rule);
             // The list leaves a rule it refused or could not save with its caller.
-            bool fits = MaySave() && ruleList.GetCount() < kQorMaxRecordFileRecords;
-            if (rule && (!fits || !ruleList.Add(rule, 1))) {
+            if (rule && (!MaySave() || !ruleList.Add(rule, 1))) {
                 ErrorBeep();
                 delete rule;
             }

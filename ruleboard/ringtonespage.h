@@ -37,8 +37,8 @@ public:
     static void DrawItem(CQorSurface* surface, const RECT* rect, QorListItem* item, BOOL selected, void* userData);
     // Offers to switch the phone server's ring-tone handling on when it is off.
     void EnsureRingHandling();
-    // Runs the rule dialog and adds its rule; a refused rule is freed, and no list grows past what
-    // its reader takes.
+    // Runs the rule dialog and adds its rule; a refused rule is freed, and a full list shows its
+    // notice in place of the dialog.
     void AddRule();
     // Runs the rule dialog on the selected rule and writes it back.
     void EditRule();
@@ -54,7 +54,7 @@ public:
     CRingtoneRuleList ruleList;
 
 private:
-    // False while the rule file on the phone was too long to load: nothing may be saved over it.
+    // False while the rule file on the phone could not be loaded: nothing may be saved over it.
     bool MaySave() const { return !m_fileRefused; }
 
     int32_t m_fileRefused = 0;

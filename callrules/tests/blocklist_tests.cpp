@@ -123,13 +123,47 @@ TEST_F(BlockList, WholeEntriesBeforeAStrayTailLoadAndTheNextSaveWritesACleanFile
     EXPECT_EQ(Texts(again), (std::vector<std::u16string>{u"555", u"777"}));
 }
 
-TEST_F(BlockList, AFileOfTooManyEntriesIsRefusedAndKept) {
-    WriteFile({Record(1, u"555")}, sizeof(BlockEntry));
-    ASSERT_TRUE(hostce::test::ExtendPhoneFile(kFile, sizeof(BlockEntry) * 10001));
+// A list of 10,001 numbers, as an older phone or a hand may write it: the first 10,000 are the list
+// (loaded in order, blocking their callers), the last is not, and the full list takes no more.
+TEST_F(BlockList, AFileOfTooManyEntriesKeepsItsFirstEntriesAndAFullListTakesNoMore) {
+    std::vector<BlockEntry> records;
+    for (int n = 0; n <= kQorMaxRecordFileRecords; ++n) {
+        std::u16string text = u"555";
+        for (int digit = 10000; digit > 0; digit /= 10) text += char16_t(u'0' + n / digit % 10);
+        records.push_back(Record(BlockEntryFullNumber, text));
+    }
+    WriteFile(records, records.size() * sizeof(BlockEntry));
+    const std::string before = FileBytes();
+    QorRegWriteDword(kQorSuiteKey, u"Blocklistchanged", 5);
     CBlockList list;
-    EXPECT_EQ(list.Load(), 0);
-    EXPECT_EQ(list.GetCount(), 0);
-    EXPECT_EQ(FileBytes().size(), sizeof(BlockEntry) * 10001);
+    EXPECT_EQ(list.Load(), 1);
+    ASSERT_EQ(list.GetCount(), kQorMaxRecordFileRecords);
+    EXPECT_TRUE(list.IsFull());
+    EXPECT_EQ(std::u16string(list.GetAt(0)->text), u"55500000");
+    EXPECT_EQ(std::u16string(list.GetAt(kQorMaxRecordFileRecords - 1)->text), u"55509999");
+    CallerInfo first = Caller(u"555 00000"), last = Caller(u"555 09999"), beyond = Caller(u"555 10000");
+    EXPECT_EQ(list.Matches(&first), 1);
+    EXPECT_EQ(list.Matches(&last), 1);
+    EXPECT_EQ(list.Matches(&beyond), 0) << "the entry past the most is not read";
+
+    // A full list refuses an add and writes nothing; the entry stays with the caller.
+    BlockEntry* entry = NewEntry(BlockEntryFullNumber, u"777");
+    EXPECT_EQ(list.Add(entry), 0);
+    EXPECT_EQ(list.GetCount(), kQorMaxRecordFileRecords);
+    EXPECT_EQ(list.FindNumber(u"777"), nullptr);
+    delete entry;
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(Counter(), 5u);
+
+    // A removal makes room again: the file holds the list as it was shown, and then the new entry.
+    ASSERT_EQ(list.Remove(list.GetAt(0)), 1);
+    ASSERT_EQ(list.Add(NewEntry(BlockEntryFullNumber, u"777")), 1);
+    CBlockList again;
+    EXPECT_EQ(again.Load(), 1);
+    EXPECT_EQ(again.GetCount(), kQorMaxRecordFileRecords);
+    EXPECT_EQ(std::u16string(again.GetAt(0)->text), u"55500001");
+    EXPECT_EQ(std::u16string(again.GetAt(kQorMaxRecordFileRecords - 1)->text), u"777");
+    EXPECT_EQ(Counter(), 7u);
 }
 
 TEST_F(BlockList, AFileWithoutAWholeEntryIsDeletedAndReadAsEmpty) {

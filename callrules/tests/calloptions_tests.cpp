@@ -119,12 +119,15 @@ TEST_F(CallOptions, FileSizesDecideWhatLoadsAndWhatIsDeleted) {
     }
     EXPECT_EQ(list.Load(), 0);
 
-    // More than ten thousand records are refused, and the file stays for whoever wants it.
-    WriteFile(records, 528);
-    ASSERT_TRUE(hostce::test::ExtendPhoneFile(kFile, 528 * 10001));
-    EXPECT_EQ(list.Load(), 0);
-    EXPECT_EQ(list.GetCount(), 0);
-    EXPECT_EQ(FileBytes().size(), 528u * 10001);
+    // Of more than ten thousand records the first ten thousand load, and the file stays as it is.
+    std::vector<CallOption> many(10001, Slot(1, 2));
+    many.back() = Rule(CO_VeduvOffBusy);
+    WriteFile(many);
+    const std::string longFile = FileBytes();
+    EXPECT_EQ(list.Load(), 1);
+    ASSERT_EQ(list.GetCount(), 10000);
+    EXPECT_EQ(list.GetAt(9999)->type, DWORD(CO_RingerOffTime)) << "the record past the most is not read";
+    EXPECT_EQ(FileBytes(), longFile);
 }
 
 TEST_F(CallOptions, ARecordFromAnotherProgramIsCutToItsFieldAndKeptAsItIs) {
@@ -204,6 +207,11 @@ TEST_F(CallOptions, ARingerOffSlotAppliesFromItsStartHourUntilItsEndHour) {
         {9, 9, 9, 0, 1},
         {9, 9, 8, 0, 1},
         {0, 0, 0, 0, 1},
+        // An hour that is no hour of the day puts the rule out of force, whichever way it runs.
+        {30, 5, 3, 0, 1},
+        {22, 24, 23, 0, 1},
+        {30, 40, 12, 0, 1},
+        {0xFFFFFFFF, 3, 1, 0, 1},
     };
     for (const Case& c : cases) {
         SetHour(c.hour, c.minute);

@@ -246,19 +246,24 @@ TEST_F(CallOptionWriter, AFailedSaveLeavesListFileAndCounterAsTheyWere) {
     }
 }
 
-TEST_F(CallOptionWriter, AFileTooLongToLoadIsNeverSavedOverAndTheListStopsAtItsLimit) {
-    WriteFile({Rule(CO_VeduvOffBusy)});
-    ASSERT_TRUE(hostce::test::ExtendPhoneFile(kFile, 528 * 10001));
-    CCallOptionList refused;
-    EXPECT_EQ(refused.Load(), 0);
-    CallOption rule = Rule(CO_RingerOffTime, u"", 0, 1, 2);
-    EXPECT_EQ(refused.Add(&rule), 0);
+TEST_F(CallOptionWriter, AFileTooLongKeepsItsFirstRulesAndAFullListTakesNoMore) {
+    // Of 10,001 rules the first 10,000 are the list, which is full: no rule goes in, by any road,
+    // and nothing is written.
+    std::vector<CallOption> many(10001, Rule(CO_RingerOffTime, u"", 0, 3, 4));
+    WriteFile(many);
+    const std::string before = FileBytes();
+    CCallOptionList tooLong;
+    ASSERT_EQ(tooLong.Load(), 1);
+    EXPECT_EQ(tooLong.GetCount(), kQorMaxRecordFileRecords);
+    EXPECT_TRUE(tooLong.IsFull());
+    CallOption rule = Rule(CO_VeduvOffBusy);
+    EXPECT_EQ(tooLong.Add(&rule), 0);
     CallOption* record = new CallOption(rule);
-    EXPECT_EQ(refused.InsertAt(record, 0), 0);
-    EXPECT_EQ(refused.InsertOrdered(record), 0);
+    EXPECT_EQ(tooLong.InsertAt(record, 0), 0);
+    EXPECT_EQ(tooLong.InsertOrdered(record), 0);
     delete record;
-    EXPECT_EQ(refused.Save(), 0);
-    EXPECT_EQ(FileBytes().size(), 528u * 10001);
+    EXPECT_EQ(tooLong.GetCount(), kQorMaxRecordFileRecords);
+    EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(Counter(), 99u);
 
     // A full list of ten thousand rules takes no more.
@@ -273,6 +278,28 @@ TEST_F(CallOptionWriter, AFileTooLongToLoadIsNeverSavedOverAndTheListStopsAtItsL
     // Removing one makes room again.
     ASSERT_EQ(list.Remove(list.GetAt(0)), 1);
     EXPECT_EQ(list.Add(&busy), 1);
+}
+
+TEST_F(CallOptionWriter, ARingerOffRuleIsWrittenOnlyWithHoursOfTheDay) {
+    WriteFile({Rule(CO_VeduvOffBusy)});
+    const std::string before = FileBytes();
+    CCallOptionList list;
+    ASSERT_EQ(list.Load(), 1);
+    for (auto [start, end] : {std::pair<DWORD, DWORD>{0, 24}, {24, 3}, {30, 40}, {0xFFFFFFFF, 5}}) {
+        SCOPED_TRACE(::testing::Message() << start << "-" << end);
+        CallOption rule = Rule(CO_RingerOffTime, u"", 0, start, end);
+        EXPECT_EQ(list.Add(&rule), 0);
+        CallOption* record = new CallOption(rule);
+        EXPECT_EQ(list.InsertAt(record, 0), 0);
+        EXPECT_EQ(list.InsertOrdered(record), 0);
+        delete record;
+    }
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(Counter(), 99u);
+    // The first and the last hour of the day are hours like the others.
+    CallOption night = Rule(CO_RingerOffTime, u"", 0, 23, 0);
+    EXPECT_EQ(list.Add(&night), 1);
+    EXPECT_EQ(FileTypes(), (Types{0, 1}));
 }
 
 namespace {

@@ -133,7 +133,9 @@ TEST_F(CardTest, ARowDialsTheNumberAsStoredAndTextsOrMailsAnyAddressSafely) {
         // An action closes the card with 2 after half a second; a refusal beeps and the card stays
         // until Back.
         EXPECT_EQ(result, acted ? 2 : 1) << what;
-        if (acted) EXPECT_GE(GetTickCount() - before, 500u) << what;
+        if (acted) {
+            EXPECT_GE(GetTickCount() - before, 500u) << what;
+        }
         EXPECT_EQ(boxes.Beeps().size(), beeps + (acted ? 0 : 1)) << what;
         EXPECT_EQ(notice, c.notice ? kNoNumberToDialText : u"") << what;
         auto calls = hostce::PhoneNetworkCalls();
@@ -403,7 +405,7 @@ TEST_F(CardTest, Screenshots) {
                               {&IContact::put_HomeTelephoneNumber, u"555 0123"}});
             const std::string suffix = (scheme ? "_pink_" : "_") + std::to_string(w) + "x" + std::to_string(h) + ".png";
             auto save = [&](const std::string& what) {
-                return [=] {
+                return [=, this] {
                     if (!Card().window) return false;
                     InvalidateRect(Card().window, nullptr, FALSE);
                     UpdateWindow(Card().window);

@@ -623,7 +623,9 @@ TEST_F(HistoryPaneTest, CommandsCallTheNumberAsStoredAndAnswerAnySender) {
         EXPECT_EQ(calls.empty() ? std::u16string() : calls.back().number, c.dialled);
         if (!calls.empty()) PhoneNetworkAction(PhoneAction::Hangup);
         EXPECT_EQ(started.empty() ? std::u16string() : started[0].line, c.startedLine);
-        if (!started.empty()) EXPECT_EQ(started[0].image, u"tmail.exe");
+        if (!started.empty()) {
+            EXPECT_EQ(started[0].image, u"tmail.exe");
+        }
         EXPECT_EQ(Beeps() - beeps, c.beep ? 1u : 0u);
         EXPECT_EQ(notices, c.notice ? std::vector<std::u16string>{kNoNumberToDialText} : std::vector<std::u16string>{});
         EXPECT_EQ(screens.calls.size(), c.editor ? 1u : 0u);

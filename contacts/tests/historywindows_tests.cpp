@@ -760,7 +760,9 @@ TEST_F(HistoryWindows, TheMessageRowIsTallEnoughForItsWholeWrappedText) {
         RunPage(w);
         EXPECT_GE(height, 2 * base);
         EXPECT_GE(height, needed.bottom - needed.top);
-        if (c.text == u"Hi") EXPECT_EQ(height, 2 * base);
+        if (c.text == u"Hi") {
+            EXPECT_EQ(height, 2 * base);
+        }
     }
 }
 

@@ -31,7 +31,9 @@ protected:
             WCHAR name[3] = {u'A', WCHAR(u'a' + i), 0};
             oids.push_back(SaveContact(CPoomSession::Instance()->Application(), {{&IContact::put_LastName, name}}));
             ASSERT_TRUE(WritePhoneFile(u"\\p.png", SolidPng(60, 40, RGB(0, 0, 255))));
-            if (i < 5) ASSERT_EQ(CPoomSession::Instance()->SetPictureFromFile(oids.back(), u"\\p.png"), S_OK);
+            if (i < 5) {
+                ASSERT_EQ(CPoomSession::Instance()->SetPictureFromFile(oids.back(), u"\\p.png"), S_OK);
+            }
         }
         Run();
         loader = std::make_unique<CContactPhotoLoader>();

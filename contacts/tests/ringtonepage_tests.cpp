@@ -1,12 +1,13 @@
 // The contact ring-tone page: the rows for the phone's sounds and the one selected, what taps
 // preview, what Ok and Cancel write to the rule file, its counter and the contact's own tone (the
-// file there at opening, made meanwhile, or absent), a failed save, a refused file, and pictures.
+// file there at opening, made meanwhile, or absent), a failed save, a full list, and pictures.
 #include "contacts/ringtonepage.h"
 
 #include <hostce/kernel.h>
 #include <hostce/reg.h>
-#include <phoneline.h>
+#include <inputinjector.h>
 #include <phonefiles.h>
+#include <phoneline.h>
 #include <pixels.h>
 
 #include <cstdio>
@@ -15,6 +16,8 @@
 
 #include "contacts/tests/cardfixture.h"
 #include "framework/qortheme.h"
+#include "framework/questionbox.h"
+#include "sound/tonewave.h"
 
 namespace contactstest {
 namespace {
@@ -176,6 +179,66 @@ TEST_F(RingtonePageTest, ASecondTapStopsTheToneAThirdPlaysItAgainAndAnotherRowTa
     EXPECT_FALSE(hostce::test::SoundPlaying()) << "the page's end stops the preview";
 }
 
+// Every move of the selection stops a playing preview, by keys or by the pen: Down, press and hold
+// on another row, and a tap on another row (whose own command then plays that row's sound).
+TEST_F(RingtonePageTest, AnyMoveOfTheSelectionStopsThePreviewByKeysOrByThePen) {
+    CRingtonePage page;
+    hostce::test::InputInjector input;
+    std::vector<std::u16string> heard;  // what plays after each step, "" for silence
+    auto listen = [&] {
+        auto playing = hostce::test::SoundPlaying();
+        heard.push_back(playing ? playing->sound : u"");
+        return true;
+    };
+    auto centre = [](int row) {
+        CQorTouchList& list = listWindowList;
+        int top = list.m_itemRect.top - list.m_offset + list.ItemTop(row);
+        return POINT{(list.m_itemRect.left + list.m_itemRect.right) / 2, top + list.ItemHeight(row) / 2};
+    };
+    auto key = [&](UINT vk) {
+        return [&input, vk] {
+            input.Key(vk);
+            return true;
+        };
+    };
+    auto selected = [](int row) { return [row] { return listWindowList.m_selected == row; }; };
+    // Two tones long enough to play through the whole test, so only a stop silences them.
+    const std::u16string first = u"\\Long A.wav", second = u"\\Long B.wav";
+    for (const std::u16string& path : {first, second})
+        ASSERT_TRUE(hostce::test::WritePhoneFile(path.c_str(), hostce::ToneWave({{440, 20000}})));
+    Run(page, {Up(page),
+               [&] {
+                   LocalFree(page.m_sounds);
+                   page.m_sounds = static_cast<SoundFileInfo*>(LocalAlloc(LPTR, 2 * sizeof(SoundFileInfo)));
+                   page.m_sounds[0] = Sound(first, u"Long A");
+                   page.m_sounds[1] = Sound(second, u"Long B");
+                   page.m_soundCount = 2;
+                   page.FillList();
+                   return true;
+               },
+               Tap(page, 1), listen, key(VK_DOWN), selected(2), listen,  // keys move it: silence
+               key(VK_UP), selected(1), key(VK_RETURN), listen,          // Enter plays the row again
+               [&] {
+                   POINT p = centre(2);
+                   input.Tap(p.x, p.y);
+                   return true;
+               },
+               selected(2), listen,  // a tap on another row plays that one
+               [&] {
+                   POINT p = centre(1);
+                   input.PenDown(p.x, p.y);
+                   return true;
+               },
+               selected(1), listen,  // press and hold moves it: silence
+               [&] {
+                   POINT p = centre(1);
+                   input.PenUp(p.x, p.y);
+                   return true;
+               },
+               listen});
+    EXPECT_EQ(heard, (std::vector<std::u16string>{first, u"", first, second, u"", u""}));
+}
+
 TEST_F(RingtonePageTest, OkWritesTheContactsRuleOrItsOwnToneAndCancelWritesNothing) {
     enum File { AtOpening, Meanwhile, Absent };
     const SoundFileInfo old = Sound(u"\\Old.wav", u"Old");
@@ -200,7 +263,9 @@ TEST_F(RingtonePageTest, OkWritesTheContactsRuleOrItsOwnToneAndCancelWritesNothi
         std::vector<RingtoneRule> rules = {Rule(RingtoneRuleDefault, 0, u"Default ringtone", fallback),
                                            Rule(RingtoneRuleCategory, 0, u"Family", old)};
         if (c.hadRule) rules.push_back(Rule(RingtoneRuleContact, contact, u"Lee, Ann", old));
-        if (c.file == AtOpening) ASSERT_TRUE(hostce::test::WriteRecords(kRingtoneRuleFile, rules));
+        if (c.file == AtOpening) {
+            ASSERT_TRUE(hostce::test::WriteRecords(kRingtoneRuleFile, rules));
+        }
         DWORD counter = Counter();
         CRingtonePage page;
         std::u16string chosen;
@@ -243,7 +308,7 @@ TEST_F(RingtonePageTest, OkWritesTheContactsRuleOrItsOwnToneAndCancelWritesNothi
     }
 }
 
-TEST_F(RingtonePageTest, AFailedSaveOrARefusedFileLeavesFileAndToneAsTheyWere) {
+TEST_F(RingtonePageTest, AFailedSaveLeavesFileAndToneAsTheyWere) {
     const SoundFileInfo old = Sound(u"\\Old.wav", u"Old");
     std::vector<RingtoneRule> rules = {Rule(RingtoneRuleDefault, 0, u"Default ringtone", old),
                                        Rule(RingtoneRuleContact, contact, u"Lee, Ann", old)};
@@ -267,17 +332,65 @@ TEST_F(RingtonePageTest, AFailedSaveOrARefusedFileLeavesFileAndToneAsTheyWere) {
     EXPECT_EQ(hostce::test::PhoneFileBytes(kRingtoneRuleFile), bytes);
     EXPECT_EQ(Counter(), counter);
     EXPECT_EQ(Tone(), old.path);
+}
 
-    // More records than the list reads: the file is refused and kept.
-    std::vector<RingtoneRule> many(10001, rules[0]);
+// A rule file of 10,001 rules without one for the contact: its first 10,000 make a full list, so
+// Ok with a sound says so in a box and changes nothing, and the page stays for another choice.
+TEST_F(RingtonePageTest, OkOnAFullRuleListSaysSoAndLeavesFileAndToneAsTheyWere) {
+    const SoundFileInfo old = Sound(u"\\Old.wav", u"Old");
+    SetTone(old);
+    std::vector<RingtoneRule> many(10001, Rule(RingtoneRuleCategory, 0, u"Work", old));
+    many.front() = Rule(RingtoneRuleDefault, 0, u"Default ringtone", old);
     ASSERT_TRUE(hostce::test::WriteRecords(kRingtoneRuleFile, many));
-    {
-        CRingtonePage page;
-        EXPECT_EQ(Run(page, okOnSound(page)), 1);
-    }
-    EXPECT_EQ(hostce::test::PhoneFileBytes(kRingtoneRuleFile).size(), many.size() * sizeof(RingtoneRule));
+    const std::string bytes = hostce::test::PhoneFileBytes(kRingtoneRuleFile);
+    DWORD counter = Counter();
+    size_t beeps = boxes.Beeps().size();
+    std::string notice = "(no box)", repainted = "(not compared)";
+    bool stayed = false;
+    const std::string shots = VESK_SCREENSHOT_DIR;
+    std::filesystem::create_directories(shots);
+    auto screenAs = [&](const std::string& name) {
+        HDC screen = GetDC(nullptr);
+        EXPECT_TRUE(hostce::test::SavePng(screen, shots + "/" + name));
+        ReleaseDC(nullptr, screen);
+    };
+    CRingtonePage page;
+    INT_PTR result =
+        Run(page, {Up(page),
+                   [&] {
+                       listWindowList.Select(1, TRUE);
+                       InvalidateRect(page.window, nullptr, FALSE);
+                       UpdateWindow(page.window);
+                       screenAs("contacts_ringtone_before_full.png");
+                       PostMessageW(page.window, WM_KEYUP, VK_F1, 0);
+                       return true;
+                   },
+                   [&] {
+                       CQuestionBox* box = Front<CQuestionBox>();
+                       if (!box) return false;
+                       notice.clear();
+                       for (const WCHAR* c = box->m_text; c && *c; ++c) notice += char(*c);
+                       screenAs("contacts_ringtone_full.png");
+                       box->OnLeftSoftKey();
+                       return true;
+                   },
+                   [&] {
+                       stayed = Front<CRingtonePage>() == &page;
+                       UpdateWindow(page.window);
+                       HDC screen = GetDC(nullptr);
+                       repainted = hostce::test::CompareWithPng(screen, shots + "/contacts_ringtone_before_full.png");
+                       ReleaseDC(nullptr, screen);
+                       SendMessageW(page.window, WM_KEYUP, VK_F2, 0);
+                       return true;
+                   }});
+    EXPECT_EQ(notice, "The list of ringtone rules is full. Remove a rule to add a new one.");
+    EXPECT_TRUE(stayed) << "the page stays after the box";
+    EXPECT_EQ(repainted, "") << "the page is whole again after the box";
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(hostce::test::PhoneFileBytes(kRingtoneRuleFile) == bytes) << "nothing stored is lost or rewritten";
     EXPECT_EQ(Counter(), counter);
     EXPECT_EQ(Tone(), old.path);
+    EXPECT_EQ(boxes.Beeps().size(), beeps);
 }
 
 TEST_F(RingtonePageTest, Screenshots) {

@@ -69,7 +69,9 @@ TEST_F(Screenshots, EachPaneInEachOrientationResolutionAndTwoSchemes) {
                 SendMessageW(main->window, kPaneSwitchMessage, WPARAM(pane), 0);
                 Save(std::string(panes[pane]) + "_" + scheme.name);
                 for (int other = 0; other < 4; ++other)
-                    if (other != pane) EXPECT_NE(BesideTab(pane), BesideTab(other)) << panes[pane] << " " << other;
+                    if (other != pane) {
+                        EXPECT_NE(BesideTab(pane), BesideTab(other)) << panes[pane] << " " << other;
+                    }
             }
             Stop();
         }

@@ -230,7 +230,9 @@ TEST_F(TabBar, PressScriptsEndWithThePaneTheFingerChoseAndNoPressOrDragLeft) {
         EXPECT_FALSE(Bar().m_penDown);
         EXPECT_FALSE(Bar().m_dragging);
         EXPECT_EQ(Bar().m_currentTab, Bar().ActivePane()) << "the current tab is back on the shown pane";
-        if (row.shown) EXPECT_TRUE(PaintReachesTheScreen());
+        if (row.shown) {
+            EXPECT_TRUE(PaintReachesTheScreen());
+        }
         Stop();
         clock.Advance(2000);
     }

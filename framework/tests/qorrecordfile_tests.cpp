@@ -130,7 +130,7 @@ TEST_F(QorRecordFile, EveryLoadDuringSavesFindsAWholeList) {
     EXPECT_GT(saves.load(), 0);
 }
 
-TEST_F(QorRecordFile, ALoadCountsTheWholeRecordsAndRefusesTooManyWithoutDeleting) {
+TEST_F(QorRecordFile, ALoadCountsTheWholeRecordsUpToTheMostWithoutChangingTheFile) {
     const size_t most = size_t(kQorMaxRecordFileRecords) * sizeof(Record);
     struct Case {
         size_t bytes;
@@ -144,7 +144,7 @@ TEST_F(QorRecordFile, ALoadCountsTheWholeRecordsAndRefusesTooManyWithoutDeleting
         {2 * sizeof(Record) + 5, QorRecordFileRecords, 2, true},  // a stray tail is not counted
         {most, QorRecordFileRecords, kQorMaxRecordFileRecords, true},
         {most + sizeof(Record) - 1, QorRecordFileRecords, kQorMaxRecordFileRecords, true},
-        {most + sizeof(Record), QorRecordFileRefused, 0, true},
+        {most + sizeof(Record), QorRecordFileRecords, kQorMaxRecordFileRecords, true},  // the first are read
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -160,7 +160,9 @@ TEST_F(QorRecordFile, ALoadCountsTheWholeRecordsAndRefusesTooManyWithoutDeleting
             fclose(file);
         }
         EXPECT_EQ(Exists(kPath), c.kept);
-        if (c.kept) EXPECT_EQ(Content(kPath).size(), c.bytes) << "a load never changes the file";
+        if (c.kept) {
+            EXPECT_EQ(Content(kPath).size(), c.bytes) << "a load never changes the file";
+        }
     }
     FILE* file = nullptr;
     int count = -1;

@@ -53,7 +53,9 @@ TEST(MessageBoxButtons, TheButtonsLieSideBySideAtTheFootOfTheBox) {
                 EXPECT_LT(r.right, width);
                 EXPECT_EQ(r.bottom, height - 8 * scale);
                 EXPECT_EQ(r.bottom - r.top, 28 * scale);
-                if (i) EXPECT_GT(r.left, previous.right) << "no overlap";
+                if (i) {
+                    EXPECT_GT(r.left, previous.right) << "no overlap";
+                }
                 previous = r;
             }
             // The row is centred.

@@ -154,16 +154,33 @@ TEST_F(RingtoneRules, AStrayTailIsGoneWithTheNextSave) {
     EXPECT_EQ(Names(FileBytes()), (std::vector<std::u16string>{u"Mine", u"Golf"}));
 }
 
-TEST_F(RingtoneRules, AFileOfTooManyRulesIsRefusedAndNoDefaultIsSavedOverIt) {
-    WriteFile({Record(RingtoneRuleCategory, u"Golf")}, sizeof(RingtoneRule));
-    ASSERT_TRUE(hostce::test::ExtendPhoneFile(kFile, sizeof(RingtoneRule) * 10001));
+// 10,001 rules without a default one: the first 10,000 are the list, which is full, so no default
+// rule is put in front of them, no rule is added, and the file stays as it was.
+TEST_F(RingtoneRules, AFileOfTooManyRulesKeepsItsFirstAndAFullListTakesNoDefaultNorAnotherRule) {
+    std::vector<RingtoneRule> many(10001, Record(RingtoneRuleCategory, u"Golf"));
+    many.back() = Record(RingtoneRuleCategory, u"Last");
+    WriteFile(many, many.size() * sizeof(RingtoneRule));
+    const std::string before = FileBytes();
     CRingtoneRuleList list;
     EXPECT_EQ(list.Load(), 1);
-    EXPECT_EQ(list.GetCount(), 0);
-    std::string bytes = FileBytes();
-    EXPECT_EQ(bytes.size(), sizeof(RingtoneRule) * 10001);
-    EXPECT_EQ(Names(bytes.substr(0, sizeof(RingtoneRule))), (std::vector<std::u16string>{u"Golf"}));
+    ASSERT_EQ(list.GetCount(), kQorMaxRecordFileRecords);
+    EXPECT_TRUE(list.IsFull());
+    EXPECT_EQ(std::u16string(list.GetAt(0)->name), u"Golf");
+    EXPECT_EQ(std::u16string(list.GetAt(kQorMaxRecordFileRecords - 1)->name), u"Golf");
+    RingtoneRule kept = Record(RingtoneRuleCategory, u"Work");
+    EXPECT_EQ(list.Add(&kept, 1), 0);
+    EXPECT_EQ(list.InsertAt(&kept, 0, 1), 0);
+    EXPECT_EQ(list.GetCount(), kQorMaxRecordFileRecords);
+    EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(Counter(), 99u);
+
+    // With its default rule first the list reads the same way, that rule included.
+    many.front() = Record(RingtoneRuleDefault, u"Default ringtone");
+    WriteFile(many, many.size() * sizeof(RingtoneRule));
+    EXPECT_EQ(list.Load(), 1);
+    ASSERT_EQ(list.GetCount(), kQorMaxRecordFileRecords);
+    EXPECT_EQ(list.GetAt(0)->kind, DWORD(RingtoneRuleDefault));
+    EXPECT_EQ(FileBytes().size(), many.size() * sizeof(RingtoneRule));
 }
 
 TEST_F(RingtoneRules, AFileWithoutADefaultRuleFirstGetsOneInFrontAndKeepsTheCounter) {

@@ -83,7 +83,9 @@ TEST_F(CallRoad, EachEndOfARingingCallHandsItsKindToThePostCallScreen) {
         Run(290);
         EXPECT_EQ(Pressed(), c.pressed);
         EXPECT_FALSE(Shown());
-        if (c.delayed) EXPECT_EQ(InCall().PostCallCount(), handed) << "not before 300 ms";
+        if (c.delayed) {
+            EXPECT_EQ(InCall().PostCallCount(), handed) << "not before 300 ms";
+        }
         Run(20);
         ASSERT_EQ(InCall().PostCallCount(), ++handed);
         EXPECT_EQ(InCall().LastPostCall().kind, c.kind);
@@ -204,7 +206,9 @@ TEST_F(CallRoad, ACallerFoundLateIsDecidedAgain) {
         RunTo(rangAt + uint64_t(c.decidedAt) - 20);
         EXPECT_FALSE(RingToneSounds());
         EXPECT_TRUE(Pressed().empty());
-        if (c.resolveAt >= 0) ASSERT_EQ(Phone().ResolveLateOid(), PhoneResult::Ok);
+        if (c.resolveAt >= 0) {
+            ASSERT_EQ(Phone().ResolveLateOid(), PhoneResult::Ok);
+        }
         RunTo(rangAt + uint64_t(c.decidedAt) + 10);
         EXPECT_EQ(Pressed(), c.pressed);
         EXPECT_EQ(RingToneSounds(), c.rings);

@@ -158,7 +158,9 @@ TEST_F(Screen, TheLayoutFollowsEachProfileInPortraitAndLandscape) {
         for (size_t a = 0; a < std::size(parts); ++a) {
             for (size_t b = a + 1; b < std::size(parts); ++b)
                 EXPECT_FALSE(Overlap(parts[a], parts[b])) << "parts " << a << " and " << b;
-            if (a < 4) EXPECT_FALSE(Overlap(parts[a], r.track)) << "part " << a << " and the track";
+            if (a < 4) {
+                EXPECT_FALSE(Overlap(parts[a], r.track)) << "part " << a << " and the track";
+            }
         }
         // The globe is square, at most 3I, in the screen; the drawn strip has its side.
         EXPECT_EQ(r.globe.right - r.globe.left, r.globe.bottom - r.globe.top);

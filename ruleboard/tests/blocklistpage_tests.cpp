@@ -15,6 +15,7 @@
 #include "framework/qorrecordfile.h"
 #include "framework/qorregistry.h"
 #include "framework/qorstringhelper.h"
+#include "framework/questionbox.h"
 #include "pimdata/poomsession.h"
 #include "pimdata/selectcontactpage.h"
 #include "ruleboard/addnumberdlg.h"
@@ -526,42 +527,60 @@ TEST_F(BlockListPage, AFailedSaveKeepsFileCounterAndRows) {
     EXPECT_EQ(BeepCount(), beeps + 2);
 }
 
-TEST_F(BlockListPage, AFileTooLongToLoadIsNeverSavedOverAndTheListStopsAtItsMost) {
-    for (int records : {kQorMaxRecordFileRecords + 1, kQorMaxRecordFileRecords}) {
-        SCOPED_TRACE(records);
-        std::vector<BlockEntry> entries;
-        for (int n = 0; n < records; ++n) {
-            WCHAR text[32];
-            CQorStringHelper::Format(text, 32, u"%07d", n);
-            entries.push_back(Entry(1, text));
-        }
-        Write(entries);
-        std::string before = PhoneFileBytes(kFile);
-        Open(240, 320);
-        DWORD counter = Counter();
-        size_t beeps = BeepCount();
-        std::vector<std::string> rows;
-        auto steps = AddNumberSteps(0, "5550123");
-        steps.push_back(Do([&] {
-            rows = ListRowTexts();
-            BlockPage()->RemoveSelected();
-        }));
-        RunSteps(steps);
-        if (records > kQorMaxRecordFileRecords)
-            EXPECT_TRUE(rows.empty()) << "loaded empty";
-        else
-            EXPECT_EQ(rows.size(), size_t(records));
-        EXPECT_EQ(Counter(), records > kQorMaxRecordFileRecords ? counter : (counter + 1) & 15);
-        if (records > kQorMaxRecordFileRecords) {
-            EXPECT_EQ(PhoneFileBytes(kFile), before) << "the file as it was";
-            EXPECT_EQ(BeepCount(), beeps + 1) << "the add refused; no row to remove";
-        } else {
-            EXPECT_EQ(FileTexts().size(), size_t(records - 1)) << "the add refused, the removal saved";
-            EXPECT_EQ(BeepCount(), beeps + 1) << "the add refused";
-        }
-        page->CQorWnd::Destroy();
-        page.reset();
+// A file of 10,001 entries: the page shows the first 10,000; "+ New" and "+ Contact" say the list
+// is full, in a box of its own, before anything is typed or picked, and change nothing; a removal
+// makes room for the next number.
+TEST_F(BlockListPage, AFileOfTooManyEntriesShowsItsFirstAndAFullListSaysSoAtEveryAdd) {
+    std::vector<BlockEntry> entries;
+    for (int n = 0; n <= kQorMaxRecordFileRecords; ++n) {
+        WCHAR text[32];
+        CQorStringHelper::Format(text, 32, u"%07d", n);
+        entries.push_back(Entry(1, text));
     }
+    Write(entries);
+    const std::string before = PhoneFileBytes(kFile);
+    Open(240, 320);
+    DWORD counter = Counter();
+    size_t beeps = BeepCount();
+    std::vector<std::string> rows, notices, afterRefusals;
+    std::string bytesAfterRefusals;
+    DWORD counterAfterRefusals = 0;
+    LONG ann = Contact(u"Ann", u"Lee", u"5550199");
+    auto noteNotice = [&] {
+        CQuestionBox* box = FrontPage<CQuestionBox>();
+        notices.push_back(box ? AsciiText(box->m_text) : "(no box)");
+        if (box && notices.size() == 1) SaveScreen(kShots + "/ruleboard_blocklist_full.png");
+        if (box) box->OnLeftSoftKey();
+    };
+    auto steps = std::vector<std::function<void()>>{
+        Note(rows), TapAt([] { return BlockPage()->newButton.m_rect; }), noteNotice,
+        TapAt([] { return BlockPage()->contactButton.m_rect; }), noteNotice,
+        // A contact picked all the same (the list filled up meanwhile) meets the same box.
+        Do([&] { BlockPage()->AddContactByOid(ann); }), noteNotice, Do([&] {
+            afterRefusals = ListRowTexts();
+            bytesAfterRefusals = PhoneFileBytes(kFile);
+            counterAfterRefusals = Counter();
+            Ruleboard().pageList.Select(0, TRUE);
+            BlockPage()->RemoveSelected();
+        })};
+    for (auto& s : AddNumberSteps(0, "5550123")) steps.push_back(s);
+    RunSteps(steps);
+    ASSERT_EQ(rows.size(), size_t(kQorMaxRecordFileRecords));
+    EXPECT_EQ(rows.front(), "0000000");
+    EXPECT_EQ(rows.back(), "0009999") << "the entry past the most is not shown";
+    // Each add met the box in front of the page (the keypad or the contacts never opened).
+    const std::string full = "The block list is full. Remove an entry to add a new one.";
+    EXPECT_EQ(notices, (std::vector<std::string>{full, full, full}));
+    EXPECT_EQ(afterRefusals, rows);
+    EXPECT_TRUE(bytesAfterRefusals == before) << "nothing already stored is lost or rewritten";
+    EXPECT_EQ(counterAfterRefusals, counter);
+    EXPECT_EQ(BeepCount(), beeps) << "the box says it, no beep";
+    // The removal and the add each saved; the file holds what the page showed, less one, plus one.
+    std::vector<std::string> texts = FileTexts();
+    ASSERT_EQ(texts.size(), size_t(kQorMaxRecordFileRecords));
+    EXPECT_EQ(texts.front(), "0000001");
+    EXPECT_EQ(texts.back(), "555-0123");
+    EXPECT_EQ(Counter(), (counter + 2) & 15);
 }
 
 namespace {

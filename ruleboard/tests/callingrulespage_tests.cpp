@@ -12,6 +12,7 @@
 
 #include "framework/qorregistry.h"
 #include "framework/qorstringhelper.h"
+#include "framework/questionbox.h"
 #include "pimdata/poomsession.h"
 #include "pimdata/selectcontactpage.h"
 #include "ruleboard/callingrulespage.h"
@@ -201,6 +202,11 @@ TEST(CallingRuleRows, HoursAndRowTextsByType) {
     } const rows[] = {
         {Rule(CO_RingerOffTime, u"", 0, 22, 7), true, "Ringer off: 10 pm - 7 am"},
         {Rule(CO_RingerOffTime, u"", 0, 0, 12), true, "Ringer off: 12 am - 12 pm"},
+        {Rule(CO_RingerOffTime, u"", 0, 23, 0), true, "Ringer off: 11 pm - 12 am"},
+        // Hours that are no hours of the day: the phone server skips the rule, and the row says so.
+        {Rule(CO_RingerOffTime, u"", 0, 30, 40), true, "Ringer off: not in force"},
+        {Rule(CO_RingerOffTime, u"", 0, 22, 24), true, "Ringer off: not in force"},
+        {Rule(CO_RingerOffTime, u"", 0, 0xFFFFFFFF, 7), true, "Ringer off: not in force"},
         {Rule(CO_VeduvOffBusy), true, "Ignore during busy appointments"},
         {Rule(CO_AllowContactNever, u"Adams, Ann", 5), true, "Never: Adams, Ann"},
         {Rule(CO_AllowCategoryNever, u"Golf"), true, "Never: Golf"},
@@ -250,6 +256,45 @@ TEST_F(CallingRulesPage, RowsFollowTheFileAndTheChooserAddsRemovesAndKeepsTheLis
     EXPECT_EQ(afterDuplicate, afterBusy);
     EXPECT_EQ(afterRemove, (std::vector<std::string>{"Always: Golf", "Ringer off: 10 pm - 7 am"}));
     EXPECT_EQ(FileTypes(), (std::vector<DWORD>{5, 9, 0}));
+}
+
+// A file of 10,001 rules: the page shows the first 10,000, and Add says the list is full in a box
+// of its own, before any rule is chosen, and writes nothing; a removal makes room again.
+TEST_F(CallingRulesPage, AFileOfTooManyRulesShowsItsFirstAndAFullListSaysSoAtAdd) {
+    std::vector<CallOption> many(10001, Rule(CO_AllowCategoryAlways, u"Golf"));
+    many.back() = Rule(CO_VeduvOffBusy);
+    ASSERT_TRUE(WriteRecords(kFile, many));
+    const std::string before = PhoneFileBytes(kFile);
+    Open(240, 320);
+    size_t beeps = MessageBoxScript().Beeps().size();
+    size_t rows = 0;
+    std::string notice, bytesAfterNotice, last;
+    std::vector<std::function<void()>> steps = {Do([&] {
+                                                    rows = ListRowTexts().size();
+                                                    last = ListRowTexts().back();
+                                                    PostMessageW(Page()->window, kAddRuleMessage, 0, 0);
+                                                }),
+                                                Do([&] {
+                                                    CQuestionBox* box = FrontPage<CQuestionBox>();
+                                                    ASSERT_NE(box, nullptr) << "the box, not the chooser, is in front";
+                                                    notice = AsciiText(box->m_text);
+                                                    box->OnLeftSoftKey();
+                                                }),
+                                                Do([&] {
+                                                    bytesAfterNotice = PhoneFileBytes(kFile);
+                                                    Ruleboard().pageList.Select(0, TRUE);
+                                                    Page()->RemoveRule();
+                                                })};
+    for (auto& s : ChooseKind("Ignore calls during appointments with busy status")) steps.push_back(s);
+    RunPage(steps);
+    EXPECT_EQ(rows, 10000u);
+    EXPECT_EQ(last, "Always: Golf") << "the rule past the most is not shown";
+    EXPECT_EQ(notice, "The list of calling rules is full. Remove a rule to add a new one.");
+    EXPECT_TRUE(bytesAfterNotice == before) << "nothing already stored is lost or rewritten";
+    EXPECT_EQ(MessageBoxScript().Beeps().size(), beeps);
+    std::vector<DWORD> types = FileTypes();
+    ASSERT_EQ(types.size(), 10000u);
+    EXPECT_EQ(types.front(), DWORD(CO_VeduvOffBusy)) << "the new rule, in its place by type";
 }
 
 TEST_F(CallingRulesPage, AFailedRemovalKeepsItsRowAndBeeps) {

@@ -7,9 +7,10 @@
 #include <pixels.h>
 #include <testcontacts.h>
 
+#include <algorithm>
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -566,28 +567,47 @@ TEST_F(RuleDialog, AContactRuleWithoutASoundClearsTheContactsToneAndASecondOpeni
     EXPECT_EQ(Counter(), counter + 2);
 }
 
-TEST_F(RuleDialog, ARuleFileTooLongToLoadIsNeverSavedOverAndAFullOneTakesNoMore) {
-    LONG ann = Contact(u"Ann", kRing2);
-    for (int records : {10001, 10000}) {
-        SCOPED_TRACE(records);
-        std::vector<RingtoneRule> many(size_t(records), Rule(RingtoneRuleCategory, u"Work"));
-        many[0] = Rule(RingtoneRuleDefault, u"Default ringtone");
-        many[1] = Rule(RingtoneRuleContact, u"Ann", ann);  // out of step with Ann's own tone
-        ASSERT_TRUE(WriteRecords(kFile, many));
-        std::string before = PhoneFileBytes(kFile);
-        OpenPage();
-        EXPECT_EQ(Rows().empty(), records > kQorMaxRecordFileRecords);
-        size_t beeps = Beeps();
-        Script::Run({OkWith(RingtoneRuleCategory, u"Family", RingTypeRing)});
-        rules->AddRule();
-        EXPECT_TRUE(Script::Done());
-        EXPECT_EQ(Beeps(), beeps + 1) << "the new rule is refused";
-        rules->RemoveRule();
-        if (records > kQorMaxRecordFileRecords) {
-            EXPECT_EQ(PhoneFileBytes(kFile), before);
-        }
-        Close();
-    }
+// A file of 10,001 rules: the page shows the first 10,000, and Add says the list is full in a box
+// of its own, before the rule dialog opens, and writes nothing; a removal makes room again.
+TEST_F(RuleDialog, AFileOfTooManyRulesShowsItsFirstAndAFullListSaysSoAtAdd) {
+    std::vector<RingtoneRule> many(10001, Rule(RingtoneRuleCategory, u"Work"));
+    many.front() = Rule(RingtoneRuleDefault, u"Default ringtone");
+    many.back() = Rule(RingtoneRuleCategory, u"Last");
+    ASSERT_TRUE(WriteRecords(kFile, many));
+    const std::string before = PhoneFileBytes(kFile);
+    OpenPage();
+    std::vector<std::string> rows = Rows();
+    EXPECT_EQ(rows.size(), 10000u);
+    EXPECT_EQ(rows.front(), "Default ringtone");
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Last"), 0) << "the rule past the most is not shown";
+    DWORD counter = Counter();
+    size_t beeps = Beeps();
+    std::string notice = "(no box)";
+    Script::Run({[&] {
+        CQuestionBox* box = FrontPage<CQuestionBox>();
+        ASSERT_NE(box, nullptr) << "the box, not the rule dialog, is in front";
+        notice = Narrow(box->m_text);
+        box->OnLeftSoftKey();
+    }});
+    rules->AddRule();
+    EXPECT_TRUE(Script::Done());
+    Script::Stop();
+    EXPECT_EQ(notice, "The list of ringtone rules is full. Remove a rule to add a new one.");
+    EXPECT_TRUE(PhoneFileBytes(kFile) == before) << "nothing already stored is lost or rewritten";
+    EXPECT_EQ(Counter(), counter);
+    EXPECT_EQ(Beeps(), beeps);
+
+    SelectRow("Work");
+    rules->RemoveRule();
+    Script::Run({OkWith(RingtoneRuleCategory, u"Family", RingTypeRing)});
+    rules->AddRule();
+    EXPECT_TRUE(Script::Done());
+    Script::Stop();
+    rows = Rows();
+    EXPECT_EQ(rows.size(), 10000u);
+    EXPECT_EQ(rows[1], "Family");
+    EXPECT_EQ(FileRules().size(), 10000u);
+    EXPECT_EQ(Counter(), counter + 2);
 }
 
 TEST_F(RuleDialog, TheScreensAsAPersonSeesThem) {

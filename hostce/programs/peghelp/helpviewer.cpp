@@ -108,7 +108,7 @@ HelpPage HelpViewer::FromHtml(const std::string& html, const std::u16string& nam
             if (used) {
                 i += used;
             } else {
-                piece = "&";
+                piece.assign(1, '&');
                 ++i;
             }
         } else {

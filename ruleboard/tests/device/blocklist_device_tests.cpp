@@ -170,5 +170,45 @@ TEST_F(BlockListRoad, NumbersAreaCodesAndContactsAddedOnThePageAreRejectedAndRin
     ExpectRings("+12065550188");
 }
 
+// A block list of 10,001 numbers, as an older phone may leave it: the phone server turns away a
+// caller of its first 10,000 and lets the one past them ring; on the page "+ New" says the list is
+// full in a box of its own, which Ok closes, and the file stays as it was.
+TEST_F(BlockListRoad, AListOfTooManyNumbersBlocksByItsFirstAndItsFullPageSaysSo) {
+    Layout layout;
+    MakeLayout(layout);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<BlockEntry> entries;
+    for (int n = 0; n <= 10000; ++n) {
+        BlockEntry entry;
+        entry.kind = BlockEntryFullNumber;
+        std::string text = "+120655" + std::string(5 - std::to_string(n).size(), '0') + std::to_string(n);
+        std::copy(text.begin(), text.end(), entry.text);
+        entries.push_back(entry);
+    }
+    ASSERT_TRUE(WriteRecords(kFile, entries));
+    const std::string before = PhoneFileBytes(kFile);
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess ringhost(kRinghost, {});
+    ASSERT_TRUE(running.WaitForWindow(u"ClassRinghost"));
+    ASSERT_TRUE(SyncDevice(kSyncMs));
+    ExpectRejected("+12065500007");
+    ExpectRejected("+12065509999");
+
+    EndAtLast guard;
+    LaunchRuleboard(guard);
+    ASSERT_FALSE(HasFatalFailure());
+    Tap(Centre(layout.blockListRow));
+    ASSERT_TRUE(WaitUntil([] { return InFront(kPage); })) << "the block-list page is up";
+    Tap(Centre(layout.newButton));
+    ASSERT_TRUE(WaitUntil([] { return InFront(kOverPage); })) << "the box is up";
+    Shot("blocklist_full");
+    Tap(LeftSoftKey(layout.pageSoftKeys));
+    ASSERT_TRUE(WaitUntil([] { return InFront(kPage); })) << "Ok closes the box";
+    EXPECT_TRUE(PhoneFileBytes(kFile) == before) << "nothing already stored is lost or rewritten";
+    // The caller past the most rings (last: the post-call screen that follows comes to the front).
+    ExpectRings("+12065510000");
+}
+
 }  // namespace
 }  // namespace hostce::test
