@@ -24,7 +24,7 @@ const std::vector<CommandRow> kRows = {
     {"stop", "", "close every program and end the device process", true},
     {"status", "", "whether the device process runs, its programs and windows", true},
     {"windows", "", "every top-level window, topmost first", true},
-    {"screen", "WxH", "turn or resize the running phone's screen (240x320, 320x240, ...)", true},
+    {"screen", "WxH", "turn the running phone: 480x640 <-> 640x480, 240x320 <-> 320x240", true},
     {"launch", "NAME [ARGS]", "start a phone program, its arguments as its command line", true},
     {"close", "NAME", "close one program (WM_CLOSE; ended when still there after 3 s)", true},
     {"tap", "X Y", "the pen down and up at a point of the screen", true},

@@ -190,9 +190,13 @@ int Start(const std::string& command, const std::vector<std::string>& args, cons
         out << "vesk-device: the device process already runs on this device\n";
         int nowWidth = 0, nowHeight = 0;
         hostce::DeviceScreen(nowWidth, nowHeight);
-        if (width && (width != nowWidth || height != nowHeight))
-            out << "vesk-device: its screen keeps its size, " << nowWidth << "x" << nowHeight
-                << "; vesk-device screen " << width << "x" << height << " changes it\n";
+        if (width && (width != nowWidth || height != nowHeight)) {
+            out << "vesk-device: its screen keeps its size, " << nowWidth << "x" << nowHeight;
+            if (std::min(width, height) == std::min(nowWidth, nowHeight))
+                out << "; vesk-device screen " << width << "x" << height << " turns it\n";
+            else
+                out << "; a phone of " << width << "x" << height << " starts after vesk-device stop\n";
+        }
     } else if (command == "start") {
         out << "vesk-device: the device process runs\n";
     }
@@ -346,6 +350,18 @@ int Screen(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (args.size() != 1) return Bad(err, "screen takes one size (WIDTHxHEIGHT)");
     if (!ReadScreen(args[0], width, height, err)) return 2;
     if (!hostce::DeviceProcessRunning()) return NoDevice(err);
+    // A running phone turns within its class (the same two sides); a phone of the other class is
+    // started as one.
+    int nowWidth = 0, nowHeight = 0;
+    hostce::DeviceScreen(nowWidth, nowHeight);
+    bool phoneSize = (width == 240 && height == 320) || (width == 320 && height == 240) ||
+                     (width == 480 && height == 640) || (width == 640 && height == 480);
+    if (phoneSize && std::min(width, height) != std::min(nowWidth, nowHeight)) {
+        err << "vesk-device: a running phone keeps its screen class: " << nowWidth << "x" << nowHeight << " turns to "
+            << nowHeight << "x" << nowWidth << " only; for " << width << "x" << height
+            << ", stop it and start it with --screen " << width << "x" << height << "\n";
+        return 1;
+    }
     if (!hostce::ResizeDeviceScreen(width, height))
         return hostce::DeviceProcessRunning() ? Bad(err, kScreenSizes) : NoDevice(err);
     out << "screen: " << width << "x" << height << "\n";

@@ -34,9 +34,10 @@ int StartDeviceProcess(const std::string& program, const std::vector<std::string
 bool SetDeviceScreen(int width, int height);
 void DeviceScreen(int& width, int& height);
 
-// Turns or resizes the running phone's screen (a size SetDeviceScreen takes): the device process
-// composes the new screen, tells every program the display changed, and keeps the size for the
-// programs started after. False when no device process runs or the size is not one of the phone's.
+// Turns the running phone's screen within its class (480 x 640 and 640 x 480, 240 x 320 and
+// 320 x 240): the device process composes the new screen, tells every program the display
+// changed, and keeps the size for the programs started after. False when no device process runs
+// or the size is not the phone's own two sides (a phone of the other class is started as one).
 bool ResizeDeviceScreen(int width, int height);
 
 // Where the device process started in the background writes its log.

@@ -680,13 +680,20 @@ private:
         }
     }
 
-    // The phone's screen turns (or takes another size): a new screen, the phone's own windows laid
-    // out on it, the viewer at the new size, and every program told, so that its full-screen
-    // windows take the new size and its windows hear of the change (the one that asked hears the
-    // answer alone).
+    // The phone's screen turns: a new screen, the phone's own windows laid out on it, the viewer at
+    // the new size, and every program told, so that its full-screen windows take the new size and
+    // its windows hear of the change (the one that asked hears the answer alone). A running phone
+    // keeps its class (the same two sides, as a real phone does): its programs chose their fonts
+    // and pictures for it when they started.
     bool Turn(int width, int height, int askerFd) {
         ScreenFormat before = CurrentScreenFormat();
         if (width == before.width && height == before.height) return true;
+        if (std::min(width, height) != std::min(before.width, before.height) ||
+            std::max(width, height) != std::max(before.width, before.height)) {
+            Log("screen: " + std::to_string(width) + "x" + std::to_string(height) + " refused: the phone's screen is " +
+                std::to_string(before.width) + "x" + std::to_string(before.height) + " and turns only");
+            return false;
+        }
         if (!SetDeviceScreen(width, height)) return false;
         if (!screen_.Resize(width, height)) {
             SetDeviceScreen(before.width, before.height);

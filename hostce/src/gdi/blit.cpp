@@ -156,6 +156,7 @@ BOOL FillByRop(HDC dstHandle, int x, int y, int width, int height, DWORD rop) {
             for (int X = area.left; X < area.right; ++X, p += s.BytesPerPixel())
                 StorePixel(p, s.bpp, LoadPixel(p, s.bpp) ^ mask);
         }
+        Drawn(*dc, area);
         return TRUE;
     }
     COLORREF colour = rop == WHITENESS ? 0xFFFFFF : 0;
@@ -164,6 +165,7 @@ BOOL FillByRop(HDC dstHandle, int x, int y, int width, int height, DWORD rop) {
         colour = dc->brushObject->colour;
     }
     FillSurfaceRect(*dc, area, colour);
+    Drawn(*dc, area);
     return TRUE;
 }
 
@@ -256,6 +258,7 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
                 ConvertRow(s.Row(Y + plan.shiftY) + sx * s.BytesPerPixel(), s.bpp,
                            d.Row(Y) + plan.area.left * d.BytesPerPixel(), d.bpp, count);
             }
+            Drawn(*plan.dst, plan.area, true);
             return TRUE;
         }
         std::vector<uint8_t> line(size_t(count) * 4);
@@ -268,6 +271,7 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
                 StorePixel(p, d.bpp,
                            ApplyRop(rop, LoadPixel(line.data() + X * d.BytesPerPixel(), d.bpp), LoadPixel(p, d.bpp)));
         }
+        Drawn(*plan.dst, plan.area, true);
         return TRUE;
     });
 }
@@ -305,6 +309,7 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
                 StorePixel(p, d.bpp, ApplyRop(rop, v, LoadPixel(p, d.bpp)));
             }
         }
+        Drawn(*plan.dst, plan.area, true);
         return TRUE;
     });
 }
@@ -331,6 +336,7 @@ BOOL TransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int s
                 StorePixel(p, d.bpp, ConvertPixel(v, s.bpp, d.bpp));
             }
         }
+        Drawn(*plan.dst, plan.area, true);
         return TRUE;
     });
 }
@@ -382,6 +388,7 @@ BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
                 StorePixel(p, d.bpp, Narrow(out, d.bpp) | (d.bpp == 32 ? uint32_t(p[3]) << 24 : 0));
             }
         }
+        Drawn(*plan.dst, plan.area, true);
         return TRUE;
     });
 }
@@ -429,6 +436,7 @@ BOOL GradientFill(HDC handle, TRIVERTEX* vertices, ULONG vertexCount, void* mesh
                 for (int Y = cut.top + 1; Y < cut.bottom; ++Y)
                     std::memcpy(s.Row(Y) + cut.left * bytes, first, size_t(cut.right - cut.left) * bytes);
             }
+            Drawn(*dc, cut);
         }
         return TRUE;
     });

@@ -129,7 +129,7 @@ RECT DrawableArea(const DcObject& dc) {
 }
 
 HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, const RECT& clip, POINT origin,
-                    std::function<void(Surface&)> fillOnFirstUse) {
+                    std::function<void(Surface&)> fillOnFirstUse, DrawnWatch drawn) {
     if (!surface) return nullptr;
     auto dc = NewDc();
     dc->memory = false;
@@ -138,6 +138,7 @@ HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, const RECT& clip, POINT or
         dc->pending = std::make_shared<PendingPixels>();
         dc->pending->fill = std::move(fillOnFirstUse);
     }
+    dc->drawn = std::move(drawn);
     dc->clip = clip;
     dc->origin = origin;
     return static_cast<HDC>(GdiTable().Insert(dc));

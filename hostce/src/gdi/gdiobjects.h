@@ -10,6 +10,7 @@
 
 #include "core/boundary.h"
 #include "core/handles.h"
+#include "core/rect.h"
 #include "gdi/surface.h"
 
 namespace hostce {
@@ -63,6 +64,7 @@ struct DcObject : GdiObject {
     bool memory = true;
     std::shared_ptr<Surface> surface;
     std::shared_ptr<PendingPixels> pending;  // until the surface's pixels are first used
+    DrawnWatch drawn;                        // window DCs: told what each call wrote
     RECT clip{};                             // surface coordinates
     POINT origin{};                          // where the DC's (0, 0) lies on the surface
     HGDIOBJ bitmap = nullptr;                // memory DCs: the selected bitmap
@@ -93,6 +95,14 @@ std::shared_ptr<T> LookupObject(HGDIOBJ object, GdiType type) {
 
 // The DC's drawing area in surface coordinates: its clip cut to the surface.
 RECT DrawableArea(const DcObject& dc);
+// Tells the DC's watcher, if it has one, what a call wrote (surface coordinates, cut to the
+// drawable area); copy marks a block copy, which over the whole drawable area is a finished picture.
+inline void Drawn(const DcObject& dc, const RECT& area, bool copy = false) {
+    if (!dc.drawn) return;
+    RECT drawable = DrawableArea(dc);
+    RECT cut = Intersect(area, drawable);
+    if (!IsEmpty(cut)) dc.drawn(cut, copy && Covers(cut, drawable));
+}
 // Fills a rectangle given in surface coordinates, cut to the drawable area.
 void FillSurfaceRect(DcObject& dc, RECT rect, COLORREF colour);
 

@@ -61,6 +61,9 @@ void DrawLine(DcObject& dc, int x0, int y0, int x1, int y1) {
     int width = PenWidth(dc);
     if (!width) return;
     COLORREF colour = dc.penObject->colour;
+    int half = width / 2;
+    RECT covered{std::min(x0, x1) - half, std::min(y0, y1) - half, std::max(x0, x1) - half + width,
+                 std::max(y0, y1) - half + width};
     int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
@@ -70,6 +73,7 @@ void DrawLine(DcObject& dc, int x0, int y0, int x1, int y1) {
         if (e2 >= dy) err += dy, x0 += sx;
         if (e2 <= dx) err += dx, y0 += sy;
     }
+    Drawn(dc, covered);
 }
 
 }  // namespace
@@ -104,7 +108,10 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle) {
     auto brush = LookupObject<BrushObject>(brushHandle, GdiType::Brush);
     if (!brush) return Fail(ERROR_INVALID_HANDLE, 0);
     if (!rect) return Fail(ERROR_INVALID_PARAMETER, 0);
-    if (!brush->null) FillSurfaceRect(*dc, ToSurface(*dc, *rect), brush->colour);
+    if (!brush->null) {
+        FillSurfaceRect(*dc, ToSurface(*dc, *rect), brush->colour);
+        Drawn(*dc, ToSurface(*dc, *rect));
+    }
     return 1;
 }
 
@@ -122,6 +129,7 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
         FillSurfaceRect(*dc, RECT{r.left, r.top + w, std::min<LONG>(r.left + w, r.right), r.bottom - w}, c);
         FillSurfaceRect(*dc, RECT{std::max<LONG>(r.right - w, r.left), r.top + w, r.right, r.bottom - w}, c);
     }
+    if (w || HasBrush(*dc)) Drawn(*dc, r);
     return TRUE;
 }
 
@@ -151,6 +159,7 @@ BOOL RoundRect(HDC handle, int left, int top, int right, int bottom, int ellipse
             FillSpan(*dc, y, a, b, pen);
         }
     }
+    if (w || brush) Drawn(*dc, outer);
     return TRUE;
 }
 
@@ -188,6 +197,7 @@ COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour) {
     if (X < area.left || X >= area.right || Y < area.top || Y >= area.bottom)
         return Fail(ERROR_INVALID_PARAMETER, COLORREF(CLR_INVALID));
     dc->surface->Write(X, Y, colour);
+    Drawn(*dc, RECT{X, Y, X + 1, Y + 1});
     return dc->surface->Read(X, Y);
 }
 

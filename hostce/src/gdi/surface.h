@@ -65,11 +65,16 @@ inline void StorePixel(uint8_t* p, int bpp, uint32_t v) {
     if (bpp == 32) p[3] = uint8_t(v >> 24);
 }
 
+// Told what a drawing call wrote on a DC's surface (surface coordinates) and whether it was a
+// finished picture: a block copy over the DC's whole drawable area.
+using DrawnWatch = std::function<void(const RECT& area, bool picture)>;
+
 // A DC over the surface: drawing is clipped to clip (surface coordinates, cut to the surface) and
 // the DC's point (0, 0) is the surface's point origin. Null when the surface is null. A fill given
-// here puts the surface's pixels in place when a call first uses them.
+// here puts the surface's pixels in place when a call first uses them; a watch given here hears of
+// every call's drawing once it is done.
 HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, const RECT& clip, POINT origin,
-                    std::function<void(Surface&)> fillOnFirstUse = {});
+                    std::function<void(Surface&)> fillOnFirstUse = {}, DrawnWatch drawn = {});
 // The surface a DC draws into (the selected bitmap's for a memory DC); null for a bad handle.
 std::shared_ptr<Surface> SurfaceOfDC(HDC dc);
 // The surface of a bitmap handle; null for a bad handle.

@@ -273,14 +273,18 @@ BOOL ExtTextOutW(HDC handle, int x, int y, UINT options, const RECT* rect, LPCWS
         if (!text && count) return Fail(ERROR_INVALID_PARAMETER, FALSE);
         auto font = FontOf(*dc);
         if (!font) return Fail(ERROR_FILE_NOT_FOUND, FALSE);
-        RECT clip = DrawableArea(*dc);
+        RECT clip = DrawableArea(*dc), filled{};
         if (rect) {
             RECT r{rect->left + dc->origin.x, rect->top + dc->origin.y, rect->right + dc->origin.x,
                    rect->bottom + dc->origin.y};
-            if (options & ETO_OPAQUE) FillSurfaceRect(*dc, r, dc->bkColour);
+            if (options & ETO_OPAQUE) {
+                FillSurfaceRect(*dc, r, dc->bkColour);
+                filled = r;
+            }
             if (options & ETO_CLIPPED) clip = Intersect(clip, r);
         }
         if (count) DrawRun(*dc, *font, x, y, std::u16string_view(text, count), dx, clip);
+        Drawn(*dc, count ? Union(filled, clip) : filled);
         return TRUE;
     });
 }
@@ -353,6 +357,7 @@ int DrawTextW(HDC handle, LPCWSTR text, int count, RECT* rect, UINT format) {
             DrawRun(*dc, *font, x, y, line, nullptr, clip);
             y += lineHeight;
         }
+        Drawn(*dc, clip);
         return top - rect->top + total;
     });
 }

@@ -25,9 +25,9 @@ public:
     // A DC over the surface of topLevel at origin (the window's client origin on the surface),
     // clipped to clip (in the window's client coordinates). Null when there is no surface (the
     // last error says so) or no DC can be made. A fill given here puts the surface's pixels in
-    // place when a call first uses them.
+    // place when a call first uses them; a watch hears what each drawing call wrote.
     HDC HandOut(std::shared_ptr<Surface> surface, HWND topLevel, POINT origin, const RECT& clip,
-                std::function<void(Surface&)> fillOnFirstUse = {});
+                std::function<void(Surface&)> fillOnFirstUse = {}, DrawnWatch drawn = {});
     // Deletes a DC handed out here and says what it was; nothing for any other DC.
     std::optional<HandedOut> TakeBack(HDC dc);
 

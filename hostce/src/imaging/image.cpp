@@ -126,6 +126,7 @@ HRESULT Image::Draw(HDC dc, const RECT* dstRect, const RECT* srcRect) {
             surface.Write(x, y, over);
         }
     }
+    Drawn(*target, RECT{left, top, left + width, top + height}, true);
     return S_OK;
 }
 

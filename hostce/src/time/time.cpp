@@ -8,6 +8,7 @@
 #include <hostce/kernel.h>
 
 #include "core/clock.h"
+#include "core/waitsources.h"
 #include "time/zonerules.h"
 #include "time/zonestore.h"
 
@@ -53,7 +54,11 @@ using namespace hostce;
 
 DWORD GetTickCount() { return DWORD(Clock::Get().ReadTicks()); }
 
-void Sleep(DWORD milliseconds) { Clock::Get().Sleep(milliseconds); }
+// A sleep is a wait: what the program holds back for its next wait goes first.
+void Sleep(DWORD milliseconds) {
+    RunBeforeWaitHooks();
+    Clock::Get().Sleep(milliseconds);
+}
 
 void GetSystemTime(LPSYSTEMTIME time) {
     if (time) *time = FromUnits(Clock::Get().ReadUtcFileTime());

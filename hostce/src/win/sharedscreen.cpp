@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <vector>
 
 #include <hostce/gdi.h>
 #include <hostce/kernel.h>
 
 #include "core/rect.h"
+#include "core/waitsources.h"
 #include "gdi/composition.h"
 #include "gdi/screenformat.h"
 #include "gdi/sharedsurface.h"
@@ -27,9 +31,129 @@ constexpr int kSharedDepth = 16;
 
 uint64_t Value(HWND window) { return reinterpret_cast<uint64_t>(window); }
 
+using Clock = std::chrono::steady_clock;
+
+// A draw that comes this long after the last report is told at once, with all that was gathered,
+// so a program that holds its DC through an animation shows a frame at least this often (the
+// framework's animation frames are 22 ms apart), and a page of many small draws is one report.
+constexpr auto kFrameGap = std::chrono::milliseconds(16);
+// A finished picture (a block copy over a DC's whole area) is told at its end, unless the last
+// report is younger than this: a loop that copies whole frames as fast as it can is not a report
+// per frame.
+constexpr auto kPictureGap = std::chrono::milliseconds(4);
+
 }  // namespace
 
+// What this program's window DCs drew that the device has not heard of yet, by top-level window.
+class PendingDamage {
+public:
+    explicit PendingDamage(DeviceLink& link) : link_(&link) {}
+
+    void Add(HWND topLevel, const RECT& area, bool picture) {
+        std::lock_guard lock(mutex_);
+        if (!link_) return;
+        auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.first == topLevel; });
+        if (it == windows_.end())
+            windows_.emplace_back(topLevel, area);
+        else
+            it->second = Union(it->second, area);
+        Count();
+        auto now = Clock::now();
+        if (now - told_ >= kFrameGap || (picture && now - told_ >= kPictureGap)) TellLocked(now);
+    }
+
+    void Tell() {
+        std::lock_guard lock(mutex_);
+        if (!windows_.empty()) TellLocked(Clock::now());
+    }
+
+    void Forget(HWND topLevel) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(windows_, [&](const auto& w) { return w.first == topLevel; });
+        Count();
+    }
+
+    // The screen goes: what its DCs draw from now on is told nowhere.
+    void Detach() {
+        std::lock_guard lock(mutex_);
+        link_ = nullptr;
+        windows_.clear();
+        Count();
+    }
+
+    // Damage of every program's screen in this process waits to be told (a quick test for the
+    // hook that runs before every wait).
+    static std::atomic<int>& Waiting() {
+        static std::atomic<int> waiting{0};
+        return waiting;
+    }
+
+private:
+    void TellLocked(Clock::time_point now) {
+        for (const auto& [window, a] : windows_) {
+            Writer damage(Kind::Damage, 0);
+            damage.U64(Value(window)).U32(uint32_t(a.left)).U32(uint32_t(a.top));
+            damage.U32(uint32_t(a.right)).U32(uint32_t(a.bottom));
+            link_->Notify(damage);
+        }
+        windows_.clear();
+        Count();
+        told_ = now;
+    }
+
+    // Keeps this object counted in Waiting() while it holds damage (mutex_ held).
+    void Count() {
+        bool holds = !windows_.empty();
+        if (holds == counted_) return;
+        holds ? ++Waiting() : --Waiting();
+        counted_ = holds;
+    }
+
+    std::mutex mutex_;
+    DeviceLink* link_;
+    std::vector<std::pair<HWND, RECT>> windows_;  // a few top-level windows at most
+    bool counted_ = false;
+    Clock::time_point told_{};
+};
+
+namespace {
+
+struct LiveDamage {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<PendingDamage>> all;
+};
+
+LiveDamage& Live() {
+    static auto* live = new LiveDamage;
+    return *live;
+}
+
+// Before a thread waits or sleeps, what the program drew reaches the screen: the device shows a
+// program's last frame while it waits, and a sync that finds it idle finds it told.
+void TellPendingDamage() {
+    if (PendingDamage::Waiting().load() == 0) return;
+    auto& live = Live();
+    std::lock_guard lock(live.mutex);
+    for (const auto& damage : live.all) damage->Tell();
+}
+
+}  // namespace
+
+SharedScreen::SharedScreen(DeviceLink& link) : link_(link), damage_(std::make_shared<PendingDamage>(link)) {
+    static std::once_flag hook;
+    std::call_once(hook, [] { AddBeforeWaitHook(TellPendingDamage); });
+    auto& live = Live();
+    std::lock_guard lock(live.mutex);
+    live.all.push_back(damage_);
+}
+
 SharedScreen::~SharedScreen() {
+    {
+        auto& live = Live();
+        std::lock_guard lock(live.mutex);
+        std::erase(live.all, damage_);
+    }
+    damage_->Detach();
     for (auto& [window, entry] : windows_)
         if (entry.fd >= 0) close(entry.fd);
 }
@@ -54,6 +178,7 @@ void SharedScreen::TopLevelDestroyed(HWND window) {
     if (it == windows_.end()) return;
     if (it->second.fd >= 0) close(it->second.fd);
     windows_.erase(it);
+    damage_->Forget(window);
 }
 
 void SharedScreen::ZOrderChanged(const std::vector<TopLevelPlace>& topFirst) {
@@ -93,19 +218,17 @@ HDC SharedScreen::AcquireDc(HWND, HWND topLevel, POINT origin, const RECT& clip)
     auto& entry = windows_[topLevel];
     Fit(topLevel, entry);
     surface = entry.surface;
-    return dcs_.HandOut(std::move(surface), topLevel, origin, clip);
+    // Each drawing call on the DC adds what it wrote to the damage the device hears of.
+    DrawnWatch drawn = [damage = damage_, topLevel](const RECT& area, bool picture) {
+        damage->Add(topLevel, area, picture);
+    };
+    return dcs_.HandOut(std::move(surface), topLevel, origin, clip, {}, std::move(drawn));
 }
 
 void SharedScreen::ReleaseDc(HDC dc) {
     std::lock_guard lock(mutex_);
-    auto handedOut = dcs_.TakeBack(dc);
-    // What the DC could draw is composed again by the device.
-    if (!handedOut || !handedOut->topLevel || IsEmpty(handedOut->area)) return;
-    const RECT& a = handedOut->area;
-    Writer damage(Kind::Damage, 0);
-    damage.U64(Value(handedOut->topLevel)).U32(uint32_t(a.left)).U32(uint32_t(a.top));
-    damage.U32(uint32_t(a.right)).U32(uint32_t(a.bottom));
-    link_.Notify(damage);
+    // What the DC drew and the device has not heard of yet is told now.
+    if (dcs_.TakeBack(dc)) damage_->Tell();
 }
 
 void SharedScreen::Replay() {

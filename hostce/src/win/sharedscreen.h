@@ -1,10 +1,12 @@
 // The drawing service of a program on the device process: each top-level window's surface lives
 // in shared memory that the device maps, and the device composes every program's windows into
-// the phone's screen. A window DC draws into its window's surface; when it is released the
-// program tells the device what it could have drawn, and the device composes that part again.
-// GetDC(NULL) hands out a DC over a copy of the device's composed screen, made when a call first
-// uses the DC's pixels. Window places and the
-// z-order are the desktop's, which the device keeps; this service only makes the surfaces.
+// the phone's screen. A window DC draws into its window's surface, and the program tells the
+// device what it drew while the DC is still held, as a phone's frame buffer shows drawing at once:
+// gathered, and told with a draw that comes a frame's time after the last report, with a finished
+// picture, when a DC is released and before a thread of the program waits or sleeps. GetDC(NULL)
+// hands out a DC over a copy of the device's composed screen, made when a call first uses the
+// DC's pixels. Window places and the z-order are the desktop's, which the device keeps; this
+// service only makes the surfaces.
 #pragma once
 
 #include <memory>
@@ -18,10 +20,11 @@
 namespace hostce {
 
 class DeviceLink;
+class PendingDamage;
 
 class SharedScreen final : public WindowSurfaces {
 public:
-    explicit SharedScreen(DeviceLink& link) : link_(link) {}
+    explicit SharedScreen(DeviceLink& link);
     ~SharedScreen() override;
 
     void TopLevelShown(HWND window, const RECT& rect) override;
@@ -50,6 +53,7 @@ private:
     std::mutex mutex_;
     std::unordered_map<HWND, TopLevel> windows_;
     WindowDcs dcs_;
+    std::shared_ptr<PendingDamage> damage_;  // shared with the DCs handed out
 };
 
 }  // namespace hostce

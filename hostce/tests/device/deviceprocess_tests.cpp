@@ -132,10 +132,14 @@ TEST_F(DeviceProcess, TheCommandLineClosesOneProgramFollowsTheLogAndShootsToStan
     EXPECT_EQ(shot->width, 480);
     EXPECT_EQ(shot->height, 640);
 
+    EXPECT_EQ(RunChild(kTool, {"start", "--screen", "640x480"}, said), 0);
+    EXPECT_EQ(said,
+              "vesk-device: the device process already runs on this device\n"
+              "vesk-device: its screen keeps its size, 480x640; vesk-device screen 640x480 turns it\n");
     EXPECT_EQ(RunChild(kTool, {"start", "--screen", "240x320"}, said), 0);
     EXPECT_EQ(said,
               "vesk-device: the device process already runs on this device\n"
-              "vesk-device: its screen keeps its size, 480x640; vesk-device screen 240x320 changes it\n");
+              "vesk-device: its screen keeps its size, 480x640; a phone of 240x320 starts after vesk-device stop\n");
 }
 
 TEST_F(DeviceProcess, TwoProgramsFindEachOthersWindows) {

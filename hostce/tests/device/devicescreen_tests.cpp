@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "core/wire.h"
@@ -148,6 +149,33 @@ TEST_F(DeviceScreen, AWindowThatGrowsStartsItsNewPartWithWhatLiesBeneathIt) {
     }
     std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     EXPECT_TRUE(SavePng(*shot, std::string(VESK_SCREENSHOT_DIR) + "/device_grown_window.png"));
+}
+
+// What a program draws into a window DC it holds reaches the screen as it draws, as on a phone's
+// frame buffer: an animation that keeps its DC from its first frame to its last shows each frame,
+// and the last stands once the DC is released.
+TEST_F(DeviceScreen, WhatAHeldWindowDcDrawsIsOnTheScreenBeforeItsRelease) {
+    RunningDevice running(kTool);
+    ASSERT_TRUE(running.Up());
+    ChildProcess animator(kProgram, {"animate", "AnimateClass", "100", "100"});
+    ASSERT_TRUE(running.WaitForShownWindow(u"AnimateClass"));
+    ASSERT_TRUE(SyncPrograms());
+    ASSERT_TRUE(SendDevicePen(WM_LBUTTONDOWN, 50, 50));
+    for (COLORREF frame : {kRed, kGreen, kBlue}) {
+        SCOPED_TRACE(frame);
+        EXPECT_TRUE(WaitUntil([&] {
+            auto now = ScreenNow();
+            return now && now->Read(50, 50) == frame && now->Read(99, 99) == frame && now->Read(100, 100) == kBlack;
+        }));
+        // The program draws the next frame once this file is there.
+        int n = frame == kRed ? 1 : frame == kGreen ? 2 : 3;
+        std::ofstream(Device::Current()->Root() + "/go" + std::to_string(n)).close();
+    }
+    const std::u16string released = u"released";
+    EXPECT_TRUE(running.WaitForWindow(u"AnimateClass", &released));
+    auto shot = Screenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->Read(50, 50), kBlue);
 }
 
 TEST_F(DeviceScreen, GetDcOfTheScreenInOneProgramSeesAnotherProgramsPixels) {

@@ -2,6 +2,7 @@
 // device, and the tool as a process of its own on a device of the test's choosing, with its exit
 // code and what it prints.
 #include <devicetest.h>
+#include <runningdevice.h>
 #include <testpictures.h>
 
 #include "commandline.h"
@@ -223,6 +224,41 @@ TEST_F(Cli, EachBadArgumentIsOneLineAndTheCommandsUsage) {
     Outcome bad = Tool({"battery", "101"});
     EXPECT_EQ(bad.rc, 2);
     EXPECT_EQ(bad.err, "vesk-device: '101' is not a battery charge of 0 to 100\nusage: vesk-device battery 0-100\n");
+}
+
+// A running phone turns between the two forms of its screen and refuses a screen of the other
+// class, which a phone gets when it starts.
+TEST_F(Cli, ARunningPhoneTurnsWithinItsScreenClassAndRefusesTheOther) {
+    hostce::test::RunningDevice running(VESK_DEVICE_TOOL);
+    ASSERT_TRUE(running.Up());
+    struct Case {
+        std::string size;
+        int rc;
+        std::string said, screen;
+    } cases[] = {
+        {"640x480", 0, "screen: 640x480\n", "640x480"},
+        {"240x320", 1,
+         "vesk-device: a running phone keeps its screen class: 640x480 turns to 480x640 only; for 240x320, stop it "
+         "and start it with --screen 240x320\n",
+         "640x480"},
+        {"320x240", 1,
+         "vesk-device: a running phone keeps its screen class: 640x480 turns to 480x640 only; for 320x240, stop it "
+         "and start it with --screen 320x240\n",
+         "640x480"},
+        {"480x640", 0, "screen: 480x640\n", "480x640"},
+        {"300x400", 2, "vesk-device: the screen is 240x320, 480x640, 320x240 or 640x480\n", "480x640"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        Outcome got = Tool({"screen", c.size});
+        EXPECT_EQ(got.rc, c.rc);
+        EXPECT_EQ(got.rc == 0 ? got.out : FirstLine(got.err) + "\n", c.said);
+        EXPECT_NE(Tool({"status"}).out.find("screen: " + c.screen + "\n"), std::string::npos);
+    }
+    // The device itself keeps the class, whoever asks.
+    EXPECT_FALSE(hostce::ResizeDeviceScreen(320, 240));
+    EXPECT_TRUE(hostce::ResizeDeviceScreen(640, 480));
+    EXPECT_NE(Tool({"status"}).out.find("screen: 640x480\n"), std::string::npos);
 }
 
 // The README's list of commands is the tool's own, from the one table.

@@ -57,6 +57,11 @@
 //   grow CLASS X Y W H RRGGBB    a window at X, Y of W x H that paints that much of itself in the
 //                                colour and, when tapped, grows to twice its size without painting
 //                                more
+//   animate CLASS W H            a window at 0, 0 of W x H that, when tapped, holds its DC and
+//                                fills it in red (F80000), green (00FC00) and blue (0000F8) in
+//                                turn, each over and over until the file goN (N = 1, 2, 3) is in
+//                                the device's folder, then releases the DC; its title then says
+//                                "released"
 #include <hostce/gdi.h>
 #include <hostce/kernel.h>
 #include <hostce/module.h>
@@ -119,6 +124,7 @@ bool painter = false;
 bool unpainted = false;
 bool peeker = false;
 bool grower = false;
+bool animator = false;
 int paintWidth = 0, paintHeight = 0;
 HWND hookWindow = nullptr;
 std::u16string ringCategory;
@@ -212,6 +218,23 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             if (grower) {
                 SetWindowPos(window, nullptr, 0, 0, paintWidth * 2, paintHeight * 2, SWP_NOMOVE | SWP_NOZORDER);
+                return 0;
+            }
+            if (animator) {
+                // Frames drawn into one held DC, as a transition draws them, with no wait between.
+                HDC dc = GetDC(window);
+                RECT client;
+                GetClientRect(window, &client);
+                const char* root = std::getenv("VESK_DEVICE");
+                const COLORREF frames[] = {RGB(0xF8, 0, 0), RGB(0, 0xFC, 0), RGB(0, 0, 0xF8)};
+                for (int i = 0; i < 3; ++i) {
+                    HBRUSH brush = CreateSolidBrush(frames[i]);
+                    std::string go = std::string(root ? root : ".") + "/go" + std::to_string(i + 1);
+                    while (access(go.c_str(), F_OK) != 0) FillRect(dc, &client, brush);
+                    DeleteObject(brush);
+                }
+                ReleaseDC(window, dc);
+                SetWindowTextW(window, u"released");
                 return 0;
             }
             if (painter) {
@@ -493,6 +516,11 @@ int main(int argc, char** argv) {
         if (!window || !play || !stopCategory) return 1;
         ringCategory = Wide(argv[3]);
         SetWindowTextW(window, play(ringCategory.c_str(), 0) == 0 ? u"playing" : u"not played");
+        return Loop();
+    }
+    if (args.size() == 4 && args[0] == "animate") {
+        animator = true;
+        if (!MakeWindow(Wide(argv[2]), u"animating", 0, 0, std::atoi(argv[3]), std::atoi(argv[4]))) return 1;
         return Loop();
     }
     if (args.size() == 7 && args[0] == "grow") {
