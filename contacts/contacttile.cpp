@@ -105,7 +105,13 @@ int CContactTile::Paint(HDC dc, const RECT& given, const CQorSurface* placeholde
     }
     RECT upper{r.left, r.top, r.right, r.top + h / 2};
     RECT lower{r.left, r.bottom - h / 2, r.right, r.bottom};
-    DrawName(dc, m_record.firstName, upper, kFirstNameFormat, font);
-    DrawName(dc, m_record.lastName, lower, kLastNameFormat, font);
+    if (m_record.firstName || m_record.lastName) {
+        DrawName(dc, m_record.firstName, upper, kFirstNameFormat, font);
+        DrawName(dc, m_record.lastName, lower, kLastNameFormat, font);
+        return 1;
+    }
+    // A contact without a first or last name shows what names it otherwise, as a first name does.
+    WCHAR shown[kContactNameChars];
+    if (CPoomSession::ShownName(shown, &m_record, 0)) DrawName(dc, shown, upper, kFirstNameFormat, font);
     return 1;
 }

@@ -87,8 +87,13 @@ public:
     // null). 1, or 0 with the buffer empty when all three are empty. order 0 is first name first,
     // 1 last name first.
     static int FormatName(WCHAR* buffer, WCHAR* first, WCHAR* middle, WCHAR* last, int order);
+    // The name a contact is listed, titled and sorted by: its name as FormatName composes it, else
+    // its company, else its first number or e-mail address (in field-code order). 1, or 0 with the
+    // buffer empty when the contact has none of them.
     int DisplayName(WCHAR* buffer, IItem* item, int order);
     int DisplayNameByOid(WCHAR* buffer, LONG oid, int order);
+    // The same for a record read with FillRecord.
+    static int ShownName(WCHAR* buffer, const ContactRecord* record, int order);
 
     // ---- Ring tone ----------------------------------------------------------------------------
     // 1 when the contact has a ring tone; otherwise 0 with "None", type 3 and an empty path.

@@ -636,6 +636,14 @@ TEST_F(FavoritesTest, TilesShowThePicturesCentreOrThePlaceholder) {
     named.Paint(target.dc, RECT{0, 0, 55, 55}, nullptr, Pane().m_tileFont, TRUE, nullptr, FALSE);
     EXPECT_GT(whiteCount(0, 27), 0) << "the first name in the upper half";
     EXPECT_GT(whiteCount(28, 55), 0) << "the last name in the lower half";
+    // A company's own contact shows its company where a first name stands.
+    LONG firm = SaveContact(Session()->Application(), {F{&IContact::put_CompanyName, u"Taxi Central"}});
+    CContactTile company;
+    ASSERT_EQ(company.Load(firm, 0, 0, cell), 1);
+    target.FillRect(RECT{0, 0, 55, 55}, 0x000000);
+    company.Paint(target.dc, RECT{0, 0, 55, 55}, nullptr, Pane().m_tileFont, TRUE, nullptr, FALSE);
+    EXPECT_GT(whiteCount(0, 27), 0) << "the company in the upper half";
+    EXPECT_EQ(whiteCount(28, 55), 0);
     CContactTile pictured;
     ASSERT_EQ(pictured.Load(big, 0, 0, cell), 1);
     pictured.LoadPicture();
