@@ -110,8 +110,14 @@ int CContactTile::Paint(HDC dc, const RECT& given, const CQorSurface* placeholde
         DrawName(dc, m_record.lastName, lower, kLastNameFormat, font);
         return 1;
     }
-    // A contact without a first or last name shows what names it otherwise, as a first name does.
+    // A contact without a first or last name shows what names it otherwise ("Taxi Central"): its
+    // first word where a first name stands, the rest where a last name does.
     WCHAR shown[kContactNameChars];
-    if (CPoomSession::ShownName(shown, &m_record, 0)) DrawName(dc, shown, upper, kFirstNameFormat, font);
+    if (!CPoomSession::ShownName(shown, &m_record, 0)) return 1;
+    WCHAR* rest = shown;
+    while (*rest && *rest != u' ') ++rest;
+    if (*rest) *rest++ = 0;
+    DrawName(dc, shown, upper, kFirstNameFormat, font);
+    DrawName(dc, rest, lower, kLastNameFormat, font);
     return 1;
 }
