@@ -87,11 +87,12 @@ public:
     // null). 1, or 0 with the buffer empty when all three are empty. order 0 is first name first,
     // 1 last name first.
     static int FormatName(WCHAR* buffer, WCHAR* first, WCHAR* middle, WCHAR* last, int order);
-    // The name a contact is listed, titled and sorted by: its name as FormatName composes it, else
-    // its company, else its first number or e-mail address (in field-code order). 1, or 0 with the
-    // buffer empty when the contact has none of them.
     int DisplayName(WCHAR* buffer, IItem* item, int order);
     int DisplayNameByOid(WCHAR* buffer, LONG oid, int order);
+    // The name a contact is listed, titled and sorted by: its name as DisplayName composes it, else
+    // its company, else its first number or e-mail address (in field-code order). 1, or 0 with the
+    // buffer empty when the contact has none of them.
+    int ShownName(WCHAR* buffer, IItem* item, int order);
     // The same for a record read with FillRecord.
     static int ShownName(WCHAR* buffer, const ContactRecord* record, int order);
 

@@ -235,7 +235,12 @@ int CPoomSession::DisplayName(WCHAR* buffer, IItem* item, int order) {
     CQorStringHelper::Free(&first);
     CQorStringHelper::Free(&middle);
     CQorStringHelper::Free(&last);
-    if (result) return 1;
+    return result;
+}
+
+int CPoomSession::ShownName(WCHAR* buffer, IItem* item, int order) {
+    if (DisplayName(buffer, item, order)) return 1;
+    if (!buffer || !item) return 0;
     // A contact without a name, such as a company's own, is named by what it has.
     for (const auto& unnamed : kUnnamedFields) {
         WCHAR* text = FieldText(unnamed.code, item);
