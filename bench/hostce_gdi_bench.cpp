@@ -1,11 +1,13 @@
 // What a frame of the screen costs: a full-screen copy, a picture blended with its alpha, a
-// full-screen gradient and a line of text, each beside pixman doing the same work where it can;
-// and a line drawn by ExtTextOutW beside the blend alone of the same glyphs rendered beforehand,
-// with the ratio of the two and whether their pixels agree.
+// full-screen gradient and a line of text, each beside pixman doing the same work where it can; a
+// line drawn by ExtTextOutW beside the same glyphs composited from pixman's glyph cache, with the
+// ratio of the two and whether their pixels agree; and shaped Arabic and Devanagari lines.
 #include <benchmark/benchmark.h>
 #include <hostce/gdi.h>
 #include <tempdevice.h>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -182,6 +184,20 @@ void PreRenderedGlyphsBlended16(benchmark::State& state) {
 }
 BENCHMARK(PreRenderedGlyphsBlended16)->Unit(benchmark::kMicrosecond);
 
+// Lines of 30 characters that are shaped: joined Arabic, and Devanagari with its conjuncts and
+// vowel signs, drawn again and again as a list row is.
+constexpr char16_t kArabicLine[] = u"رسالة من محمد علي: اتصل بي غدا";
+constexpr char16_t kDevanagariLine[] = u"राहुल शर्मा का फ़ोन आया था कल।";
+
+void ShapedLine16(benchmark::State& state, const char16_t* line) {
+    TextScene scene;
+    UINT count = UINT(std::char_traits<char16_t>::length(line));
+    for (auto _ : state) ExtTextOutW(scene.screen.dc, 8, 100, 0, nullptr, line, count, nullptr);
+    state.counters["characters"] = count;
+}
+BENCHMARK_CAPTURE(ShapedLine16, Arabic, kArabicLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ShapedLine16, Devanagari, kDevanagariLine)->Unit(benchmark::kMicrosecond);
+
 // Whether the text call and the blend alone leave the same pixels.
 bool SamePixels() {
     TextScene scene;
@@ -190,6 +206,17 @@ bool SamePixels() {
     scene.Clear();
     PreRendered(scene).Blend();
     return drawn == scene.Pixels();
+}
+
+// The largest difference between two 16-bit pictures in any channel, in that channel's own levels.
+int LargestDifference(const std::string& a, const std::string& b) {
+    int largest = 0;
+    for (size_t i = 0; i + 1 < a.size() && i + 1 < b.size(); i += 2) {
+        int p = uint8_t(a[i]) | uint8_t(a[i + 1]) << 8, q = uint8_t(b[i]) | uint8_t(b[i + 1]) << 8;
+        largest = std::max({largest, std::abs((p >> 11) - (q >> 11)), std::abs(((p >> 5) & 63) - ((q >> 5) & 63)),
+                            std::abs((p & 31) - (q & 31))});
+    }
+    return largest;
 }
 
 #if VESK_WITH_PIXMAN
@@ -231,6 +258,70 @@ void PixmanVerticalGradientScreen(benchmark::State& state) {
     pixman_image_unref(d);
 }
 BENCHMARK(PixmanVerticalGradientScreen)->Unit(benchmark::kMicrosecond);
+
+// The line's FreeType glyphs in pixman's glyph cache, composited by one call over the same screen
+// (pixman reads its rows top-down, so it is given the last memory row and a negative stride).
+struct PixmanLine {
+    pixman_image_t* dest = nullptr;
+    pixman_image_t* ink = nullptr;
+    pixman_glyph_cache_t* cache = pixman_glyph_cache_create();
+    std::vector<pixman_glyph_t> glyphs;
+    explicit PixmanLine(TextScene& scene) {
+        auto font = hostce::FontInstance::For(scene.log);
+        auto* top = static_cast<uint8_t*>(scene.screen.bits) + size_t(kHeight - 1) * scene.screen.stride;
+        dest = pixman_image_create_bits(PIXMAN_r5g6b5, kWidth, kHeight, reinterpret_cast<uint32_t*>(top),
+                                        -scene.screen.stride);
+        pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+        ink = pixman_image_create_solid_fill(&white);
+        pixman_glyph_cache_freeze(cache);
+        int pen = 8, baseline = 100 + font->Metrics().tmAscent;
+        for (char32_t c : hostce::CodePoints(kLine)) {
+            const hostce::Glyph& g = font->Upright(c);
+            if (g.width > 0 && g.rows > 0) {
+                const void* glyph = pixman_glyph_cache_lookup(cache, font.get(), const_cast<hostce::Glyph*>(&g));
+                if (!glyph) {
+                    pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, g.width, g.rows, nullptr, 0);
+                    auto* rows = reinterpret_cast<uint8_t*>(pixman_image_get_data(mask));
+                    int stride = pixman_image_get_stride(mask);
+                    for (int y = 0; y < g.rows; ++y)
+                        std::memcpy(rows + ptrdiff_t(y) * stride, g.coverage.data() + size_t(y) * g.width, g.width);
+                    glyph = pixman_glyph_cache_insert(cache, font.get(), const_cast<hostce::Glyph*>(&g), -g.left, g.top,
+                                                      mask);
+                    pixman_image_unref(mask);
+                }
+                glyphs.push_back({pen, baseline, glyph});
+            }
+            pen += g.advance;
+        }
+        pixman_glyph_cache_thaw(cache);
+    }
+    ~PixmanLine() {
+        pixman_glyph_cache_destroy(cache);
+        pixman_image_unref(ink);
+        pixman_image_unref(dest);
+    }
+    void Composite() const {
+        pixman_composite_glyphs_no_mask(PIXMAN_OP_OVER, ink, dest, 0, 0, 0, 0, cache, int(glyphs.size()),
+                                        glyphs.data());
+    }
+};
+
+void PixmanGlyphs16(benchmark::State& state) {
+    TextScene scene;
+    PixmanLine line(scene);
+    for (auto _ : state) line.Composite();
+}
+BENCHMARK(PixmanGlyphs16)->Unit(benchmark::kMicrosecond);
+
+// How far the text call's pixels and pixman's lie apart, in levels of a channel.
+int PixmanDifference() {
+    TextScene scene;
+    TextOutLine(scene);
+    std::string drawn = scene.Pixels();
+    scene.Clear();
+    PixmanLine(scene).Composite();
+    return LargestDifference(drawn, scene.Pixels());
+}
 #endif
 
 }  // namespace
@@ -238,12 +329,26 @@ BENCHMARK(PixmanVerticalGradientScreen)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     return RunAndReport(argc, argv, [](const RatioReporter& reporter) {
         double text = reporter.Time("TextOut16"), blend = reporter.Time("PreRenderedGlyphsBlended16");
-        if (text > 0 && blend > 0) {
-            bool same = SamePixels();
+        if (text > 0 && blend > 0)
             std::printf(
-                "ExtTextOutW of a line: %.2f us, %.2fx the blend of its glyphs rendered before (%.2f us; goal: at "
-                "most 1.2x%s); pixels %s\n",
-                text, text / blend, blend, text / blend <= 1.2 ? ", met" : ", NOT met", same ? "the same" : "DIFFER");
+                "ExtTextOutW of a line: %.2f us, %.2fx the blend of its glyphs rendered before (%.2f us); pixels %s\n",
+                text, text / blend, blend, SamePixels() ? "the same" : "DIFFER");
+#if VESK_WITH_PIXMAN
+        double pixman = reporter.Time("PixmanGlyphs16");
+        if (text > 0 && pixman > 0) {
+            int difference = PixmanDifference();
+            std::printf(
+                "ExtTextOutW of a line: %.2fx pixman's glyphs from its glyph cache (%.2f us; goal: at most 1.2x%s); "
+                "pixels within %d level%s (goal: 2%s)\n",
+                text / pixman, pixman, text / pixman <= 1.2 ? ", met" : ", NOT met", difference,
+                difference == 1 ? "" : "s", difference <= 2 ? ", met" : ", NOT met");
+        }
+#endif
+        for (const char* script : {"Arabic", "Devanagari"}) {
+            double shaped = reporter.Time(std::string("ShapedLine16/") + script);
+            if (shaped > 0)
+                std::printf("A shaped %s line of 30 characters: %.2f us (goal: under 50 us%s)\n", script, shaped,
+                            shaped < 50 ? ", met" : ", NOT met");
         }
     });
 }

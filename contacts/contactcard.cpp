@@ -221,7 +221,7 @@ void CContactCard::DrawRow(CQorSurface* surface, const RECT* rect, QorListItem* 
 
 void CContactCard::DrawTitle(CQorSurface& back, const RECT&, const RECT&) {
     WCHAR name[kContactNameChars] = {};
-    CPoomSession::FormatName(name, m_contact.firstName, m_contact.middleName, m_contact.lastName, 1);
+    CPoomSession::ShownName(name, &m_contact, 1);
     RECT r = m_titleRect;
     r.left += SmallIconWidth() / 4;
     QorDrawText(back.dc, name, r, DT_NOPREFIX | DT_VCENTER, m_titleFont, 0x333333, TRANSPARENT);

@@ -49,9 +49,20 @@ void CopyKey(WCHAR* buffer, const WCHAR* text) {
 
 WCHAR UpperAscii(WCHAR c) { return c >= u'a' && c <= u'z' ? WCHAR(c - u'a' + u'A') : c; }
 
-// The two name forms of a record; empty parts are skipped.
-void NameOf(WCHAR* buffer, const ContactRecord* record, int order) {
-    CPoomSession::FormatName(buffer, record->firstName, record->middleName, record->lastName, order);
+// The two name forms of a record; empty parts are skipped. A record without a name is listed and
+// sorted by its company, else its first number or e-mail address.
+void NameOf(WCHAR* buffer, const ContactRecord* record, int order) { CPoomSession::ShownName(buffer, record, order); }
+
+bool Unnamed(const ContactRecord* record) {
+    return Empty(record->firstName) && Empty(record->middleName) && Empty(record->lastName);
+}
+
+// The group of a record without a name under a name order: the letter its shown name begins with,
+// in upper case.
+void UnnamedHeader(WCHAR* text, const ContactRecord* record) {
+    WCHAR name[kContactNameChars];
+    NameOf(name, record, 0);
+    if (Unnamed(record) && iswalpha(name[0])) text[0] = towupper(name[0]), text[1] = 0;
 }
 
 bool IsHeader(const QorListItem* item) { return item && item->kind == QorListItem::Header; }
@@ -204,10 +215,16 @@ void CContactsPane::AddGroupHeader(const ContactRecord* record) {
     text[0] = 0;
     switch (sortOrder) {
         case 0:
-            if (!Empty(record->firstName)) text[0] = record->firstName[0], text[1] = 0;
+            if (!Empty(record->firstName))
+                text[0] = record->firstName[0], text[1] = 0;
+            else
+                UnnamedHeader(text, record);
             break;
         case 1:
-            if (!Empty(record->lastName)) text[0] = record->lastName[0], text[1] = 0;
+            if (!Empty(record->lastName))
+                text[0] = record->lastName[0], text[1] = 0;
+            else
+                UnnamedHeader(text, record);
             break;
         case 2:
             if (!Empty(record->email1)) text[0] = UpperAscii(record->email1[0]), text[1] = 0;
@@ -347,6 +364,10 @@ HRESULT CContactsPane::UpdateContact(LONG oid) {
                                               &ContactRecord::email1, &ContactRecord::company};
     int order = m_options ? m_options->sortBy : 1;
     bool headingChanged = false;
+    // A contact without a name is headed by what is shown for it under a name order.
+    WCHAR shownBefore[kContactNameChars], shownAfter[kContactNameChars];
+    NameOf(shownBefore, listed, order == 0 ? 0 : 1);
+    bool unnamedBefore = Unnamed(listed);
     for (auto field : fields) {
         const WCHAR* now = fresh.*field ? fresh.*field : u"";
         const WCHAR* was = listed->*field ? listed->*field : u"";
@@ -354,6 +375,10 @@ HRESULT CContactsPane::UpdateContact(LONG oid) {
         if (order >= 0 && order <= 3 && field == heading[order]) headingChanged = true;
         std::swap(listed->*field, fresh.*field);
     }
+    NameOf(shownAfter, listed, order == 0 ? 0 : 1);
+    if ((order == 0 || order == 1) && (unnamedBefore || Unnamed(listed)) &&
+        std::u16string_view(shownBefore) != shownAfter)
+        headingChanged = true;
     if (headingChanged) {
         int selected = m_selected;
         AddGroupHeader(listed);

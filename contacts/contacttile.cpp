@@ -105,7 +105,19 @@ int CContactTile::Paint(HDC dc, const RECT& given, const CQorSurface* placeholde
     }
     RECT upper{r.left, r.top, r.right, r.top + h / 2};
     RECT lower{r.left, r.bottom - h / 2, r.right, r.bottom};
-    DrawName(dc, m_record.firstName, upper, kFirstNameFormat, font);
-    DrawName(dc, m_record.lastName, lower, kLastNameFormat, font);
+    if (m_record.firstName || m_record.lastName) {
+        DrawName(dc, m_record.firstName, upper, kFirstNameFormat, font);
+        DrawName(dc, m_record.lastName, lower, kLastNameFormat, font);
+        return 1;
+    }
+    // A contact without a first or last name shows what names it otherwise ("Taxi Central"): its
+    // first word where a first name stands, the rest where a last name does.
+    WCHAR shown[kContactNameChars];
+    if (!CPoomSession::ShownName(shown, &m_record, 0)) return 1;
+    WCHAR* rest = shown;
+    while (*rest && *rest != u' ') ++rest;
+    if (*rest) *rest++ = 0;
+    DrawName(dc, shown, upper, kFirstNameFormat, font);
+    DrawName(dc, rest, lower, kLastNameFormat, font);
     return 1;
 }

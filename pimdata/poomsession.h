@@ -89,6 +89,12 @@ public:
     static int FormatName(WCHAR* buffer, WCHAR* first, WCHAR* middle, WCHAR* last, int order);
     int DisplayName(WCHAR* buffer, IItem* item, int order);
     int DisplayNameByOid(WCHAR* buffer, LONG oid, int order);
+    // The name a contact is listed, titled and sorted by: its name as DisplayName composes it, else
+    // its company, else its first number or e-mail address (in field-code order). 1, or 0 with the
+    // buffer empty when the contact has none of them.
+    int ShownName(WCHAR* buffer, IItem* item, int order);
+    // The same for a record read with FillRecord.
+    static int ShownName(WCHAR* buffer, const ContactRecord* record, int order);
 
     // ---- Ring tone ----------------------------------------------------------------------------
     // 1 when the contact has a ring tone; otherwise 0 with "None", type 3 and an empty path.

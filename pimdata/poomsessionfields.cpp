@@ -178,6 +178,52 @@ int CPoomSession::FormatName(WCHAR* buffer, WCHAR* first, WCHAR* middle, WCHAR* 
     return 1;
 }
 
+int CPoomSession::DisplayNameByOid(WCHAR* buffer, LONG oid, int order) {
+    if (buffer) buffer[0] = 0;
+    IItem* item = ItemFromOid(oid);
+    if (!item) return 0;
+    int result = DisplayName(buffer, item, order);
+    item->Release();
+    return result;
+}
+
+namespace {
+
+// What names a contact without a name, in turn: its company, its numbers, its e-mail addresses;
+// each field by its code and its place in a record.
+const struct {
+    int code;
+    WCHAR* ContactRecord::*field;
+} kUnnamedFields[] = {
+    {kFieldCompany, &ContactRecord::company},   {kFieldMobile, &ContactRecord::mobilePhone},
+    {kFieldHome, &ContactRecord::homePhone},    {kFieldHome2, &ContactRecord::home2Phone},
+    {kFieldHomeFax, &ContactRecord::homeFax},   {kFieldWork, &ContactRecord::workPhone},
+    {kFieldWork2, &ContactRecord::work2Phone},  {kFieldWorkFax, &ContactRecord::workFax},
+    {kFieldPager, &ContactRecord::pager},       {kFieldCar, &ContactRecord::carPhone},
+    {kFieldEmail1, &ContactRecord::email1},     {kFieldEmail2, &ContactRecord::email2},
+    {kFieldEmail3, &ContactRecord::email3},
+};
+
+// Copies the text trimmed; 1 when something is left.
+int NotBlank(WCHAR* buffer, const WCHAR* text) {
+    if (!text) return 0;
+    CQorStringHelper::Copy(buffer, kContactNameChars, text);
+    CQorStringHelper::Trim(buffer);
+    return buffer[0] != 0;
+}
+
+}  // namespace
+
+int CPoomSession::ShownName(WCHAR* buffer, const ContactRecord* record, int order) {
+    if (!buffer) return 0;
+    buffer[0] = 0;
+    if (!record) return 0;
+    if (FormatName(buffer, record->firstName, record->middleName, record->lastName, order)) return 1;
+    for (const auto& unnamed : kUnnamedFields)
+        if (NotBlank(buffer, record->*unnamed.field)) return 1;
+    return 0;
+}
+
 int CPoomSession::DisplayName(WCHAR* buffer, IItem* item, int order) {
     if (!buffer) return 0;
     buffer[0] = 0;
@@ -192,13 +238,17 @@ int CPoomSession::DisplayName(WCHAR* buffer, IItem* item, int order) {
     return result;
 }
 
-int CPoomSession::DisplayNameByOid(WCHAR* buffer, LONG oid, int order) {
-    if (buffer) buffer[0] = 0;
-    IItem* item = ItemFromOid(oid);
-    if (!item) return 0;
-    int result = DisplayName(buffer, item, order);
-    item->Release();
-    return result;
+int CPoomSession::ShownName(WCHAR* buffer, IItem* item, int order) {
+    if (DisplayName(buffer, item, order)) return 1;
+    if (!buffer || !item) return 0;
+    // A contact without a name, such as a company's own, is named by what it has.
+    for (const auto& unnamed : kUnnamedFields) {
+        WCHAR* text = FieldText(unnamed.code, item);
+        int found = NotBlank(buffer, text);
+        CQorStringHelper::Free(&text);
+        if (found) return 1;
+    }
+    return 0;
 }
 
 int CPoomSession::GetRingtone(IItem* item, SoundFileInfo* info) {

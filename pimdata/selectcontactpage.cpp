@@ -97,7 +97,7 @@ void CSelectContactPage::Fill() {
         LONG oid = 0;
         item->get_Oid(&oid);
         WCHAR name[kContactNameChars];
-        if (!IsExcluded(oid) && session->DisplayName(name, item, 1))
+        if (!IsExcluded(oid) && session->ShownName(name, item, 1))
             list.AddTextItem(name, kSelectContactCommand, 0, oid);
         item->Release();
     }

@@ -379,6 +379,31 @@ TEST_F(CardTest, TheContactsPaneOpensTheCardOnItsRow) {
     EXPECT_EQ(rows, (std::vector<int>{3, 7, 27}));
 }
 
+// A contact with only a company is titled by it; the title of a contact with nothing to name it by
+// stays empty.
+TEST_F(CardTest, ACompanysOwnContactIsTitledByItsCompany) {
+    LONG firm = Add({{&IContact::put_CompanyName, u"Taxi Central"}});
+    LONG blank = Add({{&IContact::put_JobTitle, u"Driver"}});
+    auto title = [&](LONG oid) {
+        std::string pixels;
+        OpenCard(oid, {[&] {
+                     if (!Card().window) return false;
+                     InvalidateRect(Card().window, nullptr, FALSE);
+                     UpdateWindow(Card().window);
+                     HDC screen = GetDC(nullptr);
+                     RECT r = Card().m_titleRect;
+                     for (int y = r.top; y < r.bottom; ++y)
+                         for (int x = r.left; x < r.right; ++x) pixels += char(GetPixel(screen, x, y) & 0xFF);
+                     ReleaseDC(nullptr, screen);
+                     return true;
+                 }});
+        return pixels;
+    };
+    std::string named = title(firm), unnamed = title(blank);
+    ASSERT_FALSE(named.empty());
+    EXPECT_TRUE(named != unnamed) << "the company is drawn in the title";
+}
+
 // Pictures of the card for a person to look at: with a picture and with the default one, its
 // menu, at both resolutions and in two schemes.
 TEST_F(CardTest, Screenshots) {

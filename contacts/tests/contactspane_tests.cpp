@@ -122,7 +122,10 @@ protected:
             WCHAR name[kContactNameChars];
             CPoomSession::FormatName(name, r->firstName, r->middleName, r->lastName, 1);
             std::string text = Narrow(name);
-            rows.push_back(text.empty() ? Narrow(r->email1) : text);
+            // Without a name: the company, else the first number or the e-mail address.
+            for (const WCHAR* other : {r->company, r->mobilePhone, r->homePhone, r->email1})
+                if (text.empty() && other) text = Narrow(other);
+            rows.push_back(text);
         }
         return rows;
     }
@@ -181,6 +184,18 @@ TEST_F(ContactsPaneTest, EachSortOrderGivesItsHeadersAndRows) {
          {{FIRST("Al"), F{&IContact::put_Email1Address, longMail.c_str()}}, {FIRST("Bo"), MAIL("a@b.c")}},
          {"[A]", "Bo", "[Z]", "Al"}},
         {"an unknown order: no groups, one last group", 7, {{FIRST("Ann")}}, {"[...]", "Ann"}},
+        {"by last name, a company's own contact by its company under its letter",
+         1,
+         {{FIRST("Ann"), LAST("Lee")}, {FIRM("Taxi Central")}, {LAST("Zola")}},
+         {"[L]", "Lee, Ann", "[T]", "Taxi Central", "[Z]", "Zola"}},
+        {"by first name, and without a company by its first number",
+         0,
+         {{FIRST("Ann")}, {FIRM("taxi Central")}, {F{&IContact::put_MobileTelephoneNumber, u"+14255550100"}}},
+         {"+14255550100", "[A]", "Ann", "[T]", "taxi Central"}},
+        {"by company, its row named by the company",
+         3,
+         {{FIRM("Taxi Central")}, {FIRST("Ann"), LAST("Lee")}},
+         {"[Taxi Central]", "Taxi Central", "[...]", "Lee, Ann"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,8 +270,9 @@ TEST_F(ContactsPaneTest, TypedLettersJumpAndRepeatWithinTheirRows) {
              {LAST("Olds")},
              {LAST("Berg")},
              {MAIL("x@y.z")}});
+    // The contact with only an address is listed by it, under its letter.
     ASSERT_EQ(Rows(), (std::vector<std::string>{"[B]", "Berg", "[M]", "Mack", "Mayer", "Moss", "[O]", "Oakes", "Olds",
-                                                "[...]", "x@y.z"}));
+                                                "[X]", "x@y.z"}));
     struct Step {
         WCHAR key;
         const char* selected;
@@ -264,7 +280,7 @@ TEST_F(ContactsPaneTest, TypedLettersJumpAndRepeatWithinTheirRows) {
     const Step steps[] = {
         {u'm', "Mack"},  {u'M', "Mayer"}, {u'm', "Moss"}, {u'm', "Mack"},  // the third M goes back to the first
         {u'o', "Oakes"}, {u'n', "Moss"},                                   // N: the last row before O
-        {u'o', "Oakes"}, {u'o', "Olds"},  {u'z', "Olds"}, {u'a', "Berg"}, {u'1', "Berg"},
+        {u'o', "Oakes"}, {u'o', "Olds"},  {u'z', "x@y.z"}, {u'a', "Berg"}, {u'1', "Berg"},
     };
     for (const Step& s : steps) {
         SendMessageW(main->window, WM_CHAR, s.key, 0);

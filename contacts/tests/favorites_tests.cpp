@@ -636,6 +636,17 @@ TEST_F(FavoritesTest, TilesShowThePicturesCentreOrThePlaceholder) {
     named.Paint(target.dc, RECT{0, 0, 55, 55}, nullptr, Pane().m_tileFont, TRUE, nullptr, FALSE);
     EXPECT_GT(whiteCount(0, 27), 0) << "the first name in the upper half";
     EXPECT_GT(whiteCount(28, 55), 0) << "the last name in the lower half";
+    // A company's own contact shows its company, its first word where a first name stands and the
+    // rest where a last name does; a single word only in the upper half.
+    for (auto [company, lower] : {std::pair{u"Taxi Central", true}, std::pair{u"Acme", false}}) {
+        LONG firm = SaveContact(Session()->Application(), {F{&IContact::put_CompanyName, company}});
+        CContactTile tile;
+        ASSERT_EQ(tile.Load(firm, 0, 0, cell), 1);
+        target.FillRect(RECT{0, 0, 55, 55}, 0x000000);
+        tile.Paint(target.dc, RECT{0, 0, 55, 55}, nullptr, Pane().m_tileFont, TRUE, nullptr, FALSE);
+        EXPECT_GT(whiteCount(0, 27), 0) << "the company in the upper half";
+        EXPECT_EQ(whiteCount(28, 55) > 0, lower);
+    }
     CContactTile pictured;
     ASSERT_EQ(pictured.Load(big, 0, 0, cell), 1);
     pictured.LoadPicture();

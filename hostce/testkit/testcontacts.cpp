@@ -9,18 +9,15 @@
 
 namespace hostce::test {
 
-LONG SaveContact(IPOutlookApp* app, std::initializer_list<ContactField> fields) {
-    IDispatch* made = nullptr;
-    if (!app || FAILED(app->CreateItem(olContactItem, &made))) return 0;
-    return SaveContactItem(made, fields);
-}
+namespace {
 
-LONG SaveContactItem(IDispatch* made, std::initializer_list<ContactField> fields) {
+LONG SaveFields(IDispatch* made, const ContactField* fields, size_t count) {
     IContact* contact = nullptr;
     LONG oid = 0;
     if (made && SUCCEEDED(made->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact)))) {
         bool ok = true;
-        for (const auto& field : fields) {
+        for (size_t i = 0; i < count; ++i) {
+            const ContactField& field = fields[i];
             BSTR value = SysAllocString(field.value);
             ok = ok && SUCCEEDED((contact->*field.put)(value));
             SysFreeString(value);
@@ -30,6 +27,24 @@ LONG SaveContactItem(IDispatch* made, std::initializer_list<ContactField> fields
     if (contact) contact->Release();
     if (made) made->Release();
     return oid;
+}
+
+}  // namespace
+
+LONG SaveContact(IPOutlookApp* app, std::initializer_list<ContactField> fields) {
+    IDispatch* made = nullptr;
+    if (!app || FAILED(app->CreateItem(olContactItem, &made))) return 0;
+    return SaveFields(made, fields.begin(), fields.size());
+}
+
+LONG SaveContact(IPOutlookApp* app, const std::vector<ContactField>& fields) {
+    IDispatch* made = nullptr;
+    if (!app || FAILED(app->CreateItem(olContactItem, &made))) return 0;
+    return SaveFields(made, fields.data(), fields.size());
+}
+
+LONG SaveContactItem(IDispatch* made, std::initializer_list<ContactField> fields) {
+    return SaveFields(made, fields.begin(), fields.size());
 }
 
 void BreakContactsStore() {

@@ -4,6 +4,7 @@
 #include <hostce/poom.h>
 
 #include <initializer_list>
+#include <vector>
 
 namespace hostce::test {
 
@@ -15,6 +16,7 @@ struct ContactField {
 
 // Saves a new contact with the fields given; its OID, or 0 when it could not be made.
 LONG SaveContact(IPOutlookApp* app, std::initializer_list<ContactField> fields);
+LONG SaveContact(IPOutlookApp* app, const std::vector<ContactField>& fields);
 // The same for a new contact item the caller made (through CreateItem or the folder's Items::Add);
 // the item is released.
 LONG SaveContactItem(IDispatch* made, std::initializer_list<ContactField> fields);

@@ -208,6 +208,24 @@ TEST_F(GdiText, EllipsisCutsTheLineToTheWidth) {
     EXPECT_EQ(calc.right, 6 * kTestFontAdvance);
 }
 
+// Letters the test font lacks come from the fallback faces at its size, and a line that mixes them
+// with its own keeps its cells exact around them: "ab", the Hebrew word right to left, then "cd"
+// ending where the line measures.
+TEST_F(GdiText, AnotherScriptsLettersSitAmongTheTestFontsCells) {
+    const std::u16string line = u"ab \u05E9\u05DC\u05D5\u05DD cd";
+    SIZE size{}, word{};
+    ASSERT_TRUE(GetTextExtentPoint32W(d.dc, line.data(), int(line.size()), &size));
+    GetTextExtentPoint32W(d.dc, line.data() + 3, 4, &word);
+    EXPECT_GT(word.cx, 0);
+    EXPECT_EQ(size.cx, 6 * kTestFontAdvance + word.cx);
+    d.Fill(0);
+    ExtTextOutW(d.dc, 0, 0, 0, nullptr, line.data(), UINT(line.size()), nullptr);
+    EXPECT_EQ(Cells(d.dc, 0, 0, 3), "##.");
+    EXPECT_EQ(Cells(d.dc, size.cx - 3 * kTestFontAdvance, 0, 3), ".##");
+    RECT ink = InkBox(d.dc, d.width, d.height);
+    EXPECT_EQ(ink.right, size.cx - (kTestFontAdvance - kTestFontBoxWidth));
+}
+
 TEST_F(GdiText, ExtremeHeightsStillMakeUsableFonts) {
     for (LONG height : {LONG(INT32_MIN), LONG(INT32_MAX), LONG(0)}) {
         HFONT extreme = MakeFont(u"Tahoma", height);

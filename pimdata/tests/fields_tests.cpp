@@ -158,6 +158,41 @@ TEST_F(Fields, DisplayNameByOidUsesTheContactsNameParts) {
     EXPECT_EQ(out[0], 0);
 }
 
+// A contact without a name is shown by its company, else by its first number (in field-code order)
+// or e-mail address, by item and by record alike; one with none of them has nothing to be shown by.
+// Its display name stays empty.
+TEST_F(Fields, AContactWithoutANameIsShownByItsCompanyElseItsFirstNumberOrAddress) {
+    struct Case {
+        std::vector<ContactField> fields;
+        const char16_t* name;
+    } cases[] = {
+        {{{&IContact::put_CompanyName, u" Taxi Central "}, {&IContact::put_MobileTelephoneNumber, u"+1555"}},
+         u"Taxi Central"},
+        {{{&IContact::put_BusinessTelephoneNumber, u"+1425"}, {&IContact::put_MobileTelephoneNumber, u"+1555"}},
+         u"+1555"},
+        {{{&IContact::put_Email2Address, u"b@x.org"}, {&IContact::put_PagerNumber, u"0800"}}, u"0800"},
+        {{{&IContact::put_Email3Address, u"c@x.org"}}, u"c@x.org"},
+        {{{&IContact::put_FirstName, u"Ann"}, {&IContact::put_CompanyName, u"Acme"}}, u"Ann"},
+        {{{&IContact::put_JobTitle, u"Driver"}}, u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        LONG oid = SaveContact(session->Application(), c.fields);
+        WCHAR byItem[kContactNameChars] = u"old", byRecord[kContactNameChars] = u"old";
+        IItem* item = session->ItemFromOid(oid);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(session->ShownName(byItem, item, 1), c.name[0] ? 1 : 0);
+        EXPECT_EQ(std::u16string(byItem), c.name);
+        bool named = std::u16string_view(c.name) == u"Ann";
+        EXPECT_EQ(session->DisplayName(byItem, item, 1), named ? 1 : 0);
+        ContactRecord record;
+        ASSERT_EQ(session->FillRecord(item, &record, FALSE, 0, 0, 0), 1);
+        item->Release();
+        EXPECT_EQ(CPoomSession::ShownName(byRecord, &record, 1), c.name[0] ? 1 : 0);
+        EXPECT_EQ(std::u16string(byRecord), c.name);
+    }
+}
+
 TEST_F(Fields, RingToneIsWrittenReadWithItsNameAndCleared) {
     LONG oid = Add({{&IContact::put_FirstName, u"R"}});
     IItem* item = session->ItemFromOid(oid);

@@ -106,10 +106,13 @@ TEST_F(SelectContact, LettersJumpToTheFirstRowWithTheLetterOrTheLastRowBeforeIt)
     }
 }
 
-TEST_F(SelectContact, TheListHoldsEveryNamedContactLastNameFirstSortedWithoutTheExcluded) {
+// A contact without a name is listed by its company (a company's own contact); one without a name,
+// a company, a number or an address has nothing to be listed by.
+TEST_F(SelectContact, TheListHoldsEveryContactLastNameFirstOrByItsCompanySortedWithoutTheExcluded) {
     LONG brown = Person(u"Bea", u"Brown");
     LONG adams = Person(u"Ann", u"adams");
-    Add({{&IContact::put_CompanyName, u"Nameless Ltd"}});
+    LONG firm = Add({{&IContact::put_CompanyName, u"Nameless Ltd"}});
+    Add({{&IContact::put_JobTitle, u"Nobody"}});
     LONG clark = Person(u"Cy", u"Clark");
     ContactRecord excluded;
     excluded.contactOid = clark;
@@ -118,11 +121,12 @@ TEST_F(SelectContact, TheListHoldsEveryNamedContactLastNameFirstSortedWithoutThe
     Cancelling page(&exclude);
     EXPECT_EQ(OpenAndCancel(page), 2);
     EXPECT_EQ(page.m_resultOid, -1);
-    EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"adams, Ann", u"Brown, Bea"}));
+    EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"adams, Ann", u"Brown, Bea", u"Nameless Ltd"}));
     EXPECT_EQ(sharedContactList.GetItem(0)->userValue, adams);
     EXPECT_EQ(sharedContactList.GetItem(1)->userValue, brown);
+    EXPECT_EQ(sharedContactList.GetItem(2)->userValue, firm);
     EXPECT_EQ(sharedContactList.GetItem(0)->commandId, kSelectContactCommand);
-    EXPECT_EQ(sharedContactCount, 4) << "every contact is counted, listed or not";
+    EXPECT_EQ(sharedContactCount, 5) << "every contact is counted, listed or not";
     exclude.FreeStorage();
 }
 

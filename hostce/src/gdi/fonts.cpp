@@ -1,9 +1,11 @@
-// Font files by face name and FreeType faces at a size, with their glyph caches.
+// Font files by face name, the fallback chain of faces, and FreeType faces at a size with their
+// glyph caches.
 #include "gdi/fonts.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include <hb-ft.h>
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 #include <sys/stat.h>
@@ -15,16 +17,16 @@
 #include <unordered_map>
 
 #include "core/utf.h"
+#include "gdi/fontface.h"
 
 namespace hostce {
 
-namespace {
-
-// One lock for FreeType: the library, every face and every glyph cache.
 std::mutex& FontLock() {
     static auto* lock = new std::mutex;
     return *lock;
 }
+
+namespace {
 
 FT_Library Library() {
     static FT_Library library = [] {
@@ -72,6 +74,76 @@ std::string SystemFace(bool bold) {
     return bold ? FirstExisting({"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
                                  "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
                 : FirstExisting({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+}
+
+// One file of the fallback chain, with its bold sibling when there is one.
+struct ChainFile {
+    std::string regular, bold;
+    hb_script_t script;  // the one script the file is asked for; HB_SCRIPT_INVALID: any character
+};
+
+// The faces that draw what the requested face lacks, in the order they are asked: DejaVu Sans, the
+// Noto Sans faces of the living scripts, the symbol faces, and Droid Sans Fallback for Han, Hangul
+// and kana. Only the files that are installed.
+const std::vector<ChainFile>& FallbackChain() {
+    static const auto* chain = [] {
+        auto* made = new std::vector<ChainFile>;
+        auto add = [&](std::string regular, std::string bold, hb_script_t script) {
+            if (!Exists(regular)) return;
+            made->push_back({std::move(regular), Exists(bold) ? std::move(bold) : std::string(), script});
+        };
+        const std::string dejavu = "/usr/share/fonts/truetype/dejavu/", noto = "/usr/share/fonts/truetype/noto/";
+        add(dejavu + "DejaVuSans.ttf", dejavu + "DejaVuSans-Bold.ttf", HB_SCRIPT_INVALID);
+        static const struct {
+            const char* name;
+            hb_script_t script;
+        } kNoto[] = {
+            {"NotoSans", HB_SCRIPT_INVALID},
+            {"NotoSansArabic", HB_SCRIPT_ARABIC},
+            {"NotoSansHebrew", HB_SCRIPT_HEBREW},
+            {"NotoSansArmenian", HB_SCRIPT_ARMENIAN},
+            {"NotoSansGeorgian", HB_SCRIPT_GEORGIAN},
+            {"NotoSansDevanagari", HB_SCRIPT_DEVANAGARI},
+            {"NotoSansBengali", HB_SCRIPT_BENGALI},
+            {"NotoSansGurmukhi", HB_SCRIPT_GURMUKHI},
+            {"NotoSansGujarati", HB_SCRIPT_GUJARATI},
+            {"NotoSansOriya", HB_SCRIPT_ORIYA},
+            {"NotoSansTamil", HB_SCRIPT_TAMIL},
+            {"NotoSansTelugu", HB_SCRIPT_TELUGU},
+            {"NotoSansKannada", HB_SCRIPT_KANNADA},
+            {"NotoSansMalayalam", HB_SCRIPT_MALAYALAM},
+            {"NotoSansSinhala", HB_SCRIPT_SINHALA},
+            {"NotoSansThai", HB_SCRIPT_THAI},
+            {"NotoSansLao", HB_SCRIPT_LAO},
+            {"NotoSansKhmer", HB_SCRIPT_KHMER},
+            {"NotoSansMyanmar", HB_SCRIPT_MYANMAR},
+            {"NotoSansEthiopic", HB_SCRIPT_ETHIOPIC},
+            {"NotoSansCherokee", HB_SCRIPT_CHEROKEE},
+            {"NotoSansCanadianAboriginal", HB_SCRIPT_CANADIAN_SYLLABICS},
+            {"NotoSansSyriac", HB_SCRIPT_SYRIAC},
+            {"NotoSansThaana", HB_SCRIPT_THAANA},
+            {"NotoSansMongolian", HB_SCRIPT_MONGOLIAN},
+            {"NotoSansTifinagh", HB_SCRIPT_TIFINAGH},
+            {"NotoSansNKo", HB_SCRIPT_NKO},
+            {"NotoSansAdlam", HB_SCRIPT_ADLAM},
+            {"NotoSansOlChiki", HB_SCRIPT_OL_CHIKI},
+            {"NotoSansJavanese", HB_SCRIPT_JAVANESE},
+            {"NotoSansBalinese", HB_SCRIPT_BALINESE},
+            {"NotoSansSundanese", HB_SCRIPT_SUNDANESE},
+            {"NotoSansVai", HB_SCRIPT_VAI},
+            {"NotoSansYi", HB_SCRIPT_YI},
+            {"NotoSansSymbols", HB_SCRIPT_INVALID},
+            {"NotoSansSymbols2", HB_SCRIPT_INVALID},
+            {"NotoSansMath", HB_SCRIPT_INVALID},
+        };
+        for (const auto& face : kNoto)
+            add(noto + face.name + "-Regular.ttf", noto + face.name + "-Bold.ttf", face.script);
+        // The package's smaller file has every Hangul syllable, the full one more rare Han.
+        add("/usr/share/fonts-droid-fallback/truetype/DroidSansFallback.ttf", "", HB_SCRIPT_INVALID);
+        add("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf", "", HB_SCRIPT_INVALID);
+        return made;
+    }();
+    return *chain;
 }
 
 // Instances are shared by every logical font with the same file, size and rendering, and kept for
@@ -189,100 +261,162 @@ void TrimBlankColumns(Glyph& glyph) {
 
 }  // namespace
 
-struct FontInstance::Impl {
-    FT_Face face = nullptr;
-    bool mono = false;
-    // Strokes widened by this much (1/64 pixel) for bold asked of a file with regular outlines.
-    FT_Pos embolden = 0;
-    // The family's regular file, whose advances tell how much wider each bold glyph stands.
-    FT_Face regular = nullptr;
-    std::unordered_map<char32_t, Glyph> cache;
-    // The cached glyphs of the first code points, looked up without hashing.
-    std::array<const Glyph*, 256> first{};
-
-    // The cached glyph of c, rendered on first use; called with the font lock held.
-    const Glyph& Cached(char32_t c) {
-        if (c < first.size() && first[c]) return *first[c];
-        auto it = cache.find(c);
-        if (it == cache.end()) {
-            Glyph glyph;
-            if (Load(c, true)) glyph = FromSlot();
-            it = cache.emplace(c, std::move(glyph)).first;
-        }
-        if (c < first.size()) first[c] = &it->second;
-        return it->second;
+FontInstance::Impl::~Impl() {
+    for (auto& chained : faces) {
+        if (chained.shaper) hb_font_destroy(chained.shaper);
+        if (chained.face) FT_Done_Face(chained.face);
     }
+    if (regular) FT_Done_Face(regular);
+}
 
-    // Renders the glyph of c into the face's slot; false when FreeType fails.
-    bool Load(char32_t c, bool hinted, bool upright = true) {
-        FT_UInt index = FT_Get_Char_Index(face, c);
-        FT_Int32 flags = FT_LOAD_DEFAULT | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
-        if (!hinted) flags |= FT_LOAD_NO_HINTING;
-        // Scalable faces may carry one-bit strikes for small sizes; smooth text comes from the outlines.
-        if (!mono && FT_IS_SCALABLE(face)) flags |= FT_LOAD_NO_BITMAP;
-        if (FT_Load_Glyph(face, index, flags)) return false;
-        // Widened to the right, the left bearing and the advance stay the file's own. Turned text
-        // is widened evenly, its strokes running every way across the screen.
-        if (embolden && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-            if (upright) Stretch(c);
-            FT_Outline_EmboldenXY(&face->glyph->outline, embolden, upright ? 0 : embolden);
-        }
-        if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP &&
-            FT_Render_Glyph(face->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL))
-            return false;
-        return true;
+FT_Face FontInstance::Impl::Face(int i) {
+    if (i < 0 || size_t(i) >= faces.size()) return nullptr;
+    ChainFace& chained = faces[size_t(i)];
+    if (chained.opened) return chained.face;
+    chained.opened = true;
+    if (!Library() || FT_New_Face(Library(), chained.path.c_str(), 0, &chained.face)) {
+        chained.face = nullptr;
+        return nullptr;
     }
+    if (FT_IS_SCALABLE(chained.face))
+        FT_Set_Pixel_Sizes(chained.face, 0, ppem);
+    else if (chained.face->num_fixed_sizes > 0)
+        FT_Select_Size(chained.face, 0);
+    return chained.face;
+}
 
-    // A glyph whose bold advance outgrows its regular one by more than the widening plus as much
-    // again (the slash, "w") is drawn wider from its left bearing, so it does not stand in a gap
-    // of its own: the space the widened ink leaves on its right is then the widening's.
-    void Stretch(char32_t c) {
-        FT_UInt index = regular ? FT_Get_Char_Index(regular, c) : 0;
-        FT_Fixed regularUnits = 0;
-        if (!index || FT_Get_Advance(regular, index, FT_LOAD_NO_SCALE, &regularUnits) || !regular->units_per_EM) return;
-        FT_Pos regularAdvance =
-            FT_MulDiv(regularUnits, FT_Long(face->size->metrics.x_ppem) * 64, regular->units_per_EM);
-        FT_Pos boldAdvance = face->glyph->linearHoriAdvance >> 10;
-        FT_Pos slack = boldAdvance - regularAdvance - embolden;
-        if (slack <= embolden) return;
-        FT_Outline& outline = face->glyph->outline;
-        FT_BBox box;
-        FT_Outline_Get_CBox(&outline, &box);
-        FT_Pos ink = box.xMax - box.xMin;
-        if (ink <= 0) return;
-        FT_Matrix wider{FT_DivFix(ink + slack - embolden, ink), 0, 0, 0x10000};
-        FT_Outline_Translate(&outline, -box.xMin, 0);
-        FT_Outline_Transform(&outline, &wider);
-        FT_Outline_Translate(&outline, box.xMin, 0);
-    }
+bool FontInstance::Impl::Serves(int i, hb_script_t script) const {
+    hb_script_t own = faces[size_t(i)].script;
+    return own == HB_SCRIPT_INVALID || own == script || script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED ||
+           script == HB_SCRIPT_UNKNOWN || script == HB_SCRIPT_INVALID;
+}
 
-    Glyph FromSlot() const {
-        FT_GlyphSlot slot = face->glyph;
-        const FT_Bitmap& bitmap = slot->bitmap;
+int FontInstance::Impl::FaceFor(char32_t c) {
+    if (Has(0, c)) return 0;
+    hb_script_t script = hb_unicode_script(hb_unicode_funcs_get_default(), c);
+    for (int i = 1; size_t(i) < faces.size(); ++i)
+        if (Serves(i, script) && Has(i, c)) return i;
+    return 0;
+}
+
+const Glyph& FontInstance::Impl::Cached(char32_t c) {
+    if (c < first.size() && first[c]) return *first[c];
+    auto it = cache.find(c);
+    if (it == cache.end()) {
+        int i = FaceFor(c);
+        FT_Face f = Face(i);
         Glyph glyph;
-        glyph.left = slot->bitmap_left;
-        glyph.top = slot->bitmap_top;
-        glyph.width = int(bitmap.width);
-        glyph.rows = int(bitmap.rows);
-        glyph.advance = int((slot->advance.x + 32) >> 6);
-        glyph.coverage.resize(size_t(glyph.width) * glyph.rows);
-        for (int y = 0; y < glyph.rows; ++y) {
-            const uint8_t* row = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
-            for (int x = 0; x < glyph.width; ++x) {
-                uint8_t v;
-                if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
-                    v = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-                else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays > 1)
-                    v = uint8_t(row[x] * 255 / (bitmap.num_grays - 1));
-                else
-                    v = 0;
-                glyph.coverage[size_t(y) * glyph.width + x] = v;
-            }
-        }
-        if (embolden) TrimBlankColumns(glyph);
-        return glyph;
+        FT_UInt index = f ? FT_Get_Char_Index(f, c) : 0;
+        if (f && Load(i, index, c, true)) glyph = FromSlot(i);
+        glyph.face = i;
+        glyph.index = index;
+        it = cache.emplace(c, std::move(glyph)).first;
     }
-};
+    if (c < first.size()) first[c] = &it->second;
+    return it->second;
+}
+
+const Glyph& FontInstance::Impl::ByIndex(int i, FT_UInt index) {
+    auto& glyphs = faces[size_t(i)].byIndex;
+    auto it = glyphs.find(index);
+    if (it != glyphs.end()) return it->second;
+    Glyph glyph;
+    if (Face(i) && Load(i, index, 0, true)) glyph = FromSlot(i);
+    glyph.face = i;
+    glyph.index = index;
+    return glyphs.emplace(index, std::move(glyph)).first->second;
+}
+
+FT_Int32 FontInstance::Impl::LoadFlags(int i, bool hinted) const {
+    FT_Face f = faces[size_t(i)].face;
+    FT_Int32 flags = FT_LOAD_DEFAULT | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
+    if (!hinted) flags |= FT_LOAD_NO_HINTING;
+    // Scalable faces may carry one-bit strikes for small sizes; smooth text comes from the outlines.
+    if (!mono && f && FT_IS_SCALABLE(f)) flags |= FT_LOAD_NO_BITMAP;
+    return flags;
+}
+
+hb_font_t* FontInstance::Impl::Shaper(int i) {
+    FT_Face f = Face(i);
+    if (!f) return nullptr;
+    ChainFace& chained = faces[size_t(i)];
+    if (!chained.shaper) {
+        chained.shaper = hb_ft_font_create_referenced(f);
+        hb_ft_font_set_load_flags(chained.shaper, LoadFlags(i, true));
+    }
+    return chained.shaper;
+}
+
+bool FontInstance::Impl::Load(int i, FT_UInt index, char32_t c, bool hinted, bool upright) {
+    const ChainFace& chained = faces[size_t(i)];
+    FT_Face f = chained.face;
+    if (!f || FT_Load_Glyph(f, index, LoadFlags(i, hinted))) return false;
+    // Widened to the right, the left bearing and the advance stay the file's own. Turned text
+    // is widened evenly, its strokes running every way across the screen.
+    if (chained.embolden && f->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        // The bold file's glyphs have the regular file's outlines, so the same character, or the
+        // same index where the character is not known, is the regular glyph of the same shape.
+        if (upright && !chained.synthetic && regular) Stretch(f, c ? FT_Get_Char_Index(regular, c) : index);
+        FT_Outline_EmboldenXY(&f->glyph->outline, chained.embolden, upright ? 0 : chained.embolden);
+    }
+    if (f->glyph->format != FT_GLYPH_FORMAT_BITMAP &&
+        FT_Render_Glyph(f->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL))
+        return false;
+    return true;
+}
+
+// A glyph whose bold advance outgrows its regular one by more than the widening plus as much
+// again (the slash, "w") is drawn wider from its left bearing, so it does not stand in a gap
+// of its own: the space the widened ink leaves on its right is then the widening's.
+void FontInstance::Impl::Stretch(FT_Face face, FT_UInt regularIndex) {
+    FT_Pos embolden = faces[0].embolden;
+    FT_Fixed regularUnits = 0;
+    if (!regularIndex || FT_Get_Advance(regular, regularIndex, FT_LOAD_NO_SCALE, &regularUnits) ||
+        !regular->units_per_EM)
+        return;
+    FT_Pos regularAdvance = FT_MulDiv(regularUnits, FT_Long(face->size->metrics.x_ppem) * 64, regular->units_per_EM);
+    FT_Pos boldAdvance = face->glyph->linearHoriAdvance >> 10;
+    FT_Pos slack = boldAdvance - regularAdvance - embolden;
+    if (slack <= embolden) return;
+    FT_Outline& outline = face->glyph->outline;
+    FT_BBox box;
+    FT_Outline_Get_CBox(&outline, &box);
+    FT_Pos ink = box.xMax - box.xMin;
+    if (ink <= 0) return;
+    FT_Matrix wider{FT_DivFix(ink + slack - embolden, ink), 0, 0, 0x10000};
+    FT_Outline_Translate(&outline, -box.xMin, 0);
+    FT_Outline_Transform(&outline, &wider);
+    FT_Outline_Translate(&outline, box.xMin, 0);
+}
+
+Glyph FontInstance::Impl::FromSlot(int i) const {
+    const ChainFace& chained = faces[size_t(i)];
+    FT_GlyphSlot slot = chained.face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    Glyph glyph;
+    glyph.left = slot->bitmap_left;
+    glyph.top = slot->bitmap_top;
+    glyph.width = int(bitmap.width);
+    glyph.rows = int(bitmap.rows);
+    FT_Pos advance = slot->advance.x + (chained.synthetic && slot->advance.x ? chained.embolden : 0);
+    glyph.advance = int((advance + 32) >> 6);
+    glyph.coverage.resize(size_t(glyph.width) * glyph.rows);
+    for (int y = 0; y < glyph.rows; ++y) {
+        const uint8_t* row = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
+        for (int x = 0; x < glyph.width; ++x) {
+            uint8_t v;
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+                v = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+            else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays > 1)
+                v = uint8_t(row[x] * 255 / (bitmap.num_grays - 1));
+            else
+                v = 0;
+            glyph.coverage[size_t(y) * glyph.width + x] = v;
+        }
+    }
+    if (chained.embolden) TrimBlankColumns(glyph);
+    return glyph;
+}
 
 std::shared_ptr<FontInstance> FontInstance::For(const LOGFONTW& font) {
     std::u16string_view face(font.lfFaceName, std::char_traits<char16_t>::length(font.lfFaceName) < LF_FACESIZE
@@ -301,11 +435,16 @@ std::shared_ptr<FontInstance> FontInstance::For(const LOGFONTW& font) {
     made->impl_ = std::make_unique<Impl>();
     Impl& impl = *made->impl_;
     impl.mono = key.mono;
-    if (FT_New_Face(Library(), path.c_str(), 0, &impl.face)) {
-        impl.face = nullptr;
+    impl.bold = bold;
+    impl.faces.resize(1);
+    ChainFace& primary = impl.faces[0];
+    primary.path = path;
+    primary.opened = true;
+    if (FT_New_Face(Library(), path.c_str(), 0, &primary.face)) {
+        primary.face = nullptr;
         return nullptr;
     }
-    FT_Face f = impl.face;
+    FT_Face f = primary.face;
     TEXTMETRICW& tm = made->metrics_;
     if (FT_IS_SCALABLE(f)) {
         // A negative height is the em size in pixels; a positive one the cell height, ascent plus
@@ -318,8 +457,9 @@ std::shared_ptr<FontInstance> FontInstance::For(const LOGFONTW& font) {
         // Sizes beyond what a screen can show are drawn at the largest one that makes sense.
         FT_UInt ppem = FT_UInt(std::clamp(std::round(em), 1.0, 2048.0));
         FT_Set_Pixel_Sizes(f, 0, ppem);
+        impl.ppem = ppem;
         if (key.widened) {
-            impl.embolden = std::max<FT_Pos>(1, FT_Pos(ppem) * 64 / 24);
+            primary.embolden = std::max<FT_Pos>(1, FT_Pos(ppem) * 64 / 24);
             if (FT_New_Face(Library(), regular.c_str(), 0, &impl.regular)) impl.regular = nullptr;
         }
         tm.tmAscent = LONG(std::ceil(ascender * ppem / f->units_per_EM));
@@ -335,6 +475,19 @@ std::shared_ptr<FontInstance> FontInstance::For(const LOGFONTW& font) {
         tm.tmAscent = Ceil64(f->size->metrics.ascender);
         tm.tmDescent = Ceil64(-f->size->metrics.descender);
         tm.tmInternalLeading = 0;
+        impl.ppem = std::max<FT_UInt>(1, f->size->metrics.y_ppem);
+    }
+    // The fallback faces, opened when a character first needs them. Bold comes from a face's bold
+    // file, else from its regular outlines widened as a widened bold file's are.
+    for (const ChainFile& file : FallbackChain()) {
+        ChainFace chained;
+        chained.path = bold && !file.bold.empty() ? file.bold : file.regular;
+        chained.script = file.script;
+        if (bold && file.bold.empty()) {
+            chained.embolden = std::max<FT_Pos>(1, FT_Pos(impl.ppem) * 64 / 24);
+            chained.synthetic = true;
+        }
+        impl.faces.push_back(std::move(chained));
     }
     tm.tmHeight = tm.tmAscent + tm.tmDescent;
     tm.tmWeight = font.lfWeight ? font.lfWeight : FW_NORMAL;
@@ -345,18 +498,19 @@ std::shared_ptr<FontInstance> FontInstance::For(const LOGFONTW& font) {
     tm.tmBreakChar = u' ';
     tm.tmCharSet = DEFAULT_CHARSET;
     tm.tmItalic = font.lfItalic;
-    if (impl.Load(U'x', true)) tm.tmAveCharWidth = LONG((f->glyph->advance.x + 32) >> 6);
-    if (impl.Load(U'W', true)) tm.tmMaxCharWidth = LONG((f->glyph->advance.x + 32) >> 6);
+    if (impl.Load(0, FT_Get_Char_Index(f, U'x'), U'x', true)) tm.tmAveCharWidth = LONG((f->glyph->advance.x + 32) >> 6);
+    if (impl.Load(0, FT_Get_Char_Index(f, U'W'), U'W', true)) tm.tmMaxCharWidth = LONG((f->glyph->advance.x + 32) >> 6);
     Instances()[key] = made;
     return made;
 }
 
 FontInstance::~FontInstance() {
-    if (impl_ && impl_->face) {
-        std::lock_guard lock(FontLock());
-        FT_Done_Face(impl_->face);
-        if (impl_->regular) FT_Done_Face(impl_->regular);
-    }
+    std::lock_guard lock(FontLock());
+    impl_.reset();
+}
+
+std::string FontInstance::FaceFile(int face) const {
+    return face >= 0 && size_t(face) < impl_->faces.size() ? impl_->faces[size_t(face)].path : std::string();
 }
 
 const Glyph& FontInstance::Upright(char32_t c) {
@@ -407,24 +561,29 @@ Glyph Turned(const Glyph& upright, double angle) {
 
 Glyph FontInstance::Render(char32_t c, int escapement, long& ax, long& ay) {
     double angle = escapement / 10.0 * M_PI / 180.0;
-    if (!FT_IS_SCALABLE(impl_->face)) {
-        const Glyph& upright = Upright(c);
-        ax = std::lround(upright.advance * 64 * std::cos(angle));
-        ay = std::lround(upright.advance * 64 * std::sin(angle));
-        return Turned(upright, angle);
+    std::unique_lock lock(FontLock());
+    int i = impl_->FaceFor(c);
+    FT_Face f = impl_->Face(i);
+    if (!f || !FT_IS_SCALABLE(f)) {
+        Glyph turned = Turned(impl_->Cached(c), angle);
+        ax = std::lround(turned.advance * 64 * std::cos(angle));
+        ay = std::lround(turned.advance * 64 * std::sin(angle));
+        return turned;
     }
-    std::lock_guard lock(FontLock());
     FT_Matrix matrix{FT_Fixed(std::cos(angle) * 0x10000), FT_Fixed(-std::sin(angle) * 0x10000),
                      FT_Fixed(std::sin(angle) * 0x10000), FT_Fixed(std::cos(angle) * 0x10000)};
-    FT_Set_Transform(impl_->face, &matrix, nullptr);
+    FT_Set_Transform(f, &matrix, nullptr);
     Glyph glyph;
     ax = ay = 0;
-    if (impl_->Load(c, false, escapement % 3600 == 0)) {
-        glyph = impl_->FromSlot();
-        ax = impl_->face->glyph->advance.x;
-        ay = impl_->face->glyph->advance.y;
+    FT_UInt index = FT_Get_Char_Index(f, c);
+    if (impl_->Load(i, index, c, false, escapement % 3600 == 0)) {
+        glyph = impl_->FromSlot(i);
+        ax = f->glyph->advance.x;
+        ay = f->glyph->advance.y;
     }
-    FT_Set_Transform(impl_->face, nullptr, nullptr);
+    glyph.face = i;
+    glyph.index = index;
+    FT_Set_Transform(f, nullptr, nullptr);
     return glyph;
 }
 

@@ -4,6 +4,7 @@
 #include <hostce/kernel.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,9 +18,50 @@ namespace hostce {
 
 namespace {
 
-inline uint32_t Div255(uint32_t x) {
-    x += 128;
-    return (x + (x >> 8)) >> 8;
+// The three channels of a colour in 16-bit lanes of one word, red on top, so one multiplication
+// mixes all three: a lane holds at most 255 x 255.
+constexpr uint64_t kLaneBytes = 0x000000FF00FF00FFull;
+
+inline uint64_t Lanes(uint32_t r, uint32_t g, uint32_t b) { return uint64_t(r) << 32 | uint64_t(g) << 16 | b; }
+
+// Each lane divided by 255, rounded: (x + 128 + (x + 128) / 256) / 256.
+inline uint64_t Div255Lanes(uint64_t x) {
+    x += 0x0000008000800080ull;
+    return ((x + ((x >> 8) & kLaneBytes)) >> 8) & kLaneBytes;
+}
+
+// A 16-bit pixel's channels as its 8-bit colour reads them (the low bits zero).
+inline uint64_t Lanes565(uint32_t p) {
+    return uint64_t(p & 0xF800) << 24 | uint64_t(p & 0x07E0) << 13 | uint64_t(p & 0x001F) << 3;
+}
+
+inline uint32_t Pack565(uint64_t lanes) {
+    return uint32_t((lanes >> 24) & 0xF800) | uint32_t((lanes >> 13) & 0x07E0) | uint32_t((lanes >> 3) & 0x001F);
+}
+
+// Mixes the ink over the pixels of one row, coverage by coverage: full coverage stores the ink,
+// none leaves the pixel, the rest (ink x a + pixel x (255 - a)) / 255 in each channel, rounded.
+template <int Bpp>
+void BlendRow(uint8_t* p, const uint8_t* cov, int count, uint64_t ink, uint32_t solid) {
+    constexpr int kBytes = Bpp / 8;
+    for (int i = 0; i < count; ++i, p += kBytes) {
+        uint32_t a = cov[i];
+        if (a == 0) continue;
+        if (a == 255) {
+            StorePixel(p, Bpp, solid);
+            continue;
+        }
+        uint32_t d = LoadPixel(p, Bpp);
+        uint64_t under = Bpp == 16 ? Lanes565(d) : Lanes((d >> 16) & 0xFF, (d >> 8) & 0xFF, d & 0xFF);
+        uint64_t mixed = Div255Lanes(ink * a + under * (255 - a));
+        if constexpr (Bpp == 16) {
+            uint16_t v = uint16_t(Pack565(mixed));
+            std::memcpy(p, &v, 2);
+        } else {
+            StorePixel(p, Bpp,
+                       uint32_t(mixed & 0xFF) | uint32_t((mixed >> 16) & 0xFF) << 8 | uint32_t(mixed >> 32) << 16);
+        }
+    }
 }
 
 }  // namespace
@@ -27,23 +69,23 @@ inline uint32_t Div255(uint32_t x) {
 void BlendGlyph(Surface& s, const Glyph& g, int x, int y, COLORREF colour, const RECT& clip) {
     int x0 = std::max<int>(x, clip.left), x1 = std::min<int>(x + g.width, clip.right);
     int y0 = std::max<int>(y, clip.top), y1 = std::min<int>(y + g.rows, clip.bottom);
-    uint32_t r = GetRValue(colour), gr = GetGValue(colour), b = GetBValue(colour);
+    if (x0 >= x1) return;
+    uint64_t ink = Lanes(GetRValue(colour), GetGValue(colour), GetBValue(colour));
     uint32_t solid = PackColour(colour, s.bpp);
     int bytes = s.BytesPerPixel();
     for (int Y = y0; Y < y1; ++Y) {
-        const uint8_t* cov = g.coverage.data() + size_t(Y - y) * g.width;
+        const uint8_t* cov = g.coverage.data() + size_t(Y - y) * g.width + (x0 - x);
         uint8_t* p = s.Row(Y) + x0 * bytes;
-        for (int X = x0; X < x1; ++X, p += bytes) {
-            uint32_t a = cov[X - x];
-            if (a == 0) continue;
-            if (a == 255) {
-                StorePixel(p, s.bpp, solid);
-                continue;
-            }
-            COLORREF d = UnpackColour(LoadPixel(p, s.bpp), s.bpp);
-            COLORREF mixed = RGB(Div255(r * a + GetRValue(d) * (255 - a)), Div255(gr * a + GetGValue(d) * (255 - a)),
-                                 Div255(b * a + GetBValue(d) * (255 - a)));
-            StorePixel(p, s.bpp, PackColour(mixed, s.bpp));
+        switch (s.bpp) {
+            case 16:
+                BlendRow<16>(p, cov, x1 - x0, ink, solid);
+                break;
+            case 24:
+                BlendRow<24>(p, cov, x1 - x0, ink, solid);
+                break;
+            default:
+                BlendRow<32>(p, cov, x1 - x0, ink, solid);
+                break;
         }
     }
 }
@@ -93,7 +135,12 @@ private:
     size_t count_ = 0;
 };
 
-int RunWidth(FontInstance& font, std::u16string_view text) { return RunGlyphs(font, text).Width(); }
+// What a run measures: the sum of its glyphs' advances, simple text's glyph by glyph, other text's
+// as laid out.
+int RunWidth(FontInstance& font, std::u16string_view text) {
+    if (FontInstance::IsSimple(text)) return RunGlyphs(font, text).Width();
+    return font.Layout(text)->width;
+}
 
 // Draws one run with its top-left cell corner at (x, y) in DC coordinates, clipped to clip (surface
 // coordinates). In opaque mode the run's cells are filled with the background colour first.
@@ -103,6 +150,25 @@ void DrawRun(DcObject& dc, FontInstance& font, int x, int y, std::u16string_view
     const TEXTMETRICW& tm = font.Metrics();
     int escapement = dc.fontObject ? dc.fontObject->log.lfEscapement : 0;
     int X = x + dc.origin.x, Y = y + dc.origin.y;
+    if (escapement % 3600 == 0 && !FontInstance::IsSimple(text)) {
+        // Shaped text is drawn as laid out; per-character advances have no place among glyphs
+        // that joined, split or moved, so dx counts only for the width of opaque cells.
+        auto layout = font.Layout(text);
+        if (dc.bkMode == OPAQUE) {
+            int width = layout->width;
+            if (dx) {
+                width = 0;
+                for (size_t i = 0; i < text.size(); ++i) width += dx[i];
+            }
+            FillSurfaceRect(dc, Intersect(RECT{X, Y, X + width, Y + tm.tmHeight}, clip), dc.bkColour);
+        }
+        int baseline = Y + tm.tmAscent;
+        for (const PlacedGlyph& placed : layout->glyphs) {
+            const Glyph& g = *placed.glyph;
+            BlendGlyph(s, g, X + placed.x + g.left, baseline + placed.y - g.top, dc.textColour, clip);
+        }
+        return;
+    }
     if (escapement % 3600 == 0) {
         RunGlyphs glyphs(font, text);
         size_t count = glyphs.Count();
@@ -151,8 +217,8 @@ std::u16string StripPrefixes(std::u16string_view text) {
     return out;
 }
 
-// Breaks a paragraph into lines no wider than width, between words; a word wider than the width
-// keeps a line of its own.
+// Breaks a paragraph into lines no wider than width, between words (and beside Han characters and
+// kana, which take no blanks between them); a word wider than the width keeps a line of its own.
 void BreakWords(FontInstance& font, std::u16string_view paragraph, int width, std::vector<std::u16string>& lines) {
     std::u16string line;
     size_t i = 0;
@@ -161,7 +227,9 @@ void BreakWords(FontInstance& font, std::u16string_view paragraph, int width, st
         size_t spaceEnd = i;
         while (spaceEnd < paragraph.size() && paragraph[spaceEnd] == u' ') ++spaceEnd;
         size_t wordEnd = spaceEnd;
-        while (wordEnd < paragraph.size() && paragraph[wordEnd] != u' ') ++wordEnd;
+        while (wordEnd < paragraph.size() && paragraph[wordEnd] != u' ' &&
+               (wordEnd == spaceEnd || !BreaksWithoutBlank(paragraph, wordEnd)))
+            ++wordEnd;
         std::u16string candidate = line + std::u16string(paragraph.substr(i, wordEnd - i));
         if (!line.empty() && RunWidth(font, candidate) > width) {
             lines.push_back(line);
@@ -176,6 +244,7 @@ void BreakWords(FontInstance& font, std::u16string_view paragraph, int width, st
 }
 
 // Cuts a line wider than width and ends it with "...": at any character, or after a whole word.
+// In a right-to-left line the dots end it too, on its left.
 std::u16string Ellipsised(FontInstance& font, const std::u16string& line, int width, bool wholeWords) {
     if (RunWidth(font, line) <= width) return line;
     const std::u16string dots = u"...";
@@ -187,6 +256,8 @@ std::u16string Ellipsised(FontInstance& font, const std::u16string& line, int wi
         }
     }
     for (size_t keep = line.size(); keep > 0; --keep) {
+        // A cut never splits a character or takes the marks off a letter.
+        if (!IsCharacterStart(line, keep - 1)) continue;
         std::u16string cut = line.substr(0, keep - 1);
         while (!cut.empty() && cut.back() == u' ') cut.pop_back();
         cut += dots;
