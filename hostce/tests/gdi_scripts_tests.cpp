@@ -178,7 +178,9 @@ TEST_F(GdiScripts, ArabicJoinsItsLettersAndRunsRightToLeft) {
         SCOPED_TRACE(i);
         EXPECT_EQ(layout->glyphs[i].glyph->index, face.Index(joined[i]));
         EXPECT_NE(layout->glyphs[i].glyph->index, face.Index(isolated[i]));
-        if (i > 0) EXPECT_GT(layout->glyphs[i].x, layout->glyphs[i - 1].x);
+        if (i > 0) {
+            EXPECT_GT(layout->glyphs[i].x, layout->glyphs[i - 1].x);
+        }
     }
 }
 
@@ -202,7 +204,9 @@ TEST_F(GdiScripts, MixedLinesAreDrawnInVisualOrder) {
             const hostce::Glyph& g = *layout->glyphs[i].glyph;
             FaceFile face(instance->FaceFile(g.face));
             EXPECT_EQ(g.index, face.Index(visual[i])) << "glyph " << i;
-            if (i > 0) EXPECT_GE(layout->glyphs[i].x, layout->glyphs[i - 1].x);
+            if (i > 0) {
+                EXPECT_GE(layout->glyphs[i].x, layout->glyphs[i - 1].x);
+            }
         }
     }
 }
