@@ -175,7 +175,7 @@ BENCHMARK(StartOnContacts)
     ->Arg(50000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(10);
 
 double SettledResidentMb(int pid) {
     long last = -1, now = ResidentKb(pid);
