@@ -1,9 +1,10 @@
 // The contacts program: its start ("-f", 200 contacts on the phone, and again with 500 calls and 500
-// SMS messages in the history) to the first frame on the device's composed screen, a later start's
-// hand-over to the chosen pane on the screen, a hand-over right after 5,000 messages arrived in a
-// burst while it showed History, its resident memory while it waits hidden and while it shows
-// History with 5,000 contacts, 500 calls and 500 messages, and one frame of the tab bar's glide at
-// 480 x 640; each printed against its goal.
+// SMS messages in the history) to the first frame on the device's composed screen, its start on the
+// Contacts pane ("-c") with 100, 5,000 and 50,000 contacts with the growth against linear and its
+// resident memory with 50,000, a later start's hand-over to the chosen pane on the screen, a
+// hand-over right after 5,000 messages arrived in a burst while it showed History, its resident
+// memory while it waits hidden and while it shows History with 5,000 contacts, 500 calls and 500
+// messages, and one frame of the tab bar's glide at 480 x 640; each printed against its goal.
 #include <benchmark/benchmark.h>
 #include <calllogstore.h>
 #include <messagestore.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,8 +35,9 @@ using hostce::test::TempDevice;
 using Clock = std::chrono::steady_clock;
 
 std::vector<double> startsMs, historyStartsMs, handOversMs;
+std::map<int, std::vector<double>> contactsStartsMs;  // by the number of contacts
 double burstMs = -1, burstHandOverMs = -1, burstIdleMs = -1;
-double residentMb = -1, historyResidentMb = -1, glideFrameUs = -1;
+double residentMb = -1, historyResidentMb = -1, glideFrameUs = -1, manyContactsResidentMb = -1;
 
 std::vector<uint8_t> Pixels(const hostce::Surface& screen) {
     const auto* p = static_cast<const uint8_t*>(screen.bits);
@@ -100,12 +103,13 @@ bool Quit() {
     return quit.WaitFor(10000, code) && code == 0;
 }
 
-// Each iteration starts the program with "-f" and times it to its first frame on the screen.
-void TimeStarts(benchmark::State& state, Phone& phone, std::vector<double>& samples) {
+// Each iteration starts the program with the option ("-f" unless told) and times it to its first
+// frame on the screen.
+void TimeStarts(benchmark::State& state, Phone& phone, std::vector<double>& samples, const char* option = "-f") {
     for (auto _ : state) {
         std::vector<uint8_t> idle = Pixels(*phone.screen);
         auto start = Clock::now();
-        ChildProcess program(CONTACTS_PROGRAM, {"-f"});
+        ChildProcess program(CONTACTS_PROGRAM, {option});
         if (!WaitForChange(*phone.screen, idle)) {
             state.SkipWithError("the program never drew");
             return;
@@ -142,6 +146,39 @@ void StartWithHistoryToFirstFrame(benchmark::State& state) {
 BENCHMARK(StartWithHistoryToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Resident memory once it settles (it stops changing, or 5 s).
+double SettledResidentMb(int pid);
+
+// The start on the Contacts pane with as many contacts as the argument, and the program's resident
+// memory once it shows them (the goal is on 50,000; the others show its growth).
+void StartOnContacts(benchmark::State& state) {
+    const int count = int(state.range(0));
+    Phone phone;
+    if (!phone.Up(count)) {
+        state.SkipWithError("the device process or its screen did not start");
+        return;
+    }
+    TimeStarts(state, phone, contactsStartsMs[count], "-c");
+    if (state.error_occurred()) return;
+    ChildProcess program(CONTACTS_PROGRAM, {"-c"});
+    if (!phone.running->WaitForShownWindow(u"ClassContacts") || !hostce::SyncDevice(30000)) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    double resident = SettledResidentMb(program.Pid());
+    if (count == 50000) manyContactsResidentMb = resident;
+    state.counters["resident_MB"] = resident;
+    Quit();
+    int code = -1;
+    program.WaitFor(10000, code);
+}
+BENCHMARK(StartOnContacts)
+    ->Arg(100)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
 double SettledResidentMb(int pid) {
     long last = -1, now = ResidentKb(pid);
     for (int i = 0; i < 50 && (now <= 0 || now != last); ++i) {
@@ -316,6 +353,18 @@ int main(int argc, char** argv) {
     };
     line("start (-f, 200 contacts) to the first frame on the device at 480 x 640, median", Median(startsMs), "ms", 150);
     line("the same start with 500 calls and 500 SMS in the history, median", Median(historyStartsMs), "ms", 150);
+    double on100 = Median(contactsStartsMs[100]), on5k = Median(contactsStartsMs[5000]),
+           on50k = Median(contactsStartsMs[50000]);
+    if (on100 > 0) std::printf("start on Contacts (-c) with 100 contacts to the first frame, median: %.3g ms\n", on100);
+    line("start on Contacts (-c) with 5,000 contacts to the first frame, median", on5k, "ms", 150);
+    line("start on Contacts (-c) with 50,000 contacts to the first frame, median", on50k, "ms", 1500);
+    if (on5k > 0 && on50k > 0) {
+        double ratio = (on50k / 50000) / (on5k / 5000);
+        std::printf("start on Contacts from 5,000 to 50,000 contacts: %.1fx the time for 10x the contacts, %.2fx linear "
+                    "(goal: at most 1x%s)\n",
+                    on50k / on5k, ratio, ratio <= 1 ? ", met" : ", NOT met");
+    }
+    line("resident memory showing 50,000 contacts", manyContactsResidentMb, "MB", 40);
     line("a later start's hand-over to the chosen pane on the screen, median", Median(handOversMs), "ms", 100);
     if (burstMs >= 0)
         std::printf("5,000 messages arriving in a burst took %.0f ms to store; the program was idle %.0f ms after the last\n",

@@ -1,7 +1,10 @@
-// The Contacts pane at 480 x 640 x 16 with 5,000 contacts: one coasting frame (the visible rows
-// drawn and copied to the screen), LoadAll with the sort and the headers, the selected row's
-// 640 x 480 picture read, shaped on the worker and shown, and one move of the letter bubble; and a
-// colour-scheme change from Ok to the repainted main window. Each printed against its goal.
+// The Contacts pane at 480 x 640 x 16: the load of every contact with the sort and the headers at
+// 100, 5,000 and 50,000 contacts (each after a change of the store, as a start reads them), with
+// the ratio of each step to linear growth; one coasting frame (the visible rows drawn and copied
+// to the screen) and a switch to Favourites and back, at 100, 5,000 and 50,000; at 5,000 the
+// selected row's 640 x 480 picture read, shaped on the worker and shown, one move of the letter
+// bubble, and a colour-scheme change from Ok to the repainted main window. Each printed against
+// its goal.
 #include <benchmark/benchmark.h>
 #include <inputinjector.h>
 #include <phonefiles.h>
@@ -29,23 +32,32 @@ using hostce::test::TempDevice;
 constexpr int kContacts = 5000;
 constexpr int kWithPicture = 8;
 
-// A phone with 5,000 contacts (the first few with a 640 x 480 picture) and the main window on
-// the Contacts pane, made once for every benchmark.
+// A phone whose contacts grow as the benchmarks ask for more (the first few with a 640 x 480
+// picture), with the main window on the Contacts pane, made once for every benchmark.
 struct Phone {
     TempDevice device;
     std::unique_ptr<CContactsMainWnd> main;
     std::vector<LONG> pictured;
+    int contacts = 0;
 
     Phone() {
         hostce::test::UseScreen(480, 640);
         QorForgetDisplayBpp();
+        hostce::test::WritePhoneFile(u"\\photo.jpg", hostce::test::JpegBytes(640, 480, [](int x, int y) {
+                                         return RGB(x % 256, y % 256, (x + y) % 256);
+                                     }));
+        CQorPage::SetTemplateId(kQorContactsPageTemplate);
+    }
+    // Adds contacts up to count (never fewer than there are) while the program is away, then makes
+    // the main window on the Contacts pane again: it loads them all, as at a start.
+    bool Grow(int count) {
+        if (main && contacts >= count) return true;
+        main.reset();
+        CPoomSession::Shutdown();
         {
             CPoomSession session(nullptr);
             IPOutlookApp2* app = session.Application();
-            hostce::test::WritePhoneFile(u"\\photo.jpg", hostce::test::JpegBytes(640, 480, [](int x, int y) {
-                                             return RGB(x % 256, y % 256, (x + y) % 256);
-                                         }));
-            for (int i = 0; i < kContacts && app; ++i) {
+            for (int i = contacts; i < count && app; ++i, ++contacts) {
                 std::u16string first = u"First" + std::u16string(1, char16_t(u'A' + i % 26));
                 std::u16string last = std::u16string(1, char16_t(u'A' + i * 7 % 26)) + u"name" +
                                       std::u16string(1, char16_t(u'a' + i % 26)) + char16_t(u'0' + i % 10);
@@ -55,15 +67,21 @@ struct Phone {
             }
         }
         CPoomSession::Shutdown();
-        CQorPage::SetTemplateId(kQorContactsPageTemplate);
         main = std::make_unique<CContactsMainWnd>(kPaneContacts);
         if (main->Create(kContactsTitle, nullptr, GetModuleHandleW(nullptr), kContactsClass, 0, 0, 480, 640, 0,
                          WS_VISIBLE) != 1) {
             main.reset();
-            return;
+            return false;
         }
         SendMessageW(main->window, kPaneSwitchMessage, kPaneContacts, 0);
         Paint();
+        return contacts >= count && Pane().GetCount() > count;
+    }
+    // A change of the store: every contact is read from the database again, as a start reads them.
+    void ChangeTheStore() {
+        if (CPoomSession* session = CPoomSession::Instance())
+            session->DeleteContact(hostce::test::SaveContact(session->Application(), {{&IContact::put_FirstName, u"Z"}}));
+        hostce::test::PumpMessages();
     }
     void Paint() {
         hostce::test::PumpMessages();
@@ -72,19 +90,26 @@ struct Phone {
     CContactsPane& Pane() { return main->m_contactsPane; }
 };
 
+Phone* phone = nullptr;  // kept to the end of the run
+
 Phone& ThePhone() {
-    static Phone* phone = new Phone;  // kept to the end of the run
+    if (!phone) phone = new Phone;
     return *phone;
 }
 
-bool Ready(benchmark::State& state) {
-    if (ThePhone().main && ThePhone().Pane().GetCount() > kContacts) return true;
+// The phone with at least count contacts; the benchmarks ask in growing order.
+bool Ready(benchmark::State& state, int count = kContacts) {
+    if (ThePhone().contacts > count) {
+        state.SkipWithError("the phone holds more contacts already");
+        return false;
+    }
+    if (ThePhone().Grow(count)) return true;
     state.SkipWithError("the main window or its contacts did not come up");
     return false;
 }
 
 void CoastingFrame(benchmark::State& state) {
-    if (!Ready(state)) return;
+    if (!Ready(state, int(state.range(0)))) return;
     Phone& phone = ThePhone();
     CContactsPane& pane = phone.Pane();
     const int step = 9;
@@ -99,14 +124,40 @@ void CoastingFrame(benchmark::State& state) {
     }
     pane.m_offset = 0;
 }
-BENCHMARK(CoastingFrame)->Unit(benchmark::kMicrosecond);
 
+// Every contact read, sorted and grouped, as the pane's load at a start does.
 void LoadAll(benchmark::State& state) {
-    if (!Ready(state)) return;
-    CContactsPane& pane = ThePhone().Pane();
-    for (auto _ : state) pane.LoadAll();
+    if (!Ready(state, int(state.range(0)))) return;
+    Phone& phone = ThePhone();
+    for (auto _ : state) {
+        state.PauseTiming();
+        phone.Pane().Clear();  // the notifications of the change find an empty list
+        phone.ChangeTheStore();
+        phone.Pane().Clear();
+        state.ResumeTiming();
+        phone.Pane().LoadAll();
+    }
+    phone.Paint();
 }
-BENCHMARK(LoadAll)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The tab bar's Favourites and back to Contacts, each switch painted.
+void TabSwitch(benchmark::State& state) {
+    if (!Ready(state, int(state.range(0)))) return;
+    Phone& phone = ThePhone();
+    for (auto _ : state) {
+        for (int pane : {kPaneFavorites, kPaneContacts}) {
+            SendMessageW(phone.main->window, kPaneSwitchMessage, pane, 0);
+            UpdateWindow(phone.main->window);
+        }
+    }
+}
+
+BENCHMARK(LoadAll)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(CoastingFrame)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TabSwitch)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LoadAll)->Arg(kContacts)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(CoastingFrame)->Arg(kContacts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TabSwitch)->Arg(kContacts)->Unit(benchmark::kMicrosecond);
 
 void SelectionToPicture(benchmark::State& state) {
     if (!Ready(state)) return;
@@ -171,6 +222,10 @@ void SchemeChange(benchmark::State& state) {
 }
 BENCHMARK(SchemeChange)->Unit(benchmark::kMillisecond);
 
+BENCHMARK(LoadAll)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(CoastingFrame)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TabSwitch)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,10 +235,40 @@ int main(int argc, char** argv) {
             std::printf("%s: %.3g %s (goal: under %.3g %s%s)\n", what, value, unit, goal, unit,
                         value < goal ? ", met" : ", NOT met");
         };
-        line("one coasting frame of 5,000 contacts at 480 x 640 x 16", r.Time("CoastingFrame") / 1000, "ms", 1);
-        line("LoadAll of 5,000 contacts with sort and headers", r.Time("LoadAll/iterations:5"), "ms", 500);
+        double load100 = r.Time("LoadAll/100/iterations:20"), load5k = r.Time("LoadAll/5000/iterations:20"),
+               load50k = r.Time("LoadAll/50000/iterations:3");
+        line("LoadAll of 5,000 contacts with sort and headers", load5k, "ms", 150);
+        line("LoadAll of 50,000 contacts with sort and headers", load50k, "ms", 1500);
+        // Growth against linear: the time per contact of the larger load over the smaller's. The goal
+        // on growth is the start's on the device (contacts_device_bench); the load alone shows the
+        // sort's n log n, and at 100 its fixed part.
+        auto growth = [](const char* what, double small, int smallCount, double large, int largeCount) {
+            if (small <= 0 || large <= 0) return;
+            double ratio = (large / largeCount) / (small / smallCount);
+            std::printf("LoadAll %s: %.1fx the time for %dx the contacts, %.2fx linear", what, large / small,
+                        largeCount / smallCount, ratio);
+            std::printf("\n");
+        };
+        growth("from 100 to 5,000", load100, 100, load5k, 5000);
+        growth("from 5,000 to 50,000", load5k, 5000, load50k, 50000);
+        for (int count : {100, 5000, 50000}) {
+            std::string n = std::to_string(count);
+            std::string coasting = "one coasting frame of " + n + " contacts at 480 x 640 x 16";
+            line(coasting.c_str(), r.Time("CoastingFrame/" + n) / 1000, "ms", 1);
+        }
+        double switch100 = r.Time("TabSwitch/100"), switch50k = r.Time("TabSwitch/50000");
+        if (switch100 > 0 && switch50k > 0)
+            std::printf("a switch to Favourites and back with 50,000 contacts: %.2f ms, %.2fx the same with 100 (goal: "
+                        "at most 1.2x%s)\n",
+                        switch50k / 1000, switch50k / switch100, switch50k / switch100 <= 1.2 ? ", met" : ", NOT met");
         line("a selection to its 640 x 480 picture shown", r.Time("SelectionToPicture"), "ms", 30);
         line("one move of the letter bubble", r.Time("BubbleMove") / 1000, "ms", 0.5);
         line("a colour-scheme change from Ok to the repainted main window", r.Time("SchemeChange"), "ms", 50);
+        // The phone's device goes with it.
+        if (phone) {
+            phone->main.reset();
+            CPoomSession::Shutdown();
+            delete phone;
+        }
     });
 }

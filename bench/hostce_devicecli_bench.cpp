@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -23,25 +24,39 @@ void ToolAlone(benchmark::State& state) {
 }
 BENCHMARK(ToolAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
-void ThroughTheEntryScript(benchmark::State& state) {
+// Whether the release build's tool is built and stamped as current by the entry script; otherwise
+// the script's run would build first, and what the benchmark timed would be the build.
+bool ScriptToolBuilt() {
     const std::string top = VESK_SOURCE_DIR;
     struct stat tool {}, stamp {};
-    if (stat((top + "/build/release/tools/device/vesk-device").c_str(), &tool) != 0 ||
-        stat((top + "/build/release/.vesk-device-stamp").c_str(), &stamp) != 0) {
-        state.SkipWithError("the release build's tool is not built yet (./vesk device help builds it)");
-        return;
-    }
+    return stat((top + "/build/release/tools/device/vesk-device").c_str(), &tool) == 0 &&
+           stat((top + "/build/release/.vesk-device-stamp").c_str(), &stamp) == 0;
+}
+
+void ThroughTheEntryScript(benchmark::State& state) {
+    const std::string top = VESK_SOURCE_DIR;
     TempDevice device;
     for (auto _ : state) {
         if (RunChild("/bin/bash", {top + "/vesk", "device", "calls"}) != 0) state.SkipWithError("the script failed");
     }
 }
-BENCHMARK(ThroughTheEntryScript)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (ScriptToolBuilt()) {
+        benchmark::RegisterBenchmark("ThroughTheEntryScript", ThroughTheEntryScript)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true);
+    } else {
+        std::printf("ThroughTheEntryScript: skipped, the release build's tool is not built yet "
+                    "(./vesk device help or ./vesk bench builds it)\n");
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,7 +1,7 @@
 // The device process's screen: a full-screen damage of one program's 480 x 640 window composed
 // into the phone's screen from the window's shared surface, beside a plain 16-bit copy of the
-// same screen as the ratio's base; and the bottom one of 8 and of 64 cascaded windows raised to
-// the top, with the ratio of the two.
+// same screen as the ratio's base and beside pixman copying the same pixels, the two timed in turn;
+// and the bottom one of 8 and of 64 cascaded windows raised to the top, with the ratio of the two.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,7 +13,12 @@
 
 #include "deviceproc/screencomposer.h"
 #include "gdi/sharedsurface.h"
+#include "pairedtimes.h"
 #include "ratioreporter.h"
+
+#if VESK_WITH_PIXMAN
+#include <pixman.h>
+#endif
 
 namespace {
 
@@ -37,6 +42,43 @@ void DeviceScreenFullDamage16(benchmark::State& state) {
     close(fd);
 }
 BENCHMARK(DeviceScreenFullDamage16)->Unit(benchmark::kMicrosecond);
+
+#if VESK_WITH_PIXMAN
+PairedTimes damageBesidePixman;
+bool damageSamePixels = false;
+
+// The same window's damage composed, and pixman's SRC composite of the window's pixels into a
+// screen of the same format: the same pixels written.
+void FullDamageBesidePixman16(benchmark::State& state) {
+    hostce::ScreenComposer composer(kWidth, kHeight);
+    int fd = -1;
+    auto window = hostce::NewSharedSurface(kWidth, kHeight, 16, fd);
+    auto theirs = hostce::Surface::Allocate(kWidth, kHeight, 16, composer.Ready() && composer.Screen().bottomUp);
+    if (!composer.Ready() || !window || !theirs) {
+        state.SkipWithError("no shared memory");
+        return;
+    }
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) window->Write(x, y, RGB(x & 0xFF, y & 0xFF, (x ^ y) & 0xFF));
+    const uint64_t hwnd = 0x10;
+    composer.Follow({hostce::ScreenWindow{hwnd, RECT{0, 0, kWidth, kHeight}, true}});
+    composer.Attach(hwnd, fd, kWidth, kHeight, window->stride, false);
+    pixman_image_t* from = pixman_image_create_bits(PIXMAN_r5g6b5, kWidth, kHeight,
+                                                    reinterpret_cast<uint32_t*>(window->bits), window->stride);
+    pixman_image_t* to = pixman_image_create_bits(PIXMAN_r5g6b5, kWidth, kHeight,
+                                                  reinterpret_cast<uint32_t*>(theirs->bits), theirs->stride);
+    TimeInTurn(
+        state, damageBesidePixman, [&] { composer.Damaged(hwnd, RECT{0, 0, kWidth, kHeight}); },
+        [&] { pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, kWidth, kHeight); });
+    const hostce::Surface& screen = composer.Screen();
+    damageSamePixels = screen.stride == theirs->stride &&
+                       std::memcmp(screen.bits, theirs->bits, size_t(screen.stride) * kHeight) == 0;
+    pixman_image_unref(from);
+    pixman_image_unref(to);
+    close(fd);
+}
+BENCHMARK(FullDamageBesidePixman16)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+#endif
 
 void PlainCopy16(benchmark::State& state) {
     size_t bytes = size_t(kWidth) * kHeight * 2;
@@ -86,6 +128,14 @@ int main(int argc, char** argv) {
             std::printf("full-screen damage composed, 480x640: %.1f us (goal: under 1000 us%s), %.2fx a plain copy\n",
                         composed, composed < 1000 ? ", met" : ", NOT met", composed / copy);
         }
+#if VESK_WITH_PIXMAN
+        if (double ratio = damageBesidePixman.Ratio(); ratio > 0)
+            std::printf(
+                "full-screen damage composed, 480x640, beside pixman's copy of the same pixels in turn: %.1f us, "
+                "%.2fx pixman's %.1f us (goal: at most 1.1x%s); pixels %s\n",
+                damageBesidePixman.FirstUs(), ratio, damageBesidePixman.SecondUs(), ratio <= 1.1 ? ", met" : ", NOT met",
+                damageSamePixels ? "the same" : "DIFFER");
+#endif
         double few = reporter.Time("RaiseBottomWindow/8"), many = reporter.Time("RaiseBottomWindow/64");
         if (few > 0 && many > 0) {
             std::printf(

@@ -5,6 +5,7 @@
 #include <hostce/crt.h>
 #include <hostce/file.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -78,20 +79,22 @@ public:
         while (sorted < m_entries.size() && CompareBlockEntries(m_entries[sorted], m_entries[sorted - 1]) >= 0)
             ++sorted;
         if (sorted >= m_entries.size()) return m_entries;
+        // What the order looks at of each entry, side by side: the tree's walks stay out of the
+        // entries' 520 bytes.
+        m_facts.resize(m_entries.size());
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            const BlockEntry* entry = m_entries[i];
+            m_facts[i] = Facts{entry->contactOid, entry->kind == BlockEntryContact, !entry->text[0]};
+        }
         RankTexts();
         m_nodes.reserve(m_entries.size());
         m_root = Build(0, int(sorted), 0);
         int last = int(sorted) - 1;
         for (int e = int(sorted); e < int(m_entries.size()); ++e) {
-            int left = -1, right = -1;
             // An entry that sorts behind the last one goes behind it at once.
-            if (!Below(e, last)) {
-                left = m_root;
-            } else {
-                Split(m_root, e, left, right);
-            }
-            m_root = Merge(Merge(left, NewNode(e, NextPriority())), right);
-            if (right < 0) last = e;
+            bool behind = !Below(e, last);
+            Insert(e, NextPriority(), behind);
+            if (behind) last = e;
         }
         std::vector<BlockEntry*> order;
         order.reserve(m_entries.size());
@@ -116,22 +119,69 @@ private:
         int maxContactRank = -1, maxOtherRank = -1;  // of the entries with a text; -1 for none
     };
 
-    bool IsContact(int e) const { return m_entries[size_t(e)]->kind == BlockEntryContact; }
-    bool IsEmpty(int e) const { return !m_entries[size_t(e)]->text[0]; }
-    LONG Oid(int e) const { return m_entries[size_t(e)]->contactOid; }
+    struct Facts {
+        LONG oid;
+        bool contact, empty;
+    };
+
+    bool IsContact(int e) const { return m_facts[size_t(e)].contact; }
+    bool IsEmpty(int e) const { return m_facts[size_t(e)].empty; }
+    LONG Oid(int e) const { return m_facts[size_t(e)].oid; }
 
     // Each text's place among the file's texts in CQorStringHelper::Compare's order; equal texts
     // share a rank.
     void RankTexts() {
         std::vector<int> byText(m_entries.size());
         for (size_t i = 0; i < byText.size(); ++i) byText[i] = int(i);
-        auto text = [this](int e) { return m_entries[size_t(e)]->text; };
-        std::sort(byText.begin(), byText.end(),
-                  [&](int a, int b) { return CQorStringHelper::Compare(text(a), text(b)) < 0; });
+        SortTexts(byText.data(), byText.size(), 0);
         m_rank.assign(m_entries.size(), 0);
         for (size_t i = 1; i < byText.size(); ++i) {
-            bool same = CQorStringHelper::Compare(text(byText[i - 1]), text(byText[i])) == 0;
+            bool same = Order(Text(byText[i - 1]), Text(byText[i])) == 0;
             m_rank[size_t(byText[i])] = m_rank[size_t(byText[i - 1])] + (same ? 0 : 1);
+        }
+    }
+
+    const WCHAR* Text(int e) const { return m_entries[size_t(e)]->text; }
+
+    // Two texts' order unit by unit, as CQorStringHelper::Compare has it.
+    static int Order(const WCHAR* a, const WCHAR* b) {
+        while (*a && *a == *b) ++a, ++b;
+        return int(*a) - int(*b);
+    }
+
+    // Sorts n entries whose texts agree in their first depth units, by their texts. Numbers share
+    // most of their units, so the entries are split by one unit at a time (less, equal, greater
+    // than a middle one) and only those that agree go on to the next unit: each unit of a text is
+    // looked at a few times rather than once per comparison.
+    void SortTexts(int* e, size_t n, size_t depth) {
+        while (n > 1) {
+            if (n < 12) {
+                for (size_t i = 1; i < n; ++i)
+                    for (size_t j = i; j > 0 && Order(Text(e[j]) + depth, Text(e[j - 1]) + depth) < 0; --j)
+                        std::swap(e[j], e[j - 1]);
+                return;
+            }
+            auto unit = [&](size_t i) { return Text(e[i])[depth]; };
+            WCHAR a = unit(0), b = unit(n / 2), c = unit(n - 1);
+            WCHAR pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+            // e[0, less) below the pivot, e[less, more) equal, e[more, n) above.
+            size_t less = 0, i = 0, more = n;
+            while (i < more) {
+                WCHAR u = unit(i);
+                if (u < pivot)
+                    std::swap(e[less++], e[i++]);
+                else if (u > pivot)
+                    std::swap(e[i], e[--more]);
+                else
+                    ++i;
+            }
+            SortTexts(e, less, depth);
+            SortTexts(e + more, n - more, depth);
+            // The equal ones: texts that ended here are the same text.
+            if (pivot == 0) return;
+            e += less;
+            n = more - less;
+            ++depth;
         }
     }
 
@@ -219,22 +269,41 @@ private:
         Update(at);
     }
 
-    int Merge(int a, int b) {
-        if (a < 0) return b;
-        if (b < 0) return a;
-        if (m_nodes[size_t(a)].priority > m_nodes[size_t(b)].priority) {
-            int merged = Merge(m_nodes[size_t(a)].right, b);
-            m_nodes[size_t(a)].right = merged;
-            Update(a);
-            return a;
+    // Puts the new entry e in its place, in one walk down: in front of the first entry it compares
+    // below, or at the end when behind is set. Every subtree the entry joins takes its values on
+    // the way; where its priority is higher than a node's, the node's subtree is split around it.
+    void Insert(int e, uint32_t priority, bool behind) {
+        int at = NewNode(e, priority);
+        int* link = &m_root;
+        while (*link >= 0 && m_nodes[size_t(*link)].priority >= priority) {
+            Node& n = m_nodes[size_t(*link)];
+            Absorb(n, e);
+            // In front of n (its left subtree's end, when no entry there comes after e) or behind it.
+            link = !behind && (Holds(n.left, e) || Below(e, n.entry)) ? &n.left : &n.right;
         }
-        int merged = Merge(a, m_nodes[size_t(b)].left);
-        m_nodes[size_t(b)].left = merged;
-        Update(b);
-        return b;
+        int left = *link, right = -1;
+        if (!behind) Split(*link, e, left, right);
+        m_nodes[size_t(at)].left = left;
+        m_nodes[size_t(at)].right = right;
+        Update(at);
+        *link = at;
+    }
+
+    // A subtree's values once the entry e is in it.
+    void Absorb(Node& n, int e) {
+        if (IsEmpty(e)) {
+            n.anyEmpty = true;
+        } else if (IsContact(e)) {
+            n.maxOid = n.anyContact ? std::max(n.maxOid, Oid(e)) : Oid(e);
+            n.anyContact = true;
+            n.maxContactRank = std::max(n.maxContactRank, m_rank[size_t(e)]);
+        } else {
+            n.maxOtherRank = std::max(n.maxOtherRank, m_rank[size_t(e)]);
+        }
     }
 
     std::vector<BlockEntry*> m_entries;  // in the file's order
+    std::vector<Facts> m_facts;
     std::vector<int> m_rank;
     std::vector<Node> m_nodes;
     int m_root = -1;
@@ -247,31 +316,45 @@ CBlockList::CBlockList() : m_entries(0, 8) {}
 
 CBlockList::~CBlockList() { Clear(); }
 
-int CBlockList::Clear() { return m_entries.DeleteAll<BlockEntry>(); }
+int CBlockList::Clear() {
+    for (int i = 0; i < m_entries.GetCount(); i++) Release(GetAt(i));
+    m_entries.RemoveAll();
+    ::operator delete(m_loaded);
+    m_loaded = nullptr;
+    m_loadedCount = 0;
+    return 1;
+}
+
+void CBlockList::Release(BlockEntry* entry) {
+    // The loaded entries go with their block.
+    auto at = reinterpret_cast<uintptr_t>(entry), first = reinterpret_cast<uintptr_t>(m_loaded);
+    if (m_loaded && at >= first && at < first + m_loadedCount * sizeof(BlockEntry)) return;
+    delete entry;
+}
 
 int CBlockList::Load() {
     Clear();
     FILE* file = nullptr;
     int count = 0;
     if (QorOpenRecordFileForLoad(kBlockListFile, sizeof(BlockEntry), &file, &count) != QorRecordFileRecords) return 0;
-    m_entries.Reserve(count);
-    // The whole entries in one read, then one record each for the list to own.
-    std::vector<BlockEntry> records(static_cast<size_t>(count));
-    size_t whole = fread(records.data(), sizeof(BlockEntry), records.size(), file);
+    // The whole entries in one read, straight into the one block that holds them all.
+    m_loaded = static_cast<BlockEntry*>(::operator new(sizeof(BlockEntry) * size_t(count), std::nothrow));
+    if (!m_loaded || FAILED(m_entries.Reserve(count))) {
+        fclose(file);
+        Clear();
+        return 0;
+    }
+    size_t whole = fread(m_loaded, sizeof(BlockEntry), size_t(count), file);
     fclose(file);
-    std::vector<BlockEntry*> read;
-    read.reserve(whole);
+    m_loadedCount = whole;
+    std::vector<BlockEntry*> read(whole);
     for (size_t i = 0; i < whole; i++) {
-        BlockEntry* entry = new (std::nothrow) BlockEntry(records[i]);
-        if (!entry) break;
         // Other programs write this file: the text always ends within its field.
-        entry->text[255] = 0;
-        read.push_back(entry);
+        m_loaded[i].text[255] = 0;
+        read[i] = &m_loaded[i];
     }
     // A saved file is in order already and is taken as it is, without a search per entry.
-    for (BlockEntry* entry : LoadOrder(std::move(read)).Order()) {
-        if (FAILED(m_entries.Add(entry))) delete entry;
-    }
+    for (BlockEntry* entry : LoadOrder(std::move(read)).Order()) m_entries.Add(entry);
     return 1;
 }
 
@@ -310,12 +393,12 @@ int CBlockList::Remove(BlockEntry* entry) {
     m_entries.RemoveAt(at);
     if (m_entries.GetCount() != before - 1) return 0;
     if (Save()) {
-        delete entry;
+        Release(entry);
         return 1;
     }
     // Not saved: the entry returns to its place, so the list still matches the file.
     if (FAILED(m_entries.Add(entry))) {
-        delete entry;
+        Release(entry);
         return 0;
     }
     m_entries.Move(m_entries.GetCount() - 1, at);

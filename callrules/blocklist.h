@@ -3,6 +3,7 @@
 #pragma once
 
 #include <hostce/types.h>
+#include <cstddef>
 
 #include "callrules/blockentry.h"
 #include "callrules/callerinfo.h"
@@ -45,7 +46,13 @@ public:
     BlockEntry* GetAt(int index) const { return static_cast<BlockEntry*>(m_entries.GetAt(index)); }
 
 private:
+    // Deletes one of the list's entries: a loaded one goes with its block, at the next Clear.
+    void Release(BlockEntry* entry);
+
     CQorPtrArray m_entries;  // of BlockEntry, owned
+    // The entries of the last load, read from the file into one block.
+    BlockEntry* m_loaded = nullptr;
+    size_t m_loadedCount = 0;
 };
 
 // The order of a loaded list: kind-0 pairs by contact OID, all others by text; -1 when either entry

@@ -7,9 +7,11 @@
 #include <hostce/shell.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "contacts/boundsrect.h"
 #include "contacts/contactsmainwnd.h"
@@ -36,6 +38,63 @@ constexpr WCHAR kOtherHeader[] = u"...";
 
 // The order the comparator sorts by (the list's sort takes no context).
 int sortOrder = 1;
+
+// A sort key folded as the case-insensitive comparison folds each unit, and its first four units
+// packed high to low, so most comparisons end at one compare of the packed units.
+struct FoldedKey {
+    uint64_t lead = 0;
+    const WCHAR* text = nullptr;  // the whole folded key
+};
+
+// The sort keys of a list's contacts, made once for a sort: the sort compares each contact about
+// log n times, and making its keys is most of a comparison's cost. Levels 1 and 2 have the same
+// key in every order. While the table lives, each contact's item holds its entry's number + 1 in
+// its user value (which contact items do not use otherwise).
+class SortKeyTable {
+public:
+    explicit SortKeyTable(CQorTouchList& list);
+    ~SortKeyTable();
+    // The key of a contact's item at a level; false when the item has none in the table.
+    bool Find(const QorListItem* item, int level, FoldedKey& key) const;
+
+private:
+    struct Entry {
+        QorListItem* item;
+        uint64_t lead[2];     // the packed first units of the level-0 key and of levels 1 and 2
+        uint32_t offset[2];   // where those keys begin in text_
+    };
+
+    std::vector<Entry> entries_;
+    std::u16string text_;  // every key, folded, each ended by 0
+};
+
+// The table of the sort under way, if any.
+const SortKeyTable* sortKeys = nullptr;
+
+uint64_t LeadOf(const WCHAR* folded) {
+    uint64_t lead = 0;
+    bool ended = false;
+    for (int i = 0; i < 4; ++i) {
+        ended = ended || !folded[i];
+        lead = lead << 16 | (ended ? 0 : uint64_t(folded[i]));
+    }
+    return lead;
+}
+
+// Folds a key in place.
+void Fold(WCHAR* key) {
+    for (; *key; ++key) *key = WCHAR(towlower(*key));
+}
+
+// The order of two folded keys: the sign of the first units that differ.
+int CompareFolded(const FoldedKey& a, const FoldedKey& b) {
+    if (a.lead != b.lead) return a.lead < b.lead ? -1 : 1;
+    if (!(a.lead & 0xFFFF)) return 0;  // both end within the packed units
+    for (size_t i = 4;; ++i) {
+        if (a.text[i] != b.text[i]) return int(a.text[i]) - int(b.text[i]);
+        if (!a.text[i]) return 0;
+    }
+}
 
 bool Empty(const WCHAR* s) { return !s || !s[0]; }
 
@@ -67,6 +126,13 @@ void UnnamedHeader(WCHAR* text, const ContactRecord* record) {
 
 bool IsHeader(const QorListItem* item) { return item && item->kind == QorListItem::Header; }
 
+// A header's text as the headers' case-insensitive comparison sees it: each unit folded on its own.
+std::u16string FoldedText(const WCHAR* text) {
+    std::u16string folded;
+    for (; *text; ++text) folded += WCHAR(towlower(*text));
+    return folded;
+}
+
 const WCHAR* HeaderKey(const QorListItem* item) {
     return item->text && std::u16string_view(item->text) == kOtherHeader ? u"{" : (item->text ? item->text : u"");
 }
@@ -95,6 +161,46 @@ RECT Cut(const RECT& a, const RECT& b) {
 }
 
 bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+SortKeyTable::SortKeyTable(CQorTouchList& list) {
+    entries_.reserve(size_t(list.GetCount()));
+    text_.reserve(size_t(list.GetCount()) * 32);
+    WCHAR key[kSortKeyChars];
+    for (int i = 0; i < list.GetCount(); ++i) {
+        QorListItem* item = list.GetItem(i);
+        if (!item || IsHeader(item) || !item->data || item->userValue) continue;
+        const auto* record = static_cast<const ContactRecord*>(item->data);
+        Entry entry{item, {0, 0}, {0, 0}};
+        for (int level : {0, 1}) {
+            key[0] = 0;
+            CContactsPane::SortKey(key, record, level);
+            Fold(key);
+            entry.lead[level] = LeadOf(key);
+            if (level == 1 && std::u16string_view(text_.data() + entry.offset[0]) == key) {
+                entry.offset[1] = entry.offset[0];
+                continue;
+            }
+            entry.offset[level] = uint32_t(text_.size());
+            text_.append(key).push_back(0);
+        }
+        entries_.push_back(entry);
+        item->userValue = LONG_PTR(entries_.size());
+    }
+}
+
+SortKeyTable::~SortKeyTable() {
+    for (const Entry& entry : entries_) entry.item->userValue = 0;
+}
+
+bool SortKeyTable::Find(const QorListItem* item, int level, FoldedKey& key) const {
+    size_t n = size_t(item->userValue);
+    if (!n || n > entries_.size() || entries_[n - 1].item != item) return false;
+    const Entry& entry = entries_[n - 1];
+    int at = level == 0 ? 0 : 1;
+    key.lead = entry.lead[at];
+    key.text = text_.data() + entry.offset[at];
+    return true;
+}
 
 }  // namespace
 
@@ -191,16 +297,20 @@ int CContactsPane::CompareItems(const void* slotA, const void* slotB) {
     auto* b = *static_cast<QorListItem* const*>(slotB);
     if (!a || !b) return a ? -1 : (b ? 1 : 0);
     WCHAR keyA[kSortKeyChars], keyB[kSortKeyChars];
+    auto keyOf = [](const QorListItem* item, int level, WCHAR* buffer) {
+        FoldedKey key;
+        if (!IsHeader(item) && sortKeys && sortKeys->Find(item, level, key)) return key;
+        if (IsHeader(item))
+            CopyKey(buffer, HeaderKey(item));
+        else
+            SortKey(buffer, static_cast<const ContactRecord*>(item->data), level);
+        Fold(buffer);
+        key.lead = LeadOf(buffer);
+        key.text = buffer;
+        return key;
+    };
     for (int level = 0; level < 3; ++level) {
-        if (IsHeader(a))
-            CopyKey(keyA, HeaderKey(a));
-        else
-            SortKey(keyA, static_cast<const ContactRecord*>(a->data), level);
-        if (IsHeader(b))
-            CopyKey(keyB, HeaderKey(b));
-        else
-            SortKey(keyB, static_cast<const ContactRecord*>(b->data), level);
-        int result = _wcsicmp(keyA, keyB);
+        int result = CompareFolded(keyOf(a, level, keyA), keyOf(b, level, keyB));
         if (result) return result;
         // A group's header comes before its contacts even where a contact's key is the header's
         // text ("Acme" before its people, and before the "Acme 2000" group).
@@ -236,11 +346,16 @@ void CContactsPane::AddGroupHeader(const ContactRecord* record) {
             break;
     }
     if (!text[0]) return;
+    if (!m_headerTexts.insert(FoldedText(text)).second) return;
+    if (FAILED(AddHeader(text))) m_headerTexts.erase(FoldedText(text));
+}
+
+void CContactsPane::IndexHeaders() {
+    m_headerTexts.clear();
     for (int i = 0; i < GetCount(); ++i) {
         QorListItem* item = GetItem(i);
-        if (IsHeader(item) && item->text && _wcsicmp(item->text, text) == 0) return;
+        if (IsHeader(item) && item->text) m_headerTexts.insert(FoldedText(item->text));
     }
-    AddHeader(text);
 }
 
 HRESULT CContactsPane::AppendRecord(IItem* item) {
@@ -260,7 +375,10 @@ HRESULT CContactsPane::AppendRecord(IItem* item) {
 
 void CContactsPane::Sort() {
     SetSortOrder(m_options ? m_options->sortBy : 1);
+    SortKeyTable keys(*this);
+    sortKeys = &keys;
     SortItems(&CompareItems);
+    sortKeys = nullptr;
 }
 
 void CContactsPane::SetHeights() { SetItemHeights(m_rowHeight, m_pictureSize + GetSystemMetrics(SM_CXSMICON) / 4); }
@@ -268,6 +386,7 @@ void CContactsPane::SetHeights() { SetItemHeights(m_rowHeight, m_pictureSize + G
 void CContactsPane::LoadAll() {
     if (!m_session || !m_options) return;
     SetSortOrder(m_options->sortBy);
+    IndexHeaders();
     int count = m_session->Count();
     if (count <= 0) return;
     for (int position = 1; position <= count; ++position) {
@@ -280,7 +399,10 @@ void CContactsPane::LoadAll() {
     AddHeader(kOtherHeader);
     Sort();
     // A "..." header with nothing after it goes.
-    if (GetCount() > 0 && IsHeader(GetItem(GetCount() - 1))) RemoveItem(GetCount() - 1);
+    if (GetCount() > 0 && IsHeader(GetItem(GetCount() - 1))) {
+        RemoveItem(GetCount() - 1);
+        IndexHeaders();
+    }
     SetHeights();
     Select(0, TRUE);
     ScrollTo(0, TRUE);

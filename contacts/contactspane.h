@@ -4,6 +4,9 @@
 // Delete contact, and the store's change notifications applied as they come.
 #pragma once
 
+#include <string>
+#include <unordered_set>
+
 #include "contacts/contactphotoloader.h"
 #include "contacts/panebase.h"
 #include "framework/qorgiffont.h"
@@ -87,6 +90,8 @@ public:
     CContactPhotoLoader m_loader;
     // The selected row's picture box in the window, where the fade runs.
     RECT m_pictureBox{};
+    // The texts of the list's headers, folded: a contact's group is found without a walk of the list.
+    std::unordered_set<std::u16string> m_headerTexts;
 
 private:
     HRESULT AppendRecord(IItem* item);
@@ -94,6 +99,8 @@ private:
     void Sort();
     void LoadBubble();
     void StartPicture();
+    // Reads the headers' texts from the list again.
+    void IndexHeaders();
 };
 
 // The list colours, glyph strip and skins of a pane's list after a colour-scheme change.

@@ -57,6 +57,7 @@ CContactTile::~CContactTile() { m_record.Free(); }
 int CContactTile::Load(LONG oid, int column, int row, const int32_t* cellSize) {
     m_column = 0, m_row = 0;
     m_record.Free();
+    m_pictureBox[0] = m_pictureBox[1] = 0;
     m_cellSize = cellSize;
     m_column = column, m_row = row;
     m_record.contactOid = oid;
@@ -73,11 +74,16 @@ int CContactTile::Load(LONG oid, int column, int row, const int32_t* cellSize) {
 int CContactTile::LoadPicture() {
     CPoomSession* session = Session();
     if (!session) return 0;
+    int w = m_cellSize ? m_cellSize[0] - 2 : 0, h = m_cellSize ? m_cellSize[1] - 2 : 0;
+    // Decoded once for a size: until the record is read again, a later call keeps it.
+    if (w > 0 && h > 0 && m_pictureBox[0] == w && m_pictureBox[1] == h) return 1;
     delete m_record.picture;
     m_record.picture = nullptr;
-    if (!m_cellSize) return 1;
-    int w = m_cellSize[0] - 2, h = m_cellSize[1] - 2;
-    if (w > 0 && h > 0) m_record.picture = session->PictureByOid(m_record.contactOid, w, h, 0x000000, 1);
+    m_pictureBox[0] = m_pictureBox[1] = 0;
+    if (w > 0 && h > 0) {
+        m_record.picture = session->PictureByOid(m_record.contactOid, w, h, 0x000000, 1);
+        m_pictureBox[0] = w, m_pictureBox[1] = h;
+    }
     return 1;
 }
 
@@ -86,6 +92,7 @@ void CContactTile::SetPosition(int column, int row) { m_column = column, m_row =
 void CContactTile::Reset() {
     m_column = 0, m_row = 0;
     m_record.Free();
+    m_pictureBox[0] = m_pictureBox[1] = 0;
 }
 
 int CContactTile::Paint(HDC dc, const RECT& given, const CQorSurface* placeholder, HFONT font, BOOL atOrigin,

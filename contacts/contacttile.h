@@ -27,7 +27,7 @@ public:
     // then holding only the OID.
     int Load(LONG oid, int column, int row, const int32_t* cellSize);
     // The contact's picture covering (cell width - 2) x (cell height - 2) over black, or none.
-    // 1, or 0 without a contacts session.
+    // 1, or 0 without a contacts session. A picture read at that size already is kept.
     int LoadPicture();
     // -1, -1 takes the tile off the grid.
     void SetPosition(int column, int row);
@@ -46,4 +46,7 @@ public:
     int32_t m_row = 0;
     ContactRecord m_record;
     CQorStringHelper* m_strings;
+    // The size the record's picture was read at (also when the contact has none); 0, 0 when it
+    // has not been read since the record was.
+    int32_t m_pictureBox[2] = {0, 0};
 };

@@ -219,8 +219,8 @@ int CFavoritesPane::SetRect(int left, int top, int right, int bottom) {
             }
         }
     }
-    for (int tab : {0, 1})
-        for (int i = 0; i < Tiles(tab).GetCount(); ++i) TileAt(Tiles(tab), i)->LoadPicture();
+    // Each tile's picture is read when the tile is first drawn: a tile without a cell, or on the
+    // tab not shown, costs no decoding at a start.
     PrepareSkins();
     m_clip = m_rect;
     return 1;
@@ -582,6 +582,7 @@ void CFavoritesPane::PaintTile(CQorSurface& surface, CContactTile& tile, int x, 
     if (!m_tileSurface.dc) return;
     int w = m_tileSurface.Width(), h = m_tileSurface.Height();
     BOOL names = m_options && m_options->alwaysShowName ? TRUE : FALSE;
+    tile.LoadPicture();
     tile.Paint(m_tileSurface.dc, RECT{0, 0, w, h}, &m_placeholder, m_tileFont, TRUE, nullptr, names);
     surface.Blit(x, y, w, h, m_tileSurface, 0, 0, 1, 255);
     if (m_skins[kOverlaySkin].m_composed.dc) m_skins[kOverlaySkin].Draw(surface, x, y, 1);
@@ -716,6 +717,7 @@ void CFavoritesPane::MakeDragPicture(CContactTile& tile) {
     int w = m_tileSurface.Width(), h = m_tileSurface.Height();
     if (!MakeSurface(m_dragPicture, m_backBuffer ? m_backBuffer->dc : nullptr, w, h)) return;
     BOOL names = m_options && m_options->alwaysShowName ? TRUE : FALSE;
+    tile.LoadPicture();
     tile.Paint(m_dragPicture.dc, RECT{0, 0, w, h}, &m_placeholder, m_tileFont, TRUE, nullptr, names);
     if (m_tileMask.dc) m_dragPicture.AlphaFromGrey(m_tileMask);
 }

@@ -73,41 +73,63 @@ TEST_F(BlockList, AFileOfTwoRecordsLoadsBothInEntryOrder) {
 
 // An unsorted file of every kind, with contacts whose OIDs and names disagree, equal texts and a few
 // empty ones: the list takes the order that putting each entry in front of the first one it
-// compares below gives (behind the last when it sorts there).
+// compares below gives (behind the last when it sorts there). Once with short texts, once with
+// long ones that share most of their units, up to the end of the field.
 TEST_F(BlockList, AnUnsortedFileOfMixedKindsLoadsInTheOrderOfOneSortedInsertAfterAnother) {
-    std::vector<BlockEntry> records;
     uint32_t seed = 12345;
     auto next = [&](uint32_t range) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % range;
     };
-    for (int i = 0; i < 2000; ++i) {
-        std::u16string text;
-        if (next(50) != 0) {
-            for (uint32_t k = 0, length = 1 + next(3); k < length; ++k) text += char16_t(u'0' + next(12));
+    for (size_t shared : {size_t(0), size_t(250)}) {
+        SCOPED_TRACE(shared);
+        std::vector<BlockEntry> records;
+        for (int i = 0; i < 2000; ++i) {
+            std::u16string text;
+            if (next(50) != 0) {
+                text.assign(next(4) ? shared : shared / 2, u'5');
+                for (uint32_t k = 0, length = 1 + next(3); k < length; ++k) text += char16_t(u'0' + next(12));
+            }
+            records.push_back(Record(DWORD(next(4)), text.substr(0, 255), LONG(next(200)) - 20));
         }
-        records.push_back(Record(DWORD(next(4)), text, LONG(next(200)) - 20));
-    }
-    std::vector<const BlockEntry*> expected;
-    for (const BlockEntry& record : records) {
-        if (!expected.empty() && CompareBlockEntries(&record, expected.back()) >= 0) {
-            expected.push_back(&record);
-            continue;
+        std::vector<const BlockEntry*> expected;
+        for (const BlockEntry& record : records) {
+            if (!expected.empty() && CompareBlockEntries(&record, expected.back()) >= 0) {
+                expected.push_back(&record);
+                continue;
+            }
+            auto at = expected.begin();
+            while (at != expected.end() && CompareBlockEntries(&record, *at) >= 0) ++at;
+            expected.insert(at, &record);
         }
-        auto at = expected.begin();
-        while (at != expected.end() && CompareBlockEntries(&record, *at) >= 0) ++at;
-        expected.insert(at, &record);
+        WriteFile(records, records.size() * sizeof(BlockEntry));
+        CBlockList list;
+        ASSERT_EQ(list.Load(), 1);
+        ASSERT_EQ(list.GetCount(), int(expected.size()));
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const BlockEntry* loaded = list.GetAt(i);
+            ASSERT_EQ(loaded->kind, expected[size_t(i)]->kind) << i;
+            ASSERT_EQ(std::u16string(loaded->text), std::u16string(expected[size_t(i)]->text)) << i;
+            ASSERT_EQ(loaded->contactOid, expected[size_t(i)]->contactOid) << i;
+        }
     }
-    WriteFile(records, records.size() * sizeof(BlockEntry));
+}
+
+// The loaded entries and those added since leave the list in any order, by Remove, by a reload and
+// by the list's end, each once.
+TEST_F(BlockList, LoadedAndAddedEntriesLeaveTheListEachOnce) {
+    WriteFile({Record(1, u"111"), Record(1, u"222"), Record(1, u"333")}, 3 * sizeof(BlockEntry));
     CBlockList list;
     ASSERT_EQ(list.Load(), 1);
-    ASSERT_EQ(list.GetCount(), int(expected.size()));
-    for (int i = 0; i < list.GetCount(); ++i) {
-        const BlockEntry* loaded = list.GetAt(i);
-        ASSERT_EQ(loaded->kind, expected[size_t(i)]->kind) << i;
-        ASSERT_EQ(std::u16string(loaded->text), std::u16string(expected[size_t(i)]->text)) << i;
-        ASSERT_EQ(loaded->contactOid, expected[size_t(i)]->contactOid) << i;
-    }
+    ASSERT_EQ(list.Add(NewEntry(1, u"444")), 1);
+    ASSERT_EQ(list.Remove(list.FindNumber(u"222")), 1);
+    EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"111", u"333", u"444"}));
+    ASSERT_EQ(list.Remove(list.FindNumber(u"444")), 1);
+    ASSERT_EQ(list.Add(NewEntry(1, u"555")), 1);
+    ASSERT_EQ(list.Load(), 1);
+    EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"111", u"333", u"555"}));
+    ASSERT_EQ(list.Remove(list.FindNumber(u"111")), 1);
+    EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"333", u"555"}));
 }
 
 TEST_F(BlockList, WholeEntriesBeforeAStrayTailLoadAndTheNextSaveWritesACleanFile) {

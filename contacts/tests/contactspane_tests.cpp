@@ -262,6 +262,24 @@ TEST_F(ContactsPaneTest, TheStoresChangesReachTheList) {
     EXPECT_EQ(Rows()[4], "Dunn, Di");
 }
 
+// Each group has one header whatever the case of its initials, through new contacts and through a
+// reload in another order.
+TEST_F(ContactsPaneTest, EachGroupKeepsOneHeaderThroughChangesAndReloads) {
+    Open(1, {{FIRST("Ann"), LAST("Lee")}, {FIRST("Cy"), LAST("Ames")}});
+    Add({FIRST("al"), LAST("ames")});
+    Run();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"[A]", "ames, al", "Ames, Cy", "[L]", "Lee, Ann"}));
+    main->m_options.sortBy = 0;
+    Pane().Reload();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"[a]", "ames, al", "Lee, Ann", "[C]", "Ames, Cy"}))
+        << "the first contact in the store's order gives its group's header";
+    Add({FIRST("Lu"), LAST("Ames")});
+    Add({FIRST("cole")});
+    Run();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"[a]", "ames, al", "Lee, Ann", "[C]", "cole", "Ames, Cy", "[L]",
+                                                "Ames, Lu"}));
+}
+
 TEST_F(ContactsPaneTest, TypedLettersJumpAndRepeatWithinTheirRows) {
     Open(1, {{LAST("Mack")},
              {LAST("Mayer")},

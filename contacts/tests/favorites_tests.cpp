@@ -672,6 +672,44 @@ TEST_F(FavoritesTest, TilesShowThePicturesCentreOrThePlaceholder) {
     ReleaseDC(nullptr, screen);
 }
 
+TEST_F(FavoritesTest, ATilesPictureIsReadOnceForEachCellSize) {
+    Start();
+    LONG a = Add(u"Ann", u"Avery"), b = Add(u"Bo", u"Berg");
+    WritePhoneFile(u"\\face.png", SolidPng(100, 100, 0x00FF00));
+    ASSERT_EQ(Session()->SetPictureFromFile(a, u"\\face.png"), S_OK);
+    ASSERT_EQ(Session()->SetPictureFromFile(b, u"\\face.png"), S_OK);
+    Run();
+    Write(0, a, 0, 0);
+    Write(1, b, 0, 0);
+    Reload();
+    Paint();
+    auto tileOf = [&](int tab) { return static_cast<CContactTile*>(Pane().Tiles(tab).GetAt(0)); };
+    CContactTile* tile = tileOf(0);
+    ASSERT_NE(tile->m_record.picture, nullptr);
+    EXPECT_EQ(tile->m_record.picture->Width(), Pane().m_cellSize[0] - 2);
+    EXPECT_EQ(tileOf(1)->m_record.picture, nullptr) << "the tab not shown decodes nothing";
+    // Painted again, the tile shows the picture it holds: marked, the mark stays.
+    tile->m_record.picture->FillRect(RECT{0, 0, 4, 4}, 0x0000FF);
+    Paint();
+    ASSERT_NE(tile->m_record.picture, nullptr);
+    EXPECT_EQ(tile->m_record.picture->GetPixel(1, 1) & 0xF8FCF8, 0x0000F8u);
+    // Another cell size reads it again at that size.
+    int before = Pane().m_cellSize[0];
+    RECT r = Pane().m_rect;
+    Pane().SetRect(0, 0, 180, 218);
+    ASSERT_NE(Pane().m_cellSize[0], before);
+    tile = tileOf(0);
+    Paint();
+    ASSERT_NE(tile->m_record.picture, nullptr);
+    EXPECT_EQ(tile->m_record.picture->Width(), Pane().m_cellSize[0] - 2);
+    EXPECT_EQ(tile->m_record.picture->GetPixel(1, 1) & 0xF8FCF8, 0x00FC00u);
+    Pane().SetRect(r.left, r.top, r.right, r.bottom);
+    tile = tileOf(0);
+    Paint();
+    ASSERT_NE(tile->m_record.picture, nullptr);
+    EXPECT_EQ(tile->m_record.picture->Width(), before - 2);
+}
+
 // ---- The picker and the notifications ------------------------------------------------------------
 
 LONG_PTR s_doomed = 0;

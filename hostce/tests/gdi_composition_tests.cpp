@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "deviceproc/screencomposer.h"
@@ -71,6 +72,52 @@ TEST(Composition, EachPixelShowsTheTopmostLayerOverItOrTheBackground) {
                 }
         }
     }
+}
+
+// Layers as wide as the target at its depth go in whole bands of rows; every other kind row by row:
+// the pixels are the same either way, for both row orders of target and layers.
+TEST(Composition, LayersAsWideAsTheTargetShowTheSamePixelsAsAnyOther) {
+    auto patterned = [](int width, int height, int bpp, bool bottomUp, uint32_t seed) {
+        auto s = Surface::Allocate(width, height, bpp, bottomUp);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                s->Write(x, y, RGB((x * 3 + seed * 50) & 0xFF, (y * 11 + seed * 70) & 0xFF, seed * 31 & 0xFF));
+        return s;
+    };
+    struct Case {
+        const char* what;
+        int bpp;
+        bool bottomUp;  // of the layer
+        int width;      // of the layer
+        LONG left;      // of the layer, on the screen
+    } cases[] = {
+        {"same depth and order: whole bands", 16, true, 100, 10},
+        {"rows in the other order", 16, false, 100, 10},
+        {"another depth", 32, true, 100, 10},
+        {"rows with padding", 16, true, 99, 10},
+        {"not at the target's left edge", 16, true, 100, 11},
+    };
+    for (bool targetBottomUp : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (targetBottomUp ? ", bottom-up target" : ", top-down target"));
+            // The target's (0, 0) lies at the screen's (10, 5); two layers over a third, all as wide as
+            // the target but the one under test.
+            auto target = Surface::Allocate(100, 80, 16, targetBottomUp);
+            auto under = patterned(100, 80, 16, targetBottomUp, 1), over = patterned(100, 20, 16, targetBottomUp, 2);
+            auto tested = patterned(c.width, 50, c.bpp, c.bottomUp, 3);
+            std::vector<Layer> layers{Layer{under.get(), RECT{10, 5, 110, 85}},
+                                      Layer{tested.get(), RECT{c.left, 15, c.left + c.width, 65}},
+                                      Layer{over.get(), RECT{10, 40, 110, 60}}};
+            for (RECT area : {RECT{10, 5, 110, 85}, RECT{0, 0, 200, 70}, RECT{10, 30, 110, 31}}) {
+                hostce::Compose(*target, POINT{10, 5}, area, layers, kBackground);
+                for (int y = 0; y < 80; ++y)
+                    for (int x = 0; x < 100; ++x) {
+                        LONG sx = x + 10, sy = y + 5;
+                        if (sx < area.left || sx >= area.right || sy < area.top || sy >= area.bottom) continue;
+                        ASSERT_EQ(target->Read(x, y), AtDepth(Expected(layers, sx, sy), 16)) << "at " << x << ", " << y;
+                    }
+            }
+        }
 }
 
 struct ComposedWindow {

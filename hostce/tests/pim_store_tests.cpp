@@ -3,6 +3,7 @@
 // phone's contact screens and use from two threads.
 #include <hostce/file.h>
 #include <hostce/kernel.h>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -351,6 +352,85 @@ TEST_F(Poom, AnotherProgramsChangeIsSeenByTheNextRead) {
     EXPECT_EQ(Text(added, &IContact::get_FirstName), u"Added");
     added->Release();
     item->Release();
+}
+
+// A list going through every contact in order gets them read many at a time; whatever the order of
+// the reads, each contact reads as stored, a contact without fields as empty, its picture as stored,
+// and each change, of this program or another, is seen by the next read.
+TEST_F(Poom, ContactsReadInAnyOrderReadAsStored) {
+    const int count = 300;
+    auto first = [](size_t i) { return std::u16string(u"F") + char16_t(u'a' + i % 26) + char16_t(u'0' + i % 10); };
+    auto last = [](size_t i) { return std::u16string(u"L") + char16_t(u'a' + i * 7 % 26); };
+    std::vector<LONG> oids;
+    for (size_t i = 0; i < size_t(count); ++i) {
+        std::u16string f = first(i), l = last(i);
+        if (i == 150)
+            oids.push_back(Add({}));
+        else if (i % 3 == 0)
+            oids.push_back(Add({{&IContact::put_FirstName, f.c_str()}, {&IContact::put_LastName, l.c_str()},
+                                {&IContact::put_CompanyName, u"Acme"}}));
+        else
+            oids.push_back(Add({{&IContact::put_FirstName, f.c_str()}, {&IContact::put_LastName, l.c_str()}}));
+        ASSERT_NE(oids.back(), 0);
+    }
+    IItem* pictured = Item(oids[7]);
+    ASSERT_NE(pictured, nullptr);
+    IStream* stream = nullptr;
+    ASSERT_EQ(pictured->OpenProperty(PIMPR_PICTURE, GENERIC_READ | GENERIC_WRITE, &stream), S_OK);
+    ULONG written = 0;
+    ASSERT_EQ(stream->Write("picture", 7, &written), S_OK);
+    ASSERT_EQ(stream->Commit(STGC_DEFAULT), S_OK);
+    stream->Release();
+    ASSERT_EQ(pictured->Save(), S_OK);
+    pictured->Release();
+
+    std::u16string changed;  // the company of contact 8, which the rounds change
+    auto expected = [&](LONG oid) {
+        size_t i = size_t(std::find(oids.begin(), oids.end(), oid) - oids.begin());
+        if (i == 150) return std::u16string(u"||");
+        return first(i) + u"|" + last(i) + u"|" + (i == 8 ? changed : i % 3 == 0 ? u"Acme" : u"");
+    };
+    auto fields = [&](IItem* item) {
+        IContact* contact = nullptr;
+        if (FAILED(item->QueryInterface(IID_IContact, reinterpret_cast<void**>(&contact)))) return std::u16string();
+        std::u16string text = Text(contact, &IContact::get_FirstName) + u"|" + Text(contact, &IContact::get_LastName) +
+                              u"|" + Text(contact, &IContact::get_CompanyName);
+        contact->Release();
+        return text;
+    };
+    // Every contact by its place, first to last, last to first, then every seventh.
+    std::vector<int> places;
+    for (int i = 1; i <= count; ++i) places.push_back(i);
+    for (int i = count; i >= 1; --i) places.push_back(i);
+    for (int i = 1; i <= count; i += 7) places.push_back(i);
+    std::vector<LONG> order = Order();
+    ASSERT_EQ(order.size(), size_t(count));
+    for (int round = 0; round < 2; ++round) {
+        for (int place : places) {
+            IItem* item = nullptr;
+            ASSERT_EQ(items2->GetItemByIndex(place, &item), S_OK);
+            EXPECT_EQ(fields(item), expected(order[size_t(place - 1)])) << "place " << place << ", round " << round;
+            item->Release();
+        }
+        EXPECT_EQ(PictureOf(oids[7]), "picture");
+        EXPECT_EQ(ReadPropOf(oids[8], PIMPR_CATEGORIES).notFound, true);
+        // A change of this program's between the rounds: the whole order is read again.
+        IContact* contact = Contact(oids[8]);
+        ASSERT_NE(contact, nullptr);
+        ASSERT_EQ(contact->put_CompanyName(round ? nullptr : const_cast<BSTR>(u"Acme")), S_OK);
+        ASSERT_EQ(contact->Save(), S_OK);
+        contact->Release();
+        changed = round ? u"" : u"Acme";
+    }
+    // Another program's change and deletion, after every contact was read.
+    ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"setcategories", std::to_string(oids[200]), "VIP"}), 0);
+    EXPECT_EQ(ReadPropOf(oids[200], PIMPR_CATEGORIES).text, u"VIP");
+    IItem* doomed = Item(oids[201]);
+    ASSERT_NE(doomed, nullptr);
+    ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"deletecontact", std::to_string(oids[201])}), 0);
+    EXPECT_EQ(fields(doomed), u"<failed>|<failed>|<failed>") << "a deleted contact reads as gone";
+    doomed->Release();
+    EXPECT_EQ(Order().size(), size_t(count - 1));
 }
 
 TEST_F(Poom, FolderCategoriesAreTheCategoriesTheContactsUse) {

@@ -117,6 +117,45 @@ TEST_F(Registry, EnumerationKeepsCreationOrderAndReportsItsTwoErrors) {
     RegCloseKey(key);
 }
 
+// An enumeration reads the key once and steps through what it read: every change of the key, this
+// program's or another's, shows in the next one.
+TEST_F(Registry, EnumerationFollowsEveryChangeOfTheKey) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Enum");
+    for (const char16_t* child : {u"X", u"Y"}) RegCloseKey(Create(key, child));
+    for (const char16_t* value : {u"a", u"b", u"c"}) SetDword(key, value, 1);
+    auto listed = [&] {
+        std::u16string text;
+        WCHAR name[16];
+        for (DWORD i = 0;; ++i) {
+            DWORD size = 16;
+            if (RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            text += std::u16string(name) + u" ";
+        }
+        text += u"|";
+        for (DWORD i = 0;; ++i) {
+            DWORD size = 16, data = 0, dataSize = 4;
+            if (RegEnumValueW(key, i, name, &size, nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &dataSize) !=
+                ERROR_SUCCESS)
+                break;
+            text += u" " + std::u16string(name) + u"=" + char16_t(u'0' + data);
+        }
+        return text;
+    };
+    EXPECT_EQ(listed(), u"X Y | a=1 b=1 c=1");
+    SetDword(key, u"d", 1);
+    RegDeleteValueW(key, u"b");
+    SetDword(key, u"a", 5);
+    RegCloseKey(Create(key, u"Z"));
+    RegDeleteKeyW(key, u"X");
+    EXPECT_EQ(listed(), u"Y Z | a=5 c=1 d=1") << "this program's changes";
+    Store().Settle();
+    ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"setdword", "HKCU", "Enum", "e", "2"}), 0);
+    ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"setdword", "HKCU", "Enum", "c", "3"}), 0);
+    ASSERT_EQ(hostce::test::RunChild(HOSTCE_CHILD, {"deletekey", "HKCU", "Enum\\Y"}), 0);
+    EXPECT_EQ(listed(), u"Z | a=5 c=3 d=1 e=2") << "another program's changes";
+    RegCloseKey(key);
+}
+
 TEST_F(Registry, DeletingAKeyTakesItsTreeAndKillsItsHandles) {
     HKEY top = Create(HKEY_CURRENT_USER, u"Tree");
     HKEY deep = Create(top, u"A\\B\\C");

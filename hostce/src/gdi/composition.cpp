@@ -28,56 +28,93 @@ RECT Shown(const Layer& layer) {
     return Intersect(r, RECT{r.left, r.top, r.left + layer.surface->width, r.top + layer.surface->height});
 }
 
+// One piece of a band: the columns left to right of every row of the band come from a layer (its
+// index) or, for -1, from the background.
+struct Piece {
+    int layer;
+    LONG left, right;
+};
+
+// Copies a piece over the rows first to last - 1 (screen rows). When the piece is whole rows of
+// both surfaces without padding, at one depth and in one row order, the rows lie back to back in
+// both and go in one copy.
+void CopyPiece(Surface& target, POINT at, const Surface& from, POINT fromAt, LONG first, LONG last, LONG left,
+               LONG right) {
+    int bytes = target.BytesPerPixel(), fromBytes = from.BytesPerPixel();
+    size_t rowBytes = size_t(right - left) * size_t(bytes);
+    if (target.bpp == from.bpp && target.bottomUp == from.bottomUp && left - at.x == 0 && left - fromAt.x == 0 &&
+        rowBytes == size_t(target.stride) && rowBytes == size_t(from.stride)) {
+        LONG low = target.bottomUp ? last - 1 : first;  // the band's first row in memory
+        std::memcpy(target.Row(low - at.y), from.Row(low - fromAt.y), rowBytes * size_t(last - first));
+        return;
+    }
+    for (LONG y = first; y < last; ++y)
+        CopyRow(target.Row(y - at.y) + (left - at.x) * bytes, target.bpp,
+                from.Row(y - fromAt.y) + (left - fromAt.x) * fromBytes, from.bpp, right - left);
+}
+
 }  // namespace
 
 void Compose(Surface& target, POINT at, RECT area, const std::vector<Layer>& bottomFirst, COLORREF background) {
     area = Intersect(area, RECT{at.x, at.y, at.x + target.width, at.y + target.height});
     if (IsEmpty(area)) return;
 
-    // Each pixel takes the topmost layer over it, else the background: row by row the layers are
-    // tried top first on the spans no layer above has taken, so every pixel is written once.
+    // Each pixel takes the topmost layer over it, else the background, so every pixel is written
+    // once. Between the layers' top and bottom edges the screen falls into bands in which every row
+    // is cut the same way: each band is cut once, the layers tried top first on the columns no
+    // layer above has taken, and then its rows are copied piece by piece.
     std::vector<RECT> shown(bottomFirst.size());
-    for (size_t i = 0; i < bottomFirst.size(); ++i)
+    std::vector<LONG> edges{area.top, area.bottom};
+    for (size_t i = 0; i < bottomFirst.size(); ++i) {
         shown[i] = bottomFirst[i].surface ? Intersect(Shown(bottomFirst[i]), area) : RECT{};
+        if (IsEmpty(shown[i])) continue;
+        edges.push_back(shown[i].top);
+        edges.push_back(shown[i].bottom);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+
     int bytes = target.BytesPerPixel();
     std::vector<uint8_t> backgroundRow;
-    struct Span {
-        LONG left, right;
-    };
-    std::vector<Span> open, rest;
-    for (LONG y = area.top; y < area.bottom; ++y) {
-        uint8_t* row = target.Row(y - at.y);
-        open.assign(1, Span{area.left, area.right});
+    std::vector<Piece> pieces, open, rest;
+    for (size_t band = 0; band + 1 < edges.size(); ++band) {
+        LONG first = edges[band], last = edges[band + 1];
+        pieces.clear();
+        open.assign(1, Piece{-1, area.left, area.right});
         for (size_t i = bottomFirst.size(); i-- > 0 && !open.empty();) {
             const RECT& part = shown[i];
-            if (IsEmpty(part) || y < part.top || y >= part.bottom) continue;
-            const Layer& layer = bottomFirst[i];
-            const Surface& from = *layer.surface;
-            const uint8_t* source = from.Row(y - layer.rect.top);
+            if (IsEmpty(part) || first < part.top || first >= part.bottom) continue;
             rest.clear();
-            for (const Span& span : open) {
+            for (const Piece& span : open) {
                 LONG left = std::max(span.left, part.left), right = std::min(span.right, part.right);
                 if (left >= right) {
                     rest.push_back(span);
                     continue;
                 }
-                CopyRow(row + (left - at.x) * bytes, target.bpp,
-                        source + (left - layer.rect.left) * from.BytesPerPixel(), from.bpp, right - left);
-                if (span.left < left) rest.push_back(Span{span.left, left});
-                if (right < span.right) rest.push_back(Span{right, span.right});
+                pieces.push_back(Piece{int(i), left, right});
+                if (span.left < left) rest.push_back(Piece{-1, span.left, left});
+                if (right < span.right) rest.push_back(Piece{-1, right, span.right});
             }
             open.swap(rest);
         }
-        for (const Span& span : open) {
-            if (backgroundRow.empty()) {
-                // One row of the background, made once and copied from.
-                uint32_t pixel = PackColour(background, target.bpp);
-                backgroundRow.resize(size_t(area.right - area.left) * size_t(bytes));
-                for (size_t x = 0; x < backgroundRow.size(); x += size_t(bytes))
-                    StorePixel(backgroundRow.data() + x, target.bpp, pixel);
-            }
-            std::memcpy(row + (span.left - at.x) * bytes, backgroundRow.data(),
-                        size_t(span.right - span.left) * size_t(bytes));
+        for (const Piece& piece : pieces) {
+            const Layer& layer = bottomFirst[size_t(piece.layer)];
+            CopyPiece(target, at, *layer.surface, POINT{layer.rect.left, layer.rect.top}, first, last, piece.left,
+                      piece.right);
+        }
+        if (open.empty()) continue;
+        if (backgroundRow.empty()) {
+            // One row of the background, made once and copied from.
+            uint32_t pixel = PackColour(background, target.bpp);
+            backgroundRow.resize(size_t(area.right - area.left) * size_t(bytes));
+            for (size_t x = 0; x < backgroundRow.size(); x += size_t(bytes))
+                StorePixel(backgroundRow.data() + x, target.bpp, pixel);
+        }
+        for (LONG y = first; y < last; ++y) {
+            uint8_t* row = target.Row(y - at.y);
+            for (const Piece& span : open)
+                std::memcpy(row + (span.left - at.x) * bytes, backgroundRow.data(),
+                            size_t(span.right - span.left) * size_t(bytes));
         }
     }
 }

@@ -8,13 +8,15 @@
 
 namespace hostce {
 
-PoomSession::PoomSession(std::shared_ptr<Device> device) : device_(std::move(device)) {}
+// The store is looked up once: every property read goes through it.
+PoomSession::PoomSession(std::shared_ptr<Device> device)
+    : device_(std::move(device)), store_(&device_->Service<ContactStore>()) {}
 
 PoomSession::~PoomSession() {
     if (reader_) Store().RemoveReader(reader_);
 }
 
-ContactStore& PoomSession::Store() { return device_->Service<ContactStore>(); }
+ContactStore& PoomSession::Store() { return *store_; }
 
 HRESULT PoomSession::Logon(HWND owner) {
     ContactStore& store = Store();

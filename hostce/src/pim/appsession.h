@@ -43,6 +43,7 @@ public:
 
 private:
     std::shared_ptr<Device> device_;
+    ContactStore* store_;  // the device's, which lives as long as the device
     std::mutex mutex_;
     bool loggedOn_ = false;
     HWND owner_ = nullptr;

@@ -3,9 +3,11 @@
 #include "pim/contactstore.h"
 
 #include <hostce/crt.h>
+#include <sqlite3.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "core/process.h"
@@ -155,53 +157,168 @@ bool ContactStore::Get(CEOID oid, CEPROPID id, std::optional<PropValue>& value) 
     std::lock_guard lock(mutex_);
     value.reset();
     bool fresh = Fresh();
-    if (fresh) {
-        if (auto contact = values_.find(oid); contact != values_.end() && contact->second.Find(id, value))
-            return true;
-    }
-    Statement st(db_,
-                 "SELECT p.value, c.oid FROM contacts c LEFT JOIN contactprops p ON p.oid = c.oid AND p.propid = ? "
-                 "WHERE c.oid = ?");
-    st.Bind(1, int64_t(id)).Bind(2, int64_t(oid));
-    if (!st.Step()) return false;
-    if (!st.IsNull(0)) value = ColumnValue(st, 0, id);
-    // Read after the check: a change committed since is newer still, and its number, once raised,
-    // makes the next read forget this one. Pictures stay in the database: they are large and read
-    // once.
     WORD type = TypeFromPropID(id);
-    if (fresh && type != CEVT_BLOB && type != CEVT_STREAM) values_[oid].Keep(id, value);
+    bool large = type == CEVT_BLOB || type == CEVT_STREAM;
+    auto at = fresh ? positions_.find(oid) : positions_.end();
+    if (at != positions_.end() && !large && values_[size_t(at->second)].packed) {
+        values_[size_t(at->second)].Find(id, value);
+        return true;
+    }
+    // Pictures stay in the database: they are large and read once.
+    if (large) {
+        Statement st(db_,
+                     "SELECT p.value, c.oid FROM contacts c LEFT JOIN contactprops p ON p.oid = c.oid AND p.propid = ? "
+                     "WHERE c.oid = ?");
+        st.Bind(1, int64_t(id)).Bind(2, int64_t(oid));
+        if (!st.Step()) return false;
+        if (!st.IsNull(0)) value = ColumnValue(st, 0, id);
+        return true;
+    }
+    // Every other property of the contact comes in the same statement: a list reads a handful of
+    // each contact's fields, and one read each would take the database's locks as often. A contact
+    // not in the order read (none while the order is fresh) is read alone and not kept.
+    if (at == positions_.end()) {
+        Aside read;
+        if (!ReadContacts({oid}, &read) || !read.count(oid)) return false;
+        read[oid].Find(id, value);
+        return true;
+    }
+    // Read after the check: a change committed since is newer still, and its number, once raised,
+    // makes the next read forget this one.
+    if (!ReadFor(size_t(at->second)) || !values_[size_t(at->second)].packed) return false;
+    values_[size_t(at->second)].Find(id, value);
     return true;
 }
 
-bool ContactStore::KnownValues::Find(CEPROPID id, std::optional<PropValue>& value) const {
-    auto byId = [](const KnownValue& known, CEPROPID wanted) { return known.id < wanted; };
-    if (auto found = std::lower_bound(set.begin(), set.end(), id, byId); found != set.end() && found->id == id) {
-        value.emplace();
-        value->text = found->text;
-        value->real = found->real;
-        value->number = found->number;
-        return true;
+bool ContactStore::ReadFor(size_t position) {
+    // A reader going through the contacts in order (a list filled at a start) gets the ones after
+    // this one in the same read, twice as many each time it comes back for the next, and then all
+    // that are left in one pass over the database; any other reader gets the one it asked for.
+    aheadWindow_ = position == aheadEnd_ ? std::min(aheadWindow_ * 2, 2 * kReadBatch) : 1;
+    if (aheadWindow_ > kReadBatch) {
+        aheadEnd_ = order_.size();
+        return ReadEveryContact();
     }
-    value.reset();
-    return std::binary_search(unset.begin(), unset.end(), id);
+    std::vector<CEOID> batch{order_[position]};
+    size_t next = position + 1;
+    for (; next < order_.size() && batch.size() < aheadWindow_; ++next)
+        if (!values_[next].packed) batch.push_back(order_[next]);
+    aheadEnd_ = next;
+    return ReadContacts(batch, nullptr);
 }
 
-void ContactStore::KnownValues::Keep(CEPROPID id, const std::optional<PropValue>& value) {
-    auto byId = [](const KnownValue& known, CEPROPID wanted) { return known.id < wanted; };
-    auto place = std::lower_bound(set.begin(), set.end(), id, byId);
-    bool wasSet = place != set.end() && place->id == id;
-    auto gap = std::lower_bound(unset.begin(), unset.end(), id);
-    bool wasUnset = gap != unset.end() && *gap == id;
-    if (!value) {
-        if (wasSet) set.erase(place);
-        if (!wasUnset) unset.insert(gap, id);
-        return;
+bool ContactStore::ReadContacts(const std::vector<CEOID>& oids, Aside* aside) {
+    // One row for a contact without properties; the large values are not fetched. Places left
+    // over hold 0, which is no contact.
+    static const std::string sql = [] {
+        std::string text = "SELECT c.oid, p.propid, CASE WHEN p.propid & 65535 IN (" + std::to_string(CEVT_BLOB) +
+                           ", " + std::to_string(CEVT_STREAM) +
+                           ") THEN NULL ELSE p.value END FROM contacts c LEFT JOIN contactprops p ON p.oid = c.oid "
+                           "WHERE c.oid IN (";
+        for (size_t i = 0; i < kReadBatch; ++i) text += i ? ", ?" : "?";
+        return text + ") ORDER BY c.oid, p.propid";
+    }();
+    for (size_t first = 0; first < oids.size(); first += kReadBatch) {
+        Statement st(db_, sql.c_str());
+        for (size_t i = 0; i < kReadBatch; ++i)
+            st.Bind(int(i + 1), first + i < oids.size() ? int64_t(oids[first + i]) : int64_t(0));
+        if (!KeepRows(st, aside)) return false;
     }
-    if (wasUnset) unset.erase(gap);
-    if (!wasSet) place = set.insert(place, KnownValue{id});
-    place->number = value->number;
-    place->real = value->real;
-    place->text = value->text;
+    return true;
+}
+
+bool ContactStore::ReadEveryContact() {
+    // Both tables in the order of their keys: each page is read once, where reading the contacts
+    // in the store's order would visit the pages at random.
+    Statement st(db_,
+                 "SELECT c.oid, p.propid, CASE WHEN p.propid & 65535 IN (?, ?) THEN NULL ELSE p.value END "
+                 "FROM contacts c LEFT JOIN contactprops p ON p.oid = c.oid ORDER BY c.oid, p.propid");
+    st.Bind(1, int64_t(CEVT_BLOB)).Bind(2, int64_t(CEVT_STREAM));
+    bool kept = KeepRows(st, nullptr);
+    // The pass leaves the connection's page cache full of pages no later read wants, and the
+    // values kept are in memory now.
+    sqlite3_db_release_memory(db_.Handle());
+    return kept;
+}
+
+bool ContactStore::KeepRows(Statement& st, Aside* aside) {
+    // The rows come in the order of the contacts: a contact's values are packed as they come and
+    // kept at the next contact's first row, or at the statement's end. A contact read in part is
+    // not kept; contacts known already stay as they are (they were read as of the same journal
+    // row).
+    std::u16string packed;
+    KnownValues* into = nullptr;
+    auto keep = [&] {
+        if (!into) return;
+        into->packed = std::make_unique<char16_t[]>(packed.size());
+        std::copy(packed.begin(), packed.end(), into->packed.get());
+    };
+    auto slotOf = [&](CEOID oid) -> KnownValues* {
+        if (aside) return &(*aside)[oid];
+        auto at = positions_.find(oid);
+        if (at == positions_.end() || values_[size_t(at->second)].packed) return nullptr;
+        return &values_[size_t(at->second)];
+    };
+    CEOID current = 0;
+    bool started = false;
+    auto put = [&](uint32_t n) { packed.push_back(char16_t(n & 0xFFFF)), packed.push_back(char16_t(n >> 16)); };
+    while (st.Step()) {
+        CEOID oid = CEOID(st.Int(0));
+        if (!started || oid != current) {
+            keep();
+            started = true;
+            current = oid;
+            into = slotOf(oid);
+            packed.assign(1, char16_t(0));
+        }
+        if (!into || st.IsNull(1)) continue;
+        CEPROPID id = CEPROPID(st.Int(1));
+        WORD type = TypeFromPropID(id);
+        if (type == CEVT_BLOB || type == CEVT_STREAM) continue;
+        PropValue value = ColumnValue(st, 2, id);
+        ++packed[0];
+        put(id);
+        if (type == CEVT_LPWSTR) {
+            put(uint32_t(value.text.size()));
+            packed += value.text;
+        } else if (type == CEVT_R8) {
+            char16_t units[4];
+            std::memcpy(units, &value.real, sizeof units);
+            packed.append(units, 4);
+        } else {
+            put(value.number);
+        }
+    }
+    if (st.Failed()) return false;
+    keep();
+    return true;
+}
+
+void ContactStore::KnownValues::Find(CEPROPID id, std::optional<PropValue>& value) const {
+    value.reset();
+    if (!packed) return;
+    const char16_t* at = packed.get() + 1;
+    auto take = [&at] {
+        uint32_t n = uint32_t(at[0]) | uint32_t(at[1]) << 16;
+        at += 2;
+        return n;
+    };
+    for (unsigned count = packed[0]; count > 0; --count) {
+        CEPROPID known = take();
+        WORD type = TypeFromPropID(known);
+        size_t length = type == CEVT_LPWSTR ? take() : type == CEVT_R8 ? 4 : 2;
+        if (known == id) {
+            value.emplace();
+            if (type == CEVT_LPWSTR)
+                value->text.assign(at, length);
+            else if (type == CEVT_R8)
+                std::memcpy(&value->real, at, sizeof value->real);
+            else
+                value->number = uint32_t(at[0]) | uint32_t(at[1]) << 16;
+            return;
+        }
+        at += length;
+    }
 }
 
 bool ContactStore::FileAs(CEOID oid, std::u16string& fileAs) {
@@ -326,11 +443,14 @@ bool ContactStore::Fresh() {
                 order_.clear();
                 positions_.clear();
                 values_.clear();
+                aheadEnd_ = 0;
+                aheadWindow_ = 1;
                 Statement all(db_, "SELECT oid FROM contacts ORDER BY sortkey, oid");
                 while (all.Step()) {
                     positions_[CEOID(all.Int(0))] = int(order_.size());
                     order_.push_back(CEOID(all.Int(0)));
                 }
+                values_.resize(order_.size());
                 read = !all.Failed();
             }
         }

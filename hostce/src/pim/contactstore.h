@@ -6,6 +6,7 @@
 #include <hostce/poom.h>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -126,25 +127,35 @@ private:
     int64_t orderSeq_ = 0;
     std::vector<CEOID> order_;
     std::unordered_map<CEOID, int> positions_;
-    // The values read of one contact: the properties found not set, and those set with their value,
-    // each sorted by id. Only texts, numbers and dates are kept (pictures stay in the database), and a
-    // contact holds a handful of them, so two short arrays cost a fraction of a tree's nodes; with
-    // thousands of contacts read once for a list, that is most of the program's memory.
-    struct KnownValue {
-        CEPROPID id = 0;
-        uint32_t number = 0;
-        double real = 0;
-        std::u16string text;
-    };
+    // The values read of one contact, every property but the pictures; a property not among them
+    // is not set. Only texts, numbers and dates are kept (pictures stay in the database), and with
+    // thousands of contacts read once for a list they are most of the program's memory: each
+    // contact's values are packed in one block, the count of values, then for each its id (two
+    // units, low first) and its value, a text as its length (two units) and its units, a real as
+    // four units, any other number as two.
     struct KnownValues {
-        std::vector<CEPROPID> unset;
-        std::vector<KnownValue> set;
-        // True with the value (none: not set) when the property was read already.
-        bool Find(CEPROPID id, std::optional<PropValue>& value) const;
-        void Keep(CEPROPID id, const std::optional<PropValue>& value);
+        std::unique_ptr<char16_t[]> packed;
+        // The value of a property, none when it is not set.
+        void Find(CEPROPID id, std::optional<PropValue>& value) const;
     };
-    // Only contacts that exist have an entry.
-    std::unordered_map<CEOID, KnownValues> values_;
+    // By the contacts' positions in the store's order; a contact not read yet has no block.
+    std::vector<KnownValues> values_;
+    using Aside = std::unordered_map<CEOID, KnownValues>;
+    // Every property but the pictures of the contacts, kReadBatch of them a statement: into aside
+    // when given (a contact not found gets no entry), else into values_; false when a read failed.
+    static constexpr size_t kReadBatch = 64;
+    bool ReadContacts(const std::vector<CEOID>& oids, Aside* aside);
+    // The same for every contact of the store's order not known yet, in one statement.
+    bool ReadEveryContact();
+    // Keeps the rows (oid, propid, value) of a statement, each contact once all its rows are read:
+    // into aside when given, else into values_ for the contacts of the order not known yet. False
+    // when the statement failed.
+    bool KeepRows(Statement& st, Aside* aside);
+    // Reads the contact at a position of the order, not known yet, and those after it for a reader
+    // going through them in order; false when the read failed.
+    bool ReadFor(size_t position);
+    size_t aheadEnd_ = 0;  // the position after the last contact read ahead
+    size_t aheadWindow_ = 1;
 };
 
 }  // namespace hostce

@@ -200,11 +200,11 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, WCHAR* name, DWORD* nameSize, DWORD*, 
         int64_t id = 0;
         std::shared_ptr<Device> device;
         if (LONG error = Resolve(key, store, id, device)) return error;
-        auto children = store->SubKeys(id);
-        if (index >= children.size()) return ERROR_NO_MORE_ITEMS;
+        std::u16string child;
+        if (!store->SubKeyAt(id, index, child)) return ERROR_NO_MORE_ITEMS;
         if (classSize) *classSize = 0;
         if (lastWriteTime) *lastWriteTime = {0, 0};
-        return CopyName(children[index], name, nameSize);
+        return CopyName(child, name, nameSize);
     });
 }
 
@@ -216,9 +216,9 @@ LONG RegEnumValueW(HKEY key, DWORD index, WCHAR* name, DWORD* nameSize, DWORD*, 
         int64_t id = 0;
         std::shared_ptr<Device> device;
         if (LONG error = Resolve(key, store, id, device)) return error;
-        auto values = store->Values(id);
-        if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
-        const auto& [valueName, value] = values[index];
+        std::u16string valueName;
+        RegValue value;
+        if (!store->ValueAt(id, index, valueName, value)) return ERROR_NO_MORE_ITEMS;
         DWORD needed = DWORD(value.data.size());
         bool shortName = !nameSize || !name || *nameSize <= valueName.size();
         bool shortData = data && *dataSize < needed;

@@ -311,6 +311,8 @@ void RegistryStore::Forget() {
     exists_.clear();
     children_.clear();
     values_.clear();
+    subKeyLists_.clear();
+    valueLists_.clear();
 }
 
 bool RegistryStore::Known() {
@@ -399,6 +401,7 @@ int64_t RegistryStore::CreateKeyLocked(int64_t parent, const std::u16string& pat
             if (!st.Bind(1, key).Bind(2, ToUtf8(part)).Bind(3, Fold(part)).Run()) return 0;
             child = db_.LastInsertId();
             if (!Journal("newkey", child, u"", nullptr)) return 0;
+            subKeyLists_.erase(key);
             children_[{key, Fold(part)}] = child;
             exists_[child] = true;
         }
@@ -540,6 +543,7 @@ bool RegistryStore::SetValueLocked(int64_t key, const std::u16string& name, cons
         if (!insert.Run()) return false;
     }
     if (!Journal("set", key, name, &value)) return false;
+    valueLists_.erase(key);
     if (knownSeq_ >= 0) values_[std::move(at)] = value;
     return true;
 }
@@ -554,6 +558,7 @@ bool RegistryStore::DeleteValueLocked(int64_t key, const std::u16string& name, b
     if (!st.Bind(1, key).Bind(2, Fold(name)).Run()) return false;
     existed = db_.Changes() > 0;
     if (existed && !Journal("delvalue", key, name, nullptr)) return false;
+    if (existed) valueLists_.erase(key);
     if (knownSeq_ >= 0) values_[{key, Fold(name)}] = std::nullopt;
     return true;
 }
@@ -602,24 +607,67 @@ bool RegistryStore::DeleteKey(int64_t key) {
     return done;
 }
 
-std::vector<std::u16string> RegistryStore::SubKeys(int64_t key) {
-    std::lock_guard lock(mutex_);
-    ResumePending();
+const std::vector<std::u16string>& RegistryStore::SubKeyList(int64_t key) {
+    bool known = Known();
+    if (known) {
+        if (auto found = subKeyLists_.find(key); found != subKeyLists_.end()) return found->second;
+    }
     std::vector<std::u16string> names;
     Statement st(db_, "SELECT name FROM keys WHERE parent = ? ORDER BY id");
     st.Bind(1, key);
     while (st.Step()) names.push_back(FromUtf8(st.Text(0)));
-    return names;
+    if (!known || st.Failed()) {
+        readList_ = std::move(names);
+        return readList_;
+    }
+    return subKeyLists_[key] = std::move(names);
+}
+
+const RegistryStore::ValueList& RegistryStore::ValuesOf(int64_t key) {
+    bool known = Known();
+    if (known) {
+        if (auto found = valueLists_.find(key); found != valueLists_.end()) return found->second;
+    }
+    ValueList values;
+    Statement st(db_, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id");
+    st.Bind(1, key);
+    while (st.Step()) values.push_back({FromUtf8(st.Text(0)), RegValue{uint32_t(st.Int(1)), st.Blob(2)}});
+    if (!known || st.Failed()) {
+        readValues_ = std::move(values);
+        return readValues_;
+    }
+    return valueLists_[key] = std::move(values);
+}
+
+std::vector<std::u16string> RegistryStore::SubKeys(int64_t key) {
+    std::lock_guard lock(mutex_);
+    ResumePending();
+    return SubKeyList(key);
 }
 
 std::vector<std::pair<std::u16string, RegValue>> RegistryStore::Values(int64_t key) {
     std::lock_guard lock(mutex_);
     ResumePending();
-    std::vector<std::pair<std::u16string, RegValue>> values;
-    Statement st(db_, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id");
-    st.Bind(1, key);
-    while (st.Step()) values.push_back({FromUtf8(st.Text(0)), RegValue{uint32_t(st.Int(1)), st.Blob(2)}});
-    return values;
+    return ValuesOf(key);
+}
+
+bool RegistryStore::SubKeyAt(int64_t key, size_t index, std::u16string& name) {
+    std::lock_guard lock(mutex_);
+    ResumePending();
+    const auto& names = SubKeyList(key);
+    if (index >= names.size()) return false;
+    name = names[index];
+    return true;
+}
+
+bool RegistryStore::ValueAt(int64_t key, size_t index, std::u16string& name, RegValue& value) {
+    std::lock_guard lock(mutex_);
+    ResumePending();
+    const ValueList& values = ValuesOf(key);
+    if (index >= values.size()) return false;
+    name = values[index].first;
+    value = values[index].second;
+    return true;
 }
 
 bool RegistryStore::Update(int64_t root, const std::u16string& path, const std::u16string& name,

@@ -84,6 +84,10 @@ public:
 
     std::vector<std::u16string> SubKeys(int64_t key);
     std::vector<std::pair<std::u16string, RegValue>> Values(int64_t key);
+    // The subkey or value at a place of the key's creation order, without copying the others: an
+    // enumeration of n of them reads the key once. False when there is none at that place.
+    bool SubKeyAt(int64_t key, size_t index, std::u16string& name);
+    bool ValueAt(int64_t key, size_t index, std::u16string& name, RegValue& value);
 
     // A read-modify-write of one value in a single immediate transaction: update receives the
     // current value (none when absent) and returns the new one (none deletes it).
@@ -111,6 +115,7 @@ public:
 
 private:
     class ReadScope;
+    using ValueList = std::vector<std::pair<std::u16string, RegValue>>;
     // Runs one change in the burst (opening it when none is open), undone alone when it fails.
     bool Change(const std::function<bool()>& body);
     // Begins a burst, first writing again what a failed commit left; false when it cannot begin.
@@ -128,6 +133,8 @@ private:
     // Writes the rows kept so far, in their order; false when they could not be written.
     bool WriteJournal();
     bool DeleteSubtreeLocked(int64_t key);
+    const std::vector<std::u16string>& SubKeyList(int64_t key);
+    const ValueList& ValuesOf(int64_t key);
     // True when the facts held may answer reads: inside a burst always (they were checked when it
     // began and its writes keep them), outside one while the shared number is the one they were
     // read at. Otherwise forgets them and starts again from the journal's last row.
@@ -151,6 +158,13 @@ private:
     std::unordered_map<int64_t, bool> exists_;
     std::map<std::pair<int64_t, std::string>, int64_t> children_;  // (parent, folded name): id, 0 for none
     std::map<std::pair<int64_t, std::string>, std::optional<RegValue>> values_;  // (key, folded name)
+    // Keys' subkeys and values in creation order, as enumerations read them; a write to a key
+    // drops its list.
+    std::unordered_map<int64_t, std::vector<std::u16string>> subKeyLists_;
+    std::unordered_map<int64_t, ValueList> valueLists_;
+    // A list read while nothing may be kept, valid until the next read.
+    std::vector<std::u16string> readList_;
+    ValueList readValues_;
 
     bool burst_ = false;
     bool burstChanged_ = false;  // a journal row was written: the bell rings at the commit
