@@ -133,8 +133,14 @@ std::u16string FoldedText(const WCHAR* text) {
     return folded;
 }
 
+// The "..." group sorts after every letter group of every script, and a contact without a key for
+// the order after it: the two keys are the last two units UTF-16 has, which no name uses.
+constexpr WCHAR kOtherHeaderKey[] = u"\uFFFE";
+constexpr WCHAR kEmptyKey[] = u"\uFFFF";
+
 const WCHAR* HeaderKey(const QorListItem* item) {
-    return item->text && std::u16string_view(item->text) == kOtherHeader ? u"{" : (item->text ? item->text : u"");
+    return item->text && std::u16string_view(item->text) == kOtherHeader ? kOtherHeaderKey
+                                                                         : (item->text ? item->text : u"");
 }
 
 // A contact's level-0 key is empty: its row counts for no letter.
@@ -142,7 +148,7 @@ bool HasLeadKey(const ContactRecord* record, WCHAR* first) {
     WCHAR key[kSortKeyChars];
     key[0] = 0;
     CContactsPane::SortKey(key, record, 0);
-    if (key[0] == u'|' && key[1] == 0) return false;
+    if (key[0] == kEmptyKey[0] && key[1] == 0) return false;
     if (first) *first = key[0];
     return key[0] != 0;
 }
@@ -289,7 +295,7 @@ void CContactsPane::SortKey(WCHAR* buffer, const ContactRecord* record, int leve
             buffer[0] = 0;
             break;
     }
-    if (!buffer[0]) CopyKey(buffer, u"|");
+    if (!buffer[0]) CopyKey(buffer, kEmptyKey);
 }
 
 int CContactsPane::CompareItems(const void* slotA, const void* slotB) {
