@@ -15,6 +15,7 @@
 #include "framework/qorpicture.h"
 #include "framework/qorscale.h"
 #include "framework/qorstringhelper.h"
+#include "framework/questionbox.h"
 #include "pimdata/phoneactions.h"
 #include "pimdata/poomsession.h"
 #include "ringhost/ringhoststate.h"
@@ -663,6 +664,12 @@ int CPostCallWnd::SendSms(const WCHAR* text) {
 
 int CPostCallWnd::BlockCaller() {
     if (!m_blockList) return 0;
+    bool listed = IsContactOid(m_contactOid) ? m_blockList->FindContact(m_contactOid) != nullptr
+                                             : m_blockList->FindNumber(m_phoneNumber) != nullptr;
+    if (m_blockList->IsFull() && !listed) {
+        ShowNotice(CBlockList::kFullNotice);
+        return 0;
+    }
     BlockEntry* entry = new (std::nothrow) BlockEntry;
     if (!entry) return 0;
     if (IsContactOid(m_contactOid)) {
@@ -700,6 +707,30 @@ int CPostCallWnd::UnblockCaller() {
     return 1;
 }
 
+namespace {
+
+// The post-call screen stays above every other window, so a box over it must too.
+class CTopmostQuestionBox : public CQuestionBox {
+public:
+    LRESULT OnCreate(HWND w, WPARAM wParam, LPARAM lParam) override {
+        SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        return CQuestionBox::OnCreate(w, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+void CPostCallWnd::ShowNotice(const WCHAR* text) {
+    KillTimer(window, kTimerHide);
+    KillTimer(window, kTimerFullScreen);
+    if (m_backBuffer && m_skinPainter) {
+        CTopmostQuestionBox box;
+        box.SetSkin(m_backBuffer, m_skinPainter, TRUE, TRUE);
+        box.Ask(text, window, instance, 0);
+    }
+    BackAfterPage();
+}
+
 void CPostCallWnd::ShowMoreInfo() {
     KillTimer(window, kTimerHide);
     KillTimer(window, kTimerFullScreen);
@@ -712,6 +743,10 @@ void CPostCallWnd::ShowMoreInfo() {
         CContactListWnd::InitSharedImages(window, instance, m_backBuffer, nullptr);
         details.DoModal(window, instance, TRUE);
     }
+    BackAfterPage();
+}
+
+void CPostCallWnd::BackAfterPage() {
     // Put away meanwhile (a new call came): the screen stays away.
     if (!m_shown) return;
     BringToFront(0);
