@@ -75,12 +75,6 @@ FILETIME ToLocal(const FILETIME& utc) {
     return local;
 }
 
-bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-RECT Cut(const RECT& a, const RECT& b) {
-    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-}
 
 bool SameText(const WCHAR* a, const WCHAR* b) {
     return std::u16string_view(a ? a : u"") == std::u16string_view(b ? b : u"");
@@ -179,7 +173,8 @@ int CHistoryPane::Paint(HDC dc, RECT paneRect, RECT clipBox) {
         GetClientRect(m_window, &client);
         m_secondSurface->Create(m_backBuffer->dc, client, FALSE, TRUE, FALSE, -1);
     }
-    RECT area = Cut(paneRect, clipBox);
+    RECT area;
+    IntersectRect(&area, &paneRect, &clipBox);
     RECT screen{0, 0, m_backBuffer->Width(), m_backBuffer->Height()};
     if (m_skinPainter) m_skinPainter->DrawBackground(*m_secondSurface, area, screen, 0);
     if (GetCount() == 0)
@@ -214,7 +209,7 @@ void CHistoryPane::DrawSelection(CQorSurface& surface, const RECT& rect) {
 // ---- Input -------------------------------------------------------------------------------------
 
 int CHistoryPane::PenDown(int x, int y) {
-    if (!Inside(m_rect, x, y)) {
+    if (!PtInRect(&m_rect, POINT{x, y})) {
         m_zone = ZoneNone;
         return 0;
     }
@@ -224,7 +219,7 @@ int CHistoryPane::PenDown(int x, int y) {
 
 int CHistoryPane::PenUp(int x, int y) {
     bool pressed = m_zone != ZoneNone;
-    if (!Inside(m_rect, x, y) && !pressed) return 0;
+    if (!PtInRect(&m_rect, POINT{x, y}) && !pressed) return 0;
     int result = OnLButtonUp(POINT{x, y});
     return result || pressed;
 }

@@ -165,7 +165,7 @@ LRESULT CSelectContactPage::OnTimer(HWND, WPARAM timerId, LPARAM) { return share
 LRESULT CSelectContactPage::OnLButtonUp(HWND, POINT point) {
     if (sharedContactList.OnLButtonUp(point)) return 1;
     const RECT& bar = m_softKeyRect;
-    if (point.x >= bar.left && point.x < bar.right && point.y >= bar.top && point.y < bar.bottom) {
+    if (PtInRect(&bar, point)) {
         if (point.x < (bar.right - bar.left) / 2)
             OnLeftSoftKey();
         else

@@ -13,8 +13,6 @@ constexpr COLORREF kTitleColour = 0x333333;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0x000000;
 
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
 }  // namespace
 
 UINT RemapSettingsThemeResource(UINT id) { return RemapThemeResource(id); }
@@ -57,7 +55,7 @@ LRESULT COptionsPage::OnMouseMove(HWND, POINT point) {
 LRESULT COptionsPage::OnLButtonUp(HWND, POINT point) {
     if (MenuBusy()) return 1;
     if (Ruleboard().pageList.OnLButtonUp(point)) return 1;
-    if (Inside(m_softKeyRect, point)) {
+    if (PtInRect(&m_softKeyRect, point)) {
         if (point.x < (m_softKeyRect.right - m_softKeyRect.left) / 2)
             OnLeftSoftKey();
         else
