@@ -19,7 +19,6 @@ namespace {
 
 using Str = CQorStringHelper;
 
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0x000000;
 
 const WCHAR* const kAboutLines[] = {u"Codeatlas 1.0",      u"", u"Area and country codes",

@@ -13,6 +13,7 @@
 #include "contacts/aboutpage.h"
 #include "contacts/optionspopup.h"
 #include "contacts/paneindex.h"
+#include "framework/qordraw.h"
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorhelpers.h"
 #include "framework/qorpicture.h"
@@ -33,7 +34,6 @@ constexpr UINT kIconStrip = 311, kIconStripHigh = 312;
 constexpr UINT kMenuGlyphs = 176, kMenuSelection = 178, kMenuFrame = 175;
 constexpr UINT kOptionsText = 191, kHelpText = 193, kAboutText = 194;
 constexpr UINT kStateWatches[] = {1524, 1527, 1526, 1531};
-constexpr COLORREF kWhite = 0xFFFFFF;
 // The hand-over's buffer: 31 characters and the terminator.
 constexpr int kHandOverChars = 32;
 

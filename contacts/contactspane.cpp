@@ -32,7 +32,6 @@ constexpr UINT kBubblePicture = 170;
 constexpr UINT kBubbleFont = 173, kBubbleFontHigh = 174;
 constexpr UINT kEditText = 110, kNewText = 111, kDeleteText = 112;
 constexpr int kContactCommand = 5000;
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kSliderGrey = 0xB4B4B4;
 constexpr WCHAR kOtherHeader[] = u"...";
 

@@ -7,6 +7,7 @@
 
 #include "contacts/contactsmainwnd.h"
 #include "contacts/paneindex.h"
+#include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/qorpicture.h"
 #include "framework/qorstringhelper.h"
@@ -22,7 +23,6 @@ constexpr UINT kLandscapeHighlight = 131, kLandscapeHighlightHigh = 133;
 constexpr UINT kTabIcons = 134, kTabIconsHigh = 135;
 constexpr UINT kPortraitMark = 255, kLandscapeMark = 256;
 constexpr UINT kFirstCaption = 115;
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr UINT kCaptionFlags = DT_CENTER | DT_BOTTOM;  // 9
 
 // Copies the region from the background into a temporary surface, blends the sprite at its place

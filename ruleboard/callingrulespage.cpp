@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kRowCommand = 5000;
 constexpr int kHourCommand = 5001;
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0x000000;
 
 struct KindRow {

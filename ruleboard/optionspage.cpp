@@ -10,7 +10,6 @@
 namespace {
 
 constexpr COLORREF kTitleColour = 0x333333;
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0x000000;
 
 }  // namespace

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kRowCommand = 5000;
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kGrey = 0xA7A7A7;
 constexpr DWORD kRingHandlingBit = 8;

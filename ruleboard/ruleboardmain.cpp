@@ -1,6 +1,7 @@
 // The call options program's start and end.
 #include "ruleboard/ruleboardmain.h"
 
+#include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/qorpicture.h"
 #include "framework/qorstringhelper.h"
@@ -8,12 +9,6 @@
 #include "pimdata/selectcontactpage.h"
 #include "ruleboard/mainmenupage.h"
 #include "ruleboard/ruleboardshared.h"
-
-namespace {
-
-constexpr COLORREF kWhite = 0xFFFFFF;
-
-}  // namespace
 
 int InitAppGlobals(CMainMenuPage&, HWND window, HINSTANCE instance) {
     RuleboardShared& shared = Ruleboard();
