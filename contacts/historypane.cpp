@@ -23,6 +23,7 @@
 #include "framework/qorpopupmenu.h"
 #include "framework/qorptrarray.h"
 #include "framework/qorstringhelper.h"
+#include "framework/qorwaitcursor.h"
 #include "framework/questionbox.h"
 #include "framework/statewatch.h"
 #include "pimdata/calllogdb.h"
@@ -45,15 +46,6 @@ constexpr DWORD kMenuReopenPause = 500;
 
 CHistoryPane::ItemWindow smsWindow = RunSmsMessageWindow, callWindow = RunCallDetailsWindow,
                          conversationWindow = RunConversationWindow;
-
-class WaitCursor {
-public:
-    WaitCursor() : m_previous(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { SetCursor(m_previous); }
-
-private:
-    HCURSOR m_previous;
-};
 
 bool IsZero(const FILETIME& t) { return t.dwLowDateTime == 0 && t.dwHighDateTime == 0; }
 bool Later(const FILETIME& a, const FILETIME& b) { return CompareFileTime(&a, &b) > 0; }
@@ -695,15 +687,15 @@ LRESULT CHistoryPane::UserMessage(HWND window, UINT message, WPARAM wParam, LPAR
         case kTimeMessage:
             if (!window || !IsWindowVisible(window)) return 1;
             if (callsOn && CallLogCount() < m_callCount) {
-                WaitCursor wait;
+                CQorWaitCursor wait;
                 Reload(TRUE, FALSE, FALSE);
             }
             if (receivedOn && ReceivedSmsCount() < m_receivedCount) {
-                WaitCursor wait;
+                CQorWaitCursor wait;
                 Reload(FALSE, TRUE, FALSE);
             }
             if (sentOn && SentSmsCount() < m_sentCount) {
-                WaitCursor wait;
+                CQorWaitCursor wait;
                 Reload(FALSE, FALSE, TRUE);
             }
             received = receivedOn && Later(NewestInboxTime(), m_newestReceived);
@@ -729,7 +721,7 @@ LRESULT CHistoryPane::UserMessage(HWND window, UINT message, WPARAM wParam, LPAR
             return -1;
     }
     if (calls || received || sent) {
-        WaitCursor wait;
+        CQorWaitCursor wait;
         RefreshNew(calls, received, sent);
         if (window) InvalidateRect(window, &m_listRect, FALSE);
     }

@@ -6,6 +6,7 @@
 
 #include "framework/qordraw.h"
 #include "framework/qortheme.h"
+#include "framework/qorwaitcursor.h"
 #include "pimdata/poomsession.h"
 
 namespace {
@@ -63,7 +64,7 @@ int CSelectContactPage::IsExcluded(LONG oid) const {
 }
 
 LRESULT CSelectContactPage::OnCreate(HWND, WPARAM, LPARAM) {
-    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    CQorWaitCursor wait;
     if (CPoomSession* session = ReadySession()) {
         CQorTouchList& list = sharedContactList;
         if (session->Count() == sharedContactCount && list.GetCount() > 0) {
@@ -77,7 +78,6 @@ LRESULT CSelectContactPage::OnCreate(HWND, WPARAM, LPARAM) {
             Fill();
         }
     }
-    SetCursor(previous);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include "framework/qordraw.h"
 #include "framework/qorstringhelper.h"
+#include "framework/qorwaitcursor.h"
 #include "pimdata/poomsession.h"
 #include "pimdata/selectcontactpage.h"
 #include "ruleboard/categorypicker.h"
@@ -62,7 +63,7 @@ LRESULT CRingtoneRuleDlg::OnCreate(HWND, WPARAM, LPARAM) {
 }
 
 void CRingtoneRuleDlg::OnInit() {
-    HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    CQorWaitCursor wait;
     if (soundFiles) LocalFree(soundFiles);
     soundFiles = nullptr;
     soundFileCount = 0;
@@ -73,7 +74,6 @@ void CRingtoneRuleDlg::OnInit() {
         soundFileCount = 0;
     }
     Fill();
-    SetCursor(old);
 }
 
 void CRingtoneRuleDlg::Fill() {
