@@ -11,7 +11,7 @@
 #include "pimdata/poomsession.h"
 #include "pimdata/selectcontactpage.h"
 #include "ruleboard/categorypicker.h"
-#include "ruleboard/ringtonespage.h"
+#include "ruleboard/ringtypetext.h"
 #include "ruleboard/ruleboardshared.h"
 
 namespace {
