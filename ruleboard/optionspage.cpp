@@ -2,6 +2,8 @@
 // drawing every page shares.
 #include "ruleboard/optionspage.h"
 
+#include <new>
+
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/questionbox.h"
@@ -231,6 +233,15 @@ void COptionsPage::ShowNotice(const WCHAR* text) {
     box.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE);
     box.Ask(text, window, instance, 0);
     PlaceSharedList();
+}
+
+void COptionsPage::AddNumberRow(CQorTouchList& list, int32_t value, int command) {
+    auto* data = new (std::nothrow) int32_t(value);
+    if (!data || FAILED(list.AddCustomItem(data, command, 0, 0))) delete data;
+}
+
+int COptionsPage::RowNumber(const QorListItem* item) {
+    return item && item->data ? *static_cast<const int32_t*>(item->data) : -1;
 }
 
 int COptionsPage::SelectedRowNumber() {
