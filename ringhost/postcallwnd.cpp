@@ -51,7 +51,6 @@ int Level(LONG value) {
     return level > 9 ? 9 : level;
 }
 
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
@@ -512,7 +511,7 @@ LRESULT CPostCallWnd::OnLButtonDown(HWND, POINT point) {
     if (m_actions.OnLButtonDown(point)) return 1;
     RECT knob{m_rects.track.left + RestOffset(), m_rects.track.top, m_rects.track.left + RestOffset() + KnobWidth(),
               m_rects.track.bottom};
-    if (Inside(knob, point)) {
+    if (PtInRect(&knob, point)) {
         m_dragging = 1;
         m_knobOffset = RestOffset();
         m_grabX = point.x;
@@ -555,7 +554,7 @@ LRESULT CPostCallWnd::OnLButtonUp(HWND w, POINT point) {
         RepaintTrack();
         return 1;
     }
-    if (Inside(m_rects.moreInfo, point)) {
+    if (PtInRect(&m_rects.moreInfo, point)) {
         ShowMoreInfo();
         return 1;
     }
