@@ -1,7 +1,6 @@
 // The contacts session: start and end, positions and OIDs, records and the categories lookup.
 #include "pimdata/poomsession.h"
 
-#include <hostce/crt.h>
 #include <hostce/kernel.h>
 #include <hostce/pimstore.h>
 #include <new>
@@ -124,19 +123,7 @@ int CPoomSession::FillRecord(IItem* item, ContactRecord* record, BOOL withPictur
         &ContactRecord::work2Phone, &ContactRecord::workFax,    &ContactRecord::pager,    &ContactRecord::carPhone,
         &ContactRecord::email1,     &ContactRecord::email2,     &ContactRecord::email3,   &ContactRecord::company,
     };
-    for (int i = 0; i < ContactRecord::kStringCount; ++i) {
-        WCHAR* text = FieldText(kCodes[i], item);
-        // A record holds what a row or a card shows, never more than a name's 255 characters: only
-        // a damaged or hostile store has longer names or numbers, and a list of many such contacts
-        // then costs no more than a row's worth each.
-        if (text && wcsnlen(text, kContactNameChars) == size_t(kContactNameChars)) {
-            text[kContactNameChars - 1] = 0;
-            WCHAR* cut = CQorStringHelper::Duplicate(text);
-            CQorStringHelper::Free(&text);
-            text = cut;
-        }
-        record->*kTargets[i] = text;
-    }
+    for (int i = 0; i < ContactRecord::kStringCount; ++i) record->*kTargets[i] = FieldText(kCodes[i], item);
     if (withPicture) record->picture = PictureOfItem(item, boxWidth, boxHeight, background, 0);
     return 1;
 }

@@ -128,24 +128,6 @@ TEST_F(Session, RecordTakesEachFieldIntoItsPlaceAndARefillLeavesNothingOfTheFirs
     EXPECT_EQ(record.contactOid, sparse) << "a null item leaves the record as it is";
 }
 
-// A hostile store's fields (10,000 characters, control characters among them) are kept to a row's
-// 255 characters in the record; a field of exactly 255 is whole.
-TEST_F(Session, ARecordKeepsAtMostANamesWorthOfEachField) {
-    std::u16string huge(10000, u'x'), longest(255, u'n');
-    for (size_t i = 0; i < huge.size(); i += 5) huge[i] = u'\x1b';
-    huge[0] = u'H';
-    LONG oid = Add({{&IContact::put_FirstName, huge.c_str()},
-                    {&IContact::put_LastName, longest.c_str()},
-                    {&IContact::put_Email1Address, huge.c_str()}});
-    ContactRecord record;
-    IItem* item = session->ItemFromOid(oid);
-    ASSERT_EQ(session->FillRecord(item, &record, FALSE, 0, 0, 0), 1);
-    item->Release();
-    EXPECT_EQ(std::u16string(record.firstName), huge.substr(0, kContactNameChars - 1));
-    EXPECT_EQ(std::u16string(record.email1), huge.substr(0, kContactNameChars - 1));
-    EXPECT_EQ(std::u16string(record.lastName), longest);
-}
-
 TEST_F(Session, CategoriesAreReadCutToTheBufferAndAnUnsetPropertyGivesAnEmptyText) {
     std::u16string many(300, u'x');
     LONG tagged = Add({{&IContact::put_Categories, u"Friends, Work"}});
