@@ -17,7 +17,9 @@
 #include "pimdata/selectcontactpage.h"
 #include "ruleboard/callingrulespage.h"
 #include "ruleboard/categorypicker.h"
+#include "ruleboard/selectruledlg.h"
 #include "ruleboard/tests/ruleboardfixture.h"
+#include "ruleboard/timeslotdlg.h"
 
 using namespace hostce::test;
 using namespace ruleboardtest;

@@ -24,6 +24,7 @@
 #include "ruleboard/categorypicker.h"
 #include "ruleboard/ringtoneruledlg.h"
 #include "ruleboard/ringtonespage.h"
+#include "ruleboard/ringtypetext.h"
 #include "ruleboard/tests/ruleboardfixture.h"
 
 using namespace hostce::test;
