@@ -98,11 +98,62 @@ int LaunchProgram(const std::string& name, const std::vector<std::string>& args)
     return int(started.dwProcessId);
 }
 
-std::optional<DeviceWindow> FrontWindow() {
+std::vector<DeviceWindow> DeviceWindows() {
     std::vector<DeviceWindow> windows;
     std::vector<DeviceProgram> programs;
-    if (!ListDeviceWindows(windows, programs)) return std::nullopt;
+    ListDeviceWindows(windows, programs);
+    return windows;
+}
+
+std::vector<DeviceWindow> ShownWindows(const std::string& program, const std::u16string& className) {
+    std::vector<DeviceWindow> shown;
+    for (const auto& w : DeviceWindows())
+        if (w.visible && (program.empty() || w.program == program) && (className.empty() || w.className == className))
+            shown.push_back(w);
+    return shown;
+}
+
+std::optional<DeviceWindow> FirstShownWindow(const std::string& program, const std::u16string& className) {
+    auto shown = ShownWindows(program, className);
+    if (shown.empty()) return std::nullopt;
+    return shown.front();
+}
+
+std::optional<DeviceWindow> FindDeviceWindow(const std::string& program, const std::u16string& className) {
+    for (const auto& w : DeviceWindows())
+        if ((program.empty() || w.program == program) && w.className == className) return w;
+    return std::nullopt;
+}
+
+std::optional<DeviceWindow> FindTitledWindow(const std::string& program, const std::u16string& title) {
+    for (const auto& w : DeviceWindows())
+        if ((program.empty() || w.program == program) && w.title == title) return w;
+    return std::nullopt;
+}
+
+bool WindowShown(const std::string& program, const std::u16string& className) {
+    auto w = FindDeviceWindow(program, className);
+    return w && w->visible;
+}
+
+bool WindowInFront(const std::string& program, const std::u16string& className) {
+    auto w = FindDeviceWindow(program, className);
+    return w && w->visible && w->foreground;
+}
+
+bool DeviceListsNothingOf(int processId) {
+    std::vector<DeviceWindow> windows;
+    std::vector<DeviceProgram> programs;
+    if (!ListDeviceWindows(windows, programs)) return false;
+    for (const auto& p : programs)
+        if (p.processId == processId) return false;
     for (const auto& w : windows)
+        if (w.processId == processId) return false;
+    return true;
+}
+
+std::optional<DeviceWindow> FrontWindow() {
+    for (const auto& w : DeviceWindows())
         if (w.foreground) return w;
     return std::nullopt;
 }

@@ -48,6 +48,22 @@ int LaunchProgram(const std::string& name, const std::vector<std::string>& args 
 // sync [--timeout S]: true once every program on the device is idle.
 inline bool SyncPrograms(int timeoutMs = kStepSyncMs) { return SyncDevice(timeoutMs); }
 
+// Every window the device lists now, topmost first; none when no device process answers.
+std::vector<DeviceWindow> DeviceWindows();
+// The shown windows of the program (of every program for "") and of the class (of every class for
+// u""), topmost first; the topmost of them.
+std::vector<DeviceWindow> ShownWindows(const std::string& program, const std::u16string& className = u"");
+std::optional<DeviceWindow> FirstShownWindow(const std::string& program, const std::u16string& className = u"");
+// The topmost window, shown or not, of the program (of any for "") and the class; of the program
+// and the title.
+std::optional<DeviceWindow> FindDeviceWindow(const std::string& program, const std::u16string& className);
+std::optional<DeviceWindow> FindTitledWindow(const std::string& program, const std::u16string& title);
+// Whether that window of the program and the class shows; whether it shows and holds the front.
+bool WindowShown(const std::string& program, const std::u16string& className);
+bool WindowInFront(const std::string& program, const std::u16string& className);
+// Whether the device answers and lists neither a window nor a program of the process.
+bool DeviceListsNothingOf(int processId);
+
 // The window in front on the device; none when no window holds the front or no device process
 // runs.
 std::optional<DeviceWindow> FrontWindow();

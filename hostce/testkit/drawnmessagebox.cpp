@@ -3,6 +3,7 @@
 
 #include <time.h>
 
+#include "devicesteps.h"
 #include "win/messageboxlayout.h"
 
 namespace hostce::test {
@@ -10,12 +11,8 @@ namespace hostce::test {
 std::optional<DeviceWindow> WaitForMessageBox(const std::u16string& caption, int timeoutMs) {
     constexpr int kPollMs = 5;
     for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
-        std::vector<DeviceWindow> windows;
-        std::vector<DeviceProgram> programs;
-        if (ListDeviceWindows(windows, programs)) {
-            for (const auto& w : windows)
-                if (w.className == kMessageBoxClass && w.title == caption && w.visible) return w;
-        }
+        for (const auto& w : DeviceWindows())
+            if (w.className == kMessageBoxClass && w.title == caption && w.visible) return w;
         timespec pause{0, kPollMs * 1000 * 1000};
         nanosleep(&pause, nullptr);
     }

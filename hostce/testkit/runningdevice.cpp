@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "device/device.h"
+#include "devicesteps.h"
 
 namespace hostce::test {
 
@@ -23,10 +24,7 @@ void Pause() {
 
 std::optional<DeviceWindow> FirstOfClass(const std::u16string& className, const std::u16string* title = nullptr,
                                          bool shown = false) {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    if (!ListDeviceWindows(windows, programs)) return std::nullopt;
-    for (const auto& w : windows)
+    for (const auto& w : DeviceWindows())
         if (w.className == className && (!title || w.title == *title) && (!shown || w.visible)) return w;
     return std::nullopt;
 }

@@ -117,15 +117,6 @@ void Tap(POINT p) {
     ASSERT_TRUE(SyncDevice(kSyncMs));
 }
 
-std::optional<DeviceWindow> ProgramWindow(const std::string& program, const std::u16string& className = u"") {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    if (!ListDeviceWindows(windows, programs)) return std::nullopt;
-    for (const auto& w : windows)
-        if (w.program == program && w.visible && (className.empty() || w.className == className)) return w;
-    return std::nullopt;
-}
-
 int DifferentPixels(const Surface& a, const Surface& b, const RECT& r) {
     int differ = 0;
     for (int y = r.top; y < r.bottom; ++y)
@@ -166,7 +157,7 @@ TEST_F(CodeatlasOnTheDevice, TypesACodeByTapsShowsItsLocationAndQuitsFromItsMenu
     // The page shows, and once it is active it covers the whole screen.
     std::optional<DeviceWindow> page;
     ASSERT_TRUE(WaitUntil([&] {
-        page = ProgramWindow("Codeatlas");
+        page = FirstShownWindow("Codeatlas");
         return page && page->left == 0 && page->top == 0 && page->right == kWidth && page->bottom == kHeight;
     }));
     EXPECT_EQ(page->processId, guard.pid);
@@ -201,20 +192,11 @@ TEST_F(CodeatlasOnTheDevice, TypesACodeByTapsShowsItsLocationAndQuitsFromItsMenu
     Tap(Centre(ref.rightKey));
     Tap(Centre(ref.menuKey));
     std::optional<DeviceWindow> menu;
-    ASSERT_TRUE(WaitUntil([&] { return (menu = ProgramWindow("Codeatlas", u"ClassMenu")).has_value(); }));
+    ASSERT_TRUE(WaitUntil([&] { return (menu = FirstShownWindow("Codeatlas", u"ClassMenu")).has_value(); }));
     ASSERT_TRUE(SendDevicePen(WM_LBUTTONDOWN, menu->left + ref.quit.x, menu->top + ref.quit.y));
     ASSERT_TRUE(SendDevicePen(WM_LBUTTONUP, menu->left + ref.quit.x, menu->top + ref.quit.y));
     EXPECT_TRUE(WaitUntil([&] { return ProcessGone(guard.pid); })) << "the program ended";
-    EXPECT_TRUE(WaitUntil([&] {
-        std::vector<DeviceWindow> windows;
-        std::vector<DeviceProgram> programs;
-        if (!ListDeviceWindows(windows, programs)) return false;
-        for (const auto& p : programs)
-            if (p.processId == guard.pid) return false;
-        for (const auto& w : windows)
-            if (w.processId == guard.pid) return false;
-        return true;
-    })) << "the device lists nothing of it";
+    EXPECT_TRUE(WaitUntil([&] { return DeviceListsNothingOf(guard.pid); })) << "the device lists nothing of it";
 }
 
 }  // namespace

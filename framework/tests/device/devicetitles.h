@@ -1,7 +1,8 @@
-// What the framework's end-to-end tests read from the device: the windows it lists now, and the
-// titles in which the test programs tell what happened to them.
+// What the framework's end-to-end tests read from the device: the titles in which the test programs
+// tell what happened to them.
 #pragma once
 
+#include <devicesteps.h>
 #include <runningdevice.h>
 
 #include <optional>
@@ -10,31 +11,15 @@
 
 namespace hostce::test {
 
-// Every window the device lists now, topmost first; empty when no device process answers.
-inline std::vector<DeviceWindow> WindowsNow() {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    ListDeviceWindows(windows, programs);
-    return windows;
-}
-
-// The first window of the class now, without waiting.
-inline std::optional<DeviceWindow> WindowNow(const std::u16string& className) {
-    for (const auto& w : WindowsNow())
-        if (w.className == className) return w;
-    return std::nullopt;
-}
-
 inline std::string TitleNow(const std::u16string& className) {
-    auto w = WindowNow(className);
+    auto w = FindDeviceWindow("", className);
     return w ? std::string(w->title.begin(), w->title.end()) : "(none)";
 }
 
 // The class of the window in front.
 inline std::string ForegroundNow() {
-    for (const auto& w : WindowsNow())
-        if (w.foreground) return std::string(w.className.begin(), w.className.end());
-    return "(none)";
+    auto front = FrontWindow();
+    return front ? std::string(front->className.begin(), front->className.end()) : "(none)";
 }
 
 // Waits (up to 10 s) until the window of the class has the title.

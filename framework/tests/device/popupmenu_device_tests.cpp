@@ -35,7 +35,7 @@ void TapOpen(const RunningDevice& device, DeviceWindow& menu) {
     auto shown = device.WaitForShownWindow(kMenuClass);
     ASSERT_TRUE(shown);
     ASSERT_TRUE(SyncDevice(kSyncMs));
-    menu = *WindowNow(kMenuClass);
+    menu = *FindDeviceWindow("", kMenuClass);
     EXPECT_EQ(menu.title, u"Menu");
     EXPECT_TRUE(menu.topmost);
     EXPECT_TRUE(menu.foreground);
@@ -78,7 +78,7 @@ TEST_P(PopupMenuTaps, ATapInAnotherProgramsWindowEndsTheMenuThroughTheLostCaptur
     ASSERT_TRUE(SyncDevice(kSyncMs));
     EXPECT_TRUE(WaitForTitle(running, u"OpenerClass", c.openerTitle)) << TitleNow(u"OpenerClass");
     if (c.openerTitle == "open") {
-        EXPECT_TRUE(WindowNow(kMenuClass));
+        EXPECT_TRUE(FindDeviceWindow("", kMenuClass));
     } else {
         EXPECT_TRUE(running.WaitForNoWindow(kMenuClass)) << "the menu window is gone";
     }
@@ -110,11 +110,11 @@ TEST_F(PopupMenuOnTheDevice, AnotherProgramsOpenMenuMakesShowFailAndNothingComes
     DeviceWindow menu;
     TapOpen(running, menu);
     ASSERT_FALSE(HasFatalFailure());
-    auto before = WindowsNow();
+    auto before = DeviceWindows();
     ChildProcess rival(kFramework, {"rival", "RivalClass"});
     EXPECT_TRUE(WaitForTitle(running, u"RivalClass", "refused 0x80004005")) << TitleNow(u"RivalClass");
     ASSERT_TRUE(SyncDevice(kSyncMs));
-    auto after = WindowsNow();
+    auto after = DeviceWindows();
     // One menu on the phone, the first program's, where it was and still in front.
     int menus = 0;
     for (const auto& w : after) menus += w.className == kMenuClass;
@@ -143,7 +143,7 @@ TEST_F(PopupMenuOnTheDevice, AMenuWindowLeftBehindByAnotherProgramMakesShowFailA
     EXPECT_TRUE(WaitForTitle(running, u"OpenerClass", "refused 0x80004005")) << TitleNow(u"OpenerClass");
     ASSERT_TRUE(SyncDevice(kSyncMs));
     EXPECT_EQ(ForegroundNow(), "OpenerClass") << "the other menu was not brought forward";
-    auto order = WindowsNow();
+    auto order = DeviceWindows();
     int openerAt = -1, menuAt = -1;
     for (int i = 0; i < int(order.size()); ++i) {
         if (order[i].className == u"OpenerClass") openerAt = i;

@@ -1,5 +1,6 @@
 // The device process end to end: the device CLI's process and small window programs on a
 // temporary device, each test tearing every process down however it ends.
+#include <devicesteps.h>
 #include <devicetest.h>
 #include <gtest/gtest-spi.h>
 #include <runningdevice.h>
@@ -250,12 +251,8 @@ TEST_F(DeviceProcess, ATapGoesToTheWindowUnderItAndTakesTheCaptureFromAnotherPro
 
 // The window's title as the device lists it now, without waiting.
 std::u16string TitleNow(const std::u16string& className) {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    ListDeviceWindows(windows, programs);
-    for (const auto& w : windows)
-        if (w.className == className) return w.title;
-    return u"(none)";
+    auto w = FindDeviceWindow("", className);
+    return w ? w->title : u"(none)";
 }
 
 TEST_F(DeviceProcess, SyncReturnsOnceEveryProgramHasHandledItsInput) {

@@ -1,5 +1,6 @@
 // The device process against programs that misbehave: messages whose parameters are pointers,
 // frames naming another program's windows, clients that never read or answer, frames cut short.
+#include <devicesteps.h>
 #include <devicetest.h>
 #include <networkcalls.h>
 #include <runningdevice.h>
@@ -87,15 +88,6 @@ private:
     uint32_t seq_ = 0;
 };
 
-std::optional<DeviceWindow> WindowTitled(const std::u16string& title) {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    if (!ListDeviceWindows(windows, programs)) return std::nullopt;
-    for (const auto& w : windows)
-        if (w.title == title) return w;
-    return std::nullopt;
-}
-
 std::string DeviceLog(const std::string& path) {
     std::ifstream in(path);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -141,7 +133,7 @@ TEST_F(DeviceSafety, TextMessagesCrossProgramsAndMessagesCarryingPointersAreNotD
 TEST_F(DeviceSafety, NoConnectionTakesOverAWindowItDoesNotOwn) {
     ChildProcess owner(kProgram, {"serve", "OwnedClass", "Owned"});
     auto owned = running->WaitForWindow(u"OwnedClass");
-    auto dialog = WindowTitled(u"Veduv - Incoming");
+    auto dialog = FindTitledWindow("", u"Veduv - Incoming");
     ASSERT_TRUE(owned && dialog);
     {
         WireClient hijacker("hijacker\nforged line");
@@ -162,13 +154,13 @@ TEST_F(DeviceSafety, NoConnectionTakesOverAWindowItDoesNotOwn) {
         auto still = running->WaitForWindow(u"OwnedClass");
         ASSERT_TRUE(still);
         EXPECT_EQ(still->processId, owner.Pid());
-        EXPECT_EQ(WindowTitled(u"Veduv - Incoming")->program, "phone");
+        EXPECT_EQ(FindTitledWindow("", u"Veduv - Incoming")->program, "phone");
     }
     // The stranger left: only its own window went with it.
     ASSERT_TRUE(running->WaitForNoWindow(u"MineClass"));
     EXPECT_TRUE(running->WaitForWindow(u"OwnedClass"));
     ASSERT_TRUE(NetworkCall("5550100"));
-    auto ringing = WindowTitled(u"Veduv - Incoming");
+    auto ringing = FindTitledWindow("", u"Veduv - Incoming");
     ASSERT_TRUE(ringing);
     EXPECT_TRUE(ringing->visible) << "the ringing call shows its dialog";
     // The name's line break is written as such, so it forges no line of the log.

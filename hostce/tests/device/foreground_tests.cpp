@@ -55,12 +55,8 @@ private:
 };
 
 std::u16string ForegroundClass() {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    ListDeviceWindows(windows, programs);
-    for (const auto& w : windows)
-        if (w.foreground) return w.className;
-    return u"(none)";
+    auto front = FrontWindow();
+    return front ? front->className : u"(none)";
 }
 
 class DeviceForeground : public DeviceTest {};
@@ -102,27 +98,12 @@ TEST_F(DeviceForeground, PassesBetweenAProgramsWindowsOnlyWhileTheLeavingOneHold
     EXPECT_EQ(ForegroundClass(), u"MenuClass");
 }
 
-// The program's shown windows, topmost first.
-std::vector<DeviceWindow> ShownWindows(const std::string& program) {
-    std::vector<DeviceWindow> windows, shown;
-    std::vector<DeviceProgram> programs;
-    ListDeviceWindows(windows, programs);
-    for (const auto& w : windows)
-        if (w.visible && w.program == program) shown.push_back(w);
-    return shown;
-}
-
 std::u16string TitleOf(const std::string& program, const std::u16string& className) {
-    for (const auto& w : ShownWindows(program))
-        if (w.className == className) return w.title;
-    return u"(none)";
+    auto w = FirstShownWindow(program, className);
+    return w ? w->title : u"(none)";
 }
 
-bool TaskBarShows() {
-    for (const auto& w : ShownWindows("shell32.exe"))
-        if (w.className == u"HHTaskBar") return true;
-    return false;
-}
+bool TaskBarShows() { return !ShownWindows("shell32.exe", u"HHTaskBar").empty(); }
 
 TEST_F(DeviceForeground, AModalPageIsInFrontAgainAfterTheHelpViewerThePickerAndTheCamera) {
     RunningDevice running(kTool, RunningDevice::WithShell);

@@ -37,14 +37,7 @@ const std::u16string kDialogTitle = u"Veduv - Incoming";
 constexpr char16_t kPhoneKey[] = u"System\\State\\Veduv";
 
 // The phone application's window of the title, as the device lists it.
-std::optional<DeviceWindow> PhoneWindow(const std::u16string& title) {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    if (!ListDeviceWindows(windows, programs)) return std::nullopt;
-    for (const auto& w : windows)
-        if (w.title == title && w.program == "phone") return w;
-    return std::nullopt;
-}
+std::optional<DeviceWindow> PhoneWindow(const std::u16string& title) { return FindTitledWindow("phone", title); }
 
 bool Shown(const std::u16string& title) {
     auto w = PhoneWindow(title);

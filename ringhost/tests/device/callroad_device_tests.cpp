@@ -39,13 +39,6 @@ const std::string kTestShell = VESK_TEST_SHELL;
 constexpr WCHAR kBlockFile[] = u"\\windows\\vesk_blocklist.dat";
 constexpr COLORREF kPictureColour = RGB(40, 120, 220);
 
-std::vector<DeviceWindow> Windows() {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    ListDeviceWindows(windows, programs);
-    return windows;
-}
-
 bool Tool(const std::vector<std::string>& args) { return RunChild(kTool, args) == 0; }
 
 std::vector<BlockEntry> BlockFileRecords() {
@@ -374,7 +367,7 @@ TEST_P(FrontAfterTheCall, GoesBackToTheWindowThatHeldItBeforeTheCall) {
     ASSERT_TRUE(WaitUntil(baseInFront));
     ASSERT_TRUE(SyncDevice(10000));
     auto taskBar = [] {
-        for (const auto& w : Windows())
+        for (const auto& w : DeviceWindows())
             if (w.className == u"HHTaskBar") return w.visible;
         return false;
     };

@@ -36,20 +36,6 @@ const std::string kRinghost = VESK_RINGHOST;
 constexpr char kStranger[] = "+14255550100";
 constexpr WCHAR kBlockFile[] = u"\\windows\\vesk_blocklist.dat";
 
-std::optional<DeviceWindow> Window(const std::u16string& className) {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    if (!ListDeviceWindows(windows, programs)) return std::nullopt;
-    for (const auto& w : windows)
-        if (w.className == className) return w;
-    return std::nullopt;
-}
-
-bool Visible(const std::u16string& className) {
-    auto w = Window(className);
-    return w && w->visible;
-}
-
 std::vector<BlockEntry> BlockFileRecords() {
     std::string bytes = PhoneFileBytes(kBlockFile);
     std::vector<BlockEntry> records;
@@ -95,7 +81,7 @@ TEST_F(PostCallOnTheDevice, AMissedStrangerIsBlockedFromTheScreenAndTurnedAwayWh
     ASSERT_TRUE(NetworkHangUp(true));
     auto post = running.WaitForShownWindow(u"ClassPostCall");
     ASSERT_TRUE(post) << "the post-call screen comes up";
-    EXPECT_FALSE(Visible(u"ClassCheekGuard"));
+    EXPECT_FALSE(WindowShown("", u"ClassCheekGuard"));
     auto shot = Screenshot("missed");
     ASSERT_TRUE(shot);
     auto pixel = [&](int x, int y) { return shot->Read(x, y); };
@@ -127,7 +113,7 @@ TEST_F(PostCallOnTheDevice, AMissedStrangerIsBlockedFromTheScreenAndTurnedAwayWh
     auto records = BlockFileRecords();
     EXPECT_EQ(records[0].kind, DWORD(BlockEntryFullNumber));
     EXPECT_EQ(std::u16string(records[0].text), u"+14255550100");
-    EXPECT_TRUE(Visible(u"ClassPostCall")) << "the screen stays up, its slider at the end";
+    EXPECT_TRUE(WindowShown("", u"ClassPostCall")) << "the screen stays up, its slider at the end";
     EXPECT_TRUE(Screenshot("blocked"));
 
     // The same number again: Ringhost turns it away with End before it can ring, and shows nothing.
@@ -140,8 +126,8 @@ TEST_F(PostCallOnTheDevice, AMissedStrangerIsBlockedFromTheScreenAndTurnedAwayWh
     EXPECT_FALSE(log[0].connected);
     EXPECT_EQ(MissedCallCount(), 1u) << "turned away, the second call is not one the caller gave up";
     EXPECT_FALSE(SoundPlaying()) << "nothing rang";
-    EXPECT_FALSE(Visible(u"ClassCheekGuard"));
-    EXPECT_FALSE(Visible(u"ClassPostCall")) << "the last screen was put away and none came";
+    EXPECT_FALSE(WindowShown("", u"ClassCheekGuard"));
+    EXPECT_FALSE(WindowShown("", u"ClassPostCall")) << "the last screen was put away and none came";
 }
 
 }  // namespace

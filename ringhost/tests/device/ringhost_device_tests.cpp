@@ -40,14 +40,7 @@ bool RingToneSounds() {
     return playing && playing->category == u"RingToneVesk";
 }
 
-std::optional<DeviceWindow> PhoneDialog() {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    if (!ListDeviceWindows(windows, programs)) return std::nullopt;
-    for (const auto& w : windows)
-        if (w.title == kDialogTitle && w.program == "phone") return w;
-    return std::nullopt;
-}
+std::optional<DeviceWindow> PhoneDialog() { return FindTitledWindow("phone", kDialogTitle); }
 
 void Block(const std::u16string& number) {
     CBlockList list;

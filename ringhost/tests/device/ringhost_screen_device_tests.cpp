@@ -5,6 +5,7 @@
 // The screen is read back from the device's composed screen at the rectangles of the server's
 // own layout, and compared with what the server's drawing code draws for the same texts.
 #include <calllogstore.h>
+#include <devicesteps.h>
 #include <devicetest.h>
 #include <networkcalls.h>
 #include <phonefiles.h>
@@ -51,20 +52,13 @@ bool CallIs(CallState state) {
     return calls.size() == 1 && calls[0].state == state;
 }
 
-// The device's windows, topmost first.
-std::vector<DeviceWindow> Windows() {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    ListDeviceWindows(windows, programs);
-    return windows;
-}
 int IndexOf(const std::vector<DeviceWindow>& windows, const std::u16string& title) {
     for (size_t i = 0; i < windows.size(); ++i)
         if (windows[i].title == title) return int(i);
     return -1;
 }
 bool GuardShown() {
-    auto windows = Windows();
+    auto windows = DeviceWindows();
     int at = IndexOf(windows, u"Cheek Guard");
     return at >= 0 && windows[size_t(at)].visible;
 }
@@ -194,7 +188,7 @@ TEST_F(IncomingScreenOnTheDevice, ACallerWithAPictureShowsInFrontOfThePhoneIsIgn
     ASSERT_TRUE(WaitUntil(GuardShown));
     {
         // In front of the phone application's dialog, which the server then puts away.
-        auto windows = Windows();
+        auto windows = DeviceWindows();
         int guard = IndexOf(windows, u"Cheek Guard"), dialog = IndexOf(windows, u"Veduv - Incoming");
         ASSERT_GE(dialog, 0);
         EXPECT_TRUE(!windows[size_t(dialog)].visible || guard < dialog);
@@ -203,7 +197,7 @@ TEST_F(IncomingScreenOnTheDevice, ACallerWithAPictureShowsInFrontOfThePhoneIsIgn
         EXPECT_EQ(windows[size_t(guard)].bottom, height);
     }
     EXPECT_TRUE(WaitUntil([] {
-        auto windows = Windows();
+        auto windows = DeviceWindows();
         int dialog = IndexOf(windows, u"Veduv - Incoming");
         return dialog >= 0 && !windows[size_t(dialog)].visible && GuardShown();
     }));

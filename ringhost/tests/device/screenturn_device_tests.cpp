@@ -23,13 +23,6 @@ namespace {
 const std::string kTool = VESK_DEVICE_TOOL;
 const std::string kRinghost = VESK_RINGHOST;
 
-std::vector<DeviceWindow> Windows() {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    ListDeviceWindows(windows, programs);
-    return windows;
-}
-
 std::shared_ptr<Surface> Shot(const std::string& name) {
     if (!SyncDevice(10000)) return nullptr;
     std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
@@ -42,7 +35,7 @@ std::shared_ptr<Surface> Shot(const std::string& name) {
 // fills the screen of the size, and at least one does.
 bool FitsTheScreen(const std::string& program, int width, int height) {
     int fitted = 0;
-    for (const auto& w : Windows()) {
+    for (const auto& w : DeviceWindows()) {
         if (w.program != program || w.right - w.left <= std::min(width, height) / 2) continue;
         if (w.left != 0 || w.right != width || w.bottom != height) return false;
         ++fitted;
@@ -60,7 +53,7 @@ int Drawn(const Surface& shot, const RECT& area) {
 }
 
 bool FrontIs(const std::string& program, const std::u16string& className = u"") {
-    for (const auto& w : Windows())
+    for (const auto& w : DeviceWindows())
         if (w.foreground) return w.visible && w.program == program && (className.empty() || w.className == className);
     return false;
 }

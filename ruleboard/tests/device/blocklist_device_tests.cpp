@@ -106,7 +106,7 @@ protected:
     // Blocked: turned away without a screen of the phone server.
     void ExpectRejected(const std::string& number) {
         TurnedAway(number);
-        EXPECT_TRUE(Shown("Ringhost").empty()) << "a screen of the phone server is up for " << number;
+        EXPECT_TRUE(ShownWindows("Ringhost").empty()) << "a screen of the phone server is up for " << number;
     }
     void ExpectRings(const std::string& number) { Rings(number); }
     void AddNumber(const Layout& layout, int modeRow, const std::string& digits) {

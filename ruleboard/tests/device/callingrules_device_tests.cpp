@@ -125,7 +125,7 @@ std::vector<DWORD> FileTypes() {
 }
 
 bool PostCallInFront() {
-    for (const auto& w : Shown("Ringhost"))
+    for (const auto& w : ShownWindows("Ringhost"))
         if (w.className == u"ClassPostCall" && w.foreground) return true;
     return false;
 }

@@ -26,7 +26,7 @@ const std::string kShots = VESK_SCREENSHOT_DIR;
 // Ruleboard alone, in front, its main page and nothing over it.
 bool MainInFront() {
     bool front = false;
-    for (const auto& w : Shown("Ruleboard")) {
+    for (const auto& w : ShownWindows("Ruleboard")) {
         if (w.className == u"Dialog") return false;
         front = front || (w.className == u"CallClass" && w.foreground);
     }

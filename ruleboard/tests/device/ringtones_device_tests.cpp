@@ -142,20 +142,10 @@ void Key(UINT vk, int times = 1) {
     for (int n = 0; n < times; ++n) Press(vk);
 }
 
-// Every program's shown windows.
-std::vector<DeviceWindow> ShownAll() {
-    std::vector<DeviceWindow> windows, found;
-    std::vector<DeviceProgram> programs;
-    if (!ListDeviceWindows(windows, programs)) return found;
-    for (const auto& w : windows)
-        if (w.visible) found.push_back(w);
-    return found;
-}
-
 // The main page alone, in front.
 bool MainInFront() {
     bool front = false;
-    for (const auto& w : Shown("Ruleboard")) {
+    for (const auto& w : ShownWindows("Ruleboard")) {
         if (w.className == u"Dialog") return false;
         front = front || (w.className == u"CallClass" && w.foreground);
     }
@@ -165,27 +155,27 @@ bool MainInFront() {
 // What is up, for a failure's message.
 std::string Described() {
     std::string out;
-    for (const auto& w : ShownAll())
+    for (const auto& w : ShownWindows(""))
         out += w.program + ":" + admin::ToUtf8(w.className) + ":" + admin::ToUtf8(w.title) +
                (w.foreground ? " (front)" : "") + "; ";
     return out;
 }
 
 bool PageInFront() {
-    for (const auto& w : Shown("Ruleboard"))
+    for (const auto& w : ShownWindows("Ruleboard"))
         if (w.className == u"Dialog" && w.foreground) return true;
     return false;
 }
 
 bool GuardInFront() {
-    for (const auto& w : ShownAll())
+    for (const auto& w : ShownWindows(""))
         if (w.title == u"Cheek Guard") return w.foreground;
     return false;
 }
 
 // A screen of an incoming call is in front: the phone server's or the phone's own.
 bool IncomingInFront() {
-    for (const auto& w : ShownAll())
+    for (const auto& w : ShownWindows(""))
         if (w.foreground) return w.title == u"Cheek Guard" || (w.program == "phone" && w.className == u"Dialog");
     return false;
 }
@@ -423,7 +413,7 @@ TEST_F(RingtonesRoad, GeneralOptionsProfilesAndScreensShowInTheNextCallsAndAPrev
     EXPECT_TRUE(WaitUntil([&] { return RingsWith(layout.tonePath, ring); }));
     ASSERT_TRUE(SyncDevice(kSyncMs));
     EXPECT_FALSE(GuardInFront()) << "no incoming-call screen";
-    for (const auto& w : Shown("Ringhost"))
+    for (const auto& w : ShownWindows("Ringhost"))
         if (w.title == u"Cheek Guard") ADD_FAILURE() << "the incoming-call screen is up";
     ASSERT_NO_FATAL_FAILURE(HangUpOnThePage());
 

@@ -53,20 +53,11 @@ inline void Press(uint32_t virtualKey) {
     ASSERT_TRUE(SyncDevice(kSyncMs));
 }
 
-inline std::vector<DeviceWindow> Shown(const std::string& program) {
-    std::vector<DeviceWindow> windows, found;
-    std::vector<DeviceProgram> programs;
-    if (!ListDeviceWindows(windows, programs)) return found;
-    for (const auto& w : windows)
-        if (w.program == program && w.visible) found.push_back(w);
-    return found;
-}
-
 // The program's pages are up to that depth, the last one in front.
 inline bool InFront(int depth) {
     int pages = 0;
     bool front = false;
-    for (const auto& w : Shown("Ruleboard"))
+    for (const auto& w : ShownWindows("Ruleboard"))
         if (w.className == u"Dialog") {
             ++pages;
             front = front || w.foreground;
@@ -75,11 +66,7 @@ inline bool InFront(int depth) {
 }
 
 // One of the program's menus is up.
-inline bool MenuShown() {
-    for (const auto& w : Shown("Ruleboard"))
-        if (w.className == u"ClassMenu") return true;
-    return false;
-}
+inline bool MenuShown() { return !ShownWindows("Ruleboard", u"ClassMenu").empty(); }
 
 inline bool NoCalls() { return PhoneNetworkCalls().empty(); }
 
@@ -103,7 +90,7 @@ inline void LaunchRuleboard(EndAtLast& guard) {
     ASSERT_TRUE(SyncDevice(kSyncMs));
     ASSERT_NE(LaunchProgram("Ruleboard"), 0);
     ASSERT_TRUE(WaitUntil([&] {
-        for (const auto& w : Shown("Ruleboard"))
+        for (const auto& w : ShownWindows("Ruleboard"))
             if (w.className == u"CallClass" && w.foreground) guard.pid = w.processId;
         return guard.pid != 0;
     })) << "the main page in front";

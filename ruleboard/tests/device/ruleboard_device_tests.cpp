@@ -2,6 +2,7 @@
 // shell, its five rows read off the phone's screen against the main page laid out and painted in
 // this test, a second start that only brings the first forward, Help with the task bar, About's
 // box answered on the screen, and Exit leaving nothing behind.
+#include <devicesteps.h>
 #include <devicetest.h>
 #include <drawnmessagebox.h>
 #include <inputinjector.h>
@@ -80,27 +81,9 @@ void Tap(POINT p) {
     ASSERT_TRUE(SyncDevice(kSyncMs));
 }
 
-std::vector<DeviceWindow> Windows(const std::string& program, const std::u16string& className) {
-    std::vector<DeviceWindow> windows, found;
-    std::vector<DeviceProgram> programs;
-    if (!ListDeviceWindows(windows, programs)) return found;
-    for (const auto& w : windows)
-        if ((program.empty() || w.program == program) && w.visible && w.className == className) found.push_back(w);
-    return found;
-}
-
 // Nothing of the process is left: the device lists none of its windows and programs, and the
 // process itself is gone.
-bool Gone(int pid) {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    if (!ListDeviceWindows(windows, programs)) return false;
-    for (const auto& p : programs)
-        if (p.processId == pid) return false;
-    for (const auto& w : windows)
-        if (w.processId == pid) return false;
-    return kill(pid, 0) != 0;
-}
+bool Gone(int pid) { return DeviceListsNothingOf(pid) && kill(pid, 0) != 0; }
 
 // Ends the launched program, by its id, if the test left it running.
 struct EndAtLast {
@@ -134,7 +117,7 @@ TEST_F(RuleboardOnTheDevice, RunsItsMainPageComesForwardOnceShowsHelpAndAboutAnd
     CloseHandle(started.hProcess);
     EndAtLast guard;
     ASSERT_TRUE(WaitUntil([&] {
-        auto found = Windows("Ruleboard", u"CallClass");
+        auto found = ShownWindows("Ruleboard", u"CallClass");
         if (found.size() != 1) return false;
         guard.pid = found[0].processId;
         const DeviceWindow& w = found[0];
@@ -158,13 +141,13 @@ TEST_F(RuleboardOnTheDevice, RunsItsMainPageComesForwardOnceShowsHelpAndAboutAnd
         ASSERT_TRUE(second.WaitFor(30000, exitCode));
         EXPECT_EQ(exitCode, 0);
     }
-    auto mainWindows = Windows("", u"CallClass");
+    auto mainWindows = ShownWindows("", u"CallClass");
     ASSERT_EQ(mainWindows.size(), 1u);
     EXPECT_EQ(mainWindows[0].processId, guard.pid);
     EXPECT_TRUE(mainWindows[0].foreground);
 
     // Help: the viewer with the program's help page, and the task bar over the page.
-    EXPECT_TRUE(Windows("", u"HHTaskBar").empty()) << "the page hides the task bar";
+    EXPECT_TRUE(ShownWindows("", u"HHTaskBar").empty()) << "the page hides the task bar";
     Tap(Centre(ref.rows[4]));
     std::string log = device.Root() + "/log/peghelp.log", shown;
     EXPECT_TRUE(WaitUntil([&] {
@@ -173,11 +156,11 @@ TEST_F(RuleboardOnTheDevice, RunsItsMainPageComesForwardOnceShowsHelpAndAboutAnd
         return shown.find("incominghelp.htm") != std::string::npos;
     })) << shown;
     EXPECT_NE(shown.find("show \"incominghelp.htm\""), std::string::npos) << shown;
-    EXPECT_TRUE(WaitUntil([] { return !Windows("", u"HHTaskBar").empty(); })) << "the task bar shows";
+    EXPECT_TRUE(WaitUntil([] { return !ShownWindows("", u"HHTaskBar").empty(); })) << "the task bar shows";
     // The viewer shows the page over the program; Escape closes it and the main page is in front again.
     ASSERT_TRUE(running.WaitForShownWindow(u"HelpViewer"));
     ASSERT_TRUE(WaitUntil([] {
-        auto viewer = Windows("", u"HelpViewer");
+        auto viewer = ShownWindows("", u"HelpViewer");
         return viewer.size() == 1 && viewer[0].foreground;
     })) << "the viewer in front";
     ASSERT_TRUE(SyncDevice(kSyncMs));
@@ -185,7 +168,7 @@ TEST_F(RuleboardOnTheDevice, RunsItsMainPageComesForwardOnceShowsHelpAndAboutAnd
     ASSERT_TRUE(SendDeviceKey(VK_ESCAPE, true));
     EXPECT_TRUE(running.WaitForNoWindow(u"HelpViewer")) << "Escape closed the viewer";
     EXPECT_TRUE(WaitUntil([] {
-        auto main = Windows("", u"CallClass");
+        auto main = ShownWindows("", u"CallClass");
         return main.size() == 1 && main[0].foreground;
     })) << "the main page is in front again";
 
@@ -198,7 +181,7 @@ TEST_F(RuleboardOnTheDevice, RunsItsMainPageComesForwardOnceShowsHelpAndAboutAnd
     ASSERT_TRUE(SyncDevice(kSyncMs));
     ASSERT_TRUE(SaveDeviceScreenshot(kShots + "/ruleboard_about_480x640.png"));
     ASSERT_TRUE(TapMessageBoxButton(*box, MB_OK, IDOK));
-    EXPECT_TRUE(WaitUntil([] { return Windows("Ruleboard", u"Dialog").empty(); })) << "the box is gone";
+    EXPECT_TRUE(WaitUntil([] { return ShownWindows("Ruleboard", u"Dialog").empty(); })) << "the box is gone";
     ASSERT_TRUE(SyncDevice(kSyncMs));
 
     // Exit ends the program with nothing left behind.

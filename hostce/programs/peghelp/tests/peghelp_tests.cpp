@@ -159,9 +159,7 @@ TEST_F(Peghelp, OnThePhoneThePageShowsInItsOwnWindowUntilEscape) {
     ASSERT_TRUE(window);
     EXPECT_EQ(window->title, u"Codeatlas Help");
     EXPECT_TRUE(WaitUntil([] {
-        std::vector<DeviceWindow> windows;
-        std::vector<DeviceProgram> programs;
-        ListDeviceWindows(windows, programs);
+        auto windows = DeviceWindows();
         return !windows.empty() && windows[0].className == u"HelpViewer" && windows[0].foreground;
     })) << "on top and in front";
     EXPECT_TRUE(WaitUntil([] { return Log("peghelp.log").find("show \"codeatlashelp.htm\"") != std::string::npos; }));

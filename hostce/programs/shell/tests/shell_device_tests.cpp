@@ -36,23 +36,7 @@ struct ScreenSize {
 std::string Name(const ScreenSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 int Scale(const ScreenSize& s) { return std::min(s.width, s.height) >= 480 ? 2 : 1; }
 
-std::vector<DeviceWindow> Windows() {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    ListDeviceWindows(windows, programs);
-    return windows;
-}
-
-std::optional<DeviceWindow> WindowOf(const std::u16string& className) {
-    for (const auto& w : Windows())
-        if (w.className == className) return w;
-    return std::nullopt;
-}
-
-bool TaskBarShown() {
-    auto bar = WindowOf(kTaskBarClass);
-    return bar && bar->visible;
-}
+bool TaskBarShown() { return WindowShown("", kTaskBarClass); }
 
 bool Tap(int x, int y) { return SendDevicePen(WM_LBUTTONDOWN, x, y) && SendDevicePen(WM_LBUTTONUP, x, y); }
 
@@ -90,7 +74,7 @@ TEST_P(PhoneShell, TheHomeScreenListsCodeatlasAndATapOnItsRowStartsIt) {
     EXPECT_EQ(bar->bottom, 26 * s);
     EXPECT_EQ(home->top, 26 * s);
     EXPECT_EQ(home->bottom, screen.height);
-    EXPECT_EQ(Windows().back().className, kDesktopWindowClass);
+    EXPECT_EQ(DeviceWindows().back().className, kDesktopWindowClass);
 
     auto programs = BuiltShellPrograms();
     auto codeatlas = std::find_if(programs.begin(), programs.end(), [](auto& p) { return p.image == u"Codeatlas"; });
@@ -105,7 +89,7 @@ TEST_P(PhoneShell, TheHomeScreenListsCodeatlasAndATapOnItsRowStartsIt) {
     ASSERT_TRUE(Tap(screen.width / 2, home->top + (row.top + row.bottom) / 2));
     std::optional<DeviceWindow> page;
     ASSERT_TRUE(WaitUntil([&] {
-        for (const auto& w : Windows())
+        for (const auto& w : DeviceWindows())
             if (w.program == "Codeatlas" && w.visible && w.foreground) page = w;
         return page.has_value();
     }));
@@ -120,7 +104,7 @@ TEST_P(PhoneShell, TheHomeScreenListsCodeatlasAndATapOnItsRowStartsIt) {
     ASSERT_TRUE(KeyPress(VK_UP));
     EXPECT_TRUE(ClosingKeyPress(VK_RETURN));
     EXPECT_TRUE(WaitUntil([&] {
-        auto windows = Windows();
+        auto windows = DeviceWindows();
         return std::none_of(windows.begin(), windows.end(), [](auto& w) { return w.program == "Codeatlas"; });
     }));
     EXPECT_TRUE(WaitUntil([&] { return kill(page->processId, 0) != 0 && errno == ESRCH; })) << "no process left";
@@ -128,7 +112,7 @@ TEST_P(PhoneShell, TheHomeScreenListsCodeatlasAndATapOnItsRowStartsIt) {
     // Nothing else is open: the home screen has the front and takes the keys, Enter starting the
     // selected program as a tap does.
     EXPECT_TRUE(WaitUntil([] {
-        auto home = WindowOf(kDesktopWindowClass);
+        auto home = FindDeviceWindow("", kDesktopWindowClass);
         return home && home->foreground;
     }));
     // The selection is still on the row tapped last; Up leaves it and Down comes back to it.
@@ -136,7 +120,7 @@ TEST_P(PhoneShell, TheHomeScreenListsCodeatlasAndATapOnItsRowStartsIt) {
     ASSERT_TRUE(KeyPress(VK_DOWN));
     ASSERT_TRUE(KeyPress(VK_RETURN));
     EXPECT_TRUE(WaitUntil([&] {
-        auto windows = Windows();
+        auto windows = DeviceWindows();
         return std::any_of(windows.begin(), windows.end(),
                            [](auto& w) { return w.program == "Codeatlas" && w.visible && w.foreground; });
     })) << "Enter started Codeatlas";
@@ -194,7 +178,7 @@ TEST_P(PhoneShell, AMessageBoxIsDrawnBelowTheTaskBarAndAnsweredByATapOnAButton) 
     ASSERT_TRUE(Tap(4, screen.height - 4));
     ASSERT_TRUE(SyncPrograms());
     EXPECT_TRUE(WaitForMessageBox(u"Question", 0));
-    EXPECT_EQ(WindowOf(u"AskClass")->title, u"waiting");
+    EXPECT_EQ(FindDeviceWindow("", u"AskClass")->title, u"waiting");
     ASSERT_TRUE(TapMessageBoxButton(*box, type, IDYES));
     EXPECT_TRUE(asker.Answered(u"answer 6"));
 }
