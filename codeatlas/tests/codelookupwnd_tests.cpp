@@ -6,6 +6,7 @@
 
 #include <devicetest.h>
 #include <inputinjector.h>
+#include <narrowtext.h>
 #include <pixels.h>
 #include <virtualclock.h>
 
@@ -31,12 +32,6 @@ using namespace hostce::test;
 namespace {
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
-
-std::string Narrow(const WCHAR* s) {
-    std::string out;
-    for (; s && *s; ++s) out += char(*s);
-    return out;
-}
 
 class Lookup : public DeviceTest {
 protected:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <messageboxscript.h>
 #include <messagestore.h>
+#include <narrowtext.h>
 #include <waituntil.h>
 
 #include <hostce/phonenetwork.h>
@@ -19,12 +20,6 @@
 using namespace hostce::test;
 
 namespace {
-
-std::string Narrow(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text.substr(0, 40)) out += c >= 0x20 && c < 0x7F ? char(c) : '?';
-    return out;
-}
 
 TEST(DialString, NumbersAreDialledAsPeopleStoreThem) {
     const std::u16string sixtyFour(64, u'5');

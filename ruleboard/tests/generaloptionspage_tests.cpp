@@ -1,6 +1,7 @@
 // The General Options page on a temporary phone: the four features' rows against "GeneralOptions"
 // and the ring category, the profile chooser with the radio and a timed silence's end, the phone's
 // ring left alone once handling is off, and the page as a person sees it.
+#include <narrowtext.h>
 #include <pixels.h>
 
 #include <filesystem>
@@ -20,13 +21,6 @@ using namespace phonetest;
 namespace {
 
 constexpr DWORD kAbsent = 0xDEADBEEF;
-
-std::string Narrow(const WCHAR* text) {
-    if (!text) return "(null)";
-    std::string out;
-    for (; *text; ++text) out += char(*text < 128 ? *text : '?');
-    return out;
-}
 
 class GeneralOptions : public RuleboardTest {
 protected:

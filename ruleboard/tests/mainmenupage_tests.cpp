@@ -3,6 +3,7 @@
 // program's run from start to its end; with screenshots in two schemes.
 #include <hostce/shell.h>
 #include <messageboxscript.h>
+#include <narrowtext.h>
 #include <pixels.h>
 #include <testfont.h>
 #include <waituntil.h>
@@ -23,8 +24,6 @@ using namespace hostce::test;
 using namespace ruleboardtest;
 
 namespace {
-
-std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 
 class MainPage : public RuleboardTest {};
 

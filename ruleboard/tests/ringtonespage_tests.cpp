@@ -2,6 +2,7 @@
 // rules brought in line with the contacts' own ring tones, the question that switches ring-tone
 // handling on, and removal.
 #include <messageboxscript.h>
+#include <narrowtext.h>
 #include <phoneline.h>
 #include <phonefiles.h>
 #include <pixels.h>
@@ -36,13 +37,6 @@ namespace {
 constexpr char16_t kFile[] = u"\\windows\\vesk_ringtonerulelist.dat";
 constexpr char16_t kRing2[] = u"\\windows\\rings\\Ring 2.wav";
 constexpr DWORD kAbsent = 0xDEADBEEF;
-
-std::string Narrow(const WCHAR* text) {
-    if (!text) return "(null)";
-    std::string out;
-    for (; *text; ++text) out += char(*text < 128 ? *text : '?');
-    return out;
-}
 
 RingtoneRule Rule(DWORD kind, const char16_t* name, LONG oid = 0, const char16_t* path = kRing1,
                   const char16_t* shown = u"Ring 1") {

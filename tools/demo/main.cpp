@@ -1,6 +1,7 @@
 // vesk-demo: sets up a fresh temporary phone with contacts, categories, a block list, calling rules
 // and ring-tone rules, plays a few incoming callers through the call rule engine and prints, for
 // each, the decision, the call flags and what would ring.
+#include <narrowtext.h>
 #include <phonefiles.h>
 #include <phoneline.h>
 #include <tempdevice.h>
@@ -19,11 +20,7 @@
 
 namespace {
 
-std::string Narrow(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text) out += c < 0x80 ? char(c) : '?';
-    return out;
-}
+using hostce::test::Narrow;
 
 LONG AddContact(CPoomSession* session, const WCHAR* first, const WCHAR* last, const WCHAR* mobile,
                 const WCHAR* categories) {

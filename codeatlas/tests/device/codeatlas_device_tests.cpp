@@ -6,6 +6,7 @@
 #include <devicetest.h>
 #include <endatlast.h>
 #include <inputinjector.h>
+#include <narrowtext.h>
 #include <pixels.h>
 #include <runningdevice.h>
 #include <waituntil.h>
@@ -27,12 +28,6 @@ const std::string kTool = VESK_DEVICE_TOOL;
 const std::string kShots = VESK_SCREENSHOT_DIR;
 constexpr int kWidth = 480, kHeight = 640;
 constexpr int kSyncMs = 10000;
-
-std::string Narrow(const WCHAR* s) {
-    std::string out;
-    for (; s && *s; ++s) out += char(*s);
-    return out;
-}
 
 POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
