@@ -8,6 +8,7 @@
 #include <inputinjector.h>
 #include <narrowtext.h>
 #include <pixels.h>
+#include <screenlooks.h>
 #include <virtualclock.h>
 
 #include <chrono>
@@ -547,59 +548,52 @@ TEST_F(Lookup, TheLetterKeysSwitchPagesAndQuit) {
 
 TEST_F(Lookup, ThePagesAsAPersonSeesThem) {
     std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
-    struct Profile {
-        int width, height;
-    } const profiles[] = {{240, 320}, {480, 640}, {320, 240}};
-    for (const Profile& p : profiles)
-        for (int scheme : {0, 3}) {
-            if (p.width == 320 && scheme) continue;
-            SCOPED_TRACE(::testing::Message() << p.width << " x " << p.height << " scheme " << scheme);
-            QorSetThemeIndex(scheme);
-            if (p.width == 320)
-                Open(p.width, p.height, 32, 16);
-            else
-                Open(p.width, p.height);
-            std::string name = std::string(VESK_SCREENSHOT_DIR) + "/codeatlas_" + std::to_string(p.width) + "x" +
-                               std::to_string(p.height) + "_scheme" + std::to_string(scheme) + "_";
-            RECT client{0, 0, p.width, p.height};
-            CQorSurface screen;
-            ASSERT_EQ(screen.CreateSize(nullptr, p.width, p.height, FALSE, TRUE, FALSE, -1), S_OK);
-            auto shoot = [&](const char* page) {
-                ASSERT_EQ(m_wnd->OnDraw(screen.dc, &client), 1);
-                EXPECT_TRUE(SavePng(screen.dc, name + page + ".png"));
-            };
-            Type("425");
-            shoot("search");
-            // The entry box's frame is on the panel; the pressed look of a key differs from the key.
-            RECT entry = m_wnd->m_entryBox;
-            EXPECT_EQ(screen.GetPixel(entry.left, (entry.top + entry.bottom) / 2) & 0xF0F0F0, COLORREF(0x909090));
-            // The two popups as the screen shows them, over the page.
-            for (auto [key, popup] : {std::pair{m_wnd->m_menuKeyBox, "menu"}, {m_wnd->m_rightKeyBox, "list"}}) {
-                Tap(key);
-                ASSERT_NE(FindWindowW(u"ClassMenu", u"Menu"), nullptr) << popup;
-                HDC screenDc = GetDC(nullptr);
-                EXPECT_TRUE(SavePng(screenDc, name + popup + ".png"));
-                ReleaseDC(nullptr, screenDc);
-                m_wnd->m_popupMenu.Close();
-                Tick(CQorPopupMenu::kBusyAfterClose);
-            }
-            Tap(m_wnd->m_locateBox);
-            for (int n = 0; n < 40 && m_wnd->m_page == kSearchPage; ++n) Tick();
-            ASSERT_EQ(m_wnd->m_page, kResultPage);
-            shoot("location");
-            // The marker sits on the place in yellow.
-            const CodeEntry* e = m_wnd->m_table.GetSelected();
-            int G = m_wnd->m_globeBox.right - m_wnd->m_globeBox.left;
-            EXPECT_EQ(screen.GetPixel(m_wnd->m_globeBox.left + e->globeX * G / 100,
-                                      m_wnd->m_globeBox.top + e->globeY * G / 100) &
-                          0xF0F0F0,
-                      COLORREF(0x00F0F0));
-            Tap(m_wnd->m_rightKeyBox);
-            SendMessageW(m_wnd->window, WM_COMMAND, kAboutCommand, 0);
-            shoot("about");
-            m_wnd->CQorWnd::Destroy();
-            m_wnd.reset();
+    ForEachLook({{240, 320}, {480, 640}, {320, 240}}, {0, 3}, [&](int width, int height, int scheme) {
+        if (width == 320 && scheme) return;
+        QorSetThemeIndex(scheme);
+        if (width == 320)
+            Open(width, height, 32, 16);
+        else
+            Open(width, height);
+        std::string name = std::string(VESK_SCREENSHOT_DIR) + "/codeatlas_" + std::to_string(width) + "x" +
+                           std::to_string(height) + "_scheme" + std::to_string(scheme) + "_";
+        RECT client{0, 0, width, height};
+        CQorSurface screen;
+        ASSERT_EQ(screen.CreateSize(nullptr, width, height, FALSE, TRUE, FALSE, -1), S_OK);
+        auto shoot = [&](const char* page) {
+            ASSERT_EQ(m_wnd->OnDraw(screen.dc, &client), 1);
+            EXPECT_TRUE(SavePng(screen.dc, name + page + ".png"));
+        };
+        Type("425");
+        shoot("search");
+        // The entry box's frame is on the panel; the pressed look of a key differs from the key.
+        RECT entry = m_wnd->m_entryBox;
+        EXPECT_EQ(screen.GetPixel(entry.left, (entry.top + entry.bottom) / 2) & 0xF0F0F0, COLORREF(0x909090));
+        // The two popups as the screen shows them, over the page.
+        for (auto [key, popup] : {std::pair{m_wnd->m_menuKeyBox, "menu"}, {m_wnd->m_rightKeyBox, "list"}}) {
+            Tap(key);
+            ASSERT_NE(FindWindowW(u"ClassMenu", u"Menu"), nullptr) << popup;
+            EXPECT_TRUE(SaveScreen(name + popup + ".png"));
+            m_wnd->m_popupMenu.Close();
+            Tick(CQorPopupMenu::kBusyAfterClose);
         }
+        Tap(m_wnd->m_locateBox);
+        for (int n = 0; n < 40 && m_wnd->m_page == kSearchPage; ++n) Tick();
+        ASSERT_EQ(m_wnd->m_page, kResultPage);
+        shoot("location");
+        // The marker sits on the place in yellow.
+        const CodeEntry* e = m_wnd->m_table.GetSelected();
+        int G = m_wnd->m_globeBox.right - m_wnd->m_globeBox.left;
+        EXPECT_EQ(
+            screen.GetPixel(m_wnd->m_globeBox.left + e->globeX * G / 100, m_wnd->m_globeBox.top + e->globeY * G / 100) &
+                0xF0F0F0,
+            COLORREF(0x00F0F0));
+        Tap(m_wnd->m_rightKeyBox);
+        SendMessageW(m_wnd->window, WM_COMMAND, kAboutCommand, 0);
+        shoot("about");
+        m_wnd->CQorWnd::Destroy();
+        m_wnd.reset();
+    });
 }
 
 // What the running program showed, seen from inside its loop, and how the test ends it.

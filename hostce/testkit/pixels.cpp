@@ -1,6 +1,8 @@
 // Screen settings and PNG pictures for tests.
 #include "pixels.h"
 
+#include <hostce/win.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +17,13 @@ void SetScreenFormat(int width, int height, int bpp) { hostce::SetScreenFormat({
 bool SavePng(HDC dc, const std::string& path) {
     auto surface = SurfaceOfDC(dc);
     return surface && hostce::SavePng(*surface, path);
+}
+
+bool SaveScreen(const std::string& path) {
+    HDC screen = GetDC(nullptr);
+    bool saved = SavePng(screen, path);
+    ReleaseDC(nullptr, screen);
+    return saved;
 }
 
 std::string CompareWithPng(HDC dc, const std::string& path) {

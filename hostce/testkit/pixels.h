@@ -11,6 +11,8 @@ namespace hostce::test {
 void SetScreenFormat(int width, int height, int bpp);
 // Writes the whole surface the DC draws into as PNG.
 bool SavePng(HDC dc, const std::string& path);
+// Writes the composed screen (GetDC(NULL)) as PNG.
+bool SaveScreen(const std::string& path);
 // Compares the DC's whole surface with a PNG picture: "" when every pixel matches, otherwise what
 // differs first. With VESK_UPDATE_PICTURES set in the environment the picture is (re)written
 // instead, and the comparison passes.

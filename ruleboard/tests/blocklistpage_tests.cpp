@@ -4,6 +4,7 @@
 #include <messageboxscript.h>
 #include <phonefiles.h>
 #include <pixels.h>
+#include <screenlooks.h>
 #include <testcontacts.h>
 
 #include <cstring>
@@ -549,7 +550,7 @@ TEST_F(BlockListPage, AFileOfTooManyEntriesShowsItsFirstAndAFullListSaysSoAtEver
     auto noteNotice = [&] {
         CQuestionBox* box = FrontPage<CQuestionBox>();
         notices.push_back(box ? AsciiText(box->m_text) : "(no box)");
-        if (box && notices.size() == 1) SaveScreen(kShots + "/ruleboard_blocklist_full.png");
+        if (box && notices.size() == 1) RepaintAndSaveScreen(kShots + "/ruleboard_blocklist_full.png");
         if (box) box->OnLeftSoftKey();
     };
     auto steps = std::vector<std::function<void()>>{
@@ -727,76 +728,74 @@ TEST_F(Pickers, SelectContactRunsInTheSchemesPicturesAndOkOnNoContactAddsNothing
 TEST_F(Pickers, TheScreensAsAPersonSeesThem) {
     std::filesystem::create_directories(kShots);
     bool contactsMade = false;
-    for (auto [width, height] : {std::pair{240, 320}, {480, 640}})
-        for (int scheme : {0, 3}) {
-            SCOPED_TRACE(::testing::Message() << width << " scheme " << scheme);
-            std::filesystem::remove(device.HostPath(kFile));
-            ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
-            Open(width, height);
-            RemakeListFonts({&Ruleboard().pageList, &sharedContactList});
-            if (!contactsMade) {
-                ASSERT_NE(Contact(u"Ann", u"Smith", u"+14255550111"), 0);
-                ASSERT_NE(Contact(u"Bert", u"Jones", u"+14255550112"), 0);
-                ASSERT_NE(WithCategories(u"Work, Family, Golf"), 0);
-                contactsMade = true;
-            }
-            std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
-                               std::to_string(height) + ".png";
-            // Back alone on the page; Ok and Cancel on the dialog and the pickers.
-            const PageInk back{true, true, false}, okCancel{};
-            auto shot = [size](const char* what, PageInk ink, bool rows = false) {
-                return [size, what, ink, rows] { ShotOfFrontPage(kShots + "/ruleboard_" + what + size, ink, rows); };
-            };
-            auto type = [](const char* digits) {
-                return [digits] {
-                    for (const char* c = digits; *c; ++c) Dialog()->AppendDigit(*c - '0');
-                };
-            };
-            std::vector<std::function<void()>> steps = {
-                shot("blocklist_empty", back),
-                Do([] {
-                    WriteRecords(kFile, std::vector<BlockEntry>{
-                                            Entry(1, u"+1 (425) 555-0123"), Entry(3, u"#'s with area code: (206)"),
-                                            Entry(2, u"#'s beginning with: +1 (800"), Entry(0, u"Smith, Ann", 1234)});
-                    BlockPage()->Fill();
-                }),
-                shot("blocklist_entries", back, true),
-                Do([] {
-                    // The page's three buttons, each with its caption.
-                    auto screen = ScreenPicture();
-                    ASSERT_TRUE(screen);
-                    for (const CQorButton* b : {&BlockPage()->newButton, &BlockPage()->contactButton,
-                                                &BlockPage()->removeButton})
-                        EXPECT_TRUE(HoldsText(*screen, b->m_rect)) << AsciiText(b->m_caption);
-                }),
-                TapAt([] { return BlockPage()->newButton.m_rect; }),
-                type("14255550123"),
-                shot("addnumber_full", okCancel, true),
-                Do([] {
-                    Ruleboard().pageList.Select(1, TRUE);
-                    Dialog()->SelectMode();
-                }),
-                type("1425555"),
-                shot("addnumber_startswith", okCancel, true),
-                Do([] {
-                    Ruleboard().pageList.Select(2, TRUE);
-                    Dialog()->SelectMode();
-                }),
-                type("425"),
-                shot("addnumber_areacode", okCancel, true),
-                Do([] { Dialog()->OnRightSoftKey(); }),
-                TapAt([] { return BlockPage()->contactButton.m_rect; }),
-                shot("selectcontact", okCancel),
-                Do([] { FrontPage<CSelectContactPage>()->OnRightSoftKey(); }),
-            };
-            RunSteps(steps);
-            auto pickerShot = shot("categorypicker", okCancel);
-            Picked picked = RunPicker([pickerShot] {
-                pickerShot();
-                FrontPage<CCategoryPicker>()->OnRightSoftKey();
-            });
-            EXPECT_EQ(picked.rows, (std::vector<std::string>{"Family", "Golf", "Work"}));
-            page->CQorWnd::Destroy();
-            page.reset();
+    ForEachLook({{240, 320}, {480, 640}}, {0, 3}, [&](int width, int height, int scheme) {
+        std::filesystem::remove(device.HostPath(kFile));
+        ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
+        Open(width, height);
+        RemakeListFonts({&Ruleboard().pageList, &sharedContactList});
+        if (!contactsMade) {
+            ASSERT_NE(Contact(u"Ann", u"Smith", u"+14255550111"), 0);
+            ASSERT_NE(Contact(u"Bert", u"Jones", u"+14255550112"), 0);
+            ASSERT_NE(WithCategories(u"Work, Family, Golf"), 0);
+            contactsMade = true;
         }
+        std::string size =
+            "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
+        // Back alone on the page; Ok and Cancel on the dialog and the pickers.
+        const PageInk back{true, true, false}, okCancel{};
+        auto shot = [size](const char* what, PageInk ink, bool rows = false) {
+            return [size, what, ink, rows] { ShotOfFrontPage(kShots + "/ruleboard_" + what + size, ink, rows); };
+        };
+        auto type = [](const char* digits) {
+            return [digits] {
+                for (const char* c = digits; *c; ++c) Dialog()->AppendDigit(*c - '0');
+            };
+        };
+        std::vector<std::function<void()>> steps = {
+            shot("blocklist_empty", back),
+            Do([] {
+                WriteRecords(kFile, std::vector<BlockEntry>{
+                                        Entry(1, u"+1 (425) 555-0123"), Entry(3, u"#'s with area code: (206)"),
+                                        Entry(2, u"#'s beginning with: +1 (800"), Entry(0, u"Smith, Ann", 1234)});
+                BlockPage()->Fill();
+            }),
+            shot("blocklist_entries", back, true),
+            Do([] {
+                // The page's three buttons, each with its caption.
+                auto screen = ScreenPicture();
+                ASSERT_TRUE(screen);
+                for (const CQorButton* b :
+                     {&BlockPage()->newButton, &BlockPage()->contactButton, &BlockPage()->removeButton})
+                    EXPECT_TRUE(HoldsText(*screen, b->m_rect)) << AsciiText(b->m_caption);
+            }),
+            TapAt([] { return BlockPage()->newButton.m_rect; }),
+            type("14255550123"),
+            shot("addnumber_full", okCancel, true),
+            Do([] {
+                Ruleboard().pageList.Select(1, TRUE);
+                Dialog()->SelectMode();
+            }),
+            type("1425555"),
+            shot("addnumber_startswith", okCancel, true),
+            Do([] {
+                Ruleboard().pageList.Select(2, TRUE);
+                Dialog()->SelectMode();
+            }),
+            type("425"),
+            shot("addnumber_areacode", okCancel, true),
+            Do([] { Dialog()->OnRightSoftKey(); }),
+            TapAt([] { return BlockPage()->contactButton.m_rect; }),
+            shot("selectcontact", okCancel),
+            Do([] { FrontPage<CSelectContactPage>()->OnRightSoftKey(); }),
+        };
+        RunSteps(steps);
+        auto pickerShot = shot("categorypicker", okCancel);
+        Picked picked = RunPicker([pickerShot] {
+            pickerShot();
+            FrontPage<CCategoryPicker>()->OnRightSoftKey();
+        });
+        EXPECT_EQ(picked.rows, (std::vector<std::string>{"Family", "Golf", "Work"}));
+        page->CQorWnd::Destroy();
+        page.reset();
+    });
 }

@@ -3,6 +3,7 @@
 #include <messageboxscript.h>
 #include <phonefiles.h>
 #include <pixels.h>
+#include <screenlooks.h>
 #include <testcontacts.h>
 #include <testfont.h>
 
@@ -505,41 +506,39 @@ TEST_F(CallingRulesPage, TheScreensAsAPersonSeesThem) {
         Rule(CO_RingerOffTime, u"", 0, 22, 7),          Rule(CO_VeduvOffBusy),
         Rule(CO_AllowContactNever, u"Adams, Ann", 5),   Rule(CO_AllowCategoryNever, u"Work"),
         Rule(CO_AllowContactAlways, u"Jones, Bert", 6), Rule(CO_AllowCategoryAlways, u"Family")};
-    for (auto [width, height] : {std::pair{240, 320}, {480, 640}})
-        for (int scheme : {0, 3}) {
-            SCOPED_TRACE(::testing::Message() << width << " scheme " << scheme);
-            std::filesystem::remove(device.HostPath(kFile));
-            ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
-            Open(width, height);
-            RemakeListFonts({&Ruleboard().pageList, &Ruleboard().popupMenu});
-            std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
-                               std::to_string(height) + ".png";
-            // Back alone on the page; Ok and Cancel on the chooser; Cancel alone while the hours are
-            // open over the time slot's Ok and Cancel.
-            const PageInk back{true, true, false}, okCancel{}, hoursOpen{true, false, true};
-            auto shot = [size](const char* what, PageInk ink, bool rows = false) {
-                return [size, what, ink, rows] { ShotOfFrontPage(kShots + "/ruleboard_" + what + size, ink, rows); };
-            };
-            CTimeSlotDlg* slot = nullptr;
-            std::vector<std::string> hours;
-            int selected = -1;
-            RunPage({shot("callingrules_empty", back), Do([&] {
-                         ASSERT_TRUE(WriteRecords(kFile, everyType));
-                         Page()->Fill(0);
-                     }),
-                     shot("callingrules_rules", back, true),
-                     Do([] { PostMessageW(Page()->window, kAddRuleMessage, 0, 0); }),
-                     shot("callingrules_chooser", okCancel, true), PickKind("Turn ringer off during time..."), Do([] {
-                         CTimeSlotDlg* dialog = FrontPage<CTimeSlotDlg>();
-                         dialog->startHour = 22;
-                         dialog->endHour = 7;
-                         InvalidateRect(dialog->window, nullptr, FALSE);
-                         UpdateWindow(dialog->window);
-                     }),
-                     OpenHours(&slot, 1, &hours, &selected), shot("callingrules_timeslot", hoursOpen),
-                     Do([] { Ruleboard().popupMenu.Close(); }), Do([&] { slot->OnRightSoftKey(); }),
-                     Do([] { Chooser()->OnRightSoftKey(); })});
-            page->CQorWnd::Destroy();
-            page.reset();
-        }
+    ForEachLook({{240, 320}, {480, 640}}, {0, 3}, [&](int width, int height, int scheme) {
+        std::filesystem::remove(device.HostPath(kFile));
+        ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
+        Open(width, height);
+        RemakeListFonts({&Ruleboard().pageList, &Ruleboard().popupMenu});
+        std::string size =
+            "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
+        // Back alone on the page; Ok and Cancel on the chooser; Cancel alone while the hours are
+        // open over the time slot's Ok and Cancel.
+        const PageInk back{true, true, false}, okCancel{}, hoursOpen{true, false, true};
+        auto shot = [size](const char* what, PageInk ink, bool rows = false) {
+            return [size, what, ink, rows] { ShotOfFrontPage(kShots + "/ruleboard_" + what + size, ink, rows); };
+        };
+        CTimeSlotDlg* slot = nullptr;
+        std::vector<std::string> hours;
+        int selected = -1;
+        RunPage({shot("callingrules_empty", back), Do([&] {
+                     ASSERT_TRUE(WriteRecords(kFile, everyType));
+                     Page()->Fill(0);
+                 }),
+                 shot("callingrules_rules", back, true),
+                 Do([] { PostMessageW(Page()->window, kAddRuleMessage, 0, 0); }),
+                 shot("callingrules_chooser", okCancel, true), PickKind("Turn ringer off during time..."), Do([] {
+                     CTimeSlotDlg* dialog = FrontPage<CTimeSlotDlg>();
+                     dialog->startHour = 22;
+                     dialog->endHour = 7;
+                     InvalidateRect(dialog->window, nullptr, FALSE);
+                     UpdateWindow(dialog->window);
+                 }),
+                 OpenHours(&slot, 1, &hours, &selected), shot("callingrules_timeslot", hoursOpen),
+                 Do([] { Ruleboard().popupMenu.Close(); }), Do([&] { slot->OnRightSoftKey(); }),
+                 Do([] { Chooser()->OnRightSoftKey(); })});
+        page->CQorWnd::Destroy();
+        page.reset();
+    });
 }

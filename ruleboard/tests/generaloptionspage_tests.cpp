@@ -3,6 +3,7 @@
 // ring left alone once handling is off, and the page as a person sees it.
 #include <narrowtext.h>
 #include <pixels.h>
+#include <screenlooks.h>
 
 #include <filesystem>
 #include <string>
@@ -244,29 +245,27 @@ TEST_F(GeneralOptions, TheMainPagesFirstRowOpensItOverTheWholeContentArea) {
 
 TEST_F(GeneralOptions, TheScreensAsAPersonSeesThem) {
     std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
-    for (auto [width, height] : {std::pair{240, 320}, {480, 640}})
-        for (int scheme : {0, 3}) {
-            SCOPED_TRACE(::testing::Message() << width << " scheme " << scheme);
-            ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
-            Open(width, height);
-            RemakeListFonts({&Ruleboard().pageList, &Ruleboard().popupMenu});
-            SetNumber(kSuite, u"GeneralOptions", 7);
-            CVeduvProfile().SetProfile(VeduvProfileSilent3Hours);
-            OpenPage();
-            std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
-                               std::to_string(height) + ".png";
-            const PageInk back{true, true, false};
-            auto shot = [&](const char* what, bool rows) {
-                ShotOfFrontPage(std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size, back, rows);
-            };
-            Ruleboard().pageList.Select(kGeneralProfileRow, TRUE);
-            shot("general", true);
-            OpenChooser(kGeneralProfileRow);
-            shot("general_profile_chooser", false);
-            Close();
-            clock.Advance(CQorPopupMenu::kBusyAfterClose + 100);
-            CVeduvProfile().SetProfile(VeduvProfileNormal);
-            page->CQorWnd::Destroy();
-            page.reset();
-        }
+    ForEachLook({{240, 320}, {480, 640}}, {0, 3}, [&](int width, int height, int scheme) {
+        ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
+        Open(width, height);
+        RemakeListFonts({&Ruleboard().pageList, &Ruleboard().popupMenu});
+        SetNumber(kSuite, u"GeneralOptions", 7);
+        CVeduvProfile().SetProfile(VeduvProfileSilent3Hours);
+        OpenPage();
+        std::string size =
+            "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
+        const PageInk back{true, true, false};
+        auto shot = [&](const char* what, bool rows) {
+            ShotOfFrontPage(std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size, back, rows);
+        };
+        Ruleboard().pageList.Select(kGeneralProfileRow, TRUE);
+        shot("general", true);
+        OpenChooser(kGeneralProfileRow);
+        shot("general_profile_chooser", false);
+        Close();
+        clock.Advance(CQorPopupMenu::kBusyAfterClose + 100);
+        CVeduvProfile().SetProfile(VeduvProfileNormal);
+        page->CQorWnd::Destroy();
+        page.reset();
+    });
 }

@@ -5,6 +5,7 @@
 #include <messageboxscript.h>
 #include <narrowtext.h>
 #include <pixels.h>
+#include <screenlooks.h>
 #include <testfont.h>
 #include <waituntil.h>
 
@@ -252,26 +253,21 @@ TEST_F(MainPage, AboutNamesTheProductItsVersionAndItsMakers) {
 
 TEST_F(MainPage, TheMainPageAsAPersonSeesIt) {
     std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
-    for (auto [width, height] : {std::pair{240, 320}, {480, 640}})
-        for (int scheme : {0, 3}) {
-            SCOPED_TRACE(::testing::Message() << width << " scheme " << scheme);
-            ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
-            Open(width, height);
-            EXPECT_EQ(QorThemeIndex(), scheme);
-            Ruleboard().pageList.Select(1, TRUE);
-            InvalidateRect(page->window, nullptr, FALSE);
-            UpdateWindow(page->window);
-            HDC screen = GetDC(nullptr);
-            EXPECT_TRUE(SavePng(screen, std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_main_scheme" +
-                                            std::to_string(scheme) + "_" + std::to_string(width) + "x" +
-                                            std::to_string(height) + ".png"));
-            ReleaseDC(nullptr, screen);
-            // "Veduv Options", "Exit" and "About", and the five rows with the bar under the second.
-            ExpectPageInk(*page, {});
-            ExpectListRows(Ruleboard().pageList);
-            page->CQorWnd::Destroy();
-            page.reset();
-        }
+    ForEachLook({{240, 320}, {480, 640}}, {0, 3}, [&](int width, int height, int scheme) {
+        ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
+        Open(width, height);
+        EXPECT_EQ(QorThemeIndex(), scheme);
+        Ruleboard().pageList.Select(1, TRUE);
+        InvalidateRect(page->window, nullptr, FALSE);
+        UpdateWindow(page->window);
+        EXPECT_TRUE(SaveScreen(std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_main_scheme" + std::to_string(scheme) +
+                               "_" + std::to_string(width) + "x" + std::to_string(height) + ".png"));
+        // "Veduv Options", "Exit" and "About", and the five rows with the bar under the second.
+        ExpectPageInk(*page, {});
+        ExpectListRows(Ruleboard().pageList);
+        page->CQorWnd::Destroy();
+        page.reset();
+    });
 }
 
 // ---- The program from start to end ----

@@ -2,6 +2,7 @@
 // list, the soft keys or nowhere, the soft-key sets, the modal run with and without its slide, and
 // Enter on a dialog page.
 #include <pixels.h>
+#include <screenlooks.h>
 
 #include <string>
 
@@ -40,27 +41,30 @@ TEST_F(OptionsPage, RemapsEachRowForTheSchemeReadAtEachPageAndTheResolution) {
         bool write;
         DWORD value;
         int shows;  // the scheme the remap and the colour follow
-    } const schemes[] = {{"absent", false, 0, 0}, {"0", true, 0, 0}, {"1", true, 1, 1},
-                         {"2", true, 2, 2},       {"3", true, 3, 3}, {"4", true, 4, 4},
-                         {"5", true, 5, 5},       {"6", true, 6, 0}, {"0xFFFFFFFF", true, 0xFFFFFFFF, 0}};
-    for (auto [width, height] : {std::pair{240, 320}, {480, 640}}) {
-        UseScreen(width, height);
-        bool hi = width == 480;
-        QorSetThemeIndex(0);
-        for (const Scheme& s : schemes) {
-            SCOPED_TRACE(::testing::Message() << "scheme " << s.name << " at " << width);
-            if (s.write)
-                ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", s.value), S_OK);
-            else
-                QorRegDeleteValue(kQorContactsKey, u"ColorScheme");
-            COptionsPage built;  // reads the scheme
-            for (UINT key : {149u, 147u, 146u, 144u, 137u, 150u})
-                EXPECT_EQ(RemapSettingsThemeResource(key), expected(key, s.shows, hi)) << key;
-            EXPECT_EQ(RemapThemeResource(149), RemapSettingsThemeResource(149)) << "one table for both";
-            EXPECT_EQ(ThemeColor(), QorSchemeColor(s.shows));
-        }
+    };
+    const std::initializer_list<Scheme> schemes = {
+        {"absent", false, 0, 0}, {"0", true, 0, 0}, {"1", true, 1, 1}, {"2", true, 2, 2},
+        {"3", true, 3, 3},       {"4", true, 4, 4}, {"5", true, 5, 5}, {"6", true, 6, 0},
+        {"0xFFFFFFFF", true, 0xFFFFFFFF, 0}};
+    // Each size starts without a stored scheme, on the first.
+    auto atSize = [](int width, int height) {
         QorRegDeleteValue(kQorContactsKey, u"ColorScheme");
-    }
+        UseScreen(width, height);
+        QorSetThemeIndex(0);
+    };
+    ForEachLook({{240, 320}, {480, 640}}, schemes, atSize, [&](int width, int, const Scheme& s) {
+        bool hi = width == 480;
+        if (s.write)
+            ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", s.value), S_OK);
+        else
+            QorRegDeleteValue(kQorContactsKey, u"ColorScheme");
+        COptionsPage built;  // reads the scheme
+        for (UINT key : {149u, 147u, 146u, 144u, 137u, 150u})
+            EXPECT_EQ(RemapSettingsThemeResource(key), expected(key, s.shows, hi)) << key;
+        EXPECT_EQ(RemapThemeResource(149), RemapSettingsThemeResource(149)) << "one table for both";
+        EXPECT_EQ(ThemeColor(), QorSchemeColor(s.shows));
+    });
+    QorRegDeleteValue(kQorContactsKey, u"ColorScheme");
     // An unreadable value keeps the scheme the last page read.
     QorSetThemeIndex(4);
     ASSERT_EQ(QorRegWriteString(kQorContactsKey, u"ColorScheme", u"blue"), S_OK);

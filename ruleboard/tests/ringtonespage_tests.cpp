@@ -6,6 +6,7 @@
 #include <phoneline.h>
 #include <phonefiles.h>
 #include <pixels.h>
+#include <screenlooks.h>
 #include <testcontacts.h>
 
 #include <algorithm>
@@ -625,61 +626,59 @@ TEST_F(RuleDialog, AFileOfTooManyRulesShowsItsFirstAndAFullListSaysSoAtAdd) {
 
 TEST_F(RuleDialog, TheScreensAsAPersonSeesThem) {
     std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
-    for (auto [width, height] : {std::pair{240, 320}, {480, 640}})
-        for (int scheme : {0, 3}) {
-            SCOPED_TRACE(::testing::Message() << width << " scheme " << scheme);
-            ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
-            Open(width, height);
-            RemakeListFonts({&Ruleboard().pageList, &Ruleboard().popupMenu});
-            RingtoneRule ann = Rule(RingtoneRuleContact, u"Smith, Ann", 0, kRing2, u"Ring 2");
-            ann.ringType = RingTypeVibrateThenRing;
-            ASSERT_TRUE(WriteRecords(kFile, std::vector<RingtoneRule>{Rule(RingtoneRuleDefault, u"Default ringtone"),
-                                                                      Rule(RingtoneRuleCategory, u"Work"), ann}));
-            std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
-                               std::to_string(height) + ".png";
-            auto shot = [&](const char* what, PageInk ink, bool rows = false) {
-                ShotOfFrontPage(std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size, ink, rows);
-            };
-            // Back alone; Yes and No under a question without a title; Cancel alone while a
-            // chooser is open over Ok and Cancel.
-            const PageInk back{true, true, false}, question{false, true, true}, chooser{true, false, true};
-            auto openChooser = [&](int row) {
-                Ruleboard().pageList.Select(row, TRUE);
-                dialog->OpenChooser();
-                PumpMessages();
-                ASSERT_NE(Ruleboard().popupMenu.window, nullptr);
-            };
-            auto closeChooser = [&] {
-                Ruleboard().popupMenu.Close();
-                clock.Advance(CQorPopupMenu::kBusyAfterClose + 100);
-            };
-            OpenPage();
-            shot("ringtones", back, true);
-            SetNumber(kSuite, u"GeneralOptions", 7);
-            Script::Run({[&] {
-                CQuestionBox* box = FrontPage<CQuestionBox>();
-                ASSERT_NE(box, nullptr);
-                shot("ringtones_question", question);
-                box->OnRightSoftKey();
-            }});
-            rules->EnsureRingHandling();
-            EXPECT_TRUE(Script::Done());
-            Script::Stop();
-            Close();
+    ForEachLook({{240, 320}, {480, 640}}, {0, 3}, [&](int width, int height, int scheme) {
+        ASSERT_EQ(QorRegWriteDword(kQorContactsKey, u"ColorScheme", DWORD(scheme)), S_OK);
+        Open(width, height);
+        RemakeListFonts({&Ruleboard().pageList, &Ruleboard().popupMenu});
+        RingtoneRule ann = Rule(RingtoneRuleContact, u"Smith, Ann", 0, kRing2, u"Ring 2");
+        ann.ringType = RingTypeVibrateThenRing;
+        ASSERT_TRUE(WriteRecords(kFile, std::vector<RingtoneRule>{Rule(RingtoneRuleDefault, u"Default ringtone"),
+                                                                  Rule(RingtoneRuleCategory, u"Work"), ann}));
+        std::string size =
+            "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
+        auto shot = [&](const char* what, PageInk ink, bool rows = false) {
+            ShotOfFrontPage(std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size, ink, rows);
+        };
+        // Back alone; Yes and No under a question without a title; Cancel alone while a
+        // chooser is open over Ok and Cancel.
+        const PageInk back{true, true, false}, question{false, true, true}, chooser{true, false, true};
+        auto openChooser = [&](int row) {
+            Ruleboard().pageList.Select(row, TRUE);
+            dialog->OpenChooser();
+            PumpMessages();
+            ASSERT_NE(Ruleboard().popupMenu.window, nullptr);
+        };
+        auto closeChooser = [&] {
+            Ruleboard().popupMenu.Close();
+            clock.Advance(CQorPopupMenu::kBusyAfterClose + 100);
+        };
+        OpenPage();
+        shot("ringtones", back, true);
+        SetNumber(kSuite, u"GeneralOptions", 7);
+        Script::Run({[&] {
+            CQuestionBox* box = FrontPage<CQuestionBox>();
+            ASSERT_NE(box, nullptr);
+            shot("ringtones_question", question);
+            box->OnRightSoftKey();
+        }});
+        rules->EnsureRingHandling();
+        EXPECT_TRUE(Script::Done());
+        Script::Stop();
+        Close();
 
-            OpenDialog();
-            dialog->ApplyCategory(u"Family");
-            openChooser(2);
-            shot("ringtone_add_sounds", chooser);
-            closeChooser();
-            dialog->CQorWnd::Destroy();
-            OpenDialog(&ann);
-            openChooser(1);
-            shot("ringtone_edit_types", chooser);
-            closeChooser();
-            dialog->CQorWnd::Destroy();
-            dialog.reset();
-            page->CQorWnd::Destroy();
-            page.reset();
-        }
+        OpenDialog();
+        dialog->ApplyCategory(u"Family");
+        openChooser(2);
+        shot("ringtone_add_sounds", chooser);
+        closeChooser();
+        dialog->CQorWnd::Destroy();
+        OpenDialog(&ann);
+        openChooser(1);
+        shot("ringtone_edit_types", chooser);
+        closeChooser();
+        dialog->CQorWnd::Destroy();
+        dialog.reset();
+        page->CQorWnd::Destroy();
+        page.reset();
+    });
 }

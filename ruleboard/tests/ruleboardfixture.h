@@ -235,14 +235,11 @@ inline void ExpectListRows(CQorTouchList& list) {
 }
 
 // The screen as a PNG file, once the window in front has painted again.
-inline bool SaveScreen(const std::string& path) {
+inline bool RepaintAndSaveScreen(const std::string& path) {
     HWND front = GetForegroundWindow();
     InvalidateRect(front, nullptr, FALSE);
     UpdateWindow(front);
-    HDC screen = GetDC(nullptr);
-    bool saved = hostce::test::SavePng(screen, path);
-    ReleaseDC(nullptr, screen);
-    return saved;
+    return hostce::test::SaveScreen(path);
 }
 
 // The topmost page on the screen: the page in front, or the one under the chooser in front. (The
@@ -262,7 +259,7 @@ inline CQorPage* TopPage() {
 // The screen as a PNG file, and what it shows of the page in front: its frame, and with rows set,
 // the shared list's rows.
 inline void ShotOfFrontPage(const std::string& path, PageInk ink, bool rows = false) {
-    EXPECT_TRUE(SaveScreen(path));
+    EXPECT_TRUE(RepaintAndSaveScreen(path));
     CQorPage* front = TopPage();
     ASSERT_NE(front, nullptr) << "a page on the screen";
     ExpectPageInk(*front, ink);
