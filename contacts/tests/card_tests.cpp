@@ -6,6 +6,7 @@
 #include <hostce/phonenetwork.h>
 #include <phonefiles.h>
 #include <picturescript.h>
+#include <screenink.h>
 #include <pixels.h>
 #include <testpictures.h>
 
@@ -402,6 +403,71 @@ TEST_F(CardTest, ACompanysOwnContactIsTitledByItsCompany) {
     std::string named = title(firm), unnamed = title(blank);
     ASSERT_FALSE(named.empty());
     EXPECT_TRUE(named != unnamed) << "the company is drawn in the title";
+}
+
+// The card, its ring-tone page, then More Info and its Ok box: the ring tone the page writes (and
+// any later change) tells the main window under the card to paint; it leaves the back buffer the
+// card draws through to the card, so More Info takes the card's picture to slide back, and the
+// card is whole after it.
+TEST_F(CardTest, TheCardIsWholeAfterMoreInfoThatFollowsItsRingtonePage) {
+    LONG ann = Add({{&IContact::put_FirstName, u"Ann"},
+                    {&IContact::put_LastName, u"Lee"},
+                    {&IContact::put_MobileTelephoneNumber, u"+1 425 555 0100"},
+                    {&IContact::put_Categories, u"Friends"}});
+    const RECT all{0, 0, width, height};
+    auto cardAgainst = [&](const CQorSurface& other) {
+        HDC card = GetDC(Card().window);
+        std::string differs = hostce::test::CompareRegions(*hostce::test::PictureOf(card),
+                                                           *hostce::test::PictureOf(other.dc), all);
+        ReleaseDC(Card().window, card);
+        return differs;
+    };
+    std::string beforeMoreInfo = "(not compared)", afterMoreInfo = "(not compared)";
+    bool boxShown = false;
+    CQorSurface fresh;
+    OpenCard(ann, {PageUp(Card()), Command(kCardRingtoneCommand), WaitFor<CRingtonePage>(),
+                   [&] {
+                       listWindowList.Select(1, TRUE);
+                       Front<CRingtonePage>()->OnOk();
+                       return true;
+                   },
+                   WaitFor<CContactCard>(),
+                   [&] {
+                       // The change the page wrote reaches the main window; so does any later
+                       // reason to paint it (the minute's tick, another program's change).
+                       Run();
+                       InvalidateRect(main->window, nullptr, FALSE);
+                       UpdateWindow(main->window);
+                       beforeMoreInfo = cardAgainst(main->m_backBuffer);
+                       return true;
+                   },
+                   ChooseRow(kCardMoreInfoRow), WaitFor<CMoreInfoPage>(),
+                   [&] {
+                       PostMessageW(Front<CMoreInfoPage>()->window, WM_COMMAND, kListWindowRowCommand, 0);
+                       return true;
+                   },
+                   [&] { return boxShown = Front<CQuestionBox>() != nullptr; }, KeyUp(VK_F1),
+                   WaitFor<CMoreInfoPage>(), KeyUp(VK_F1), WaitFor<CContactCard>(),
+                   [&] {
+                       Run();
+                       // The card's own paint of what it holds now, beside what it shows.
+                       HDC card = GetDC(Card().window);
+                       fresh.CreateSize(card, width, height, FALSE, TRUE, FALSE, -1);
+                       ReleaseDC(Card().window, card);
+                       RECT client = all;
+                       Card().OnDraw(fresh.dc, &client);
+                       afterMoreInfo = cardAgainst(fresh);
+                       return true;
+                   }},
+             TRUE);
+    SoundFileInfo tone{};
+    IItem* item = Session()->ItemFromOid(ann);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(Session()->GetRingtone(item, &tone), 1) << "the page wrote the contact's ring tone";
+    item->Release();
+    EXPECT_TRUE(boxShown);
+    EXPECT_EQ(beforeMoreInfo, "") << "the back buffer holds the card's picture as More Info opens";
+    EXPECT_EQ(afterMoreInfo, "") << "the card is whole after More Info";
 }
 
 // Pictures of the card for a person to look at: with a picture and with the default one, its
