@@ -315,8 +315,16 @@ TEST_F(MainWindow, AboutEndsWithEitherSoftKeyAndAQuitHandedOverWhileItIsOpenEnds
     main->ShowAbout();
     MSG msg{};
     bool quit = false;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        if (msg.message == WM_QUIT) quit = msg.wParam == 0;
+    // Every other message is handled, as the program's loop would: a paint left in the queue would
+    // come back at every look.
+    while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            quit = msg.wParam == 0;
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
     EXPECT_TRUE(quit) << "the program's loop ends with exit code 0";
     EXPECT_TRUE(Shown());
 }
