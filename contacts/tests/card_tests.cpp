@@ -15,6 +15,7 @@
 #include "contacts/moreinfopage.h"
 #include "contacts/ringtonepage.h"
 #include "contacts/tests/cardfixture.h"
+#include "contacts/tests/drawnpage.h"
 #include "framework/qortheme.h"
 #include "framework/questionbox.h"
 
@@ -495,7 +496,7 @@ TEST_F(CardTest, Screenshots) {
             LONG plain = Add({{&IContact::put_FirstName, u"Bob"}, {&IContact::put_LastName, u"Ames"},
                               {&IContact::put_HomeTelephoneNumber, u"555 0123"}});
             const std::string suffix = (scheme ? "_pink_" : "_") + std::to_string(w) + "x" + std::to_string(h) + ".png";
-            auto save = [&](const std::string& what) {
+            auto save = [&](const std::string& what, const std::u16string& title) {
                 return [=, this] {
                     if (!Card().window) return false;
                     InvalidateRect(Card().window, nullptr, FALSE);
@@ -504,19 +505,42 @@ TEST_F(CardTest, Screenshots) {
                     HDC screen = GetDC(nullptr);
                     EXPECT_TRUE(hostce::test::SavePng(screen, shots + "/contacts_card_" + what + suffix));
                     ReleaseDC(nullptr, screen);
+                    SCOPED_TRACE(what + suffix);
+                    auto shown = ScreenNow();
+                    EXPECT_TRUE(TitleShows(*shown, Card(), title));
+                    EXPECT_TRUE(SoftKeysShow(*shown, Card(), true, true));
+                    EXPECT_TRUE(SelectionShown(*shown, Card().m_list, 0, 1));
+                    // The framed picture: the contact's own colours in the middle of the box, or
+                    // the default picture's figure.
+                    const RECT& box = Card().m_pictureRect;
+                    POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+                    if (what == "picture")
+                        EXPECT_TRUE(Near(hostce::test::ColourAt(*shown, middle), RGB(120, 140, 160)))
+                            << hostce::test::DescribeColour(hostce::test::ColourAt(*shown, middle));
+                    else
+                        EXPECT_TRUE(hostce::test::HoldsInk(*shown, box, box.right - box.left));
+                    if (main->m_menu.window) {
+                        RECT menu{};
+                        GetWindowRect(main->m_menu.window, &menu);
+                        POINT origin{menu.left, menu.top};
+                        EXPECT_TRUE(SelectionShown(*shown, main->m_menu, 0, 1, origin));
+                        for (int row : {0, 1, main->m_menu.GetCount() - 1})
+                            EXPECT_TRUE(hostce::test::HoldsText(*shown, RowOnScreen(main->m_menu, row, origin)))
+                                << "menu row " << row;
+                    }
                     return true;
                 };
             };
-            OpenCard(pic, {save("picture"),
+            OpenCard(pic, {save("picture", u"Lee, Ann"),
                            [&] {
                                SendMessageW(Card().window, WM_KEYUP, VK_F2, 0);
                                return main->m_menu.window != nullptr;
                            },
-                           save("menu"), [&] {
+                           save("menu", u"Lee, Ann"), [&] {
                                main->m_menu.Close();
                                return true;
                            }});
-            OpenCard(plain, {save("default")});
+            OpenCard(plain, {save("default", u"Ames, Bob")});
             Stop();
         }
     }
