@@ -43,6 +43,14 @@ inline RECT InkByRows(const hostce::Surface& screen, const RECT& region) {
     return ink;
 }
 
+// The region holds white text, as the labels and values of the pages are drawn over their dark
+// backgrounds (which shade in bands, so plain ink would count the bands too): a few pixels of it
+// at least.
+inline bool HoldsWhiteText(const hostce::Surface& screen, const RECT& region, int minPixels = 8) {
+    int area = std::max(LONG(0), region.right - region.left) * std::max(LONG(0), region.bottom - region.top);
+    return area - hostce::test::InkPixels(screen, region, 0xFFFFFF, 24) >= minPixels;
+}
+
 // The page's title reads the text: text in the title band, starting near where the page sets its
 // titles (a quarter of a small icon in) and as wide as the text is in the page's title font.
 inline ::testing::AssertionResult TitleShows(const hostce::Surface& screen, const CQorPage& page,
