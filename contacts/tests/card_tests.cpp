@@ -509,7 +509,7 @@ TEST_F(CardTest, Screenshots) {
                     auto shown = ScreenNow();
                     EXPECT_TRUE(TitleShows(*shown, Card(), title));
                     EXPECT_TRUE(SoftKeysShow(*shown, Card(), true, true));
-                    EXPECT_TRUE(SelectionShown(*shown, Card().m_list, 0, 1));
+                    EXPECT_TRUE(SelectionShown(*shown, Card().m_list, 0, Card().m_selectedRowSkin, 1));
                     // The framed picture: the contact's own colours in the middle of the box, or
                     // the default picture's figure.
                     const RECT& box = Card().m_pictureRect;

@@ -2,7 +2,7 @@
 // them fails as well as being kept: a page's title text in its title band, set where the page
 // starts its title and as wide as that text in the page's title font; the labels of its soft keys
 // in their halves of the bar (and none where the page has none); the bar that marks a list's
-// selected row. Regions come from the page's and the list's own layout.
+// selected row; white text where the pages write it. Regions come from the page's and the list's own layout.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/qornineslice.h"
 #include "framework/qorpage.h"
 #include "framework/qortouchlist.h"
 #include "gdi/surface.h"
@@ -96,15 +97,25 @@ inline RECT RowOnScreen(CQorTouchList& list, int index, POINT origin = {}) {
     return RECT{origin.x + items.left, top, origin.x + items.right, top + list.ItemHeight(index)};
 }
 
-// The selected row stands out: its background is another colour than an unselected row's.
+// The selected row shows the bar that marks it: the row's main colour is the main colour of the
+// skin the row's bar is drawn from (as the list last composed it), and another row's is not.
+inline ::testing::AssertionResult SelectionShown(const hostce::Surface& screen, CQorTouchList& list, int selected,
+                                                 const CQorNineSlice& bar, int other, POINT origin = {}) {
+    if (!bar.m_composed.dc) return ::testing::AssertionFailure() << "the bar's skin was never composed";
+    auto skin = hostce::test::PictureOf(bar.m_composed.dc);
+    COLORREF marked = hostce::test::BackgroundOf(*skin, RECT{0, 0, skin->width, skin->height});
+    COLORREF shown = hostce::test::BackgroundOf(screen, RowOnScreen(list, selected, origin));
+    COLORREF plain = hostce::test::BackgroundOf(screen, RowOnScreen(list, other, origin));
+    if (shown != marked)
+        return ::testing::AssertionFailure() << "row " << selected << " is mostly " << hostce::test::DescribeColour(shown)
+                                             << ", the bar " << hostce::test::DescribeColour(marked);
+    if (plain == marked)
+        return ::testing::AssertionFailure() << "row " << other << " has the bar's colour too";
+    return ::testing::AssertionSuccess();
+}
 inline ::testing::AssertionResult SelectionShown(const hostce::Surface& screen, CQorTouchList& list, int selected,
                                                  int other, POINT origin = {}) {
-    COLORREF bar = hostce::test::BackgroundOf(screen, RowOnScreen(list, selected, origin));
-    COLORREF plain = hostce::test::BackgroundOf(screen, RowOnScreen(list, other, origin));
-    if (bar == plain)
-        return ::testing::AssertionFailure() << "row " << selected << " has the background of row " << other << " ("
-                                             << hostce::test::DescribeColour(bar) << ")";
-    return ::testing::AssertionSuccess();
+    return SelectionShown(screen, list, selected, list.m_selectionSkin, other, origin);
 }
 
 }  // namespace contactstest
