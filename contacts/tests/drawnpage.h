@@ -66,9 +66,10 @@ inline ::testing::AssertionResult TitleShows(const hostce::Surface& screen, cons
     RECT ink = InkByRows(screen, band);
     if (ink.right <= ink.left) return ::testing::AssertionFailure() << "no text in the title band";
     int start = band.left + GetSystemMetrics(SM_CXSMICON) / 4;
-    int slack = std::max(3, int(size.cy) / 4);
+    // The glyphs' own edges make the ink a few pixels narrower than the advance of the text.
+    int narrower = std::max(3, int(size.cy) / 6);
     int width = ink.right - ink.left;
-    if (std::abs(ink.left - start) > slack || width > size.cx + slack || width < size.cx - 2 * slack)
+    if (std::abs(ink.left - start) > 2 || width > size.cx + 2 || width < size.cx - narrower)
         return ::testing::AssertionFailure() << "the title's ink spans x " << ink.left << " to " << ink.right
                                              << ", the title starts at " << start << " and is " << size.cx
                                              << " wide";
