@@ -41,6 +41,8 @@ public:
     static void StripToDigits(WCHAR* text);
 
     int GetCount() const { return m_entries.GetCount(); }
+    // What the user is told when an entry is refused because the list is full.
+    static constexpr WCHAR kFullNotice[] = u"The block list is full. Remove an entry to add a new one.";
     // The list holds as many entries as a list may: Add takes no more.
     bool IsFull() const { return m_entries.GetCount() >= kQorMaxRecordFileRecords; }
     BlockEntry* GetAt(int index) const { return static_cast<BlockEntry*>(m_entries.GetAt(index)); }
