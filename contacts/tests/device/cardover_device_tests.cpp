@@ -97,15 +97,17 @@ protected:
             if (!Key(VK_UP)) return false;
         return Key(VK_RETURN);
     }
-    // A tap on the card's More Info row opens More Info over it: a second page in front.
+    // A tap on the card's More Info row opens More Info over it: a second page in front. The card
+    // takes no tap for a second after its menu closed, so the tap is given again until one opens it.
     bool CardTakesATap() {
         auto card = FrontWindow();
-        if (!card || !Tap(moreInfoRow)) return false;
-        bool opened = WaitUntil([&] {
+        if (!card) return false;
+        auto moreInfoInFront = [&] {
             auto front = FrontWindow();
             return front && front->program == "veskcontacts" && front->className == u"Dialog" &&
                    front->handle != card->handle;
-        });
+        };
+        bool opened = WaitUntil([&] { return Tap(moreInfoRow) && WaitUntil(moreInfoInFront, 300); });
         // More Info's Back gives the card the front again.
         return opened && Key(VK_F1) && WaitUntil([&] {
                    auto front = FrontWindow();
