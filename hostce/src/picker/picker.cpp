@@ -75,9 +75,12 @@ public:
                                   GetSystemMetrics(SM_CYSCREEN), opener, nullptr, nullptr, nullptr);
         if (window_) ShowWindow(window_, SW_SHOW);
     }
-    // The front goes back to the opener (the window the screen belongs to) as the screen goes.
+    // The front goes back to the opener (the window the screen belongs to) as the screen goes; the
+    // last error the answer left stays for the caller.
     ~PictureScreen() {
+        DWORD error = GetLastError();
         if (window_ && IsWindow(window_)) DestroyWindow(window_);
+        SetLastError(error);
     }
     PictureScreen(const PictureScreen&) = delete;
     PictureScreen& operator=(const PictureScreen&) = delete;
