@@ -1,6 +1,7 @@
 // The incoming-call screen and the cheek guard as the user sees and touches them: the layout at
 // every screen profile, the caller's place and picture, the turning globe, the buttons, the slider
 // with its spring-back and unlock (also after a rotation), the keys by state, and screenshots.
+#include <narrowtext.h>
 #include <pixels.h>
 #include <testpictures.h>
 
@@ -9,6 +10,7 @@
 #include "ringhostfixture.h"
 
 using namespace ringhosttest;
+using hostce::test::Narrow;
 using hostce::test::UseScreen;
 
 namespace {
@@ -25,12 +27,6 @@ constexpr Profile kProfiles[] = {
     {320, 240, 32, 16, "320x240"},
     {640, 480, 64, 32, "640x480"},
 };
-
-std::string Text(const WCHAR* text) {
-    std::string out;
-    for (; *text; ++text) out += char(*text);
-    return out;
-}
 
 class Screen : public RinghostFixture {
 protected:
@@ -183,10 +179,10 @@ TEST_F(Screen, TheRingingScreenShowsTheCallerThePlaceAndTheGlobeSettlingOnIt) {
     ContactWithPicture(u"Rainier", kSeattle, hostce::test::SolidPng(120, 90, RGB(40, 120, 220)));
     Ring(kSeattle);
     const InCallRecord& call = InCall().Call();
-    EXPECT_EQ(Text(call.shownNumber), "+1 (206) 555-0100");
-    EXPECT_EQ(Text(call.number), "+12065550100") << "the phone's number is kept for dialling";
-    EXPECT_EQ(Text(call.location), "Washington");
-    EXPECT_EQ(Text(call.localTime).rfind("Local Time: ", 0), 0u);
+    EXPECT_EQ(Narrow(call.shownNumber), "+1 (206) 555-0100");
+    EXPECT_EQ(Narrow(call.number), "+12065550100") << "the phone's number is kept for dialling";
+    EXPECT_EQ(Narrow(call.location), "Washington");
+    EXPECT_EQ(Narrow(call.localTime).rfind("Local Time: ", 0), 0u);
     int target = InCall().CodeTable().GetSelected()->globeFrame;
     // About one turn at 33 ms a frame, then it stands on the place's frame.
     Run(1200);
@@ -219,14 +215,14 @@ TEST_F(Screen, TheNumberIsShownAsLocatedAndThePhonesNumberIsHandedOn) {
         {u"555", "555", "Unknown"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(Text(row.number));
+        SCOPED_TRACE(Narrow(row.number));
         Ring(row.number);
-        EXPECT_EQ(Text(InCall().Call().shownNumber), row.shown);
-        EXPECT_EQ(Text(InCall().Call().location), row.location);
+        EXPECT_EQ(Narrow(InCall().Call().shownNumber), row.shown);
+        EXPECT_EQ(Narrow(InCall().Call().location), row.location);
         Phone().Hangup(true);
         Run(400);
-        EXPECT_EQ(Text(InCall().LastPostCall().number), row.shown);
-        EXPECT_EQ(Text(InCall().LastPostCall().phoneNumber), Text(row.number));
+        EXPECT_EQ(Narrow(InCall().LastPostCall().number), row.shown);
+        EXPECT_EQ(Narrow(InCall().LastPostCall().phoneNumber), Narrow(row.number));
     }
 }
 
@@ -241,7 +237,7 @@ TEST_F(Screen, AContactFoundLateShowsItsPictureAndKeepsTheLocatedNumber) {
         SCOPED_TRACE(int(order));
         Ring(u"+14255550111", true);
         ASSERT_EQ(InCall().Call().contactOid, -1);
-        EXPECT_EQ(Text(InCall().Call().shownNumber), "+1 (425) 555-0111");
+        EXPECT_EQ(Narrow(InCall().Call().shownNumber), "+1 (425) 555-0111");
         if (order == Order::NameHandledFirst) {
             ASSERT_EQ(RegistrySetString(HKEY_LOCAL_MACHINE, u"System\\State\\Veduv", u"Incoming Caller Name", u"Adams"),
                       S_OK);
@@ -251,9 +247,9 @@ TEST_F(Screen, AContactFoundLateShowsItsPictureAndKeepsTheLocatedNumber) {
         if (order == Order::SecondLookFirst) SendMessageW(InCall().window, WM_TIMER, CCheekGuardWnd::kTimerDecide, 0);
         Run(100);
         EXPECT_NE(InCall().Call().contactOid, -1);
-        EXPECT_EQ(Text(InCall().Call().name), "Adams");
-        EXPECT_EQ(Text(InCall().Call().numberType), "m");
-        EXPECT_EQ(Text(InCall().Call().shownNumber), "+1 (425) 555-0111");
+        EXPECT_EQ(Narrow(InCall().Call().name), "Adams");
+        EXPECT_EQ(Narrow(InCall().Call().numberType), "m");
+        EXPECT_EQ(Narrow(InCall().Call().shownNumber), "+1 (425) 555-0111");
         const CQorSurface& picture = InCall().CallerPicture();
         ASSERT_NE(picture.dc, nullptr);
         COLORREF middle = picture.GetPixel(picture.Width() / 2, picture.Height() / 2);
@@ -262,7 +258,7 @@ TEST_F(Screen, AContactFoundLateShowsItsPictureAndKeepsTheLocatedNumber) {
         if (order == Order::InTurn) Shot("ringhost_late_contact_480x640");
         Phone().Hangup(true);
         Run(1000);
-        EXPECT_EQ(Text(InCall().LastPostCall().name), "Adams");
+        EXPECT_EQ(Narrow(InCall().LastPostCall().name), "Adams");
     }
 }
 

@@ -48,7 +48,7 @@ std::vector<std::string> FileTexts() {
         BlockEntry e;
         std::memcpy(&e, bytes.data() + at, sizeof e);
         e.text[255] = 0;
-        texts.push_back(AsciiText(e.text));
+        texts.push_back(Narrow(e.text));
     }
     return texts;
 }
@@ -157,13 +157,13 @@ TEST(NumberText, EachModeFormatsOrRefusesTheDigits) {
         {3, u"11425", "#'s with area code: (142)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " digits " << AsciiText(c.digits));
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " digits " << Narrow(c.digits));
         WCHAR out[kNumberTextChars] = u"x";
         int built = c.mode == 1   ? FormatFullNumber(c.digits, out)
                     : c.mode == 2 ? FormatNumberPrefix(c.digits, out)
                                   : FormatRegionCode(c.digits, out);
         EXPECT_EQ(built, c.text ? 1 : 0);
-        EXPECT_EQ(AsciiText(out), c.text ? c.text : "") << "a refusal leaves the text empty";
+        EXPECT_EQ(Narrow(out), c.text ? c.text : "") << "a refusal leaves the text empty";
     }
     // Only the first 64 characters are scanned for digits.
     std::u16string longText(64, u'-');
@@ -171,7 +171,7 @@ TEST(NumberText, EachModeFormatsOrRefusesTheDigits) {
     WCHAR text[256];
     CQorStringHelper::Copy(text, 256, longText.c_str());
     KeepDigits(text);
-    EXPECT_EQ(AsciiText(text), "");
+    EXPECT_EQ(Narrow(text), "");
 }
 
 namespace {
@@ -190,7 +190,7 @@ protected:
         steps.push_back([&out] {
             CAddNumberDlg* d = Dialog();
             ASSERT_NE(d, nullptr);
-            out.digits = AsciiText(d->digits);
+            out.digits = Narrow(d->digits);
             for (int n = 0; n < Ruleboard().pageList.GetCount(); ++n)
                 out.flags.push_back(Ruleboard().pageList.GetItem(n)->flags);
         });
@@ -198,7 +198,7 @@ protected:
         for (auto& s : steps) Script::Run({s});
         CAddNumberDlg dialog;
         out.result = dialog.RunModal(page->window, Instance(), FALSE);
-        out.text = AsciiText(dialog.result.text);
+        out.text = Narrow(dialog.result.text);
         out.kind = dialog.result.kind;
         EXPECT_TRUE(Script::Done());
         Script::Stop();
@@ -393,7 +393,7 @@ protected:
             for (CQorButton* b : {&p->newButton, &p->contactButton, &p->removeButton}) {
                 POINT at = Centre(b->m_rect);
                 EXPECT_EQ(p->OnLButtonDown(p->window, at), 1);
-                EXPECT_EQ(b->m_pressed, 1) << AsciiText(b->m_caption) << " takes the pen";
+                EXPECT_EQ(b->m_pressed, 1) << Narrow(b->m_caption) << " takes the pen";
                 b->OnPenMove(POINT{-1, -1});  // slid off: nothing posted
                 p->OnLButtonUp(p->window, POINT{-1, -1});
             }
@@ -549,7 +549,7 @@ TEST_F(BlockListPage, AFileOfTooManyEntriesShowsItsFirstAndAFullListSaysSoAtEver
     LONG ann = Contact(u"Ann", u"Lee", u"5550199");
     auto noteNotice = [&] {
         CQuestionBox* box = FrontPage<CQuestionBox>();
-        notices.push_back(box ? AsciiText(box->m_text) : "(no box)");
+        notices.push_back(box ? Narrow(box->m_text) : "(no box)");
         if (box && notices.size() == 1) RepaintAndSaveScreen(kShots + "/ruleboard_blocklist_full.png");
         if (box) box->OnLeftSoftKey();
     };
@@ -649,7 +649,7 @@ TEST_F(Pickers, CategoriesAreTheFoldersNamesTrimmedSortedAndHandedOverWhole) {
             // The last row, tapped: the picker ends at once with its whole name.
             Picked tapped = RunPicker(TapRow(int(c.rows.size()) - 1));
             EXPECT_EQ(tapped.result, 1);
-            EXPECT_EQ(AsciiText(tapped.name.c_str()), c.rows.back());
+            EXPECT_EQ(Narrow(tapped.name.c_str()), c.rows.back());
         }
         page->CQorWnd::Destroy();
         page.reset();
@@ -766,7 +766,7 @@ TEST_F(Pickers, TheScreensAsAPersonSeesThem) {
                 ASSERT_TRUE(screen);
                 for (const CQorButton* b :
                      {&BlockPage()->newButton, &BlockPage()->contactButton, &BlockPage()->removeButton})
-                    EXPECT_TRUE(HoldsText(*screen, b->m_rect)) << AsciiText(b->m_caption);
+                    EXPECT_TRUE(HoldsText(*screen, b->m_rect)) << Narrow(b->m_caption);
             }),
             TapAt([] { return BlockPage()->newButton.m_rect; }),
             type("14255550123"),

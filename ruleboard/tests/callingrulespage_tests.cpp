@@ -109,7 +109,7 @@ protected:
         CQorTouchList& list = Ruleboard().pageList;
         std::vector<std::string> rows;
         for (int n = 0; n < list.GetCount(); ++n)
-            rows.push_back(AsciiText(CSelectRuleDlg::KindText(*static_cast<int32_t*>(list.GetItem(n)->data))));
+            rows.push_back(Narrow(CSelectRuleDlg::KindText(*static_cast<int32_t*>(list.GetItem(n)->data))));
         return rows;
     }
     // A step: the chooser is in front again after its follow-up screen, refilled and laid out.
@@ -129,7 +129,7 @@ protected:
         std::vector<std::string> rows;
         for (int n = 0; n < menu.GetCount(); ++n) {
             const QorListItem* item = menu.GetItem(n);
-            rows.push_back((item->flags & QorListItem::Unchecked ? "*" : "") + AsciiText(item->text));
+            rows.push_back((item->flags & QorListItem::Unchecked ? "*" : "") + Narrow(item->text));
         }
         if (selected) *selected = menu.m_selected;
         return rows;
@@ -195,7 +195,7 @@ TEST(CallingRuleRows, HoursAndRowTextsByType) {
     for (const HourCase& c : hours) {
         WCHAR text[8];
         FormatHour(text, c.hour);
-        EXPECT_EQ(AsciiText(text), c.text);
+        EXPECT_EQ(Narrow(text), c.text);
     }
     const std::u16string longName(255, u'n');
     struct RowCase {
@@ -222,7 +222,7 @@ TEST(CallingRuleRows, HoursAndRowTextsByType) {
         WCHAR text[kRuleRowChars] = {};
         EXPECT_EQ(RuleRowText(&c.rule, text), c.shown) << c.text;
         if (c.shown) {
-            EXPECT_EQ(AsciiText(text), c.text);
+            EXPECT_EQ(Narrow(text), c.text);
         }
     }
 }
@@ -280,7 +280,7 @@ TEST_F(CallingRulesPage, AFileOfTooManyRulesShowsItsFirstAndAFullListSaysSoAtAdd
                                                 Do([&] {
                                                     CQuestionBox* box = FrontPage<CQuestionBox>();
                                                     ASSERT_NE(box, nullptr) << "the box, not the chooser, is in front";
-                                                    notice = AsciiText(box->m_text);
+                                                    notice = Narrow(box->m_text);
                                                     box->OnLeftSoftKey();
                                                 }),
                                                 Do([&] {
@@ -363,7 +363,7 @@ TEST_F(CallingRulesPage, TheHourMenuMarksTheRowsHourAndEachChoiceSetsIt) {
     for (int hour = 0; hour < 24; ++hour) {
         WCHAR text[8];
         FormatHour(text, hour);
-        expected.push_back((hour == 0 ? "*" : "") + AsciiText(text));
+        expected.push_back((hour == 0 ? "*" : "") + Narrow(text));
     }
     EXPECT_EQ(endMenu, expected);
     EXPECT_EQ(endSelected, 1) << "the row's hour, below the header";

@@ -5,6 +5,7 @@
 
 #include <devicetest.h>
 #include <inputinjector.h>
+#include <narrowtext.h>
 #include <pixels.h>
 #include <screenink.h>
 #include <virtualclock.h>
@@ -35,18 +36,13 @@ inline bool Same(const RECT& a, const RECT& b) {
 
 inline POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
-// Suite text as ASCII for the tests' messages, '?' for every other character.
-inline std::string AsciiText(const WCHAR* text) {
-    std::string out;
-    for (; text && *text; ++text) out += char(*text < 128 ? *text : '?');
-    return out;
-}
+using hostce::test::Narrow;
 
 // The texts of the shared page list's rows, from the top.
 inline std::vector<std::string> ListRowTexts() {
     std::vector<std::string> rows;
     const CQorTouchList& list = Ruleboard().pageList;
-    for (int n = 0; n < list.GetCount(); ++n) rows.push_back(AsciiText(list.GetItem(n)->text));
+    for (int n = 0; n < list.GetCount(); ++n) rows.push_back(Narrow(list.GetItem(n)->text));
     return rows;
 }
 
