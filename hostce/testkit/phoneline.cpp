@@ -14,6 +14,8 @@ PhoneRadio& Radio() { return Device::Current()->Service<PhoneRadio>(); }
 
 }  // namespace
 
+PhoneModel& DevicePhone() { return Device::Current()->Service<PhoneModel>(); }
+
 void SetLineNames(const std::vector<std::u16string>& names) {
     Radio().Change([&](PhoneRecord& phone) { phone.lines = names; });
 }

@@ -1,10 +1,14 @@
 // The phone's side of the cellular line and the sound service in a test: its lines, number and
-// radio, calls offered by the network, and what the sound service plays, on the current device.
+// radio, calls offered by the network, the phone's own calls, and what the sound service plays, on
+// the current device.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
+
+// The stand-in's phone model: the calls and the steps on them, the battery, signal and operator.
+#include "../src/phone/phonemodel.h"
 
 namespace hostce::test {
 
@@ -20,6 +24,9 @@ std::u16string OwnNumber();
 // Offers an incoming call to every line of this program open with owner privilege on the cellular
 // line; the number of lines it reached.
 int OfferCall(const std::u16string& number, const std::u16string& name);
+// The current device's phone model, in this process: its calls and the steps on them, without the
+// device process.
+PhoneModel& DevicePhone();
 
 struct SoundPlayed {
     std::u16string category, kind, sound, script;

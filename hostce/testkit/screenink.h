@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-namespace hostce {
-struct Surface;
-}
+// The stand-in's own surface, which tests read as their pictures: its size, and each pixel's colour
+// through Read.
+#include "../src/gdi/surface.h"
 
 namespace hostce::test {
 

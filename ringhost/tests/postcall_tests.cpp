@@ -3,6 +3,7 @@
 // slider's round trip through the block list's file and counter, the auto-hide on the virtual
 // clock, and the details page of the call; with screenshots at both screen sizes.
 #include <contactscript.h>
+#include <desktopwindows.h>
 #include <phonefiles.h>
 #include <pixels.h>
 
@@ -18,7 +19,6 @@
 #include "framework/qorstringhelper.h"
 #include "pimdata/tests/startedprograms.h"
 #include "ringhostfixture.h"
-#include "win/desktop.h"
 
 using namespace ringhosttest;
 
@@ -476,7 +476,7 @@ TEST_F(PostCall, TwentySecondsWithoutInputHideTheScreen) {
 }
 
 TEST_F(PostCall, BroughtUpWithRepeatItPutsTheTaskBarAwayAgainFourTimes) {
-    auto fullScreen = [&] { return hostce::CurrentDesktop().FullScreenState(Post().window); };
+    auto fullScreen = [&] { return hostce::test::DesktopFullScreenState(Post().window); };
     constexpr DWORD kShown = SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON, kHidden = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON;
     Show(CallKindIncoming, kStranger);
     EXPECT_EQ(fullScreen(), kHidden);

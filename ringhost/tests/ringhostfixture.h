@@ -20,8 +20,6 @@
 
 #include "callrules/blocklist.h"
 #include "callrules/calloptionlist.h"
-#include "device/device.h"
-#include "phone/phonemodel.h"
 #include "pimdata/poomsession.h"
 #include "ringhost/ringhostwnd.h"
 
@@ -67,7 +65,7 @@ public:
         CPoomSession::Shutdown();
     }
 
-    hostce::PhoneModel& Phone() { return hostce::Device::Current()->Service<hostce::PhoneModel>(); }
+    hostce::PhoneModel& Phone() { return hostce::test::DevicePhone(); }
     CCheekGuardWnd& InCall() { return server->InCall(); }
 
     // Handles what arrived, then lets the time pass in steps of 10 ms.

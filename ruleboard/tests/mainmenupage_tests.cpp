@@ -1,6 +1,7 @@
 // The main page at both screen profiles: its square of five rows, the pages its rows and digit
 // keys open and the rows it shows again after them, the rows as drawn, Help, About, and the
 // program's run from start to its end; with screenshots in two schemes.
+#include <desktopwindows.h>
 #include <hostce/shell.h>
 #include <messageboxscript.h>
 #include <narrowtext.h>
@@ -19,7 +20,6 @@
 #include "framework/qorregistry.h"
 #include "framework/qorstringhelper.h"
 #include "ruleboard/tests/ruleboardfixture.h"
-#include "win/desktop.h"
 
 using namespace hostce::test;
 using namespace ruleboardtest;
@@ -216,7 +216,7 @@ TEST_F(MainPage, PicturesLoadedAtStartKeepItsSchemeWhilePagesBuiltLaterFollowThe
 
 TEST_F(MainPage, HelpShowsTheTaskBarAndStartsTheViewerWithTheRowsLeftAsTheyAre) {
     Open(240, 320);
-    auto fullScreen = [&] { return hostce::CurrentDesktop().FullScreenState(page->window); };
+    auto fullScreen = [&] { return DesktopFullScreenState(page->window); };
     EXPECT_EQ(fullScreen(), DWORD(SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON));
     Tap(RowCentre(4));
     EXPECT_EQ(fullScreen(), DWORD(SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON));

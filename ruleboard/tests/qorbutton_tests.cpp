@@ -15,7 +15,6 @@
 #include <string>
 
 #include "framework/qordraw.h"
-#include "gdi/surface.h"
 #include "ruleboard/qorgradients.h"
 
 using namespace hostce::test;

@@ -3,6 +3,7 @@
 // list with rows of its own in a rectangle of its own.
 #pragma once
 
+#include <desktopwindows.h>
 #include <devicetest.h>
 #include <inputinjector.h>
 #include <narrowtext.h>
@@ -20,8 +21,6 @@
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/qortheme.h"
-#include "gdi/surface.h"
-#include "win/desktop.h"
 #include "ruleboard/mainmenupage.h"
 #include "ruleboard/ruleboardmain.h"
 #include "ruleboard/ruleboardshared.h"
@@ -241,7 +240,7 @@ inline bool RepaintAndSaveScreen(const std::string& path) {
 // The topmost page on the screen: the page in front, or the one under the chooser in front. (The
 // program's pages run as dialogs over its main window.)
 inline CQorPage* TopPage() {
-    for (HWND h : hostce::CurrentDesktop().ZOrder()) {
+    for (HWND h : hostce::test::DesktopZOrder()) {
         WCHAR name[16] = {};
         GetClassNameW(h, name, 16);
         std::u16string cls(name);

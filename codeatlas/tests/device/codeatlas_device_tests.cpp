@@ -9,6 +9,7 @@
 #include <narrowtext.h>
 #include <pixels.h>
 #include <runningdevice.h>
+#include <screenink.h>
 #include <waituntil.h>
 
 #include <filesystem>
@@ -16,10 +17,8 @@
 #include <string>
 
 #include "codeatlas/codelookupwnd.h"
-#include "device/device.h"
 #include "framework/qorhelpers.h"
 #include "framework/qorskinpainter.h"
-#include "gdi/png.h"
 
 namespace hostce::test {
 namespace {
@@ -83,7 +82,7 @@ void MakeReference(Reference& ref, const std::string& shot) {
     HDC screen = GetDC(nullptr);
     ASSERT_TRUE(SavePng(screen, shot));
     ReleaseDC(nullptr, screen);
-    ref.location = LoadPng(shot);
+    ref.location = PictureFromPng(shot);
     ASSERT_TRUE(ref.location);
 
     // Back to Search, and the Menu: where its last row lies.

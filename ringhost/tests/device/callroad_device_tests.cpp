@@ -9,6 +9,7 @@
 #include <phonefiles.h>
 #include <phoneline.h>
 #include <runningdevice.h>
+#include <screenink.h>
 #include <testcontacts.h>
 #include <testpictures.h>
 #include <waituntil.h>
@@ -23,7 +24,6 @@
 #include <vector>
 
 #include "callrules/blocklist.h"
-#include "gdi/png.h"
 #include "pimdata/poomsession.h"
 #include "postcalltextprobe.h"
 #include "ringhost/cheekguardwnd.h"
@@ -55,7 +55,7 @@ std::shared_ptr<Surface> Shot(const std::string& name) {
     std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     std::string path = std::string(VESK_SCREENSHOT_DIR) + "/callroad_device_" + name + ".png";
     if (!SaveDeviceScreenshot(path)) return nullptr;
-    return LoadPng(path);
+    return PictureFromPng(path);
 }
 
 // Whether the screen shows the text on the line, as the phone server draws it there.

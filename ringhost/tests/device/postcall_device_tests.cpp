@@ -8,6 +8,7 @@
 #include <phonefiles.h>
 #include <phoneline.h>
 #include <runningdevice.h>
+#include <screenink.h>
 #include <waituntil.h>
 
 #include <hostce/deviceprocess.h>
@@ -23,7 +24,6 @@
 
 #include "callrules/blocklist.h"
 #include "framework/qorregistry.h"
-#include "gdi/png.h"
 #include "postcalltextprobe.h"
 #include "ringhost/postcallwnd.h"
 #include "ringhost/ringhostwnd.h"
@@ -60,7 +60,7 @@ protected:
         std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
         std::string path = std::string(VESK_SCREENSHOT_DIR) + "/postcall_device_" + name + ".png";
         if (!SaveDeviceScreenshot(path)) return nullptr;
-        return LoadPng(path);
+        return PictureFromPng(path);
     }
 };
 

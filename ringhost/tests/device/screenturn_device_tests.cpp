@@ -5,6 +5,7 @@
 #include <devicetest.h>
 #include <networkcalls.h>
 #include <runningdevice.h>
+#include <screenink.h>
 #include <waituntil.h>
 
 #include <hostce/deviceprocess.h>
@@ -13,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "gdi/png.h"
 #include "postcalltextprobe.h"
 #include "ringhost/cheekguardwnd.h"
 
@@ -28,7 +28,7 @@ std::shared_ptr<Surface> Shot(const std::string& name) {
     std::filesystem::create_directories(VESK_SCREENSHOT_DIR);
     std::string path = std::string(VESK_SCREENSHOT_DIR) + "/screenturn_device_" + name + ".png";
     if (!SaveDeviceScreenshot(path)) return nullptr;
-    return LoadPng(path);
+    return PictureFromPng(path);
 }
 
 // Whether every window of the program that filled the screen's width (wider than half of it) now

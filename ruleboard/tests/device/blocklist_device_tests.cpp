@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "device/device.h"
 #include "framework/qorhelpers.h"
 #include "pimdata/poomsession.h"
 #include "roadsteps.h"

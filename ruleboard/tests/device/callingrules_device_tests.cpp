@@ -6,6 +6,7 @@
 #include <devicetest.h>
 #include <inputinjector.h>
 #include <phonefiles.h>
+#include <screenink.h>
 #include <testcontacts.h>
 
 #include <hostce/snapi.h>
@@ -20,7 +21,6 @@
 
 #include "callrules/calloption.h"
 #include "framework/qorhelpers.h"
-#include "gdi/png.h"
 #include "pimdata/poomsession.h"
 #include "ringhost/postcallwnd.h"
 #include "ringhost/ringhostwnd.h"
@@ -190,7 +190,7 @@ protected:
         if (!SyncDevice(kSyncMs)) return nullptr;
         std::string path = kShots + "/ruleboard_device_" + what + "_480x640.png";
         if (!SaveDeviceScreenshot(path)) return nullptr;
-        return LoadPng(path);
+        return PictureFromPng(path);
     }
 
     Layout layout;

@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "gdi/surface.h"
 #include "ringhost/ringhostwnd.h"
 #include "roadsteps.h"
 

@@ -27,7 +27,6 @@
 #include "callrules/calloption.h"
 #include "callrules/ringcategory.h"
 #include "callrules/tests/phonesettings.h"
-#include "device/device.h"
 #include "framework/qorhelpers.h"
 #include "pimdata/poomsession.h"
 #include "ruleboard/addnumberdlg.h"

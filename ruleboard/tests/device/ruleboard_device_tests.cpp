@@ -8,6 +8,7 @@
 #include <inputinjector.h>
 #include <pixels.h>
 #include <runningdevice.h>
+#include <screenink.h>
 #include <waituntil.h>
 
 #include <signal.h>
@@ -20,9 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "device/device.h"
 #include "framework/qorhelpers.h"
-#include "gdi/png.h"
 #include "ruleboard/mainmenupage.h"
 #include "ruleboard/ruleboardmain.h"
 #include "ruleboard/ruleboardshared.h"
@@ -70,7 +69,7 @@ void MakeReference(Reference& ref, const std::string& shot) {
         ReleaseDC(nullptr, screen);
         page.CQorWnd::Destroy();
     }
-    ref.picture = LoadPng(shot);
+    ref.picture = PictureFromPng(shot);
     ASSERT_TRUE(ref.picture);
     QorForgetDisplayBpp();
 }
@@ -127,7 +126,7 @@ TEST_F(RuleboardOnTheDevice, RunsItsMainPageComesForwardOnceShowsHelpAndAboutAnd
     std::shared_ptr<Surface> shot;
     ASSERT_TRUE(WaitUntil([&] {
         if (!SyncDevice(kSyncMs) || !SaveDeviceScreenshot(path)) return false;
-        shot = LoadPng(path);
+        shot = PictureFromPng(path);
         return shot && shot->width == kWidth && DifferentPixels(*shot, *ref.picture, ref.square) == 0;
     })) << "the rows never showed as painted";
     EXPECT_EQ(DifferentPixels(*shot, *ref.picture, ref.softKeys), 0) << "Exit and About";
