@@ -115,7 +115,7 @@ protected:
                });
     }
     static bool TaskBarHidden() {
-        auto bar = Find("shell32.exe", u"HHTaskBar");
+        auto bar = FindDeviceWindow("shell32.exe", u"HHTaskBar");
         return !bar || !bar->visible;
     }
 
@@ -195,7 +195,7 @@ TEST_F(CardOverOnTheDevice, AfterHelpAndThePickerTheCardIsInFrontAndTakesATap) {
 
     // Help: the last item of the menu, one step up from the first.
     ASSERT_TRUE(ChooseFromMenu(0, 1));
-    ASSERT_TRUE(WaitUntil([] { return InFront("peghelp.exe", u"HelpViewer"); })) << DescribeWindow(FrontWindow());
+    ASSERT_TRUE(WaitUntil([] { return WindowInFront("peghelp.exe", u"HelpViewer"); })) << DescribeWindow(FrontWindow());
     ASSERT_EQ(RunChild(kTool, {"close", "peghelp.exe"}), 0);
     EXPECT_TRUE(WaitUntil(CardInFront)) << "after Help: " << DescribeWindow(FrontWindow());
     EXPECT_TRUE(CardTakesATap()) << "after Help";

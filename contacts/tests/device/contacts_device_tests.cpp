@@ -37,17 +37,15 @@ namespace {
 
 using namespace ondevice;
 
-bool ContactsShown() { return Shown("veskcontacts", kContactsClass); }
-bool PhoneShown() { return Shown("phone", u"Veduv"); }
+bool ContactsShown() { return WindowShown("veskcontacts", kContactsClass); }
+bool PhoneShown() { return WindowShown("phone", u"Veduv"); }
 bool GuardShown() {
-    for (const auto& w : Windows())
-        if (w.title == u"Cheek Guard") return w.visible;
-    return false;
+    auto guard = FindTitledWindow("", u"Cheek Guard");
+    return guard && guard->visible;
 }
 bool GuardInFront() {
-    for (const auto& w : Windows())
-        if (w.title == u"Cheek Guard") return w.visible && w.foreground;
-    return false;
+    auto guard = FindTitledWindow("", u"Cheek Guard");
+    return guard && guard->visible && guard->foreground;
 }
 bool CallIs(CallState state) {
     auto calls = PhoneNetworkCalls();
@@ -130,7 +128,7 @@ TEST_F(ContactsOnTheDevice, LoadsHiddenIsShownAndSwitchedByLaterStartsAndHiddenB
 
     // A later start with -h shows it on History and ends at once.
     EXPECT_EQ(StartAgain({"-h"}), 0);
-    ASSERT_TRUE(WaitUntil([] { return InFront("veskcontacts", kContactsClass); }));
+    ASSERT_TRUE(WaitUntil([] { return WindowInFront("veskcontacts", kContactsClass); }));
     EXPECT_TRUE(WaitUntil([&] { return HighlightedPane(ref, device.Root() + "/history.png") == kPaneHistory; }));
     std::filesystem::copy_file(device.Root() + "/history.png", kShots + "/contacts_device_history_480x640.png",
                                std::filesystem::copy_options::overwrite_existing);
@@ -142,10 +140,10 @@ TEST_F(ContactsOnTheDevice, LoadsHiddenIsShownAndSwitchedByLaterStartsAndHiddenB
 
     // -c shows Contacts with the bar's highlight there, and Enter on the bar keeps it.
     EXPECT_EQ(StartAgain({"-c"}), 0);
-    ASSERT_TRUE(WaitUntil([] { return InFront("veskcontacts", kContactsClass); }));
+    ASSERT_TRUE(WaitUntil([] { return WindowInFront("veskcontacts", kContactsClass); }));
     EXPECT_TRUE(WaitUntil([&] { return HighlightedPane(ref, device.Root() + "/contacts.png") == kPaneContacts; }));
     ASSERT_TRUE(Key(VK_RETURN));
-    EXPECT_TRUE(InFront("veskcontacts", kContactsClass)) << "Enter on the shown pane's tab does not hide it";
+    EXPECT_TRUE(WindowInFront("veskcontacts", kContactsClass)) << "Enter on the shown pane's tab does not hide it";
     EXPECT_EQ(HighlightedPane(ref, device.Root() + "/contacts.png"), kPaneContacts);
 
     EXPECT_EQ(StartAgain({"-q"}), 0);
@@ -169,11 +167,11 @@ TEST_F(ContactsOnTheDevice, StartsFromTheHomeScreenAndItsPageComesBackFromBehind
     auto programs = BuiltShellPrograms();
     auto row = std::find_if(programs.begin(), programs.end(), [](auto& p) { return p.image == u"veskcontacts"; });
     ASSERT_NE(row, programs.end());
-    auto home = Find("shell32.exe", u"DesktopExplorerWindow");
+    auto home = FindDeviceWindow("shell32.exe", u"DesktopExplorerWindow");
     ASSERT_TRUE(home);
     RECT rowRect = HomeScreen::RowRect(int(row - programs.begin()), kWidth, 2);
     ASSERT_TRUE(Tap(POINT{kWidth / 2, home->top + (rowRect.top + rowRect.bottom) / 2}));
-    ASSERT_TRUE(WaitUntil([] { return InFront("veskcontacts", kContactsClass); }));
+    ASSERT_TRUE(WaitUntil([] { return WindowInFront("veskcontacts", kContactsClass); }));
     EXPECT_TRUE(WaitUntil([&] { return HighlightedPane(ref, device.Root() + "/home.png") == kPaneFavorites; }));
 
     // About from the menu (the left soft key, then its last item).
@@ -190,13 +188,13 @@ TEST_F(ContactsOnTheDevice, StartsFromTheHomeScreenAndItsPageComesBackFromBehind
     // Behind another program, a later start brings the page back to the front.
     ASSERT_NE(LaunchProgram("Codeatlas"), 0);
     ASSERT_TRUE(WaitUntil([] {
-        for (const auto& w : Windows())
+        for (const auto& w : DeviceWindows())
             if (w.program == "Codeatlas" && w.visible && w.foreground) return true;
         return false;
     }));
     EXPECT_EQ(StartAgain({"-f"}), 0);
     EXPECT_TRUE(WaitUntil([&] {
-        for (const auto& w : Windows())
+        for (const auto& w : DeviceWindows())
             if (w.handle == about->handle) return w.visible && w.foreground;
         return false;
     })) << "the page, not only the main window, came forward";
@@ -205,7 +203,7 @@ TEST_F(ContactsOnTheDevice, StartsFromTheHomeScreenAndItsPageComesBackFromBehind
     EXPECT_EQ(StartAgain({"-q"}), 0);
     EXPECT_TRUE(WaitUntil([&] { return ProcessGone(guard.pid); })) << "the program ended";
     EXPECT_TRUE(WaitUntil([] {
-        for (const auto& w : Windows())
+        for (const auto& w : DeviceWindows())
             if (w.program == "veskcontacts") return false;
         return true;
     }));
@@ -220,11 +218,7 @@ protected:
         ASSERT_TRUE(running->Up());
         ringhost = std::make_unique<ChildProcess>(kRinghost, std::vector<std::string>{});
         ASSERT_TRUE(running->WaitForWindow(u"ClassRinghost"));
-        ASSERT_TRUE(WaitUntil([] {
-            for (const auto& w : Windows())
-                if (w.title == u"Cheek Guard") return true;
-            return false;
-        }));
+        ASSERT_TRUE(WaitUntil([] { return FindTitledWindow("", u"Cheek Guard").has_value(); }));
         contacts = std::make_unique<ChildProcess>(kContacts, std::vector<std::string>{});
         ASSERT_TRUE(running->WaitForWindow(kContactsClass));
         ASSERT_TRUE(Sync());
@@ -268,11 +262,11 @@ TEST_F(TalkOnTheDevice, LoadedHiddenItLeavesTalkToThePhoneAndToRinghostsAnswer) 
 
 TEST_F(TalkOnTheDevice, InFrontItTakesTalkUntilACallBringsRinghostsScreenForward) {
     EXPECT_EQ(StartAgain({"-f"}), 0);
-    ASSERT_TRUE(WaitUntil([] { return InFront("veskcontacts", kContactsClass); }));
+    ASSERT_TRUE(WaitUntil([] { return WindowInFront("veskcontacts", kContactsClass); }));
     ASSERT_TRUE(Sync());
     ASSERT_TRUE(Key(VK_TTALK));
     EXPECT_FALSE(PhoneShown()) << "in front, Talk is the program's";
-    EXPECT_TRUE(InFront("veskcontacts", kContactsClass));
+    EXPECT_TRUE(WindowInFront("veskcontacts", kContactsClass));
     // A call arriving with it in front: Ringhost's screen comes forward, the program hears it lost
     // the front and gives Talk back, and Talk answers.
     AnsweredBy([] {

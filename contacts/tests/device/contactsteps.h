@@ -1,7 +1,7 @@
-// What every device test of the contacts program shares: the programs it starts, the device's
-// windows and which of the program's stands in front, its menu, taps and keys through the test
-// kit's client, a later start of the program, the messaging program's log, and a launched program
-// ended however the test ends.
+// What every device test of the contacts program shares: the programs it starts, which of the
+// program's windows stands in front, its menu, taps and keys through the test kit's client, a later
+// start of the program, the messaging program's log, and a launched program ended however the test
+// ends.
 #pragma once
 
 #include <devicesteps.h>
@@ -34,47 +34,18 @@ inline const std::string kShots = VESK_SCREENSHOT_DIR;
 inline constexpr int kWidth = 480, kHeight = 640;
 inline constexpr int kSyncMs = 10000;
 
-inline std::vector<DeviceWindow> Windows() {
-    std::vector<DeviceWindow> windows;
-    std::vector<DeviceProgram> programs;
-    ListDeviceWindows(windows, programs);
-    return windows;
-}
-
-inline std::optional<DeviceWindow> Find(const std::string& program, const std::u16string& className) {
-    for (const auto& w : Windows())
-        if (w.program == program && w.className == className) return w;
-    return std::nullopt;
-}
-
-inline bool Shown(const std::string& program, const std::u16string& className) {
-    auto w = Find(program, className);
-    return w && w->visible;
-}
-
-inline bool InFront(const std::string& program, const std::u16string& className) {
-    auto w = Find(program, className);
-    return w && w->visible && w->foreground;
-}
-
 // The program's main window, on whichever pane.
-inline bool MainInFront() { return InFront("veskcontacts", kContactsClass); }
+inline bool MainInFront() { return WindowInFront("veskcontacts", kContactsClass); }
 
 // The program's page in front (not its main window, not its menu), if any.
 inline std::optional<DeviceWindow> FrontPage() {
-    for (const auto& w : Windows())
-        if (w.program == "veskcontacts" && w.className != kContactsClass && w.className != u"ClassMenu" && w.visible &&
-            w.foreground)
-            return w;
+    for (const auto& w : ShownWindows("veskcontacts"))
+        if (w.className != kContactsClass && w.className != u"ClassMenu" && w.foreground) return w;
     return std::nullopt;
 }
 inline bool PageInFront() { return FrontPage().has_value(); }
 
-inline bool MenuShown() {
-    for (const auto& w : Windows())
-        if (w.program == "veskcontacts" && w.className == u"ClassMenu" && w.visible) return true;
-    return false;
-}
+inline bool MenuShown() { return !ShownWindows("veskcontacts", u"ClassMenu").empty(); }
 
 inline bool Sync() { return SyncDevice(kSyncMs); }
 inline bool Tap(POINT p) {

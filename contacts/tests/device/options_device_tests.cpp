@@ -121,7 +121,7 @@ protected:
         // A tap within the tab bar's guard after a glide (the glide that showed the pane) is only a
         // repaint, as the user's would be: Exit is tapped again until the program hides.
         auto hidden = [] {
-            auto w = Find("veskcontacts", kContactsClass);
+            auto w = FindDeviceWindow("veskcontacts", kContactsClass);
             return w && !w->visible;
         };
         bool gone = false;
@@ -130,7 +130,7 @@ protected:
             gone = WaitUntil(hidden, 1000);
         }
         if (!gone) return false;
-        auto home = Find("shell32.exe", kDesktopWindowClass);
+        auto home = FindDeviceWindow("shell32.exe", kDesktopWindowClass);
         return home && Tap(POINT{Centre(rect).x, home->top + Centre(rect).y}) && WaitUntil(MainInFront);
     }
 
@@ -178,7 +178,7 @@ TEST_F(OptionsOnTheDevice, TheRegistrationsPutTheProgramBehindTheHomeScreenAndTa
     EXPECT_EQ(Read(HKEY_CURRENT_USER, kToday113, u"Open"), Text(u"\"\\windows\\veskcontacts.exe\""));
 
     // The home screen's Contacts button opens the program on Contacts, its today item on Favorites.
-    auto home = Find("shell32.exe", kDesktopWindowClass);
+    auto home = FindDeviceWindow("shell32.exe", kDesktopWindowClass);
     ASSERT_TRUE(home);
     const int homeWidth = home->right - home->left, homeHeight = home->bottom - home->top;
     ASSERT_TRUE(HideThenTap(HomeScreen::ContactsButtonRect(homeWidth, homeHeight, 2)));

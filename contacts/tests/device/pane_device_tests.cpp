@@ -112,7 +112,7 @@ protected:
         if (!Key(VK_RETURN)) return {};
         std::optional<DeviceWindow> screen;
         WaitUntil([&] {
-            screen = Find("veskcontacts", kContactScreenClass);
+            screen = FindDeviceWindow("veskcontacts", kContactScreenClass);
             return screen && screen->visible && screen->foreground;
         });
         return screen;
@@ -144,7 +144,7 @@ protected:
         reference = std::make_unique<LiveReference>(kPaneContacts);
         ASSERT_TRUE(reference->Ok());
         contacts = std::make_unique<ChildProcess>(kContacts, std::vector<std::string>{"-c"});
-        ASSERT_TRUE(WaitUntil([] { return InFront("veskcontacts", kContactsClass); }));
+        ASSERT_TRUE(WaitUntil([] { return WindowInFront("veskcontacts", kContactsClass); }));
     }
 
     std::unique_ptr<RunningDevice> running;
