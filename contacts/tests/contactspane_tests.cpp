@@ -1,6 +1,7 @@
 // The Contacts pane: the bounds record, the order and groups of every sort order, the store's
 // notifications, letter jumps and the A to Z bar, the commands, and pictures of the pane.
 #include <contactscript.h>
+#include <narrowtext.h>
 #include <pixels.h>
 #include <testcontacts.h>
 
@@ -17,12 +18,6 @@ using namespace hostce::test;
 
 namespace contactstest {
 namespace {
-
-std::string Narrow(const WCHAR* s) {
-    std::string out;
-    for (; s && *s; ++s) out += *s < 128 ? char(*s) : '?';
-    return out;
-}
 
 TEST(BoundsRecord, SetToRectExtendAndMoveToOrigin) {
     struct Case {

@@ -2,6 +2,7 @@
 // keys, the tiles' pixels, the picker and the contacts database's notifications, and pictures of
 // the pane.
 #include <hostce/reg.h>
+#include <narrowtext.h>
 #include <picturescript.h>
 #include <pixels.h>
 #include <registryfaults.h>
@@ -32,12 +33,6 @@ namespace contactstest {
 namespace {
 
 using F = ContactField;
-
-std::string Narrow(const WCHAR* s) {
-    std::string out;
-    for (; s && *s; ++s) out += *s < 128 ? char(*s) : '?';
-    return out;
-}
 
 // Answers the pages the program opens: the card is ended at once and its contact noted; the
 // picker chooses the contact given (or is cancelled with -1).

@@ -5,6 +5,7 @@
 #include <contactscript.h>
 #include <messageboxscript.h>
 #include <messagestore.h>
+#include <narrowtext.h>
 #include <statevalues.h>
 
 #include <hostce/phonenetwork.h>
@@ -38,12 +39,6 @@ constexpr int64_t kMinute = 600000000LL;
 constexpr WCHAR kVeduvState[] = u"System\\State\\Veduv";
 // The first parameter of an unread-count message as the phone posts it: the count it changed to.
 constexpr WPARAM kCountNow = ~WPARAM(0);
-
-std::string Narrow(const WCHAR* s) {
-    std::string out;
-    for (; s && *s; ++s) out += *s < 128 ? char(*s) : '?';
-    return out;
-}
 
 SYSTEMTIME Local(WORD year, WORD month, WORD day, WORD hour = 12, WORD minute = 0) {
     return SYSTEMTIME{year, month, 0, day, hour, minute, 0, 0};
