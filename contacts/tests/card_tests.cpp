@@ -476,75 +476,66 @@ TEST_F(CardTest, TheCardIsWholeAfterMoreInfoThatFollowsItsRingtonePage) {
 TEST_F(CardTest, Screenshots) {
     const std::string shots = VESK_SCREENSHOT_DIR;
     std::filesystem::create_directories(shots);
-    for (auto [w, h] : {std::pair{240, 320}, std::pair{480, 640}}) {
-        Stop();
-        Screen(w, h);
-        QorForgetDisplayBpp();
-        for (int scheme : {0, 3}) {
-            QorSetThemeIndex(scheme);
-            Start();
-            LONG pic = Add({{&IContact::put_FirstName, u"Ann"},
-                            {&IContact::put_LastName, u"Lee"},
-                            {&IContact::put_MobileTelephoneNumber, u"+1 425 555 0100"},
-                            {&IContact::put_BusinessTelephoneNumber, u"+1 425 555 0199"},
-                            {&IContact::put_Email1Address, u"ann.lee@example.org"}});
-            ASSERT_TRUE(hostce::test::WritePhoneFile(
-                u"\\ann.png", hostce::test::PngBytes(
-                                  120, 160, [](int x, int y) { return 0xFF000000u | (x * 2) << 16 | (y + 60) << 8 | 160; },
-                                  false)));
-            Session()->SetPictureFromFile(pic, u"\\ann.png");
-            LONG plain = Add({{&IContact::put_FirstName, u"Bob"}, {&IContact::put_LastName, u"Ames"},
-                              {&IContact::put_HomeTelephoneNumber, u"555 0123"}});
-            const std::string suffix = (scheme ? "_pink_" : "_") + std::to_string(w) + "x" + std::to_string(h) + ".png";
-            auto save = [&](const std::string& what, const std::u16string& title) {
-                return [=, this] {
-                    if (!Card().window) return false;
-                    InvalidateRect(Card().window, nullptr, FALSE);
-                    UpdateWindow(Card().window);
-                    if (main->m_menu.window) UpdateWindow(main->m_menu.window);
-                    HDC screen = GetDC(nullptr);
-                    EXPECT_TRUE(hostce::test::SavePng(screen, shots + "/contacts_card_" + what + suffix));
-                    ReleaseDC(nullptr, screen);
-                    SCOPED_TRACE(what + suffix);
-                    auto shown = ScreenNow();
-                    EXPECT_TRUE(TitleShows(*shown, Card(), title));
-                    EXPECT_TRUE(SoftKeysShow(*shown, Card(), true, true));
-                    EXPECT_TRUE(SelectionShown(*shown, Card().m_list, 0, Card().m_selectedRowSkin, 1));
-                    // The framed picture: the contact's own colours in the middle of the box, or
-                    // the default picture's figure.
-                    const RECT& box = Card().m_pictureRect;
-                    POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-                    if (what == "picture")
-                        EXPECT_TRUE(Near(hostce::test::ColourAt(*shown, middle), RGB(120, 140, 160)))
-                            << hostce::test::DescribeColour(hostce::test::ColourAt(*shown, middle));
-                    else
-                        EXPECT_TRUE(hostce::test::HoldsInk(*shown, box, box.right - box.left));
-                    if (main->m_menu.window) {
-                        RECT menu{};
-                        GetWindowRect(main->m_menu.window, &menu);
-                        POINT origin{menu.left, menu.top};
-                        EXPECT_TRUE(SelectionShown(*shown, main->m_menu, 0, 1, origin));
-                        for (int row : {0, 1, main->m_menu.GetCount() - 1})
-                            EXPECT_TRUE(hostce::test::HoldsText(*shown, RowOnScreen(main->m_menu, row, origin)))
-                                << "menu row " << row;
-                    }
-                    return true;
-                };
+    ForEachStartedLook({{240, 320}, {480, 640}}, {0, 3}, [&](int w, int h, int scheme) {
+        LONG pic = Add({{&IContact::put_FirstName, u"Ann"},
+                        {&IContact::put_LastName, u"Lee"},
+                        {&IContact::put_MobileTelephoneNumber, u"+1 425 555 0100"},
+                        {&IContact::put_BusinessTelephoneNumber, u"+1 425 555 0199"},
+                        {&IContact::put_Email1Address, u"ann.lee@example.org"}});
+        ASSERT_TRUE(hostce::test::WritePhoneFile(
+            u"\\ann.png",
+            hostce::test::PngBytes(
+                120, 160, [](int x, int y) { return 0xFF000000u | (x * 2) << 16 | (y + 60) << 8 | 160; }, false)));
+        Session()->SetPictureFromFile(pic, u"\\ann.png");
+        LONG plain = Add({{&IContact::put_FirstName, u"Bob"},
+                          {&IContact::put_LastName, u"Ames"},
+                          {&IContact::put_HomeTelephoneNumber, u"555 0123"}});
+        const std::string suffix = (scheme ? "_pink_" : "_") + std::to_string(w) + "x" + std::to_string(h) + ".png";
+        auto save = [&](const std::string& what, const std::u16string& title) {
+            return [=, this] {
+                if (!Card().window) return false;
+                InvalidateRect(Card().window, nullptr, FALSE);
+                UpdateWindow(Card().window);
+                if (main->m_menu.window) UpdateWindow(main->m_menu.window);
+                EXPECT_TRUE(hostce::test::SaveScreen(shots + "/contacts_card_" + what + suffix));
+                SCOPED_TRACE(what + suffix);
+                auto shown = ScreenNow();
+                EXPECT_TRUE(TitleShows(*shown, Card(), title));
+                EXPECT_TRUE(SoftKeysShow(*shown, Card(), true, true));
+                EXPECT_TRUE(SelectionShown(*shown, Card().m_list, 0, Card().m_selectedRowSkin, 1));
+                // The framed picture: the contact's own colours in the middle of the box, or
+                // the default picture's figure.
+                const RECT& box = Card().m_pictureRect;
+                POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+                if (what == "picture")
+                    EXPECT_TRUE(Near(hostce::test::ColourAt(*shown, middle), RGB(120, 140, 160)))
+                        << hostce::test::DescribeColour(hostce::test::ColourAt(*shown, middle));
+                else
+                    EXPECT_TRUE(hostce::test::HoldsInk(*shown, box, box.right - box.left));
+                if (main->m_menu.window) {
+                    RECT menu{};
+                    GetWindowRect(main->m_menu.window, &menu);
+                    POINT origin{menu.left, menu.top};
+                    EXPECT_TRUE(SelectionShown(*shown, main->m_menu, 0, 1, origin));
+                    for (int row : {0, 1, main->m_menu.GetCount() - 1})
+                        EXPECT_TRUE(hostce::test::HoldsText(*shown, RowOnScreen(main->m_menu, row, origin)))
+                            << "menu row " << row;
+                }
+                return true;
             };
-            OpenCard(pic, {save("picture", u"Lee, Ann"),
-                           [&] {
-                               SendMessageW(Card().window, WM_KEYUP, VK_F2, 0);
-                               return main->m_menu.window != nullptr;
-                           },
-                           save("menu", u"Lee, Ann"), [&] {
-                               main->m_menu.Close();
-                               return true;
-                           }});
-            OpenCard(plain, {save("default", u"Ames, Bob")});
-            Stop();
-        }
-    }
-    QorSetThemeIndex(0);
+        };
+        OpenCard(pic, {save("picture", u"Lee, Ann"),
+                       [&] {
+                           SendMessageW(Card().window, WM_KEYUP, VK_F2, 0);
+                           return main->m_menu.window != nullptr;
+                       },
+                       save("menu", u"Lee, Ann"),
+                       [&] {
+                           main->m_menu.Close();
+                           return true;
+                       }});
+        OpenCard(plain, {save("default", u"Ames, Bob")});
+    });
 }
 
 }  // namespace

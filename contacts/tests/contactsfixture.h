@@ -5,6 +5,7 @@
 #include <devicetest.h>
 #include <gtest/gtest.h>
 #include <inputinjector.h>
+#include <screenlooks.h>
 #include <virtualclock.h>
 
 #include <memory>
@@ -13,8 +14,10 @@
 
 #include "contacts/contactsmainwnd.h"
 #include "contacts/paneindex.h"
+#include "framework/qordraw.h"
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorpage.h"
+#include "framework/qortheme.h"
 #include "framework/qortouchlist.h"
 #include "framework/questionbox.h"
 #include "pimdata/poomsession.h"
@@ -132,6 +135,27 @@ protected:
         }
     }
     bool Shown() { return main && IsWindowVisible(main->window); }
+    // The looks of a picture test with the main window started in each: at each size the program
+    // stopped and the screen set, then for each scheme the scheme set, the main window started, the
+    // look taken and the program stopped; the first scheme again at the end.
+    template <class Look>
+    void ForEachStartedLook(std::initializer_list<hostce::test::ScreenSize> sizes, std::initializer_list<int> schemes,
+                            Look look) {
+        hostce::test::ForEachLook(
+            sizes, schemes,
+            [this](int w, int h) {
+                Stop();
+                Screen(w, h);
+                QorForgetDisplayBpp();
+            },
+            [&](int w, int h, int scheme) {
+                QorSetThemeIndex(scheme);
+                Start();
+                look(w, h, scheme);
+                Stop();
+            });
+        QorSetThemeIndex(0);
+    }
 
     hostce::test::VirtualClock clock;
     int width = 240, height = 320;

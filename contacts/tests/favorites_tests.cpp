@@ -6,6 +6,7 @@
 #include <picturescript.h>
 #include <pixels.h>
 #include <registryfaults.h>
+#include <screenlooks.h>
 #include <testcontacts.h>
 #include <testpictures.h>
 
@@ -1037,10 +1038,8 @@ TEST_F(FavoritesTest, PicturesOfThePane) {
     const std::string shots = VESK_SCREENSHOT_DIR;
     std::filesystem::create_directories(shots);
     auto save = [&](const std::string& what) {
-        HDC screen = GetDC(nullptr);
-        EXPECT_TRUE(SavePng(screen, shots + "/contacts_favorites_" + what + "_" + std::to_string(width) + "x" +
-                                        std::to_string(height) + ".png"));
-        ReleaseDC(nullptr, screen);
+        EXPECT_TRUE(SaveScreen(shots + "/contacts_favorites_" + what + "_" + std::to_string(width) + "x" +
+                               std::to_string(height) + ".png"));
     };
     WritePhoneFile(u"\\face.png", PngBytes(
                                       80, 80,
@@ -1050,70 +1049,67 @@ TEST_F(FavoritesTest, PicturesOfThePane) {
                                           return head ? 0xFFE8B890 : 0xFF3060A0 + uint32_t(y);
                                       },
                                       false));
-    for (auto [w, h] : {std::pair{240, 320}, std::pair{480, 640}, std::pair{320, 240}, std::pair{640, 480}}) {
-        for (int scheme : {0, 3}) {
-            SCOPED_TRACE(testing::Message() << w << "x" << h << " scheme " << scheme);
-            Screen(w, h);
-            Start();
-            clock.SetReadStep(1);
-            QorSetThemeIndex(scheme);
-            main->m_favoritesPane.ReloadThemeImage();
-            std::string tag = scheme ? "pink_" : "";
-            InvalidateRect(main->window, nullptr, FALSE);
-            UpdateWindow(main->window);
-            save(tag + "empty");
-            CheckGrid(*ScreenNow(), Pane(), {}, {-1, -1}, {-1, -1});
-            const char16_t* names[][2] = {{u"Ann", u"Avery"}, {u"Bob", u"Berg"}, {u"Cy", u"Cole"},
-                                          {u"Dee", u"Dunn"},  {u"Eve", u"Moss"}, {u"Florence", u"Nightingale"}};
-            std::vector<LONG> oids;
-            for (auto& n : names) oids.push_back(Add(n[0], n[1]));
-            Session()->SetPictureFromFile(oids[1], u"\\face.png");
-            Run();
-            for (int i = 0; i < 5; ++i) Write(0, oids[size_t(i)], i % 4, i / 4);
-            Write(1, oids[5], 1, 1);
-            Write(1, oids[1], 0, 0);
-            Reload();
-            Pane().m_selectedColumn = 2, Pane().m_selectedRow = 0;
-            Paint();
-            Run();
-            save(tag + "personal");
-            CheckGrid(*ScreenNow(), Pane(), {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}}, {1, 0}, {2, 0});
-            const RECT header = Pane().m_headerRect;
-            auto headerNow = [&] {
-                std::vector<COLORREF> pixels;
-                auto shown = ScreenNow();
-                for (int y = header.top; y < header.bottom; ++y)
-                    for (int x = header.left; x < header.right; ++x) pixels.push_back(hostce::test::ColourAt(*shown, x, y));
-                return pixels;
-            };
-            const std::vector<COLORREF> personalHeader = headerNow();
-            // A drag in progress.
-            POINT from = CellCentre(0, 0), to = CellCentre(1, 1);
-            Down(from);
-            Move(POINT{(from.x + to.x) / 2 + 10, (from.y + to.y) / 2 + 10});
-            save(tag + "drag");
-            {
-                // The dragged tile follows the pen in the selection frame.
-                CFavoritesPane& p = Pane();
-                POINT at{p.m_dragX - p.m_grabX, p.m_dragY - p.m_grabY};
-                const CQorSurface& frame = p.m_skins[CFavoritesPane::kSelectionSkin].m_composed;
-                int h = frame.Height();
-                EXPECT_TRUE(Near(hostce::test::ColourAt(*ScreenNow(), at.x + 2, at.y + h / 2), frame.GetPixel(2, h / 2),
-                                 16));
-            }
-            Up(POINT{(from.x + to.x) / 2 + 10, (from.y + to.y) / 2 + 10});
-            Pane().SwitchTab(1);
-            Paint();
-            Run();
-            save(tag + "business");
-            CheckGrid(*ScreenNow(), Pane(), {{0, 0}, {1, 1}}, {0, 0}, {1, 1});
-            EXPECT_TRUE(headerNow() != personalHeader) << "the header shows Business";
-            QorSetThemeIndex(0);
-            Stop();
-            QorRegDeleteTree(HKEY_CURRENT_USER, kFavoritesPersonalKey);
-            QorRegDeleteTree(HKEY_CURRENT_USER, kFavoritesBusinessKey);
+    ForEachLook({{240, 320}, {480, 640}, {320, 240}, {640, 480}}, {0, 3}, [&](int w, int h, int scheme) {
+        Screen(w, h);
+        Start();
+        clock.SetReadStep(1);
+        QorSetThemeIndex(scheme);
+        main->m_favoritesPane.ReloadThemeImage();
+        std::string tag = scheme ? "pink_" : "";
+        InvalidateRect(main->window, nullptr, FALSE);
+        UpdateWindow(main->window);
+        save(tag + "empty");
+        CheckGrid(*ScreenNow(), Pane(), {}, {-1, -1}, {-1, -1});
+        const char16_t* names[][2] = {{u"Ann", u"Avery"}, {u"Bob", u"Berg"}, {u"Cy", u"Cole"},
+                                      {u"Dee", u"Dunn"},  {u"Eve", u"Moss"}, {u"Florence", u"Nightingale"}};
+        std::vector<LONG> oids;
+        for (auto& n : names) oids.push_back(Add(n[0], n[1]));
+        Session()->SetPictureFromFile(oids[1], u"\\face.png");
+        Run();
+        for (int i = 0; i < 5; ++i) Write(0, oids[size_t(i)], i % 4, i / 4);
+        Write(1, oids[5], 1, 1);
+        Write(1, oids[1], 0, 0);
+        Reload();
+        Pane().m_selectedColumn = 2, Pane().m_selectedRow = 0;
+        Paint();
+        Run();
+        save(tag + "personal");
+        CheckGrid(*ScreenNow(), Pane(), {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}}, {1, 0}, {2, 0});
+        const RECT header = Pane().m_headerRect;
+        auto headerNow = [&] {
+            std::vector<COLORREF> pixels;
+            auto shown = ScreenNow();
+            for (int y = header.top; y < header.bottom; ++y)
+                for (int x = header.left; x < header.right; ++x) pixels.push_back(hostce::test::ColourAt(*shown, x, y));
+            return pixels;
+        };
+        const std::vector<COLORREF> personalHeader = headerNow();
+        // A drag in progress.
+        POINT from = CellCentre(0, 0), to = CellCentre(1, 1);
+        Down(from);
+        Move(POINT{(from.x + to.x) / 2 + 10, (from.y + to.y) / 2 + 10});
+        save(tag + "drag");
+        {
+            // The dragged tile follows the pen in the selection frame.
+            CFavoritesPane& p = Pane();
+            POINT at{p.m_dragX - p.m_grabX, p.m_dragY - p.m_grabY};
+            const CQorSurface& frame = p.m_skins[CFavoritesPane::kSelectionSkin].m_composed;
+            int h = frame.Height();
+            EXPECT_TRUE(
+                Near(hostce::test::ColourAt(*ScreenNow(), at.x + 2, at.y + h / 2), frame.GetPixel(2, h / 2), 16));
         }
-    }
+        Up(POINT{(from.x + to.x) / 2 + 10, (from.y + to.y) / 2 + 10});
+        Pane().SwitchTab(1);
+        Paint();
+        Run();
+        save(tag + "business");
+        CheckGrid(*ScreenNow(), Pane(), {{0, 0}, {1, 1}}, {0, 0}, {1, 1});
+        EXPECT_TRUE(headerNow() != personalHeader) << "the header shows Business";
+        QorSetThemeIndex(0);
+        Stop();
+        QorRegDeleteTree(HKEY_CURRENT_USER, kFavoritesPersonalKey);
+        QorRegDeleteTree(HKEY_CURRENT_USER, kFavoritesBusinessKey);
+    });
 }
 
 }  // namespace

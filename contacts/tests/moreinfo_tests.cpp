@@ -228,40 +228,29 @@ void CheckPicture(CMoreInfoPage& page) {
 TEST_F(MoreInfoTest, Screenshots) {
     const std::string shots = VESK_SCREENSHOT_DIR;
     std::filesystem::create_directories(shots);
-    for (auto [w, h] : {std::pair{240, 320}, std::pair{480, 640}}) {
-        Stop();
-        Screen(w, h);
-        QorForgetDisplayBpp();
-        for (int scheme : {0, 1}) {
-            QorSetThemeIndex(scheme);
-            Start();
-            LONG oid = Add({{&IContact::put_FirstName, u"Ann"},
-                            {&IContact::put_LastName, u"Lee"},
-                            {&IContact::put_CompanyName, u"Example Corp"},
-                            {&IContact::put_JobTitle, u"Engineer"},
-                            {&IContact::put_Categories, u"Business"},
-                            {&IContact::put_HomeAddressStreet, u"1 Main Street"},
-                            {&IContact::put_HomeAddressCity, u"Springfield"},
-                            {&IContact::put_HomeAddressState, u"WA"},
-                            {&IContact::put_Department, u"Research"},
-                            {&IContact::put_WebPage, u"http://example.org/ann"},
-                            {&IContact::put_Body, u"Prefers calls after six. Likes tea, long walks and chess."}});
-            CMoreInfoPage page;
-            RunListPage(page, oid, {PageUp(page), [&] {
-                                        InvalidateRect(page.window, nullptr, FALSE);
-                                        UpdateWindow(page.window);
-                                        HDC screen = GetDC(nullptr);
-                                        EXPECT_TRUE(hostce::test::SavePng(
-                                            screen, shots + "/contacts_moreinfo_" + (scheme ? "blue_" : "") +
-                                                        std::to_string(w) + "x" + std::to_string(h) + ".png"));
-                                        ReleaseDC(nullptr, screen);
-                                        CheckPicture(page);
-                                        return true;
-                                    }});
-            Stop();
-        }
-    }
-    QorSetThemeIndex(0);
+    ForEachStartedLook({{240, 320}, {480, 640}}, {0, 1}, [&](int w, int h, int scheme) {
+        LONG oid = Add({{&IContact::put_FirstName, u"Ann"},
+                        {&IContact::put_LastName, u"Lee"},
+                        {&IContact::put_CompanyName, u"Example Corp"},
+                        {&IContact::put_JobTitle, u"Engineer"},
+                        {&IContact::put_Categories, u"Business"},
+                        {&IContact::put_HomeAddressStreet, u"1 Main Street"},
+                        {&IContact::put_HomeAddressCity, u"Springfield"},
+                        {&IContact::put_HomeAddressState, u"WA"},
+                        {&IContact::put_Department, u"Research"},
+                        {&IContact::put_WebPage, u"http://example.org/ann"},
+                        {&IContact::put_Body, u"Prefers calls after six. Likes tea, long walks and chess."}});
+        CMoreInfoPage page;
+        RunListPage(page, oid,
+                    {PageUp(page), [&] {
+                         InvalidateRect(page.window, nullptr, FALSE);
+                         UpdateWindow(page.window);
+                         EXPECT_TRUE(hostce::test::SaveScreen(shots + "/contacts_moreinfo_" + (scheme ? "blue_" : "") +
+                                                              std::to_string(w) + "x" + std::to_string(h) + ".png"));
+                         CheckPicture(page);
+                         return true;
+                     }});
+    });
 }
 
 }  // namespace

@@ -416,30 +416,18 @@ void CheckPicture(CRingtonePage& page) {
 TEST_F(RingtonePageTest, Screenshots) {
     const std::string shots = VESK_SCREENSHOT_DIR;
     std::filesystem::create_directories(shots);
-    for (auto [w, h] : {std::pair{240, 320}, std::pair{480, 640}}) {
-        Stop();
-        Screen(w, h);
-        QorForgetDisplayBpp();
-        for (int scheme : {0, 4}) {
-            QorSetThemeIndex(scheme);
-            Start();
-            SetTone(Sound(u"\\windows\\rings\\Ring 2.wav", u"Ring 2"));
-            CRingtonePage page;
-            Run(page, {Up(page), [&] {
-                           InvalidateRect(page.window, nullptr, FALSE);
-                           UpdateWindow(page.window);
-                           HDC screen = GetDC(nullptr);
-                           EXPECT_TRUE(hostce::test::SavePng(screen, shots + "/contacts_ringtone_" +
-                                                                         (scheme ? "purple_" : "") + std::to_string(w) +
-                                                                         "x" + std::to_string(h) + ".png"));
-                           ReleaseDC(nullptr, screen);
-                           CheckPicture(page);
-                           return true;
-                       }});
-            Stop();
-        }
-    }
-    QorSetThemeIndex(0);
+    ForEachStartedLook({{240, 320}, {480, 640}}, {0, 4}, [&](int w, int h, int scheme) {
+        SetTone(Sound(u"\\windows\\rings\\Ring 2.wav", u"Ring 2"));
+        CRingtonePage page;
+        Run(page, {Up(page), [&] {
+                       InvalidateRect(page.window, nullptr, FALSE);
+                       UpdateWindow(page.window);
+                       EXPECT_TRUE(hostce::test::SaveScreen(shots + "/contacts_ringtone_" + (scheme ? "purple_" : "") +
+                                                            std::to_string(w) + "x" + std::to_string(h) + ".png"));
+                       CheckPicture(page);
+                       return true;
+                   }});
+    });
 }
 
 }  // namespace

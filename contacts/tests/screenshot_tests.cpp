@@ -2,6 +2,7 @@
 // main window on each pane in portrait and landscape at both resolutions in two schemes, the bar with
 // and without its focus glow, the main menu open and the About page; each checked for what marks it.
 #include <pixels.h>
+#include <screenlooks.h>
 
 #include <filesystem>
 #include <string>
@@ -32,9 +33,7 @@ protected:
     void Save(const std::string& what) {
         UpdateWindow(main->window);
         Run();
-        HDC screen = GetDC(nullptr);
-        EXPECT_TRUE(SavePng(screen, kShots + "/contacts_" + what + "_" + Size() + ".png")) << what;
-        ReleaseDC(nullptr, screen);
+        EXPECT_TRUE(SaveScreen(kShots + "/contacts_" + what + "_" + Size() + ".png")) << what;
     }
     COLORREF At(int x, int y) {
         HDC screen = GetDC(nullptr);
@@ -58,24 +57,22 @@ TEST_F(Screenshots, EachPaneInEachOrientationResolutionAndTwoSchemes) {
         int index;
         const char* name;
     };
-    for (auto [w, h] : {std::pair{240, 320}, std::pair{480, 640}, std::pair{320, 240}, std::pair{640, 480}}) {
-        for (Scheme scheme : {Scheme{kQorGreen, "green"}, Scheme{kQorPink, "pink"}}) {
-            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + scheme.name);
-            Screen(w, h);
-            QorForgetDisplayBpp();
-            QorSetThemeIndex(scheme.index);
-            Start(kPaneFavorites);
-            for (int pane = 0; pane < 3; ++pane) {
-                SendMessageW(main->window, kPaneSwitchMessage, WPARAM(pane), 0);
-                Save(std::string(panes[pane]) + "_" + scheme.name);
-                for (int other = 0; other < 4; ++other)
-                    if (other != pane) {
-                        EXPECT_NE(BesideTab(pane), BesideTab(other)) << panes[pane] << " " << other;
-                    }
-            }
-            Stop();
+    const std::initializer_list<Scheme> schemes = {{kQorGreen, "green"}, {kQorPink, "pink"}};
+    ForEachLook({{240, 320}, {480, 640}, {320, 240}, {640, 480}}, schemes, [&](int w, int h, const Scheme& scheme) {
+        Screen(w, h);
+        QorForgetDisplayBpp();
+        QorSetThemeIndex(scheme.index);
+        Start(kPaneFavorites);
+        for (int pane = 0; pane < 3; ++pane) {
+            SendMessageW(main->window, kPaneSwitchMessage, WPARAM(pane), 0);
+            Save(std::string(panes[pane]) + "_" + scheme.name);
+            for (int other = 0; other < 4; ++other)
+                if (other != pane) {
+                    EXPECT_NE(BesideTab(pane), BesideTab(other)) << panes[pane] << " " << other;
+                }
         }
-    }
+        Stop();
+    });
 }
 
 TEST_F(Screenshots, TheBarWithAndWithoutItsFocusGlow) {
