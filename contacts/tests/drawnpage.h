@@ -15,7 +15,6 @@
 #include "framework/qornineslice.h"
 #include "framework/qorpage.h"
 #include "framework/qortouchlist.h"
-#include "gdi/surface.h"
 
 namespace contactstest {
 

@@ -9,6 +9,7 @@
 #include <phonefiles.h>
 #include <phoneline.h>
 #include <pixels.h>
+#include <testsounds.h>
 
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,6 @@
 #include "contacts/tests/drawnpage.h"
 #include "framework/qortheme.h"
 #include "framework/questionbox.h"
-#include "sound/tonewave.h"
 
 namespace contactstest {
 namespace {
@@ -206,7 +206,7 @@ TEST_F(RingtonePageTest, AnyMoveOfTheSelectionStopsThePreviewByKeysOrByThePen) {
     // Two tones long enough to play through the whole test, so only a stop silences them.
     const std::u16string first = u"\\Long A.wav", second = u"\\Long B.wav";
     for (const std::u16string& path : {first, second})
-        ASSERT_TRUE(hostce::test::WritePhoneFile(path.c_str(), hostce::ToneWave({{440, 20000}})));
+        ASSERT_TRUE(hostce::test::WritePhoneFile(path.c_str(), hostce::test::ToneWavBytes(440, 20000)));
     Run(page, {Up(page),
                [&] {
                    LocalFree(page.m_sounds);

@@ -3,8 +3,16 @@
 
 #include "core/threads.h"
 #include "pim/contactscreens.h"
+#include "pim/contactscreenwindow.h"
 
 namespace hostce::test {
+
+const char16_t* const kContactScreenClass = hostce::kContactScreenClass;
+
+RECT ContactEditorButton(int width, int height, int scale, bool cancel) {
+    ContactScreenLayout layout = LayoutContactScreen(width, height, scale, true);
+    return cancel ? layout.cancel : layout.done;
+}
 
 ContactScreenScript::ContactScreenScript() {
     SetContactScreenHook([this](const ContactScreenRequest& request) {

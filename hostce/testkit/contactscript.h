@@ -1,8 +1,10 @@
 // The contacts store's test hooks for suite tests: what the phone's contact view and editor were
-// asked to show, and a picture stream that fills up as a full store would.
+// asked to show, where the phone's contact screen lays out its buttons, and a picture stream that
+// fills up as a full store would.
 #pragma once
 
 #include <hostce/poom.h>
+#include <hostce/types.h>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -31,6 +33,11 @@ public:
     std::vector<ContactScreenCall> calls;
     std::function<void(const ContactScreenCall&)> meanwhile;
 };
+
+// The window class of the phone's contact screen, and where its editor puts its Done or Cancel button
+// in the screen's own coordinates, for a screen of the size and scale.
+extern const char16_t* const kContactScreenClass;
+RECT ContactEditorButton(int width, int height, int scale, bool cancel);
 
 // Picture streams hold at most this many bytes while it lives (a short write beyond).
 class PictureStreamLimit {

@@ -14,9 +14,12 @@
 
 #include "core/utf.h"
 #include "device/device.h"
+#include "deviceproc/phoneshell.h"
 #include "gdi/png.h"
 
 namespace hostce::test {
+
+const char16_t* const kHomeScreenClass = kDesktopWindowClass;
 
 namespace {
 

@@ -18,6 +18,9 @@ namespace hostce::test {
 // What a sync allows by default: the CLI's sync without --timeout.
 constexpr int kStepSyncMs = 10000;
 
+// The window class of the phone shell's home screen.
+extern const char16_t* const kHomeScreenClass;
+
 // tap X Y: the pen down and up at the point of the screen; false when no window took it down.
 bool PenTap(int x, int y);
 inline bool PenTap(POINT p) { return PenTap(p.x, p.y); }

@@ -19,6 +19,8 @@ bool SavePng(HDC dc, const std::string& path) {
     return surface && hostce::SavePng(*surface, path);
 }
 
+bool SavePng(const Surface& picture, const std::string& path) { return hostce::SavePng(picture, path); }
+
 bool SaveScreen(const std::string& path) {
     HDC screen = GetDC(nullptr);
     bool saved = SavePng(screen, path);

@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "device/device.h"
+#include "registry/phonestate.h"
 #include "registry/registrystore.h"
 
 namespace hostce::test {
+
+const char16_t* const kFreshContactsCommand = kPhoneContactsCommand;
 
 std::optional<DWORD> ReadDword(HKEY root, const char16_t* key, const char16_t* value) {
     DWORD data = 0, size = sizeof data, type = 0;

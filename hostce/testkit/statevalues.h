@@ -11,6 +11,9 @@
 
 namespace hostce::test {
 
+// The command a fresh phone's shell runs for its own contacts program.
+extern const char16_t* const kFreshContactsCommand;
+
 std::optional<DWORD> ReadDword(HKEY root, const char16_t* key, const char16_t* value);
 std::optional<std::u16string> ReadText(HKEY root, const char16_t* key, const char16_t* value);
 

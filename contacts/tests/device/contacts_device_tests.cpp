@@ -7,6 +7,7 @@
 #include <networkcalls.h>
 #include <pixels.h>
 #include <runningdevice.h>
+#include <screenink.h>
 #include <waituntil.h>
 
 #include <signal.h>
@@ -26,7 +27,6 @@
 #include "framework/qordraw.h"
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorpage.h"
-#include "gdi/png.h"
 #include "homescreen.h"
 #include "pimdata/poomsession.h"
 #include "ringhost/cheekguardwnd.h"
@@ -83,7 +83,7 @@ void MakeReference(Reference& ref, const std::string& dir, std::vector<int> pane
             HDC screen = GetDC(nullptr);
             ASSERT_TRUE(SavePng(screen, path));
             ReleaseDC(nullptr, screen);
-            ref.pane[pane] = LoadPng(path);
+            ref.pane[pane] = PictureFromPng(path);
             ASSERT_TRUE(ref.pane[pane]);
         }
     }
@@ -95,7 +95,7 @@ void MakeReference(Reference& ref, const std::string& dir, std::vector<int> pane
 // The pane whose highlight the phone's screen shows above the bar, -1 for none of them.
 int HighlightedPane(const Reference& ref, const std::string& path) {
     if (!Sync() || !SaveDeviceScreenshot(path)) return -1;
-    auto shot = LoadPng(path);
+    auto shot = PictureFromPng(path);
     if (!shot || shot->width != kWidth) return -1;
     for (int pane = 0; pane < 3; ++pane) {
         if (!ref.pane[pane]) continue;
@@ -156,7 +156,7 @@ TEST_F(ContactsOnTheDevice, StartsFromTheHomeScreenAndItsPageComesBackFromBehind
     ASSERT_FALSE(HasFatalFailure());
     RunningDevice running(kTool, RunningDevice::WithShell);
     ASSERT_TRUE(running.Up());
-    ASSERT_TRUE(running.WaitForShownWindow(u"DesktopExplorerWindow"));
+    ASSERT_TRUE(running.WaitForShownWindow(kHomeScreenClass));
     ASSERT_NE(LaunchProgram("veskcontacts"), 0);
     auto window = running.WaitForWindow(kContactsClass);
     ASSERT_TRUE(window);
@@ -167,7 +167,7 @@ TEST_F(ContactsOnTheDevice, StartsFromTheHomeScreenAndItsPageComesBackFromBehind
     auto programs = BuiltShellPrograms();
     auto row = std::find_if(programs.begin(), programs.end(), [](auto& p) { return p.image == u"veskcontacts"; });
     ASSERT_NE(row, programs.end());
-    auto home = FindDeviceWindow("shell32.exe", u"DesktopExplorerWindow");
+    auto home = FindDeviceWindow("shell32.exe", kHomeScreenClass);
     ASSERT_TRUE(home);
     RECT rowRect = HomeScreen::RowRect(int(row - programs.begin()), kWidth, 2);
     ASSERT_TRUE(Tap(POINT{kWidth / 2, home->top + (rowRect.top + rowRect.bottom) / 2}));

@@ -8,6 +8,7 @@
 #include <inputinjector.h>
 #include <pixels.h>
 #include <runningdevice.h>
+#include <screenink.h>
 #include <waituntil.h>
 
 #include <fcntl.h>
@@ -29,7 +30,6 @@
 #include "framework/qordraw.h"
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorpage.h"
-#include "gdi/png.h"
 #include "pimdata/poomsession.h"
 
 extern char** environ;
@@ -63,7 +63,7 @@ inline std::string ToolOutput(const std::vector<std::string>& args) {
 
 inline std::shared_ptr<Surface> DeviceShot(const std::string& path) {
     if (!Sync() || !SaveDeviceScreenshot(path)) return nullptr;
-    return LoadPng(path);
+    return PictureFromPng(path);
 }
 
 // Whether the two pictures agree inside the rectangle.
@@ -108,7 +108,7 @@ inline Reference MakeReference(const std::string& path, int pane,
         HDC screen = GetDC(nullptr);
         bool saved = SavePng(screen, path);
         ReleaseDC(nullptr, screen);
-        if (saved) ref.screen = LoadPng(path);
+        if (saved) ref.screen = PictureFromPng(path);
     }
     CQorHardwareKeys::Release();
     CPoomSession::Shutdown();
@@ -149,7 +149,7 @@ public:
         HDC screen = GetDC(nullptr);
         bool saved = SavePng(screen, path);
         ReleaseDC(nullptr, screen);
-        return saved ? LoadPng(path) : nullptr;
+        return saved ? PictureFromPng(path) : nullptr;
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <inputinjector.h>
 #include <pixels.h>
 #include <runningdevice.h>
+#include <screenink.h>
 #include <testcontacts.h>
 #include <testpictures.h>
 #include <waituntil.h>
@@ -26,7 +27,6 @@
 #include "framework/qordraw.h"
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorpage.h"
-#include "gdi/png.h"
 #include "pimdata/poomsession.h"
 
 namespace hostce::test {
@@ -77,7 +77,7 @@ void MakeLayout(Layout& layout) {
 
 uint32_t PixelAt(const std::string& path, POINT p) {
     if (!Sync() || !SaveDeviceScreenshot(path)) return 0;
-    auto shot = LoadPng(path);
+    auto shot = PictureFromPng(path);
     return shot && shot->width == kWidth ? shot->Read(p.x, p.y) : 0;
 }
 

@@ -9,6 +9,7 @@
 #include <inputinjector.h>
 #include <pixels.h>
 #include <runningdevice.h>
+#include <screenink.h>
 #include <statevalues.h>
 #include <waituntil.h>
 
@@ -28,7 +29,6 @@
 #include "framework/qordraw.h"
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorpage.h"
-#include "gdi/png.h"
 #include "pimdata/poomsession.h"
 
 namespace hostce::test {
@@ -63,7 +63,7 @@ RECT TopRowNameArea() {
 
 int YellowIn(const std::string& path, const RECT& area) {
     if (!Sync() || !SaveDeviceScreenshot(path)) return -1;
-    auto shot = LoadPng(path);
+    auto shot = PictureFromPng(path);
     if (!shot || shot->width != kWidth) return -1;
     int n = 0;
     for (int y = area.top; y < area.bottom; ++y)
@@ -243,7 +243,7 @@ std::shared_ptr<Surface> ReferenceList(const std::string& path, RECT& list, int&
             list = main.m_historyPane.m_listRect;
             rows = main.m_historyPane.GetCount();
             HDC screen = GetDC(nullptr);
-            if (SavePng(screen, path)) shot = LoadPng(path);
+            if (SavePng(screen, path)) shot = PictureFromPng(path);
             ReleaseDC(nullptr, screen);
         }
     }

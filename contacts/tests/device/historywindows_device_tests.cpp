@@ -7,6 +7,7 @@
 #include <messagestore.h>
 #include <pixels.h>
 #include <runningdevice.h>
+#include <screenink.h>
 #include <waituntil.h>
 
 #include <hostce/phonenetwork.h>
@@ -22,7 +23,6 @@
 #include "contactsteps.h"
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorpage.h"
-#include "gdi/png.h"
 #include "pimdata/poomsession.h"
 
 namespace hostce::test {
@@ -76,7 +76,7 @@ void HistoryRows(Rows& rows) {
 
 // Yellow pixels (an unread message's sender) in the rectangle of the screenshot.
 int YellowIn(const std::string& path, const RECT& r) {
-    auto shot = LoadPng(path);
+    auto shot = PictureFromPng(path);
     if (!shot) return -1;
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)

@@ -4,6 +4,7 @@
 #include <devicetest.h>
 #include <inputinjector.h>
 #include <runningdevice.h>
+#include <screenink.h>
 #include <testcontacts.h>
 #include <waituntil.h>
 
@@ -26,7 +27,6 @@
 #include "framework/qordraw.h"
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorpage.h"
-#include "gdi/surface.h"
 #include "pimdata/poomsession.h"
 
 namespace hostce::test {

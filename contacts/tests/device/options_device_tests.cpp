@@ -2,6 +2,8 @@
 // bar's mark turns red, and green again equals a fresh green start), and the two registrations put
 // the program behind the home screen's Contacts button and its today item, and taken back leave the
 // phone's own values.
+#include <statevalues.h>
+
 #include <hostce/reg.h>
 
 #include <cstring>
@@ -9,10 +11,8 @@
 
 #include "contacts/tabbar.h"
 #include "contactsondevice.h"
-#include "deviceproc/phoneshell.h"
 #include "framework/qortheme.h"
 #include "homescreen.h"
-#include "registry/phonestate.h"
 
 namespace hostce::test {
 namespace {
@@ -66,7 +66,7 @@ protected:
         ASSERT_GE(probe.x, 0) << "the mark tells the schemes apart";
         running = std::make_unique<RunningDevice>(kTool, RunningDevice::WithShell);
         ASSERT_TRUE(running->Up());
-        ASSERT_TRUE(running->WaitForShownWindow(kDesktopWindowClass));
+        ASSERT_TRUE(running->WaitForShownWindow(kHomeScreenClass));
     }
     void TearDown() override {
         if (contacts) {
@@ -130,7 +130,7 @@ protected:
             gone = WaitUntil(hidden, 1000);
         }
         if (!gone) return false;
-        auto home = FindDeviceWindow("shell32.exe", kDesktopWindowClass);
+        auto home = FindDeviceWindow("shell32.exe", kHomeScreenClass);
         return home && Tap(POINT{Centre(rect).x, home->top + Centre(rect).y}) && WaitUntil(MainInFront);
     }
 
@@ -163,7 +163,7 @@ TEST_F(OptionsOnTheDevice, ASchemeRestylesTheProgramAndGreenAgainIsAFreshGreenSt
 
 TEST_F(OptionsOnTheDevice, TheRegistrationsPutTheProgramBehindTheHomeScreenAndTakenBackLeaveThePhonesValues) {
     const auto freshHandler = Read(HKEY_LOCAL_MACHINE, kHandlerKey, u"1");
-    ASSERT_EQ(freshHandler, Text(kPhoneContactsCommand));
+    ASSERT_EQ(freshHandler, Text(kFreshContactsCommand));
     ASSERT_NO_FATAL_FAILURE(StartOnContacts());
 
     // Both registrations on ("On" is each menu's first value); Ok, and the soft-reset notice.
@@ -178,7 +178,7 @@ TEST_F(OptionsOnTheDevice, TheRegistrationsPutTheProgramBehindTheHomeScreenAndTa
     EXPECT_EQ(Read(HKEY_CURRENT_USER, kToday113, u"Open"), Text(u"\"\\windows\\veskcontacts.exe\""));
 
     // The home screen's Contacts button opens the program on Contacts, its today item on Favorites.
-    auto home = FindDeviceWindow("shell32.exe", kDesktopWindowClass);
+    auto home = FindDeviceWindow("shell32.exe", kHomeScreenClass);
     ASSERT_TRUE(home);
     const int homeWidth = home->right - home->left, homeHeight = home->bottom - home->top;
     ASSERT_TRUE(HideThenTap(HomeScreen::ContactsButtonRect(homeWidth, homeHeight, 2)));

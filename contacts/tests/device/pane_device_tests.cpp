@@ -6,10 +6,10 @@
 #include <set>
 #include <sstream>
 
+#include <contactscript.h>
 #include <testcontacts.h>
 
 #include "contactsondevice.h"
-#include "pim/contactscreenwindow.h"
 
 namespace hostce::test {
 namespace {
@@ -118,9 +118,7 @@ protected:
         return screen;
     }
     POINT ScreenButton(const DeviceWindow& screen, bool cancel) {
-        ContactScreenLayout layout =
-            LayoutContactScreen(screen.right - screen.left, screen.bottom - screen.top, 2, true);
-        POINT p = Centre(cancel ? layout.cancel : layout.done);
+        POINT p = Centre(ContactEditorButton(screen.right - screen.left, screen.bottom - screen.top, 2, cancel));
         return POINT{p.x + screen.left, p.y + screen.top};
     }
 
