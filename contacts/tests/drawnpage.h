@@ -47,9 +47,12 @@ inline RECT InkByRows(const hostce::Surface& screen, const RECT& region) {
 // The region holds white text, as the labels and values of the pages are drawn over their dark
 // backgrounds (which shade in bands, so plain ink would count the bands too): a few pixels of it
 // at least.
-inline bool HoldsWhiteText(const hostce::Surface& screen, const RECT& region, int minPixels = 8) {
+inline int PixelsNear(const hostce::Surface& screen, const RECT& region, COLORREF colour, int tolerance) {
     int area = std::max(LONG(0), region.right - region.left) * std::max(LONG(0), region.bottom - region.top);
-    return area - hostce::test::InkPixels(screen, region, 0xFFFFFF, 24) >= minPixels;
+    return area - hostce::test::InkPixels(screen, region, colour, tolerance);
+}
+inline bool HoldsWhiteText(const hostce::Surface& screen, const RECT& region, int minPixels = 8) {
+    return PixelsNear(screen, region, 0xFFFFFF, 24) >= minPixels;
 }
 
 // The page's title reads the text: text in the title band, starting near where the page sets its
