@@ -72,7 +72,7 @@ struct Program {
     void ChangeTheStore() {
         hostce::test::SaveContact(CPoomSession::Instance()->Application(), {{&IContact::put_FirstName, u"Other"}});
     }
-    CFavoritesPane& Pane() { return main->m_favoritesPane; }
+    CFavoritesPane& Pane() { return main->FavoritesPane(); }
     void Layout() {
         RECT r = Pane().m_rect;
         Pane().m_rect = RECT{};
@@ -90,7 +90,7 @@ void FullPaint(benchmark::State& state) {
     CFavoritesPane& pane = p.Pane();
     for (auto _ : state) {
         pane.m_clip = pane.m_rect;
-        pane.Paint(p.main->m_backBuffer.dc, pane.m_rect, pane.m_rect);
+        pane.Paint(p.main->BackBuffer().dc, pane.m_rect, pane.m_rect);
     }
 }
 BENCHMARK(FullPaint)->Unit(benchmark::kMicrosecond);
@@ -118,14 +118,14 @@ void PanFrame(benchmark::State& state) {
     const RECT& g = pane.m_gridRect;
     int gw = g.right - g.left, gh = g.bottom - g.top;
     CQorSurface both;
-    both.CreateSize(p.main->m_workSurface.dc, 2 * gw, gh, FALSE, TRUE, FALSE, -1);
+    both.CreateSize(p.main->WorkSurface().dc, 2 * gw, gh, FALSE, TRUE, FALSE, -1);
     HDC screen = GetDC(p.main->window);
     int x = 0;
     for (auto _ : state) {
         // One step of the pan: the window over both tabs to the work surface and to the screen.
         x = (x + 13) % gw;
-        p.main->m_workSurface.Blit(g.left, g.top, gw, gh, both, x, 0, 0, 255);
-        BitBlt(screen, g.left, g.top, gw, gh, p.main->m_workSurface.dc, g.left, g.top, SRCCOPY);
+        p.main->WorkSurface().Blit(g.left, g.top, gw, gh, both, x, 0, 0, 255);
+        BitBlt(screen, g.left, g.top, gw, gh, p.main->WorkSurface().dc, g.left, g.top, SRCCOPY);
     }
     ReleaseDC(p.main->window, screen);
 }
@@ -143,7 +143,7 @@ void LayoutWith32Pictures(benchmark::State& state) {
         RECT r = full;
         if (n++ % 2) r.bottom -= 24;
         pane.SetRect(r.left, r.top, r.right, r.bottom);
-        pane.Paint(p.main->m_backBuffer.dc, pane.m_rect, pane.m_rect);
+        pane.Paint(p.main->BackBuffer().dc, pane.m_rect, pane.m_rect);
     }
     pane.SetRect(full.left, full.top, full.right, full.bottom);
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "contacts/contactcard.h"
-#include "contacts/contactsmainwnd.h"
+#include "contacts/panehost.h"
 #include "contacts/ringtonepage.h"
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
@@ -126,11 +126,11 @@ CFavoritesPane::~CFavoritesPane() {
 }
 
 int CFavoritesPane::Attach(HWND owner, HINSTANCE instance, CQorSurface* backBuffer, CQorSurface* secondSurface,
-                           CQorSkinPainter* skinPainter, ContactOptions* options) {
-    CPaneBase::Attach(owner, instance, backBuffer, secondSurface, skinPainter, options);
-    if (CContactsMainWnd* main = ContactsMainWindow()) {
-        m_menu = &main->m_menu;
-        m_card = &main->m_card;
+                           CQorSkinPainter* skinPainter, ContactOptions* options, CPaneHost* host) {
+    CPaneBase::Attach(owner, instance, backBuffer, secondSurface, skinPainter, options, host);
+    if (host) {
+        m_menu = &host->Menu();
+        m_card = &host->Card();
     }
     LoadAttachPictures();
     LoadStringW(instance, kPersonalText, m_personalCaption, 32);

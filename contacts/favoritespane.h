@@ -59,7 +59,7 @@ public:
     ~CFavoritesPane() override;
 
     int Attach(HWND owner, HINSTANCE instance, CQorSurface* backBuffer, CQorSurface* secondSurface,
-               CQorSkinPainter* skinPainter, ContactOptions* options) override;
+               CQorSkinPainter* skinPainter, ContactOptions* options, CPaneHost* host) override;
     int SetRect(int left, int top, int right, int bottom) override;
     int Paint(HDC dc, RECT paneRect, RECT clipBox) override;
     int PenDown(int x, int y) override;

@@ -90,7 +90,7 @@ protected:
         sharedContactList.Destroy();
         sharedContactCount = 0;
     }
-    CFavoritesPane& Pane() { return main->m_favoritesPane; }
+    CFavoritesPane& Pane() { return main->FavoritesPane(); }
     CPoomSession* Session() { return CPoomSession::Instance(); }
     LONG Add(const char16_t* first, const char16_t* last) {
         return SaveContact(Session()->Application(),
@@ -562,7 +562,7 @@ TEST_F(FavoritesTest, KeysMoveTheSelectionAndHandOverToTheTabBar) {
     SendMessageW(main->window, WM_KEYDOWN, VK_UP, 0);
     EXPECT_EQ(p.m_selectedColumn, 0);
     EXPECT_EQ(p.m_selectedRow, last);
-    EXPECT_FALSE(main->m_tabBar.HasFocus());
+    EXPECT_FALSE(main->TabBar().HasFocus());
     Stop();
     // In landscape Up selects the top-left cell.
     Screen(320, 240);
@@ -813,20 +813,20 @@ TEST_F(FavoritesTest, TheSoftKeyMenuActsOnTheSelectedTile) {
     Reload();
     // Nothing selected: the tile's items are disabled, "Lock items" is not.
     main->ShowMainMenu();
-    ASSERT_GE(main->m_menu.GetCount(), 6);
-    EXPECT_EQ(main->m_menu.GetItem(0)->commandId, int(kRemoveFavoriteCommand));
-    EXPECT_EQ(main->m_menu.GetItem(0)->flags, 4);
-    EXPECT_EQ(main->m_menu.GetItem(5)->commandId, int(kLockItemsCommand));
-    EXPECT_EQ(main->m_menu.GetItem(5)->flags, 0);
-    main->m_menu.Close();
+    ASSERT_GE(main->Menu().GetCount(), 6);
+    EXPECT_EQ(main->Menu().GetItem(0)->commandId, int(kRemoveFavoriteCommand));
+    EXPECT_EQ(main->Menu().GetItem(0)->flags, 4);
+    EXPECT_EQ(main->Menu().GetItem(5)->commandId, int(kLockItemsCommand));
+    EXPECT_EQ(main->Menu().GetItem(5)->flags, 0);
+    main->Menu().Close();
     // The soft key gives the tab bar the focus before the menu opens; the menu still acts on the
     // tile that was selected.
     Run(1100);  // past the closed menu's busy time
     Pane().m_selectedColumn = 1, Pane().m_selectedRow = 0;
     SendMessageW(main->window, WM_KEYUP, VK_F1, 0);
     EXPECT_FALSE(Pane().HasFocus());
-    ASSERT_GE(main->m_menu.GetCount(), 6);
-    EXPECT_EQ(main->m_menu.GetItem(0)->flags, 0);
+    ASSERT_GE(main->Menu().GetCount(), 6);
+    EXPECT_EQ(main->Menu().GetItem(0)->flags, 0);
     {
         PageScript script;
         SendMessageW(main->window, WM_COMMAND, kSetRingtoneCommand, 0);
@@ -838,11 +838,11 @@ TEST_F(FavoritesTest, TheSoftKeyMenuActsOnTheSelectedTile) {
     EXPECT_TRUE(Stored(0).empty());
     SendMessageW(main->window, WM_COMMAND, kLockItemsCommand, 0);
     EXPECT_EQ(Pane().m_locked, 1);
-    main->m_menu.Close();
+    main->Menu().Close();
     Run(1100);
     main->ShowMainMenu();
-    EXPECT_EQ(main->m_menu.GetItem(5)->flags, 1) << "shown checked";
-    main->m_menu.Close();
+    EXPECT_EQ(main->Menu().GetItem(5)->flags, 1) << "shown checked";
+    main->Menu().Close();
 }
 
 TEST_F(FavoritesTest, TheCameraPictureIsKeptUnlessStored) {
@@ -910,7 +910,7 @@ TEST_F(FavoritesTest, PicturesOfThePane) {
             Start();
             clock.SetReadStep(1);
             QorSetThemeIndex(scheme);
-            main->m_favoritesPane.ReloadThemeImage();
+            main->FavoritesPane().ReloadThemeImage();
             std::string tag = scheme ? "pink_" : "";
             InvalidateRect(main->window, nullptr, FALSE);
             UpdateWindow(main->window);
