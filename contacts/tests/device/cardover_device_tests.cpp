@@ -66,7 +66,7 @@ protected:
     }
     // The contact's row in the pane of the live reference (which lists what the program lists).
     POINT RowOf(LiveReference& reference, LONG oid) {
-        CContactsPane& pane = reference.Main().m_contactsPane;
+        CContactsPane& pane = reference.Main().ContactsPane();
         int row = pane.IndexOfOid(oid);
         EXPECT_GE(row, 0);
         const RECT& r = pane.m_itemRect;
@@ -135,7 +135,7 @@ TEST_F(CardOverOnTheDevice, AContactDeletedWhileItsCardIsOpenIsGoneFromThePaneAf
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     POINT bob = RowOf(reference, oids[1]);
     ASSERT_TRUE(OpenCardAt(bob));
-    CContactsPane& pane = reference.Main().m_contactsPane;
+    CContactsPane& pane = reference.Main().ContactsPane();
     pane.Select(pane.IndexOfOid(oids[1]), TRUE);
     ASSERT_EQ(RunChild(kTool, {"contacts", "delete", std::to_string(oids[1])}), 0);
     ASSERT_TRUE(WaitUntil([&] {
