@@ -575,11 +575,13 @@ TEST_F(BlockListPage, AFileOfTooManyEntriesShowsItsFirstAndAFullListSaysSoAtEver
     EXPECT_TRUE(bytesAfterRefusals == before) << "nothing already stored is lost or rewritten";
     EXPECT_EQ(counterAfterRefusals, counter);
     EXPECT_EQ(BeepCount(), beeps) << "the box says it, no beep";
-    // The removal and the add each saved; the file holds what the page showed, less one, plus one.
+    // The removal and the add each saved; the file holds what the page showed, less one, plus one,
+    // and behind it the entry the page never loaded, kept as it was.
     std::vector<std::string> texts = FileTexts();
-    ASSERT_EQ(texts.size(), size_t(kQorMaxRecordFileRecords));
+    ASSERT_EQ(texts.size(), size_t(kQorMaxRecordFileRecords) + 1);
     EXPECT_EQ(texts.front(), "0000001");
-    EXPECT_EQ(texts.back(), "555-0123");
+    EXPECT_EQ(texts[kQorMaxRecordFileRecords - 1], "555-0123");
+    EXPECT_EQ(texts.back(), "0010000");
     EXPECT_EQ(Counter(), (counter + 2) & 15);
 }
 

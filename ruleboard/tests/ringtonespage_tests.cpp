@@ -569,7 +569,8 @@ TEST_F(RuleDialog, AContactRuleWithoutASoundClearsTheContactsToneAndASecondOpeni
 }
 
 // A file of 10,001 rules: the page shows the first 10,000, and Add says the list is full in a box
-// of its own, before the rule dialog opens, and writes nothing; a removal makes room again.
+// of its own, before the rule dialog opens, and writes nothing; no save drops the rule it never
+// showed, and a removal makes room again once the list holds fewer than the most.
 TEST_F(RuleDialog, AFileOfTooManyRulesShowsItsFirstAndAFullListSaysSoAtAdd) {
     std::vector<RingtoneRule> many(10001, Rule(RingtoneRuleCategory, u"Work"));
     many.front() = Rule(RingtoneRuleDefault, u"Default ringtone");
@@ -598,6 +599,22 @@ TEST_F(RuleDialog, AFileOfTooManyRulesShowsItsFirstAndAFullListSaysSoAtAdd) {
     EXPECT_EQ(Counter(), counter);
     EXPECT_EQ(Beeps(), beeps);
 
+    // A removal keeps the rule the page never loaded: it comes into the list in the place that
+    // came free, so the list is full still; the next removal makes room.
+    SelectRow("Work");
+    rules->RemoveRule();
+    rows = Rows();
+    EXPECT_EQ(rows.size(), 10000u);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Last"), 1) << "the rule past the most is kept";
+    EXPECT_EQ(FileRules().size(), 10000u);
+    Script::Run({[&] {
+        CQuestionBox* box = FrontPage<CQuestionBox>();
+        ASSERT_NE(box, nullptr);
+        box->OnLeftSoftKey();
+    }});
+    rules->AddRule();
+    EXPECT_TRUE(Script::Done());
+    Script::Stop();
     SelectRow("Work");
     rules->RemoveRule();
     Script::Run({OkWith(RingtoneRuleCategory, u"Family", RingTypeRing)});
@@ -607,8 +624,9 @@ TEST_F(RuleDialog, AFileOfTooManyRulesShowsItsFirstAndAFullListSaysSoAtAdd) {
     rows = Rows();
     EXPECT_EQ(rows.size(), 10000u);
     EXPECT_EQ(rows[1], "Family");
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Last"), 1);
     EXPECT_EQ(FileRules().size(), 10000u);
-    EXPECT_EQ(Counter(), counter + 2);
+    EXPECT_EQ(Counter(), counter + 3);
 }
 
 TEST_F(RuleDialog, TheScreensAsAPersonSeesThem) {
