@@ -18,12 +18,18 @@ HRESULT Query(const WCHAR* subKey, const WCHAR* valueName, void* buffer, DWORD* 
     return result == ERROR_SUCCESS ? S_OK : E_INVALIDARG;
 }
 
+// The key opened for writing, made first when it is not there; null when it cannot be.
+HKEY Create(const WCHAR* subKey) {
+    HKEY key = nullptr;
+    return RegCreateKeyExW(HKEY_CURRENT_USER, subKey, 0, nullptr, 0, 0, nullptr, &key, nullptr) == ERROR_SUCCESS
+               ? key
+               : nullptr;
+}
+
 HRESULT Set(const WCHAR* subKey, const WCHAR* valueName, DWORD type, const void* data, DWORD size) {
     if (!subKey || !valueName) return E_INVALIDARG;
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, subKey, 0, nullptr, 0, 0, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return E_INVALIDARG;
-    }
+    HKEY key = Create(subKey);
+    if (!key) return E_INVALIDARG;
     LONG result = RegSetValueExW(key, valueName, 0, type, static_cast<const BYTE*>(data), size);
     RegFlushKey(key);
     RegCloseKey(key);
@@ -85,6 +91,13 @@ HRESULT QorRegDeleteValue(const WCHAR* subKey, const WCHAR* valueName) {
     RegFlushKey(key);
     RegCloseKey(key);
     return result == ERROR_SUCCESS ? S_OK : E_INVALIDARG;
+}
+
+HRESULT QorRegCreateKey(const WCHAR* subKey) {
+    HKEY key = subKey ? Create(subKey) : nullptr;
+    if (!key) return E_INVALIDARG;
+    RegCloseKey(key);
+    return S_OK;
 }
 
 HRESULT QorRegEnumValues(const WCHAR* subKey, DWORD dataLimit, const std::function<bool(const QorRegValue&)>& visit) {

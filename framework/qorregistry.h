@@ -22,6 +22,8 @@ HRESULT QorRegWriteDword(const WCHAR* subKey, const WCHAR* valueName, DWORD valu
 // Stores at most 255 characters of the text with its terminator.
 HRESULT QorRegWriteString(const WCHAR* subKey, const WCHAR* valueName, const WCHAR* text);
 HRESULT QorRegDeleteValue(const WCHAR* subKey, const WCHAR* valueName);
+// Makes the key, and the keys above it, unless it is there: S_OK when it is there to be written to.
+HRESULT QorRegCreateKey(const WCHAR* subKey);
 // E_INVALIDARG for a null root or a null or empty subkey (an empty name would be the root itself);
 // otherwise the system's result code of the first failure, ERROR_SUCCESS when all is gone.
 HRESULT QorRegDeleteTree(HKEY root, const WCHAR* subKey);

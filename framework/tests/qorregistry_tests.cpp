@@ -191,3 +191,13 @@ TEST_F(QorRegistry, DeleteSubKeysKeepsTheKeyAndItsValues) {
     EXPECT_EQ(kept, 1u);
     EXPECT_EQ(QorRegDeleteSubKeys(HKEY_CURRENT_USER, u""), E_INVALIDARG);
 }
+
+TEST_F(QorRegistry, CreateKeyMakesTheWholePathAndSaysWhenItCannot) {
+    EXPECT_EQ(QorRegCreateKey(u"SOFTWARE\\Tovrani\\VeduvZelkin\\Test\\A\\B"), S_OK);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"SOFTWARE\\Tovrani\\VeduvZelkin\\Test\\A\\B"));
+    EXPECT_EQ(QorRegCreateKey(u"SOFTWARE\\Tovrani\\VeduvZelkin\\Test\\A\\B"), S_OK) << "one that is there";
+    hostce::test::RefuseCreatingKeys();
+    EXPECT_EQ(QorRegCreateKey(u"SOFTWARE\\Tovrani\\VeduvZelkin\\Test\\A"), E_INVALIDARG);
+    hostce::test::ClearRegistryFaults();
+    EXPECT_EQ(QorRegCreateKey(nullptr), E_INVALIDARG);
+}
