@@ -50,11 +50,11 @@ struct Program {
             Write(i / perTab, e);
         }
         Layout();
-        return Pane().Tiles(0).GetCount() == perTab;
+        return Pane().Store().Tiles(0).GetCount() == perTab;
     }
     static void Write(int tab, const FavoriteEntry& e) {
         WCHAR name[16];
-        CFavoritesPane::ValueName(name, e.oid);
+        CFavoritesStore::ValueName(name, e.oid);
         QorRegWriteBinary(tab ? u"SOFTWARE\\Tovrani\\VeduvZelkin\\Favs\\Business"
                               : u"SOFTWARE\\Tovrani\\VeduvZelkin\\Favs\\Personal",
                           name, &e, sizeof e);
@@ -99,7 +99,7 @@ void DragFrame(benchmark::State& state) {
     Program p;
     if (!p.Up()) return state.SkipWithError("the program did not start");
     CFavoritesPane& pane = p.Pane();
-    RECT t = pane.TileRect(0, 0);
+    RECT t = pane.Layout().TileRect(0, 0);
     pane.PenDown(t.left + 20, t.top + 20);
     int step = 0;
     for (auto _ : state) {
@@ -115,7 +115,7 @@ void PanFrame(benchmark::State& state) {
     Program p;
     if (!p.Up()) return state.SkipWithError("the program did not start");
     CFavoritesPane& pane = p.Pane();
-    const RECT& g = pane.m_gridRect;
+    const RECT& g = pane.Layout().m_gridRect;
     int gw = g.right - g.left, gh = g.bottom - g.top;
     CQorSurface both;
     both.CreateSize(p.main->WorkSurface().dc, 2 * gw, gh, FALSE, TRUE, FALSE, -1);
@@ -157,9 +157,9 @@ void LoadFavoritesOf200(benchmark::State& state) {
         state.PauseTiming();
         p.ChangeTheKeys();
         state.ResumeTiming();
-        p.Pane().LoadFavorites();
+        p.Pane().Store().Load();
     }
-    if (p.Pane().Tiles(1).GetCount() != 100) state.SkipWithError("the favourites did not load");
+    if (p.Pane().Store().Tiles(1).GetCount() != 100) state.SkipWithError("the favourites did not load");
 }
 BENCHMARK(LoadFavoritesOf200)->Unit(benchmark::kMicrosecond);
 

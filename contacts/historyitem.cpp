@@ -68,8 +68,8 @@ int FindHistoryItem(const CQorTouchList& list, int kind, const FILETIME& time, c
         CHistoryItem* item = HistoryItemAt(list, i);
         if (!item || item->m_kind != kind) continue;
         FILETIME listed = item->Time(nullptr);
-        if (CompareFileTime(&listed, &time) == 0 && std::u16string_view(item->Number() ? item->Number() : u"") == wanted)
-            return i;
+        std::u16string_view listedNumber(item->Number() ? item->Number() : u"");
+        if (CompareFileTime(&listed, &time) == 0 && listedNumber == wanted) return i;
     }
     return -1;
 }

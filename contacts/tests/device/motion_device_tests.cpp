@@ -51,7 +51,7 @@ void MakeLayout(Layout& layout) {
                               0, WS_VISIBLE),
                   1);
         PumpMessages();
-        layout.firstCell = main.FavoritesPane().TileRect(0, 0);
+        layout.firstCell = main.FavoritesPane().Layout().TileRect(0, 0);
         for (int i = 0; i < 4; ++i) layout.tabs[i] = main.TabBar().m_tabs[i];
         layout.tabBar = main.TabBar().m_rect;
     }
