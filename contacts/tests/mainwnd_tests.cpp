@@ -315,15 +315,12 @@ TEST_F(MainWindow, AboutEndsWithEitherSoftKeyAndAQuitHandedOverWhileItIsOpenEnds
     main->ShowAbout();
     MSG msg{};
     bool quit = false;
-    // Every other message is handled, as the program's loop would: a paint left in the queue would
-    // come back at every look.
-    while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
+    // The main window paints itself again once the page has gone, as the program's loop lets it.
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT)
             quit = msg.wParam == 0;
-            break;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        else
+            DispatchMessageW(&msg);
     }
     EXPECT_TRUE(quit) << "the program's loop ends with exit code 0";
     EXPECT_TRUE(Shown());

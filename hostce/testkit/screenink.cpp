@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
-#include <vector>
 
 #include "gdi/png.h"
 #include "gdi/surface.h"
@@ -108,25 +107,16 @@ bool HoldsInk(const Surface& picture, const RECT& region, int minPixels) {
 }
 
 bool HoldsText(const Surface& picture, const RECT& region) {
+    constexpr int kSharp = 40, kChangesInARow = 4, kRows = 3;
     RECT r = CutTo(picture, region);
-    int inkRows = 0, ink = 0, rowPixels = 0;
-    std::vector<bool> inkColumns(size_t(std::max(LONG(0), r.right - r.left)));
-    for (int y = r.top; y < r.bottom; ++y) {
-        RECT row{r.left, y, r.right, y + 1};
-        COLORREF background = MostCommon(picture, row);
-        int inRow = 0;
-        for (int x = r.left; x < r.right; ++x)
-            if (IsInk(picture.Read(x, y), background, 0)) {
-                ++inRow;
-                inkColumns[size_t(x - r.left)] = true;
-            }
-        if (inRow == 0) continue;
-        ++inkRows;
-        ink += inRow;
-        rowPixels += r.right - r.left;
+    int rows = 0;
+    for (int y = r.top; y < r.bottom && rows < kRows; ++y) {
+        int changes = 0;
+        for (int x = r.left + 1; x < r.right; ++x)
+            changes += IsInk(picture.Read(x, y), picture.Read(x - 1, y), kSharp);
+        rows += changes >= kChangesInARow;
     }
-    int columns = int(std::count(inkColumns.begin(), inkColumns.end(), true));
-    return inkRows >= 3 && columns >= 3 && ink * 2 <= rowPixels;
+    return rows >= kRows;
 }
 
 namespace {

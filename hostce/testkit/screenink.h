@@ -44,10 +44,11 @@ RECT InkBounds(const Surface& picture, const RECT& region);
 
 // Whether the region holds at least minPixels of ink against its own background.
 bool HoldsInk(const Surface& picture, const RECT& region, int minPixels = 1);
-// Whether the region holds text (or strokes like it) against a background that may shade from
-// row to row, as the title and soft-key bands do: each row's ink is measured against that row's
-// own background, there is ink in at least three rows and three columns, and it covers no more
-// than half of the rows' pixels where it lies (a plain fill of another colour is not text).
+// Whether the region holds text (or strokes like it) on a background that may shade from row to
+// row and step from one flat area to another, as the pages' bands and backdrops do: text is a run
+// of sharp changes along a row (from one pixel to the next, a channel moving by more than 40), at
+// least four of them in each of at least three rows, where a shade changes nothing sharply and a
+// step or a plain fill of another colour makes one or two changes a row.
 bool HoldsText(const Surface& picture, const RECT& region);
 
 // How many pixels of region a of picture a differ from the region of the same size at bAt in

@@ -643,9 +643,12 @@ TEST_F(RuleDialog, TheScreensAsAPersonSeesThem) {
                                                                       Rule(RingtoneRuleCategory, u"Work"), ann}));
             std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
                                std::to_string(height) + ".png";
-            auto shot = [&](const char* what) {
-                EXPECT_TRUE(SaveScreen(std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size));
+            auto shot = [&](const char* what, PageInk ink, bool rows = false) {
+                ShotOfFrontPage(std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size, ink, rows);
             };
+            // Back alone; Yes and No under a question without a title; Cancel alone while a
+            // chooser is open over Ok and Cancel.
+            const PageInk back{true, true, false}, question{false, true, true}, chooser{true, false, true};
             auto openChooser = [&](int row) {
                 Ruleboard().pageList.Select(row, TRUE);
                 dialog->OpenChooser();
@@ -657,12 +660,12 @@ TEST_F(RuleDialog, TheScreensAsAPersonSeesThem) {
                 clock.Advance(CQorPopupMenu::kBusyAfterClose + 100);
             };
             OpenPage();
-            shot("ringtones");
+            shot("ringtones", back, true);
             SetNumber(kSuite, u"GeneralOptions", 7);
             Script::Run({[&] {
                 CQuestionBox* box = FrontPage<CQuestionBox>();
                 ASSERT_NE(box, nullptr);
-                shot("ringtones_question");
+                shot("ringtones_question", question);
                 box->OnRightSoftKey();
             }});
             rules->EnsureRingHandling();
@@ -673,12 +676,12 @@ TEST_F(RuleDialog, TheScreensAsAPersonSeesThem) {
             OpenDialog();
             dialog->ApplyCategory(u"Family");
             openChooser(2);
-            shot("ringtone_add_sounds");
+            shot("ringtone_add_sounds", chooser);
             closeChooser();
             dialog->CQorWnd::Destroy();
             OpenDialog(&ann);
             openChooser(1);
-            shot("ringtone_edit_types");
+            shot("ringtone_edit_types", chooser);
             closeChooser();
             dialog->CQorWnd::Destroy();
             dialog.reset();

@@ -3,7 +3,6 @@
 // the help viewer and the picture picker, the card still in front, taking taps, with the task bar
 // hidden again.
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -74,15 +73,12 @@ protected:
     }
     // The card opened by a tap on the row: the program's page in front.
     bool OpenCardAt(POINT row) { return Tap(row) && WaitUntil(PageInFront) && Sync(); }
-    // The device's screen in the rectangle is the reference's, once both have handled what came.
-    bool ScreenShows(const std::string& what, const std::function<std::shared_ptr<Surface>()>& reference,
-                     const RECT& area) {
-        std::shared_ptr<Surface> shot, expected;
-        bool same = WaitUntil([&] {
-            expected = reference();
-            shot = DeviceShot(device.Root() + "/" + what + ".png");
-            return shot && expected && SameIn(*shot, *expected, area);
-        });
+    // The device's screen in the rectangle is the reference's as soon as every program is idle:
+    // not only later, once something else (the minute's tick, a picture loaded) made the program
+    // paint again.
+    bool ScreenShows(const std::string& what, const std::shared_ptr<Surface>& expected, const RECT& area) {
+        std::shared_ptr<Surface> shot = DeviceShot(device.Root() + "/" + what + ".png");
+        bool same = shot && expected && SameIn(*shot, *expected, area);
         if (shot) SavePng(*shot, kShots + "/contacts_cardover_" + what + "_480x640.png");
         if (!same && expected) SavePng(*expected, kShots + "/debug_cardover_" + what + "_reference.png");
         return same;
@@ -101,15 +97,17 @@ protected:
             if (!Key(VK_UP)) return false;
         return Key(VK_RETURN);
     }
-    // A tap on the card's More Info row opens More Info over it: a second page in front.
+    // A tap on the card's More Info row opens More Info over it: a second page in front. The card
+    // takes no tap for a second after its menu closed, so the tap is given again until one opens it.
     bool CardTakesATap() {
         auto card = FrontWindow();
-        if (!card || !Tap(moreInfoRow)) return false;
-        bool opened = WaitUntil([&] {
+        if (!card) return false;
+        auto moreInfoInFront = [&] {
             auto front = FrontWindow();
             return front && front->program == "veskcontacts" && front->className == u"Dialog" &&
                    front->handle != card->handle;
-        });
+        };
+        bool opened = WaitUntil([&] { return Tap(moreInfoRow) && WaitUntil(moreInfoInFront, 300); });
         // More Info's Back gives the card the front again.
         return opened && Key(VK_F1) && WaitUntil([&] {
                    auto front = FrontWindow();
@@ -135,18 +133,30 @@ TEST_F(CardOverOnTheDevice, AContactDeletedWhileItsCardIsOpenIsGoneFromThePaneAf
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     POINT bob = RowOf(reference, oids[1]);
     ASSERT_TRUE(OpenCardAt(bob));
+    // The reference chooses Bob too, a moment after the program did.
     CContactsPane& pane = reference.Main().ContactsPane();
     pane.Select(pane.IndexOfOid(oids[1]), TRUE);
+    InvalidateRect(reference.Main().window, nullptr, FALSE);
+    UpdateWindow(reference.Main().window);
     ASSERT_EQ(RunChild(kTool, {"contacts", "delete", std::to_string(oids[1])}), 0);
     ASSERT_TRUE(WaitUntil([&] {
         PumpMessages();
         return pane.IndexOfOid(oids[1]) < 0;
     })) << "the reference heard of the deletion";
+    // The person reads the card a moment longer: the neighbour's picture is asked for (a load the
+    // pane defers until 600 ms after Bob's) in the reference, which chose Bob after the program
+    // did, and so in the program before; whatever that makes the program paint is behind the card,
+    // before Back.
+    ContactRecord* neighbour = pane.RecordAt(pane.m_selected);
+    ASSERT_NE(neighbour, nullptr);
+    ASSERT_TRUE(WaitUntil([&] {
+        PumpMessages();
+        return pane.m_loader.CurrentOid() == neighbour->contactOid && pane.m_loader.Workers() == 0;
+    }));
     ASSERT_TRUE(Sync());
     ASSERT_TRUE(Key(VK_F1));
     ASSERT_TRUE(WaitUntil(MainInFront));
-    EXPECT_TRUE(ScreenShows("deleted", [&] { return reference.Screen(device.Root() + "/deleted_reference.png"); },
-                            pane.m_rect))
+    EXPECT_TRUE(ScreenShows("deleted", reference.Screen(device.Root() + "/deleted_reference.png"), pane.m_rect))
         << "the pane without Bob";
 }
 
@@ -169,7 +179,7 @@ TEST_F(CardOverOnTheDevice, AHandOverWhileTheCardIsOpenShowsItsPaneAfterBack) {
         EXPECT_TRUE(CardInFront()) << "the card stays in front of the hand-over";
         ASSERT_TRUE(Key(VK_F1));
         ASSERT_TRUE(WaitUntil(MainInFront));
-        EXPECT_TRUE(ScreenShows(std::string("handover") + option, [&] { return picture->screen; }, picture->pane))
+        EXPECT_TRUE(ScreenShows(std::string("handover") + option, picture->screen, picture->pane))
             << "the pane handed over";
     }
 }
