@@ -228,11 +228,12 @@ TEST_F(DeviceSafety, SyncEndsAtItsTimeoutNamingTheProgramThatDidNotAnswer) {
     ASSERT_GE(silent.Fd(), 0);
     silent.AddWindow(OwnHandle(0x4100), u"SilentClass");
     ASSERT_TRUE(running->WaitForWindow(u"SilentClass"));
-    std::vector<DeviceProgram> named;
-    EXPECT_FALSE(SyncDevice(1000, named));
-    ASSERT_EQ(named.size(), 1u);
-    EXPECT_EQ(named[0].processId, getpid());
-    EXPECT_EQ(named[0].program, "silent\\x0aprogram");  // as a terminal may show it
+    SyncReport report;
+    EXPECT_FALSE(SyncDevice(1000, report));
+    ASSERT_EQ(report.silent.size(), 1u);
+    EXPECT_EQ(report.silent[0].processId, getpid());
+    EXPECT_EQ(report.silent[0].program, "silent\nprogram");
+    EXPECT_TRUE(report.busy.empty());
     // The command's wait is bounded by its timeout, not by the default of 10 s (and a wait for
     // ever fails the test's own). It is timed from its first question to the silent program, so
     // how long the command takes to start on a busy machine does not count.
