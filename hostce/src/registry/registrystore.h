@@ -189,7 +189,6 @@ private:
     std::vector<PendingRow> unsettled_;
     long lastError_ = 0;
     bool commitFailed_ = false;  // writes reported done wait for a commit that failed
-    bool reportedFailure_ = false;
     int burstWrites_ = 0;
     std::atomic<int64_t> burstStartNs_{0};  // on the steady clock; 0 while no burst is open
     std::thread settler_;

@@ -315,10 +315,12 @@ TEST_F(DeviceSafety, ASyncWaitAsLongAsTheWireCarriesKeepsTheDeviceUp) {
     silent.AddWindow(OwnHandle(0x4200), u"SilentSyncClass");
     ASSERT_TRUE(running->WaitForWindow(u"SilentSyncClass"));
     WireClient asker("asker");
-    for (uint32_t waitMs : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu})
+    // Each becomes the nearest end of a wait in turn, which the device's loop waits for.
+    for (uint32_t waitMs : {0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu}) {
+        SCOPED_TRACE(waitMs);
         ASSERT_TRUE(wire::SendFrame(asker.Fd(), wire::Writer(wire::Kind::Sync, asker.Next()).U32(waitMs)));
-    // The device's loop waits for the nearest of them, again and again meanwhile.
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(AnswersWithin(1000));
+        EXPECT_TRUE(AnswersWithin(1000));
+    }
 }
 
 TEST_F(DeviceSafety, APenFrameCarriesOnlyThePen) {
