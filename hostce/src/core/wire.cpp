@@ -2,9 +2,11 @@
 #include "core/wire.h"
 
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -56,7 +58,9 @@ bool SendFrame(int fd, const Writer& frame) {
 bool ReceiveFrame(int fd, std::vector<uint8_t>& buffer) {
     uint8_t* room = FrameRoom();
     for (;;) {
-        ssize_t n = recv(fd, room, kMaxFrame, 0);
+        // MSG_TRUNC: the frame's whole length, so one larger than the room is known as such.
+        ssize_t n = recv(fd, room, kMaxFrame, MSG_TRUNC);
+        if (n > ssize_t(kMaxFrame)) return false;
         if (n > 0) {
             buffer.assign(room, room + n);
             return true;
@@ -127,6 +131,7 @@ bool ReceiveFrame(int fd, std::vector<uint8_t>& buffer, int& passedFd) {
         message.msg_controllen = sizeof control;
         ssize_t n = recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
         if (n < 0 && errno == EINTR) continue;
+        if (n > 0 && (message.msg_flags & MSG_TRUNC)) n = -1;  // larger than any frame: never read cut
         for (cmsghdr* h = CMSG_FIRSTHDR(&message); n >= 0 && h; h = CMSG_NXTHDR(&message, h)) {
             if (h->cmsg_level != SOL_SOCKET || h->cmsg_type != SCM_RIGHTS) continue;
             size_t count = (h->cmsg_len - CMSG_LEN(0)) / sizeof(int);
@@ -158,15 +163,63 @@ socklen_t DeviceAddress(const std::string& deviceRoot, sockaddr_un& address) {
 }
 
 int ConnectToDevice(const std::string& deviceRoot) {
+    bool timedOut = false;
+    return ConnectToDevice(deviceRoot, -1, timedOut);
+}
+
+int ConnectToDevice(const std::string& deviceRoot, int timeoutMs, bool& timedOut) {
+    timedOut = false;
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
+    // A device that accepts nothing (stopped, its backlog full) holds a connect until the send
+    // timeout, which a local socket's connect keeps to.
+    if (timeoutMs >= 0) {
+        int ms = std::max(timeoutMs, 1);
+        timeval limit{ms / 1000, (ms % 1000) * 1000};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    }
     sockaddr_un address;
     socklen_t length = DeviceAddress(deviceRoot, address);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+    int connected;
+    do connected = connect(fd, reinterpret_cast<sockaddr*>(&address), length);
+    while (connected != 0 && errno == EINTR);
+    if (connected != 0) {
+        timedOut = errno == EAGAIN || errno == EWOULDBLOCK;
         close(fd);
         return -1;
     }
     return fd;
+}
+
+std::vector<std::vector<uint8_t>> ReplyFrames(const std::vector<uint8_t>& reply) {
+    if (reply.size() <= kMaxFrame) return {reply};
+    std::vector<std::vector<uint8_t>> frames;
+    const uint8_t* header = reply.data();
+    size_t at = kFrameHeader, room = kMaxFrame - kFrameHeader;
+    while (reply.size() - at > room) {
+        std::vector<uint8_t> frame(header, header + kFrameHeader);
+        uint32_t kind = uint32_t(Kind::ReplyPart);
+        std::memcpy(frame.data(), &kind, 4);
+        frame.insert(frame.end(), reply.begin() + ptrdiff_t(at), reply.begin() + ptrdiff_t(at + room));
+        frames.push_back(std::move(frame));
+        at += room;
+    }
+    std::vector<uint8_t> last(header, header + kFrameHeader);
+    last.insert(last.end(), reply.begin() + ptrdiff_t(at), reply.end());
+    frames.push_back(std::move(last));
+    return frames;
+}
+
+bool ReplyJoiner::AddPart(const std::vector<uint8_t>& part) {
+    if (part.size() < kFrameHeader || fields_.size() + part.size() > kMaxJoinedReply) return false;
+    fields_.insert(fields_.end(), part.begin() + kFrameHeader, part.end());
+    return true;
+}
+
+void ReplyJoiner::Finish(std::vector<uint8_t>& reply) {
+    if (fields_.empty() || reply.size() < kFrameHeader) return;
+    reply.insert(reply.begin() + kFrameHeader, fields_.begin(), fields_.end());
+    fields_.clear();
 }
 
 }  // namespace hostce::wire

@@ -47,8 +47,9 @@ enum class Kind : uint32_t {
     FindHotKey,         // virtual key -> found, hwnd, id, modifiers, virtual key
     Key,                // virtual key, up, synthesized by the program -> routed
     Pen,                // message (WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP), x, y on the screen
-    Sync,               // wait ms -> every program with windows idle (after asking them all); when
-                        //    the wait ran out: count, then per program that did not answer: pid, name
+    Sync,               // wait ms -> every program with windows idle (after asking them all); then
+                        //    count, per program that did not answer: pid, name; count, per program
+                        //    that answered busy: pid, name
     IdleReply,          // (sync sequence) idle (no reply)
     Activate,           // hwnd, with its last active pop-up -> delivered (its program activates it)
     Phone,              // step (incoming, an action, dial), number, name, late-contact ms, call id (0:
@@ -80,10 +81,19 @@ enum class Kind : uint32_t {
     DeliverHook,         // (device sequence) count, hooks newest first, virtual key, up, injected:
                          //    answered with HookDone
     DeliverScreen,       // old width, old height, width, height: the phone's screen turned
+    ReplyPart,           // sequence of the request, then the first bytes of an answer too large
+                         //    for one frame; more parts follow, and the Reply with the rest
 };
 
 // The largest frame: a WM_COPYDATA block of up to 64 KB and its header.
 constexpr size_t kMaxFrame = 64 * 1024 + 256;
+
+// The most a reply in parts may hold when joined, and the header every frame begins with.
+constexpr size_t kMaxJoinedReply = 16 * 1024 * 1024;
+constexpr size_t kFrameHeader = 8;
+
+// The messages a Pen frame and a DeliverPen carry: WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP.
+constexpr bool IsPenMessage(uint32_t message) { return message >= 0x0200 && message <= 0x0202; }
 
 class Writer {
 public:
@@ -186,11 +196,27 @@ private:
     bool ok_ = true;
 };
 
+// A reply as the frames that carry it: itself when it fits in one, else ReplyParts and a last Reply.
+std::vector<std::vector<uint8_t>> ReplyFrames(const std::vector<uint8_t>& reply);
+
+// Joins a reply sent in parts: the receiver gives it each ReplyPart and the Reply of one request.
+class ReplyJoiner {
+public:
+    // Takes a part's fields; false when the reply grew past kMaxJoinedReply.
+    bool AddPart(const std::vector<uint8_t>& part);
+    // The whole reply, header and fields, of the last frame, and forgets the parts.
+    void Finish(std::vector<uint8_t>& reply);
+
+private:
+    std::vector<uint8_t> fields_;
+};
+
 // The abstract socket name of a device: short, derived from the device directory's real path.
 std::string DeviceSocketName(const std::string& deviceRoot);
 // Sends one frame; false when the peer is gone.
 bool SendFrame(int fd, const Writer& frame);
-// Receives one frame into buffer; false when the peer is gone or the read failed.
+// Receives one frame into buffer; false when the peer is gone, the read failed or the frame was
+// larger than kMaxFrame (it is never taken cut short).
 bool ReceiveFrame(int fd, std::vector<uint8_t>& buffer);
 // The same with one descriptor passed beside the frame (SCM_RIGHTS): -1 for none. A frame that
 // carries more than one has the others closed; the receiver owns the one it gets (close-on-exec).
@@ -201,7 +227,10 @@ enum class TrySend { Sent, Full, Gone };
 TrySend TrySendFrame(int fd, const std::vector<uint8_t>& data, int passFd);
 // The socket address of the device process of deviceRoot, and its length.
 socklen_t DeviceAddress(const std::string& deviceRoot, sockaddr_un& address);
-// A connected socket to the device process of deviceRoot, or -1 when none runs.
+// A connected socket to the device process of deviceRoot, or -1 when none runs. With a timeout
+// (not negative) the connection is given up after that long (a device that does not accept), and
+// -1 with timedOut set says so.
 int ConnectToDevice(const std::string& deviceRoot);
+int ConnectToDevice(const std::string& deviceRoot, int timeoutMs, bool& timedOut);
 
 }  // namespace hostce::wire

@@ -159,11 +159,20 @@ private:
     // Every frame to a program goes out here: at once when its connection has room, else queued
     // behind what waits already, so the loop never waits on one program. A program that reads
     // nothing while its queue passes a bound is dropped.
+    // A reply too large for one frame goes in parts; any other frame that large goes nowhere.
     bool Send(int fd, const Writer& frame, int passFd = -1) {
+        if (frame.Data().size() <= wire::kMaxFrame) return SendFrame(fd, frame.Data(), passFd);
+        if (Reader(frame.Data().data(), frame.Data().size()).kind() != Kind::Reply) return false;
+        auto frames = wire::ReplyFrames(frame.Data());
+        for (size_t i = 0; i < frames.size(); ++i)
+            if (!SendFrame(fd, frames[i], i + 1 == frames.size() ? passFd : -1)) return false;
+        return true;
+    }
+
+    bool SendFrame(int fd, const std::vector<uint8_t>& data, int passFd) {
         auto it = programs_.find(fd);
         if (it == programs_.end() || it->second.doomed) return false;
         Program& program = it->second;
-        const std::vector<uint8_t>& data = frame.Data();
         if (program.out.empty()) {
             switch (wire::TrySendFrame(fd, data, passFd)) {
                 case wire::TrySend::Sent:
@@ -286,10 +295,10 @@ private:
         t.owner = fd;
         t.threadId = in.U32();
         t.className = in.Text();
-        t.title = in.Text();
+        t.title = CutTitle(in.Text());
         t.topmost = in.U32() != 0;
         if (!in.ok()) return Outcome::Bad;
-        if (!MayAdd(fd, t.handle)) {
+        if (!MayAdd(fd, t.handle) || t.className.size() > kMaxClassName) {
             Log("program " + Named(ProgramOf(fd)) + " may not add window " + HandleText(t.handle));
             return Outcome::Answer;
         }
@@ -318,8 +327,8 @@ private:
 
     Outcome OnSetTitle(int fd, Reader& in, Writer& reply, int passed) {
         uint64_t hwnd = in.U64();
-        std::u16string title = in.Text();
-        if (Owns(fd, hwnd)) desktop_.SetTitle(hwnd, title);
+        std::u16string title = CutTitle(in.Text());
+        if (in.ok() && Owns(fd, hwnd)) desktop_.SetTitle(hwnd, title);
         return Outcome::Answer;
     }
 
@@ -471,10 +480,19 @@ private:
         return Outcome::Done;
     }
 
+    // The pen frame carries the pen going down, moving and coming up, nothing else: any other
+    // message number is refused (the receiver would take its packed point for a pointer).
     Outcome OnPen(int fd, Reader& in, Writer& reply, int passed) {
         uint32_t message = in.U32();
         int32_t x = int32_t(in.U32()), y = int32_t(in.U32());
         if (!in.ok()) return Outcome::Bad;
+        if (!wire::IsPenMessage(message)) {
+            Program& sender = programs_[fd];
+            if (sender.refused.insert(message).second)
+                Log("program " + Named(sender) + ": pen frame with message " + HandleText(message) + " refused");
+            reply.U64(0);
+            return Outcome::Answer;
+        }
         reply.U64(RoutePen(message, x, y) ? 1 : 0);
         return Outcome::Answer;
     }
@@ -491,7 +509,7 @@ private:
         query.U32(waitMs);  // a busy program answers when it has run out of work, within this
         for (int programFd : waiting) Send(programFd, query);
         if (waiting.empty()) {  // nothing on the phone: idle at once, unless a key is on its way
-            reply.U64(hooks_.Busy() ? 0 : 1).U32(0);
+            reply.U64(hooks_.Busy() ? 0 : 1).U32(0).U32(0);
             return Outcome::Answer;
         }
         syncs_.Start(syncId, fd, in.seq(), std::move(waiting), waitMs);
@@ -559,11 +577,19 @@ private:
         return Outcome::Done;
     }
 
+    // The list goes in parts when it is larger than a frame. Titles are listed whole up to a
+    // megabyte of them, and cut to their first 256 characters after that, so that however many
+    // long titles the programs set the list stays within what a connection may have waiting.
     Outcome OnWindows(int fd, Reader& in, Writer& reply, int passed) {
+        constexpr size_t kWholeTitles = 512 * 1024, kCutTitle = 256;
+        size_t listed = 0;
         reply.U32(uint32_t(desktop_.Windows().size()));
         for (const auto& w : desktop_.Windows()) {
             const Program& owner = ProgramOf(w.owner);
-            reply.U64(w.handle).U32(uint32_t(owner.pid)).Utf8(owner.name).Text(w.className).Text(w.title);
+            size_t length = listed < kWholeTitles ? w.title.size() : std::min(w.title.size(), kCutTitle);
+            listed += length;
+            reply.U64(w.handle).U32(uint32_t(owner.pid)).Utf8(owner.name).Text(w.className);
+            reply.Text(w.title.substr(0, length));
             reply.U32(w.topmost ? 1 : 0).U32(w.handle == desktop_.Foreground() ? 1 : 0).U32(w.visible ? 1 : 0);
             for (int32_t side : w.rect) reply.U32(uint32_t(side));
         }
@@ -908,7 +934,14 @@ private:
     // The pen goes to the capture window, else to the topmost shown window under it. A pen put
     // down on another program's window takes the capture away first (as a tap outside a menu
     // closes it).
+    // The pen comes down only on the screen; moved past its edge it stays at the edge, as on a
+    // touch screen.
     bool RoutePen(uint32_t message, int32_t x, int32_t y) {
+        ScreenFormat screen = CurrentScreenFormat();
+        bool onScreen = x >= 0 && y >= 0 && x < screen.width && y < screen.height;
+        if (message == WM_LBUTTONDOWN && !onScreen) return false;
+        x = std::clamp(x, 0, std::max(screen.width - 1, 0));
+        y = std::clamp(y, 0, std::max(screen.height - 1, 0));
         const TopLevel* under = nullptr;
         for (const auto& w : desktop_.Windows()) {
             if (w.visible && x >= w.rect[0] && x < w.rect[2] && y >= w.rect[1] && y < w.rect[3]) {
@@ -1054,7 +1087,7 @@ private:
     SyncWaits syncs_{[this](int fd, const Writer& frame) { return Send(fd, frame); }, [this] { return hooks_.Busy(); },
                      [this](int fd, Writer& reply) {
                          const Program& program = ProgramOf(fd);
-                         reply.U32(uint32_t(program.pid)).Utf8(EscapeControls(program.name));  // for a terminal
+                         reply.U32(uint32_t(program.pid)).Utf8(program.name);
                      }};
     std::unique_ptr<DeviceViewer> viewer_;
     std::unique_ptr<PhoneSound> sound_;  // with the viewer only

@@ -335,7 +335,7 @@ void DeviceLink::Handle(const std::vector<uint8_t>& frame) {
         HWND window = reinterpret_cast<HWND>(in.U64());
         UINT message = in.U32();
         POINT at{LONG(int32_t(in.U32())), LONG(int32_t(in.U32()))};
-        if (in.ok()) RunOnWindowThread(window, [message, at] { InjectPen(message, at); });
+        if (in.ok() && wire::IsPenMessage(message)) RunOnWindowThread(window, [message, at] { InjectPen(message, at); });
     } else if (in.kind() == Kind::DeliverCaptureLost) {
         HWND window = reinterpret_cast<HWND>(in.U64());
         HWND taker = reinterpret_cast<HWND>(in.U64());
@@ -497,11 +497,20 @@ void DeviceLink::DeliverFrames() {
 void DeviceLink::ReadFrames() {
     std::vector<uint8_t> buffer;
     int passed = -1;
+    std::map<uint32_t, wire::ReplyJoiner> parts;  // replies coming in parts, by sequence
     while (wire::ReceiveFrame(fd_, buffer, passed)) {
         Reader in(buffer.data(), buffer.size());
         // Only a reply brings a descriptor (the screen's pixels); any other is closed.
         if (passed >= 0 && in.kind() != Kind::Reply) close(std::exchange(passed, -1));
+        if (in.kind() == Kind::ReplyPart) {
+            if (!parts[in.seq()].AddPart(buffer)) break;  // a reply larger than any the device sends
+            continue;
+        }
         if (in.kind() == Kind::Reply) {
+            if (auto part = parts.find(in.seq()); part != parts.end()) {
+                part->second.Finish(buffer);
+                parts.erase(part);
+            }
             std::shared_ptr<Waiting> waiting;
             {
                 std::lock_guard lock(mutex_);
