@@ -1,6 +1,9 @@
 // The device process: one loop over the device socket and the programs' connections. Every
 // request is answered at once; a send between programs is passed to the window's program and its
 // result passed back when that program has handled it, so the loop never waits on a program.
+// The server keeps the connections and handles each frame by its kind; the phone's windows and
+// the front, the way of the keys and the pen, the screen turning, the keyboard hooks, the sends
+// and the syncs on their way are parts of their own.
 #include <hostce/deviceprocess.h>
 #include <hostce/win.h>
 
@@ -25,19 +28,20 @@
 #include <set>
 
 #include "core/desktopstate.h"
-#include "core/utf.h"
 #include "core/wire.h"
 #include "core/wireframes.h"
 #include "device/device.h"
 #include "device/devicelog.h"
 #include "deviceproc/deviceviewer.h"
+#include "deviceproc/inputrouter.h"
 #include "deviceproc/keyboardhooks.h"
 #include "deviceproc/pendingsends.h"
 #include "deviceproc/phoneapp.h"
-#include "deviceproc/phoneappscreen.h"
 #include "deviceproc/phoneshell.h"
 #include "deviceproc/phonesound.h"
+#include "deviceproc/phonewindows.h"
 #include "deviceproc/screencomposer.h"
+#include "deviceproc/screenturn.h"
 #include "deviceproc/syncwaits.h"
 #include "gdi/screenformat.h"
 #include "win/crossprogram.h"
@@ -52,8 +56,6 @@ using wire::Writer;
 
 constexpr uint32_t kWmClose = 0x0010;
 constexpr int kCloseGraceMs = 3000;
-// The "connection" of the windows the device process holds itself: the phone application's.
-constexpr int kPhoneFd = -2;
 constexpr int kViewerPollMs = 10;
 // What may wait for a program that does not read: past either bound its connection is dropped.
 constexpr size_t kMaxQueuedBytes = 4 * 1024 * 1024;
@@ -107,7 +109,6 @@ public:
             if (!audio) Log("sound: no audio device (" + why + "); sounds are recorded only");
             sound_ = std::make_unique<PhoneSound>(std::move(audio), Log);
         }
-        AddPhoneWindows();
     }
 
     void Run() {
@@ -131,8 +132,8 @@ public:
             // when it is due while programs keep the device busy, as a turning globe does.
             if (ready == 0 || phone_.TimeoutMs() == 0) {
                 phone_.Tick();
-                FollowPhone();
-                FollowTaskBar();
+                windows_.Follow();
+                windows_.FollowTaskBar();
                 if (ready == 0) {
                     DropDoomed();
                     continue;
@@ -140,7 +141,7 @@ public:
             }
             if (fds[0].revents & POLLIN) Accept();
             ServeReady(fds);
-            FollowTaskBar();
+            windows_.FollowTaskBar();
             DropDoomed();
         }
         CloseEveryProgram();
@@ -163,6 +164,11 @@ private:
             if (!Serve(p.fd)) Drop(p.fd);
             DropDoomed();
         }
+    }
+
+    // How the parts of the device send a frame to a program's connection.
+    std::function<bool(int fd, const Writer& frame)> Sender() {
+        return [this](int fd, const Writer& frame) { return Send(fd, frame); };
     }
 
     // Every frame to a program goes out here: at once when its connection has room, else queued
@@ -345,7 +351,7 @@ private:
         if (Owns(asked.fd, f.hwnd)) {
             bool front = desktop_.Foreground() == f.hwnd || !desktop_.Foreground();
             desktop_.Remove(f.hwnd);
-            if (front) FrontToNext();
+            if (front) windows_.FrontToNext();
         }
         return Outcome::Answer;
     }
@@ -420,7 +426,7 @@ private:
         desktop_.SetForeground(wanted);
         // Given up with no window of its own to take it: the front goes on to the next.
         if (!wanted) {
-            FrontToNext(previous);
+            windows_.FrontToNext(previous);
             return Outcome::Answer;
         }
         // The program that loses the foreground to another program hears it from here;
@@ -491,7 +497,7 @@ private:
                 Log("program " + Named(sender) + ": pen frame with message " + HandleText(f.message) + " refused");
             return Answer(asked, wire::Delivered{0});
         }
-        return Answer(asked, wire::Delivered{RoutePen(f.message, f.x, f.y) ? 1u : 0u});
+        return Answer(asked, wire::Delivered{input_.Pen(f.message, f.x, f.y) ? 1u : 0u});
     }
 
     Outcome OnSync(Asked& asked, const wire::Sync& f) {
@@ -518,9 +524,7 @@ private:
         const TopLevel* target = Find(f.hwnd);
         bool delivered = false;
         if (target && target->owner == kPhoneFd) {
-            delivered = target->visible;
-            if (delivered) PhoneToFront(f.hwnd);
-            DrawPhone();
+            delivered = windows_.Activate(f.hwnd);
         } else if (target) {
             delivered = Send(target->owner, wire::Write(wire::DeliverActivate{f.hwnd, f.popup}, 0));
         }
@@ -580,18 +584,13 @@ private:
 
     Outcome OnPhone(Asked& asked, const wire::Phone& f) {
         Answer(asked, wire::Number{uint32_t(phone_.Step(f.step, f.number, f.name, f.lateOidMs, f.callId))});
-        FollowPhone();
+        windows_.Follow();
         return Outcome::Answer;
     }
 
     Outcome OnShowOther(Asked& asked, const wire::ShowOther& f) {
         bool was = false;
-        constexpr uint32_t kSwHide = 0;
-        if (phone_.Show(f.hwnd, f.command != kSwHide, was)) {
-            ShowPhoneWindows();
-            if (f.command == kSwHide && desktop_.Foreground() == f.hwnd) FrontToNext();
-            DrawPhone();
-        }
+        windows_.Show(f.hwnd, f.command, was);
         return Answer(asked, wire::Flag{was});
     }
 
@@ -617,8 +616,12 @@ private:
         return Outcome::Done;
     }
 
+    // Every program hears of the turn but the one that asked, which hears the answer alone.
     Outcome OnResizeScreen(Asked& asked, const wire::ResizeScreen& f) {
-        return Answer(asked, wire::Flag{Turn(int(f.width), int(f.height), asked.fd)});
+        std::vector<int> told;
+        for (const auto& [fd, program] : programs_)
+            if (fd != asked.fd) told.push_back(fd);
+        return Answer(asked, wire::Flag{turn_.Turn(int(f.width), int(f.height), told)});
     }
 
     Outcome OnCloseProgram(Asked& asked, const wire::CloseProgram& f) {
@@ -650,7 +653,7 @@ private:
             [this](uint32_t vk, bool up) {
                 hooks_.Press(PhoneKey{-1, vk & 0xFF, up, false});
             },
-            [this](uint32_t message, int x, int y) { RoutePen(message, x, y); });
+            [this](uint32_t message, int x, int y) { input_.Pen(message, x, y); });
         if (!open) stopping_ = true;
         if (screen_.Generation() != presented_) {
             presented_ = screen_.Generation();
@@ -658,65 +661,15 @@ private:
         }
     }
 
-    // The phone's screen turns: a new screen, the phone's own windows laid out on it, the viewer at
-    // the new size, and every program told, so that its full-screen windows take the new size and
-    // its windows hear of the change (the one that asked hears the answer alone). A running phone
-    // keeps its class (the same two sides, as a real phone does): its programs chose their fonts
-    // and pictures for it when they started.
-    bool Turn(int width, int height, int askerFd) {
-        ScreenFormat before = CurrentScreenFormat();
-        if (width == before.width && height == before.height) return true;
-        if (std::min(width, height) != std::min(before.width, before.height) ||
-            std::max(width, height) != std::max(before.width, before.height)) {
-            Log("screen: " + std::to_string(width) + "x" + std::to_string(height) + " refused: the phone's screen is " +
-                std::to_string(before.width) + "x" + std::to_string(before.height) + " and turns only");
-            return false;
+    // The viewer at the screen's new size: the new window comes before the old one goes, so the
+    // viewer's SDL stays up between.
+    void ResizeViewer(int width, int height) {
+        auto maker = CurrentDeviceViewerMaker();
+        if (!maker || !viewer_) return;
+        if (auto next = maker(width, height)) {
+            viewer_ = std::move(next);
+            presented_ = ~uint64_t(0);
         }
-        if (!SetDeviceScreen(width, height)) return false;
-        if (!screen_.Resize(width, height)) {
-            SetDeviceScreen(before.width, before.height);
-            return false;
-        }
-        phone_.Place();
-        for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
-            if (const TopLevel* t = Find(w->hwnd)) {
-                int32_t rect[4] = {int32_t(w->rect.left), int32_t(w->rect.top), int32_t(w->rect.right),
-                                   int32_t(w->rect.bottom)};
-                desktop_.Place(w->hwnd, rect, t->visible);
-            }
-        }
-        if (auto maker = CurrentDeviceViewerMaker(); maker && viewer_) {
-            // The new window comes before the old one goes, so the viewer's SDL stays up between.
-            if (auto next = maker(width, height)) {
-                viewer_ = std::move(next);
-                presented_ = ~uint64_t(0);
-            }
-        }
-        Writer turned = wire::Write(
-            wire::DeliverScreen{uint32_t(before.width), uint32_t(before.height), uint32_t(width), uint32_t(height)}, 0);
-        for (const auto& [fd, program] : programs_)
-            if (fd != askerFd) Send(fd, turned);
-        DrawPhone();
-        Log("screen: " + std::to_string(before.width) + "x" + std::to_string(before.height) + " turned to " +
-            std::to_string(width) + "x" + std::to_string(height));
-        return true;
-    }
-
-    // The shell's task bar hears when it is to show or hide, each time that changes (and again when
-    // a new task bar comes).
-    void FollowTaskBar() {
-        std::vector<TaskBarWindow> order;
-        const TopLevel* bar = nullptr;
-        for (const auto& w : desktop_.Windows()) {
-            order.push_back(TaskBarWindow{w.handle, w.owner, w.visible, desktop_.FullScreenState(w.handle)});
-            if (!bar && w.owner != kPhoneFd && SameTextNoCase(w.className, kTaskBarClass)) bar = &w;
-        }
-        if (!bar) return;
-        bool shows = TaskBarShows(order, desktop_.Foreground());
-        if (bar->handle == taskBar_ && shows == taskBarShows_) return;
-        taskBar_ = bar->handle;
-        taskBarShows_ = shows;
-        Send(bar->owner, Posted(bar->handle, kTaskBarShowMessage, shows ? 1 : 0));
     }
 
     // The screen follows every change of a window's place, visibility or place in the order.
@@ -733,10 +686,7 @@ private:
             default:
                 return;
         }
-        std::vector<ScreenWindow> places;
-        for (const auto& w : desktop_.Windows())
-            places.push_back(ScreenWindow{w.handle, RECT{w.rect[0], w.rect[1], w.rect[2], w.rect[3]}, w.visible});
-        screen_.Follow(places);
+        screen_.Follow(desktop_);
     }
 
     // A post or send to a window of another program. A window that no program holds any more
@@ -785,8 +735,8 @@ private:
         uint64_t foreground = desktop_.Foreground();
         bool front = !foreground || std::find(gone.begin(), gone.end(), foreground) != gone.end();
         for (uint64_t hwnd : gone) desktop_.Remove(hwnd);
-        if (!gone.empty()) FollowScreen(Kind::RemoveWindow);
-        if (front && !stopping_) FrontToNext();
+        if (!gone.empty()) screen_.Follow(desktop_);
+        if (front && !stopping_) windows_.FrontToNext();
         sends_.Drop(fd);
         hooks_.Drop(fd);
     }
@@ -827,158 +777,10 @@ private:
         programs_.clear();
     }
 
-    // After the hooks, a key goes to the window that holds it as a hot key (its key-up only when it
-    // asked for it), else to the foreground window's focus in its program. A
-    // key a program synthesized never reaches that program as a hot key, so a program that
-    // answers with a synthesized Talk does not catch its own press.
-    bool RouteKey(int fromFd, uint32_t vk, bool up, bool synthesized) {
-        constexpr uint32_t kModKeyUp = 0x1000, kWmHotKey = 0x0312;
-        const DesktopState::HotKey* hotKey = desktop_.FindHotKey(vk);
-        const TopLevel* holder = hotKey ? Find(hotKey->window) : nullptr;
-        if (holder && !(synthesized && holder->owner == fromFd)) {
-            if (up && !(hotKey->modifiers & kModKeyUp)) return true;
-            uint32_t modifiers = up ? (hotKey->modifiers | kModKeyUp) : (hotKey->modifiers & ~kModKeyUp);
-            return Send(holder->owner,
-                        Posted(hotKey->window, kWmHotKey, hotKey->id, (uint64_t(vk) << 16) | (modifiers & 0xFFFF)));
-        }
-        // Talk and End that no program holds are the phone's own keys.
-        if (vk == PhoneApp::kTalkKey || vk == PhoneApp::kEndKey) {
-            if (!up) phone_.Key(vk, desktop_.Foreground());
-            FollowPhone();
-            return true;
-        }
-        const TopLevel* front = Find(desktop_.Foreground());
-        if (!front) return false;
-        if (front->owner == kPhoneFd) {  // the phone's keypad takes it
-            phone_.Typed(front->handle, vk, up);
-            FollowPhone();
-            return true;
-        }
-        return Send(front->owner, wire::Write(wire::DeliverKey{front->handle, vk, up, synthesized}, 0));
-    }
-
-    // The pen goes to the capture window, else to the topmost shown window under it. A pen put
-    // down on another program's window takes the capture away first (as a tap outside a menu
-    // closes it).
-    // The pen comes down only on the screen; moved past its edge it stays at the edge, as on a
-    // touch screen.
-    bool RoutePen(uint32_t message, int32_t x, int32_t y) {
-        ScreenFormat screen = CurrentScreenFormat();
-        bool onScreen = x >= 0 && y >= 0 && x < screen.width && y < screen.height;
-        if (message == WM_LBUTTONDOWN && !onScreen) return false;
-        x = std::clamp(x, 0, std::max(screen.width - 1, 0));
-        y = std::clamp(y, 0, std::max(screen.height - 1, 0));
-        const TopLevel* under = nullptr;
-        for (const auto& w : desktop_.Windows()) {
-            if (w.visible && x >= w.rect[0] && x < w.rect[2] && y >= w.rect[1] && y < w.rect[3]) {
-                under = &w;
-                break;
-            }
-        }
-        const TopLevel* holder = desktop_.Capture() ? Find(desktop_.Capture()) : nullptr;
-        if (holder && message == WM_LBUTTONDOWN && under && under->owner != holder->owner) {
-            Send(holder->owner, wire::Write(wire::DeliverCaptureLost{holder->handle, under->handle}, 0));
-            desktop_.SetCapture(0);
-            holder = nullptr;
-        }
-        const TopLevel* target = holder ? holder : under;
-        if (!target) return false;
-        if (target->owner == kPhoneFd) {
-            phone_.Pen(target->handle, message, x - target->rect[0], y - target->rect[1]);
-            FollowPhone();
-            return true;
-        }
-        return Send(target->owner, wire::Write(wire::DeliverPen{target->handle, message, x, y}, 0));
-    }
-
     const Program& ProgramOf(int fd) {
         static const Program phone{kPhoneFd, int(getpid()), "phone"};
         if (fd == kPhoneFd) return phone;
         return programs_[fd];
-    }
-
-    // The phone application's windows join the directory at the start, hidden.
-    void AddPhoneWindows() {
-        for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
-            TopLevel t;
-            t.handle = w->hwnd;
-            t.owner = kPhoneFd;
-            t.className = w->className;
-            t.title = w->title;
-            t.rect[0] = w->rect.left;
-            t.rect[1] = w->rect.top;
-            t.rect[2] = w->rect.right;
-            t.rect[3] = w->rect.bottom;
-            // Below what is there, in the phone's order.
-            desktop_.Add(std::move(t));
-            desktop_.Lower(w->hwnd);
-        }
-        DrawPhone();
-    }
-
-    void ShowPhoneWindows() {
-        for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
-            desktop_.Show(w->hwnd, w->visible);
-        }
-    }
-
-    // After every step on the calls: the phone's windows follow them.
-    void FollowPhone() {
-        uint64_t front = 0;
-        phone_.Follow(front);
-        ShowPhoneWindows();
-        if (front) PhoneToFront(front);
-        for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
-            if (!w->visible && desktop_.Foreground() == w->hwnd) FrontToNext();
-        }
-        DrawPhone();
-    }
-
-    // The phone's windows take their places on the screen like any window, then are drawn where
-    // their pictures changed.
-    void DrawPhone() {
-        FollowScreen(Kind::Placed);
-        auto draw = [&](PhoneWindowSurface& surface, const PhoneApp::Window& w, const auto& picture) {
-            surface.Show(w.hwnd, int(w.rect.right - w.rect.left), int(w.rect.bottom - w.rect.top), w.visible, picture,
-                         screen_);
-        };
-        draw(mainSurface_, phone_.MainWindow(), phone_.Call());
-        draw(dialogSurface_, phone_.Dialog(), phone_.Incoming());
-    }
-
-    // The window that held the foreground went away and left it to nobody: as the next window is
-    // activated when the active one hides, the topmost shown window takes it, the home screen at
-    // the bottom when nothing else is open (the task bar never). While a call is up that is the
-    // phone's own window, shown again if a program had put it away.
-    void FrontToNext(uint64_t leaving = 0) {
-        desktop_.SetForeground(0);
-        if (phone_.CallUp()) {
-            uint64_t main = phone_.MainWindow().hwnd;
-            if (!phone_.MainWindow().visible) {
-                bool was = false;
-                phone_.Show(main, true, was);
-                ShowPhoneWindows();
-            }
-            PhoneToFront(main);
-            DrawPhone();
-            return;
-        }
-        for (const auto& w : desktop_.Windows()) {
-            if (!w.visible || w.handle == leaving || w.owner == kPhoneFd || SameTextNoCase(w.className, kTaskBarClass))
-                continue;
-            Send(w.owner, wire::Write(wire::DeliverActivate{w.handle, false}, 0));
-            return;
-        }
-    }
-
-    // One of the phone's windows goes on top of its band and takes the foreground; the program
-    // that loses the foreground hears it.
-    void PhoneToFront(uint64_t hwnd) {
-        desktop_.Raise(hwnd);
-        uint64_t previous = desktop_.SetForeground(hwnd);
-        const TopLevel* loser = previous != hwnd ? Find(previous) : nullptr;
-        if (loser && loser->owner != kPhoneFd)
-            Send(loser->owner, wire::Write(wire::DeliverDeactivate{previous, hwnd}, 0));
     }
 
     const TopLevel* Find(uint64_t hwnd) const { return desktop_.Find(hwnd); }
@@ -996,12 +798,11 @@ private:
     DesktopState desktop_;
     uint32_t nextSeq_ = 0;
     ScreenComposer screen_;
-    PhoneWindowSurface mainSurface_, dialogSurface_;
-    KeyboardHookChain hooks_{
-        [this](int fd, const Writer& frame) { return Send(fd, frame); },
-        [this](const PhoneKey& k) { return RouteKey(k.fromFd, k.virtualKey, k.up, k.synthesized); }};
-    PendingSends sends_{[this](int fd, const Writer& frame) { return Send(fd, frame); }};
-    SyncWaits syncs_{[this](int fd, const Writer& frame) { return Send(fd, frame); }, [this] { return hooks_.Busy(); },
+    PhoneWindows windows_{phone_, desktop_, screen_, Sender()};
+    InputRouter input_{desktop_, phone_, windows_, Sender()};
+    KeyboardHookChain hooks_{Sender(), [this](const PhoneKey& k) { return input_.Key(k); }};
+    PendingSends sends_{Sender()};
+    SyncWaits syncs_{Sender(), [this] { return hooks_.Busy(); },
                      [this](int fd) {
                          const Program& program = ProgramOf(fd);
                          return wire::ProgramName{uint32_t(program.pid), program.name};
@@ -1009,8 +810,7 @@ private:
     std::unique_ptr<DeviceViewer> viewer_;
     std::unique_ptr<PhoneSound> sound_;  // with the viewer only
     uint64_t presented_ = ~uint64_t(0);
-    uint64_t taskBar_ = 0;
-    bool taskBarShows_ = true;
+    ScreenTurn turn_{screen_, windows_, Sender(), [this](int width, int height) { ResizeViewer(width, height); }, Log};
 };
 
 // Each kind's handler; the kind is its frame's.
