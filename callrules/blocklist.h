@@ -55,6 +55,9 @@ private:
     // The entries of the last load, read from the file into one block.
     BlockEntry* m_loaded = nullptr;
     size_t m_loadedCount = 0;
+    // Where the records of the file begin that the last load left unread (a file longer than any
+    // list), -1 for none: every save writes them behind the list's.
+    int m_keptFrom = -1;
 };
 
 // The order of a loaded list: kind-0 pairs by contact OID, all others by text; -1 when either entry

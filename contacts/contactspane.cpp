@@ -20,11 +20,28 @@
 #include "framework/qorhelpers.h"
 #include "framework/qorpicture.h"
 #include "framework/qorscale.h"
+#include "framework/qorstringhelper.h"
 #include "framework/qortheme.h"
 #include "framework/questionbox.h"
 #include "pimdata/poomsession.h"
 
 namespace {
+
+// The names of a row's record, cut to the 255 characters a row, a sort key or a header can show:
+// only a damaged or hostile store has longer ones, and a list of many such contacts then costs
+// no more than a row's worth each. Numbers and addresses stay whole, so that a row never acts on
+// a cut one.
+void KeepARowsWorth(ContactRecord* record) {
+    for (WCHAR* ContactRecord::*field :
+         {&ContactRecord::firstName, &ContactRecord::middleName, &ContactRecord::lastName, &ContactRecord::company}) {
+        WCHAR*& text = record->*field;
+        if (!text || wcsnlen(text, kContactNameChars) < size_t(kContactNameChars)) continue;
+        text[kContactNameChars - 1] = 0;
+        WCHAR* cut = CQorStringHelper::Duplicate(text);
+        CQorStringHelper::Free(&text);
+        text = cut;
+    }
+}
 
 constexpr UINT kListGlyphs = 176;
 constexpr UINT kListSelection = 162, kThemedSelection = 178;
@@ -361,6 +378,7 @@ HRESULT CContactsPane::AppendRecord(IItem* item) {
         delete record;
         return E_FAIL;
     }
+    KeepARowsWorth(record);
     if (FAILED(AddCustomItem(record, kContactCommand, 0, 0))) {
         delete record;
         return E_OUTOFMEMORY;
@@ -474,6 +492,7 @@ HRESULT CContactsPane::UpdateContact(LONG oid) {
     int filled = m_session->FillRecord(item, &fresh, FALSE, 0, 0, 0);
     item->Release();
     if (!filled) return E_POINTER;
+    KeepARowsWorth(&fresh);
     // The seven fields the rows and the order use; the others stay as they were read.
     WCHAR* ContactRecord::*const fields[] = {
         &ContactRecord::firstName, &ContactRecord::lastName,    &ContactRecord::company,  &ContactRecord::email1,
@@ -851,13 +870,18 @@ LRESULT CContactsPane::Command(WPARAM wParam, LPARAM) {
             break;
         case kDeleteContactCommand: {
             if (!record || !m_session) break;
-            // Built to the names' length, however long they are.
+            // Built to the names' length, however long they are: read whole, as the row keeps
+            // only a row's worth of them.
             std::u16string question = u"Are you sure you want to permanently delete contact: ";
-            if (record->firstName) question += record->firstName;
-            if (!Empty(record->lastName)) {
+            WCHAR* first = m_session->FieldTextByOid(kFieldFirstName, record->contactOid);
+            WCHAR* last = m_session->FieldTextByOid(kFieldLastName, record->contactOid);
+            if (first) question += first;
+            if (!Empty(last)) {
                 question += u" ";
-                question += record->lastName;
+                question += last;
             }
+            CQorStringHelper::Free(&first);
+            CQorStringHelper::Free(&last);
             LONG oid = record->contactOid;
             CQuestionBox box;
             box.SetSkin(m_backBuffer, m_skinPainter, TRUE, TRUE);

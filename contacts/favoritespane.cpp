@@ -338,6 +338,7 @@ void CFavoritesPane::ValueName(WCHAR* name, LONG oid) {
 
 void CFavoritesPane::LoadFavorites() {
     for (int tab : {0, 1}) {
+        m_placed[tab].clear();
         Tiles(tab).DeleteAll<CContactTile>();
         Grid* g = tab ? m_businessGrid : m_personalGrid;
         if (g)
@@ -365,10 +366,12 @@ void CFavoritesPane::LoadFavorites() {
             int at = Tiles(tab).GetCount() - 1;
             if (g && entry.column >= 0 && entry.row >= 0 && entry.column < m_columns && entry.row < m_rows) {
                 // A second entry on a cell already taken has no cell: it is placed at the next paint.
-                if ((*g)[entry.row][entry.column] < 0)
+                if ((*g)[entry.row][entry.column] < 0) {
                     (*g)[entry.row][entry.column] = at;
-                else
+                } else {
                     tile->SetPosition(-1, -1);
+                    m_placed[tab].push_back(PlacedTile{tile, -1, -1, entry.column, entry.row});
+                }
             }
         }
         RegCloseKey(key);
@@ -392,24 +395,22 @@ void CFavoritesPane::SaveFavorites() {
         WCHAR name[16];
         ValueName(name, tile->Oid());
         FavoriteEntry entry{tile->Oid(), tile->m_column, tile->m_row};
+        for (const PlacedTile& placed : m_placed[m_shownTab])
+            if (placed.tile == tile && placed.column == tile->m_column && placed.row == tile->m_row)
+                entry.column = placed.storedColumn, entry.row = placed.storedRow;
         if (RegSetValueExW(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&entry), sizeof(entry)) ==
             ERROR_SUCCESS)
             written.push_back(name);
     }
+    // Only values the load could read are stale: one with a longer name or longer data than a
+    // tile's was never understood here, and another program's may still be a valid favourite.
     std::vector<std::u16string> stale;
     for (DWORD index = 0;; ++index) {
         WCHAR name[256] = {};
-        DWORD nameSize = 256;
-        LONG read = RegEnumValueW(key, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
-        if (read == ERROR_MORE_DATA) {
-            // A name longer than any this pane writes: read it whole to delete it.
-            std::vector<WCHAR> longName(nameSize + 1);
-            DWORD longSize = nameSize + 1;
-            if (RegEnumValueW(key, index, longName.data(), &longSize, nullptr, nullptr, nullptr, nullptr) ==
-                ERROR_SUCCESS)
-                stale.emplace_back(longName.data());
-            continue;
-        }
+        BYTE data[sizeof(FavoriteEntry)] = {};
+        DWORD nameSize = 256, dataSize = sizeof(data);
+        LONG read = RegEnumValueW(key, index, name, &nameSize, nullptr, nullptr, data, &dataSize);
+        if (read == ERROR_MORE_DATA) continue;
         if (read != ERROR_SUCCESS) break;
         bool listed = false;
         for (const auto& w : written) listed |= _wcsicmp(w.c_str(), name) == 0;
@@ -463,6 +464,7 @@ void CFavoritesPane::RemoveTile(int tab, int index) {
         else if (m_pressedTile > index)
             --m_pressedTile;
     }
+    std::erase_if(m_placed[tab], [tile](const PlacedTile& placed) { return placed.tile == tile; });
     tile->Reset();
     delete tile;
     tiles.RemoveAt(index);
@@ -624,21 +626,24 @@ int CFavoritesPane::Paint(HDC dc, RECT, RECT clipBox) {
         GetClientRect(m_window, &client);
         if (FAILED(work->Create(m_backBuffer->dc, client, FALSE, TRUE, FALSE, -1))) return 1;
     }
-    // Tiles without a cell in the current counts take the first free ones; the tab is saved only
-    // when one did.
+    // Tiles without a cell in the current counts are shown on the first free ones; the store keeps
+    // their own cells (another screen's grid may have them) until the user changes the tab.
     CQorPtrArray& tiles = Tiles(m_shownTab);
     Grid* g = m_shownTab ? m_businessGrid : m_personalGrid;
-    bool placed = false;
     for (int i = 0; g && i < tiles.GetCount(); ++i) {
         CContactTile* t = TileAt(tiles, i);
         bool onCell = t->m_column >= 0 && t->m_row >= 0 && t->m_column < m_columns && t->m_row < m_rows &&
                       (*g)[t->m_row][t->m_column] == i;
-        if (!onCell && Place(m_shownTab, i)) {
-            placed = true;
-            ExtendClip(TileRect(t->m_column, t->m_row));
-        }
+        if (onCell) continue;
+        PlacedTile placed{t, 0, 0, t->m_column, t->m_row};
+        for (const PlacedTile& before : m_placed[m_shownTab])
+            if (before.tile == t) placed.storedColumn = before.storedColumn, placed.storedRow = before.storedRow;
+        if (!Place(m_shownTab, i)) continue;
+        placed.column = t->m_column, placed.row = t->m_row;
+        std::erase_if(m_placed[m_shownTab], [t](const PlacedTile& before) { return before.tile == t; });
+        m_placed[m_shownTab].push_back(placed);
+        ExtendClip(TileRect(t->m_column, t->m_row));
     }
-    if (placed) SaveFavorites();
     if (!IsRectEmpty(&m_clip)) {
         // Whole cells and the whole header are drawn again, never parts of them over themselves.
         RECT grown = m_clip;

@@ -23,6 +23,13 @@ COptionsPage::COptionsPage() {
     QorReadThemeIndex();
 }
 
+COptionsPage::~COptionsPage() {
+    // The page's opener may paint before it fills the list with its own rows again (a page that
+    // ends at once after a nested page, say), and the list must not call back into this page then.
+    CQorTouchList& list = Ruleboard().pageList;
+    if (list.m_userData == this) list.SetDrawCallback(nullptr, nullptr);
+}
+
 INT_PTR COptionsPage::RunModal(HWND parent, HINSTANCE instance, BOOL slideIn) {
     RuleboardShared& shared = Ruleboard();
     SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE);

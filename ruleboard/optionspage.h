@@ -26,7 +26,8 @@ public:
 
     // Reads the colour scheme: a scheme chosen in the contacts program shows in pages built later.
     COptionsPage();
-    ~COptionsPage() override = default;
+    // The shared list no longer draws its rows through a page that is gone.
+    ~COptionsPage() override;
 
     // The page's end result (1 Ok or Back, 2 Cancel) run from the program's empty template.
     INT_PTR RunModal(HWND parent, HINSTANCE instance, BOOL slideIn);

@@ -385,6 +385,10 @@ TEST_F(ContactsPaneTest, DeleteAsksWithTheWholeNameAndYesDeletes) {
     std::u16string longName(300, u'n');
     Open(1, {{FIRST("Al"), F{&IContact::put_LastName, longName.c_str()}}});
     ASSERT_EQ(Pane().GetCount(), 2);
+    // The row keeps a row's worth of the name; the question asks with all of it.
+    ContactRecord* row = Pane().RecordAt(1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(std::u16string(row->lastName), longName.substr(0, kContactNameChars - 1));
     // The page is answered as the person would: No first, then Yes.
     for (INT_PTR answer : {CQuestionBox::kNo, CQuestionBox::kYes}) {
         std::u16string asked;

@@ -118,7 +118,7 @@ std::vector<Case> Cases() {
         FrameCase("DeliverPen", DeliverPen{0x10, 0x0200, 12, -1}),
         FrameCase("DeliverCaptureLost", DeliverCaptureLost{0x10, 0x12}),
         FrameCase("QueryIdle", QueryIdle{250}),
-        FrameCase("DeliverActivate", DeliverActivate{0x10, true}),
+        FrameCase("DeliverActivate", DeliverActivate{0x10, true, true}),
         FrameCase("DeliverDeactivate", DeliverDeactivate{0x10, 0x12}),
         FrameCase("DeliverSend", DeliverSend{kMessage}),
         FrameCase("DeliverHook", DeliverHook{{0x30, 0x40}, 0x72, true, false}),

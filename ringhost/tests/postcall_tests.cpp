@@ -12,8 +12,10 @@
 #include <set>
 
 #include "framework/qorhelpers.h"
+#include "framework/qorrecordfile.h"
 #include "framework/questionbox.h"
 #include "framework/qorregistry.h"
+#include "framework/qorstringhelper.h"
 #include "pimdata/tests/startedprograms.h"
 #include "ringhostfixture.h"
 #include "win/desktop.h"
@@ -391,6 +393,30 @@ TEST_F(PostCall, AFullListSaysSoInABoxAndTheSliderSpringsBack) {
     Show(CallKindIncoming, u"0000005");
     EXPECT_EQ(Post().BlockCaller(), 1) << "the full list holds this caller already";
     EXPECT_EQ(Post().Blocked(), 1);
+}
+
+// A block list of 10,001 entries (an older phone's): a listed caller counts as blocked, and
+// unblocking it keeps in the file the entry the list never loaded.
+TEST_F(PostCall, UnblockingOnABlockListOfTooManyEntriesKeepsTheEntriesItNeverLoaded) {
+    std::vector<BlockEntry> records(size_t(kQorMaxRecordFileRecords) + 1);
+    for (size_t n = 0; n < records.size(); ++n) {
+        records[n].kind = BlockEntryFullNumber;
+        CQorStringHelper::Format(records[n].text, 256, u"555%05d", int(n));
+    }
+    ASSERT_TRUE(hostce::test::WritePhoneFile(kBlockFile, records.data(), records.size() * sizeof(BlockEntry)));
+    CBlockList& list = *InCall().Engine().BlockList();
+    ASSERT_EQ(list.Load(), 1);
+    const std::string before = hostce::test::PhoneFileBytes(kBlockFile);
+    DWORD counter = Counter();
+    Show(CallKindIncoming, u"55500005");
+    EXPECT_EQ(Post().BlockCaller(), 1) << "a listed caller is blocked already";
+    EXPECT_TRUE(hostce::test::PhoneFileBytes(kBlockFile) == before);
+    EXPECT_EQ(Post().UnblockCaller(), 1);
+    auto saved = FileRecords();
+    ASSERT_EQ(saved.size(), records.size() - 1);
+    EXPECT_EQ(std::u16string(saved[5].text), u"55500006");
+    EXPECT_EQ(std::u16string(saved.back().text), u"55510000") << "the entry past the most is kept";
+    EXPECT_EQ(Counter(), (counter + 1) & 15);
 }
 
 TEST_F(PostCall, AContactIsBlockedByItsContactAndName) {

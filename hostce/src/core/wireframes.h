@@ -448,7 +448,8 @@ struct ScreenPixels {
     static auto Fields(auto&) { return std::tie(); }
 };
 
-// The front passes from one of the program's windows to another, only from the one holding it.
+// The front passes from one of the program's windows to another, only from the one holding it;
+// from 0, a front left to nobody comes to the window only while nobody holds it.
 struct PassForeground {
     static constexpr Kind kKind = Kind::PassForeground;
     using Answer = Flag;
@@ -555,12 +556,14 @@ struct QueryIdle {
     static auto Fields(auto& f) { return std::tie(f.waitMs); }
 };
 
-// Bring the window (or its last active pop-up) to the front.
+// Bring the window (or its last active pop-up) to the front. A front handed on (one its holder
+// left to nobody) is taken only while it is still nobody's.
 struct DeliverActivate {
     static constexpr Kind kKind = Kind::DeliverActivate;
     uint64_t hwnd = 0;
     bool popup = false;
-    static auto Fields(auto& f) { return std::tie(f.hwnd, f.popup); }
+    bool handedOn = false;
+    static auto Fields(auto& f) { return std::tie(f.hwnd, f.popup, f.handedOn); }
 };
 
 // The window lost the foreground to another program's.

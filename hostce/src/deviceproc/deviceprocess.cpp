@@ -438,9 +438,11 @@ private:
     }
 
     // The front passes between one program's windows only while it is still theirs: a
-    // window the user tapped in another program meanwhile keeps it.
+    // window the user tapped in another program meanwhile keeps it. From nobody (0), a front
+    // left to nobody comes to the program's window only while nobody took it.
     Outcome OnPassForeground(Asked& asked, const wire::PassForeground& f) {
-        bool handed = f.from && Owns(asked.fd, f.from) && Owns(asked.fd, f.to) && desktop_.PassForeground(f.from, f.to);
+        bool handed =
+            (!f.from || Owns(asked.fd, f.from)) && Owns(asked.fd, f.to) && desktop_.PassForeground(f.from, f.to);
         return Answer(asked, wire::Flag{handed});
     }
 
@@ -526,7 +528,7 @@ private:
         if (target && target->owner == kPhoneFd) {
             delivered = windows_.Activate(f.hwnd);
         } else if (target) {
-            delivered = Send(target->owner, wire::Write(wire::DeliverActivate{f.hwnd, f.popup}, 0));
+            delivered = Send(target->owner, wire::Write(wire::DeliverActivate{f.hwnd, f.popup, false}, 0));
         }
         return Answer(asked, wire::Delivered{delivered ? 1u : 0u});
     }

@@ -104,7 +104,8 @@ void PhoneWindows::FrontToNext(uint64_t leaving) {
     for (const auto& w : desktop_.Windows()) {
         if (!w.visible || w.handle == leaving || w.owner == kPhoneFd || SameTextNoCase(w.className, kTaskBarClass))
             continue;
-        send_(w.owner, wire::Write(wire::DeliverActivate{w.handle, false}, 0));
+        // Handed on: the program takes it only if nobody took it before its turn came.
+        send_(w.owner, wire::Write(wire::DeliverActivate{w.handle, false, true}, 0));
         return;
     }
 }

@@ -313,15 +313,21 @@ void DeviceLink::Handle(const std::vector<uint8_t>& frame) {
             wire::DeliverActivate f;
             if (!wire::Read(in, f)) break;
             HWND window = reinterpret_cast<HWND>(f.hwnd);
-            RunOnWindowThread(window, [window, popup = f.popup] {
-                HWND target = popup ? GetLastActivePopup(window) : window;
+            // The device hands on a front that its holder left to nobody: by the time this runs, this
+            // program may have put another of its windows in front, or another program may have
+            // taken it, and then the hand-over is void.
+            RunOnWindowThread(window, [window, popup = f.popup, handedOn = f.handedOn] {
+                HWND target = RunningPopupOf(popup ? GetLastActivePopup(window) : window);
                 // A hidden window does not take the front: asked for by another program, or
                 // chosen by the device while it still showed. A front left to nobody goes on.
                 if (!IsWindowVisible(target)) {
                     if (!CurrentDesktop().Foreground()) CurrentDesktop().SetForeground(nullptr);
                     return;
                 }
-                ActivateWindow(target, WA_ACTIVE);
+                if (handedOn)
+                    TakeFrontLeftToNobody(target);
+                else
+                    ActivateWindow(target, WA_ACTIVE);
             });
             break;
         }

@@ -80,7 +80,14 @@ bool IsDescendant(HWND ancestor, HWND window);
 POINT ScreenOrigin(HWND window);
 
 // Activation (activation.cpp).
+// The window that comes forward in place of this top-level one: while a modal window it owns runs
+// (it is disabled), the last active pop-up it owns, followed down while that one is disabled in
+// turn; otherwise the window itself.
+HWND RunningPopupOf(HWND window);
 void ActivateWindow(HWND window, int how);
+// The front that its holder left to nobody comes to the window (or the pop-up running over it),
+// only while nobody took it meanwhile.
+void TakeFrontLeftToNobody(HWND window);
 void ActivateNextAfter(HWND leaving);
 // Another program's window took the pen, and with it the capture, from this one.
 void CaptureTaken(HWND window, HWND taker);
