@@ -1,8 +1,9 @@
 // The contacts program: its start ("-f", 200 contacts on the phone, and again with 500 calls and 500
 // SMS messages in the history) to the first frame on the device's composed screen, its start on the
 // Contacts pane ("-c") with 100, 5,000 and 50,000 contacts with the growth against linear and its
-// resident memory with 50,000, a later start's hand-over to the chosen pane on the screen, a
-// hand-over right after 5,000 messages arrived in a burst while it showed History, its resident
+// resident memory with 50,000 (and with 50,000 of 10 KB names full of control characters), a
+// later start's hand-over to the chosen pane on the screen, a hand-over right after 5,000
+// messages arrived in a burst while it showed History, its resident
 // memory while it waits hidden and while it shows History with 5,000 contacts, 500 calls and 500
 // messages, and one frame of the tab bar's glide at 480 x 640; each printed against its goal.
 #include <benchmark/benchmark.h>
@@ -37,7 +38,9 @@ using Clock = std::chrono::steady_clock;
 std::vector<double> startsMs, historyStartsMs, handOversMs;
 std::map<int, std::vector<double>> contactsStartsMs;  // by the number of contacts
 double burstMs = -1, burstHandOverMs = -1, burstIdleMs = -1;
-double residentMb = -1, historyResidentMb = -1, glideFrameUs = -1, manyContactsResidentMb = -1;
+double residentMb = -1, historyResidentMb = -1, glideFrameUs = -1, manyContactsResidentMb = -1,
+       hostileResidentMb = -1;
+std::vector<double> hostileStartsMs;
 
 std::vector<uint8_t> Pixels(const hostce::Surface& screen) {
     const auto* p = static_cast<const uint8_t*>(screen.bits);
@@ -58,6 +61,20 @@ void AddContacts(int count) {
     for (int i = 0; i < count && app; ++i) {
         std::u16string first = u"First" + std::u16string(1, char16_t(u'A' + i % 26)),
                        last = u"Name" + std::u16string(1, char16_t(u'a' + i % 26)) + char16_t(u'0' + i % 10);
+        hostce::test::SaveContact(app,
+                                  {{&IContact::put_FirstName, first.c_str()}, {&IContact::put_LastName, last.c_str()}});
+    }
+}
+
+// Contacts a damaged or hostile store holds: first and last names of 5,000 characters each (10 KB),
+// control characters among the letters.
+void AddHostileContacts(int count) {
+    CPoomSession session(nullptr);
+    IPOutlookApp2* app = session.Application();
+    std::u16string first(5000, u'x'), last(5000, u'y');
+    for (size_t i = 0; i < first.size(); i += 7) first[i] = char16_t(1 + i % 31), last[i] = u'\x1b';
+    for (int i = 0; i < count && app; ++i) {
+        first[1] = char16_t(u'A' + i % 26), last[1] = char16_t(u'a' + i % 26), last[2] = char16_t(u'0' + i % 10);
         hostce::test::SaveContact(app,
                                   {{&IContact::put_FirstName, first.c_str()}, {&IContact::put_LastName, last.c_str()}});
     }
@@ -86,9 +103,12 @@ struct Phone {
     TempDevice device;
     std::unique_ptr<RunningDevice> running;
     std::shared_ptr<hostce::Surface> screen;
-    bool Up(int contacts = 200, bool history = false) {
+    bool Up(int contacts = 200, bool history = false, bool hostile = false) {
         if (!hostce::SetDeviceScreen(480, 640)) return false;
-        AddContacts(contacts);
+        if (hostile)
+            AddHostileContacts(contacts);
+        else
+            AddContacts(contacts);
         if (history) AddHistory(500, 500);
         CPoomSession::Shutdown();
         running = std::make_unique<RunningDevice>(VESK_DEVICE_TOOL);
@@ -149,15 +169,16 @@ BENCHMARK(StartWithHistoryToFirstFrame)->UseManualTime()->Unit(benchmark::kMilli
 double SettledResidentMb(int pid);
 
 // The start on the Contacts pane with as many contacts as the argument, and the program's resident
-// memory once it shows them (the goal is on 50,000; the others show its growth).
-void StartOnContacts(benchmark::State& state) {
+// memory once it shows them (the goal is on 50,000; the others show its growth); with hostile, the
+// contacts have 10 KB names full of control characters.
+void StartOnContacts(benchmark::State& state, bool hostile) {
     const int count = int(state.range(0));
     Phone phone;
-    if (!phone.Up(count)) {
+    if (!phone.Up(count, false, hostile)) {
         state.SkipWithError("the device process or its screen did not start");
         return;
     }
-    TimeStarts(state, phone, contactsStartsMs[count], "-c");
+    TimeStarts(state, phone, hostile ? hostileStartsMs : contactsStartsMs[count], "-c");
     if (state.error_occurred()) return;
     ChildProcess program(CONTACTS_PROGRAM, {"-c"});
     if (!phone.running->WaitForShownWindow(u"ClassContacts") || !hostce::SyncDevice(30000)) {
@@ -165,19 +186,24 @@ void StartOnContacts(benchmark::State& state) {
         return;
     }
     double resident = SettledResidentMb(program.Pid());
-    if (count == 50000) manyContactsResidentMb = resident;
+    if (count == 50000) (hostile ? hostileResidentMb : manyContactsResidentMb) = resident;
     state.counters["resident_MB"] = resident;
     Quit();
     int code = -1;
     program.WaitFor(10000, code);
 }
-BENCHMARK(StartOnContacts)
+BENCHMARK_CAPTURE(StartOnContacts, plain, false)
     ->Arg(100)
     ->Arg(5000)
     ->Arg(50000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+BENCHMARK_CAPTURE(StartOnContacts, hostile, true)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 double SettledResidentMb(int pid) {
     long last = -1, now = ResidentKb(pid);
@@ -365,6 +391,9 @@ int main(int argc, char** argv) {
                     on50k / on5k, ratio, ratio <= 1 ? ", met" : ", NOT met");
     }
     line("resident memory showing 50,000 contacts", manyContactsResidentMb, "MB", 40);
+    line("start on Contacts (-c) with 50,000 contacts of 10 KB names with control characters, median",
+         Median(hostileStartsMs), "ms", 1500);
+    line("resident memory showing those 50,000 contacts", hostileResidentMb, "MB", 200);
     line("a later start's hand-over to the chosen pane on the screen, median", Median(handOversMs), "ms", 100);
     if (burstMs >= 0)
         std::printf("5,000 messages arriving in a burst took %.0f ms to store; the program was idle %.0f ms after the last\n",

@@ -336,7 +336,8 @@ int CBlockList::Load() {
     Clear();
     FILE* file = nullptr;
     int count = 0;
-    if (QorOpenRecordFileForLoad(kBlockListFile, sizeof(BlockEntry), &file, &count) != QorRecordFileRecords) return 0;
+    if (QorOpenRecordFileForLoad(kBlockListFile, sizeof(BlockEntry), &file, &count, &m_keptFrom) !=
+        QorRecordFileRecords) return 0;
     // The whole entries in one read, straight into the one block that holds them all.
     m_loaded = static_cast<BlockEntry*>(::operator new(sizeof(BlockEntry) * size_t(count), std::nothrow));
     if (!m_loaded || FAILED(m_entries.Reserve(count))) {
@@ -359,7 +360,7 @@ int CBlockList::Load() {
 }
 
 int CBlockList::Save() {
-    if (!QorSaveRecordFile(kBlockListFile, m_entries, sizeof(BlockEntry))) return 0;
+    if (!QorSaveRecordFile(kBlockListFile, m_entries, sizeof(BlockEntry), &m_keptFrom)) return 0;
     NotifyBlockListChanged();
     return 1;
 }

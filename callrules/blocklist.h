@@ -41,6 +41,8 @@ public:
     static void StripToDigits(WCHAR* text);
 
     int GetCount() const { return m_entries.GetCount(); }
+    // What the user is told when an entry is refused because the list is full.
+    static constexpr WCHAR kFullNotice[] = u"The block list is full. Remove an entry to add a new one.";
     // The list holds as many entries as a list may: Add takes no more.
     bool IsFull() const { return m_entries.GetCount() >= kQorMaxRecordFileRecords; }
     BlockEntry* GetAt(int index) const { return static_cast<BlockEntry*>(m_entries.GetAt(index)); }
@@ -53,6 +55,9 @@ private:
     // The entries of the last load, read from the file into one block.
     BlockEntry* m_loaded = nullptr;
     size_t m_loadedCount = 0;
+    // Where the records of the file begin that the last load left unread (a file longer than any
+    // list), -1 for none: every save writes them behind the list's.
+    int m_keptFrom = -1;
 };
 
 // The order of a loaded list: kind-0 pairs by contact OID, all others by text; -1 when either entry

@@ -81,7 +81,7 @@ int CCallOptionList::Load() {
     m_rules.DeleteAll<CallOption>();
     FILE* file = nullptr;
     int count = 0;
-    QorRecordFileLoad found = QorOpenRecordFileForLoad(kCallOptionFile, sizeof(CallOption), &file, &count);
+    QorRecordFileLoad found = QorOpenRecordFileForLoad(kCallOptionFile, sizeof(CallOption), &file, &count, &m_keptFrom);
     m_refused = found == QorRecordFileRefused;
     if (found != QorRecordFileRecords) return 0;
     m_rules.Reserve(count);
@@ -102,7 +102,7 @@ int CCallOptionList::Load() {
 
 int CCallOptionList::Save() {
     if (m_refused) return 0;
-    if (!QorSaveRecordFile(kCallOptionFile, m_rules, sizeof(CallOption))) return 0;
+    if (!QorSaveRecordFile(kCallOptionFile, m_rules, sizeof(CallOption), &m_keptFrom)) return 0;
     NotifyCallOptionListChanged();
     return 1;
 }

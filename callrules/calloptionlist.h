@@ -65,6 +65,9 @@ private:
     CQorPtrArray m_rules;  // of CallOption, owned
     // The last load refused the file as too long: the list is empty and must not be saved over it.
     bool m_refused = false;
+    // Where the records of the file begin that the last load left unread (a file longer than any
+    // list), -1 for none: every save writes them behind the list's.
+    int m_keptFrom = -1;
 };
 
 // Both hours of a ringer-off rule are hours of the day, 0 to 23; a rule with another hour is not in

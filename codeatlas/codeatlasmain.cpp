@@ -6,21 +6,23 @@
 #include "codeatlas/codelookupwnd.h"
 #include "framework/qorskinpainter.h"
 #include "framework/qorstringhelper.h"
+#include "framework/qorwaitcursor.h"
 
 namespace {
 
 // The window and its drawing objects; gone before the program's string helper goes.
 void RunLookupWindow(HINSTANCE instance) {
-    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     CCodeLookupWnd lookup;
     auto* painter = new (std::nothrow) CQorSkinPainter(kQorCodeatlasSkin);
     auto* backBuffer = new (std::nothrow) CQorSurface;
-    // The painter needs its reference window and module before the page can build the backdrop.
-    if (painter) painter->Attach(GetDesktopWindow(), instance);
-    CQorPage::SetTemplateId(kQorCodeatlasPageTemplate);
-    lookup.SetSkin(backBuffer, painter, FALSE, TRUE);
-    lookup.LoadImages(GetDesktopWindow(), instance);
-    SetCursor(previous);
+    {
+        CQorWaitCursor wait;
+        // The painter needs its reference window and module before the page can build the backdrop.
+        if (painter) painter->Attach(GetDesktopWindow(), instance);
+        CQorPage::SetTemplateId(kQorCodeatlasPageTemplate);
+        lookup.SetSkin(backBuffer, painter, FALSE, TRUE);
+        lookup.LoadImages(GetDesktopWindow(), instance);
+    }
     lookup.DoModal(nullptr, instance, FALSE);
     delete backBuffer;
     delete painter;

@@ -19,13 +19,10 @@ namespace {
 
 using Str = CQorStringHelper;
 
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0x000000;
 
 const WCHAR* const kAboutLines[] = {u"Codeatlas 1.0",      u"", u"Area and country codes",
                                     u"on a turning globe", u"", u"Made by the vesk project"};
-
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 // Text drawn once in black at the offset and then in white in place.
 void ShadowText(HDC dc, const WCHAR* text, const RECT& r, UINT format, HFONT font, int dx, int dy,
@@ -361,18 +358,18 @@ LRESULT CCodeLookupWnd::OnCreate(HWND w, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CCodeLookupWnd::OnLButtonDown(HWND, POINT p) {
     if (m_page != kSearchPage) return -1;
-    if (Inside(m_clearBox, p)) {
+    if (PtInRect(&m_clearBox, p)) {
         m_clearPressed = 1;
         Redraw(m_clearBox);
         return 1;
     }
-    if (Inside(m_locateBox, p)) {
+    if (PtInRect(&m_locateBox, p)) {
         m_locatePressed = 1;
         Redraw(m_locateBox);
         return 1;
     }
     for (int k = 0; k < 10; ++k)
-        if (Inside(m_keyBoxes[k], p)) {
+        if (PtInRect(&m_keyBoxes[k], p)) {
             m_keyPressed[k] = 1;
             Redraw(m_keyBoxes[k]);
             return 1;
@@ -384,20 +381,20 @@ LRESULT CCodeLookupWnd::OnLButtonUp(HWND w, POINT p) {
     if (m_popupMenu.IsBusy(TRUE)) return -1;
     if (CQorPage::OnLButtonUp(w, p) != -1) return 1;
     if (m_page != kSearchPage) return 1;
-    if (Inside(m_clearBox, p) && m_clearPressed) {
+    if (PtInRect(&m_clearBox, p) && m_clearPressed) {
         m_clearPressed = 0;
         Redraw(m_clearBox);
         ClearText();
         return 1;
     }
-    if (Inside(m_locateBox, p) && m_locatePressed) {
+    if (PtInRect(&m_locateBox, p) && m_locatePressed) {
         m_locatePressed = 0;
         Redraw(m_locateBox);
         Locate();
         return 1;
     }
     for (int k = 0; k < 10; ++k)
-        if (Inside(m_keyBoxes[k], p) && m_keyPressed[k]) {
+        if (PtInRect(&m_keyBoxes[k], p) && m_keyPressed[k]) {
             m_keyPressed[k] = 0;
             Redraw(m_keyBoxes[k]);
             AppendDigit(k);
@@ -406,7 +403,7 @@ LRESULT CCodeLookupWnd::OnLButtonUp(HWND w, POINT p) {
     // A press that ends somewhere else acts nowhere.
     m_clearPressed = m_locatePressed = 0;
     for (int32_t& pressed : m_keyPressed) pressed = 0;
-    if (Inside(m_searchByBox, p)) m_mode = m_mode == CountryList ? AreaList : CountryList;
+    if (PtInRect(&m_searchByBox, p)) m_mode = m_mode == CountryList ? AreaList : CountryList;
     RedrawAll();
     return 1;
 }

@@ -10,7 +10,7 @@ constexpr WCHAR kTitle[] = u"About Contacts Zelkin";
 constexpr WCHAR kProduct[] = u"Vesk Contacts";
 constexpr WCHAR kMaker[] = u"The vesk project";
 constexpr int kVersionMajor = 1, kVersionMinor = 0;
-constexpr COLORREF kTitleColor = 0x333333, kWhite = 0xFFFFFF, kBlack = 0x000000;
+constexpr COLORREF kTitleColor = 0x333333, kBlack = 0x000000;
 
 }  // namespace
 

@@ -34,7 +34,6 @@ CPoomSession* ReadySession() {
     return session && session->IsInitialised() ? session : nullptr;
 }
 
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 struct RowKind {
     int kind;
@@ -287,11 +286,11 @@ LRESULT CContactCard::OnTimer(HWND, WPARAM timerId, LPARAM) { return m_list.OnTi
 LRESULT CContactCard::OnLButtonUp(HWND, POINT point) {
     if (MenuBusy()) return 1;
     if (m_list.OnLButtonUp(point)) return 1;
-    if (Inside(m_backKeyRect, point))
+    if (PtInRect(&m_backKeyRect, point))
         Close(1);
-    else if (Inside(m_menuKeyRect, point))
+    else if (PtInRect(&m_menuKeyRect, point))
         ShowMenu();
-    else if (Inside(m_pictureRect, point))
+    else if (PtInRect(&m_pictureRect, point))
         EditContact();
     return 1;
 }

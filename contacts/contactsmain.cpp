@@ -38,7 +38,8 @@ int RunMainWindow(int showCommand, HINSTANCE instance, int startMode) {
 
 int ContactsWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     const WCHAR* text = commandLine ? commandLine : u"";
-    if (HWND running = FindWindowW(kContactsClass, kContactsTitle)) {
+    // The running instance is found by its class alone: another program may have renamed its window.
+    if (HWND running = FindWindowW(kContactsClass, nullptr)) {
         ShowWindow(running, SW_SHOW);
         // Bit 0: the window's last active page comes forward with it.
         SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<UINT_PTR>(running) | 1));

@@ -13,12 +13,14 @@
 #include "contacts/aboutpage.h"
 #include "contacts/optionspopup.h"
 #include "contacts/paneindex.h"
+#include "framework/qordraw.h"
 #include "framework/qorhardwarekeys.h"
 #include "framework/qorhelpers.h"
 #include "framework/qorpicture.h"
 #include "framework/qorregistry.h"
 #include "framework/qorstringhelper.h"
 #include "framework/qortheme.h"
+#include "framework/qorwaitcursor.h"
 #include "framework/statewatch.h"
 #include "pimdata/contactlistwnd.h"
 #include "pimdata/poomsession.h"
@@ -33,7 +35,6 @@ constexpr UINT kIconStrip = 311, kIconStripHigh = 312;
 constexpr UINT kMenuGlyphs = 176, kMenuSelection = 178, kMenuFrame = 175;
 constexpr UINT kOptionsText = 191, kHelpText = 193, kAboutText = 194;
 constexpr UINT kStateWatches[] = {1524, 1527, 1526, 1531};
-constexpr COLORREF kWhite = 0xFFFFFF;
 // The hand-over's buffer: 31 characters and the terminator.
 constexpr int kHandOverChars = 32;
 
@@ -49,15 +50,6 @@ void StopPaneMotion(CPaneBase* pane) {
     list->StopScroll();
     if (list->m_timerWindow) KillTimer(list->m_timerWindow, CQorTouchList::kHoldTimer);
 }
-
-class WaitCursor {
-public:
-    WaitCursor() : m_previous(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { SetCursor(m_previous); }
-
-private:
-    HCURSOR m_previous;
-};
 
 }  // namespace
 
@@ -109,7 +101,7 @@ int CContactsMainWnd::ActivePaneIndex() const {
 // ---- Creation and layout ---------------------------------------------------------------------
 
 LRESULT CContactsMainWnd::OnCreate(HWND window, WPARAM, LPARAM) {
-    WaitCursor wait;
+    CQorWaitCursor wait;
     this->window = window;
     // 1. The contacts session, owned by this window: the database's notifications come here.
     // (The session makes itself the process's one; CPoomSession::Shutdown deletes it.)
@@ -158,7 +150,7 @@ LRESULT CContactsMainWnd::OnSize(HWND window, WPARAM, LPARAM) {
     if (client.left == m_lastClient.left && client.top == m_lastClient.top && client.right == m_lastClient.right &&
         client.bottom == m_lastClient.bottom)
         return 1;
-    WaitCursor wait;
+    CQorWaitCursor wait;
     m_lastClient = client;
     int w = client.right - client.left, h = client.bottom - client.top;
     if (w <= 0 || h <= 0) return 1;
@@ -415,7 +407,7 @@ void CContactsMainWnd::OnOptions() {
     page.m_options = m_options;
     page.SetSkin(&m_backBuffer, &m_skinPainter, TRUE, TRUE);
     if (page.DoModal(window, instance, FALSE) != 1) return;
-    WaitCursor wait;
+    CQorWaitCursor wait;
     int oldScheme = QorThemeIndex();
     ContactOptions old = m_options;
     m_options = page.m_options;

@@ -20,11 +20,28 @@
 #include "framework/qorhelpers.h"
 #include "framework/qorpicture.h"
 #include "framework/qorscale.h"
+#include "framework/qorstringhelper.h"
 #include "framework/qortheme.h"
 #include "framework/questionbox.h"
 #include "pimdata/poomsession.h"
 
 namespace {
+
+// The names of a row's record, cut to the 255 characters a row, a sort key or a header can show:
+// only a damaged or hostile store has longer ones, and a list of many such contacts then costs
+// no more than a row's worth each. Numbers and addresses stay whole, so that a row never acts on
+// a cut one.
+void KeepARowsWorth(ContactRecord* record) {
+    for (WCHAR* ContactRecord::*field :
+         {&ContactRecord::firstName, &ContactRecord::middleName, &ContactRecord::lastName, &ContactRecord::company}) {
+        WCHAR*& text = record->*field;
+        if (!text || wcsnlen(text, kContactNameChars) < size_t(kContactNameChars)) continue;
+        text[kContactNameChars - 1] = 0;
+        WCHAR* cut = CQorStringHelper::Duplicate(text);
+        CQorStringHelper::Free(&text);
+        text = cut;
+    }
+}
 
 constexpr UINT kListGlyphs = 176;
 constexpr UINT kListSelection = 162, kThemedSelection = 178;
@@ -32,7 +49,6 @@ constexpr UINT kBubblePicture = 170;
 constexpr UINT kBubbleFont = 173, kBubbleFontHigh = 174;
 constexpr UINT kEditText = 110, kNewText = 111, kDeleteText = 112;
 constexpr int kContactCommand = 5000;
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kSliderGrey = 0xB4B4B4;
 constexpr WCHAR kOtherHeader[] = u"...";
 
@@ -133,8 +149,14 @@ std::u16string FoldedText(const WCHAR* text) {
     return folded;
 }
 
+// The "..." group sorts after every letter group of every script, and a contact without a key for
+// the order after it: the two keys are the last two units UTF-16 has, which no name uses.
+constexpr WCHAR kOtherHeaderKey[] = u"\uFFFE";
+constexpr WCHAR kEmptyKey[] = u"\uFFFF";
+
 const WCHAR* HeaderKey(const QorListItem* item) {
-    return item->text && std::u16string_view(item->text) == kOtherHeader ? u"{" : (item->text ? item->text : u"");
+    return item->text && std::u16string_view(item->text) == kOtherHeader ? kOtherHeaderKey
+                                                                         : (item->text ? item->text : u"");
 }
 
 // A contact's level-0 key is empty: its row counts for no letter.
@@ -142,7 +164,7 @@ bool HasLeadKey(const ContactRecord* record, WCHAR* first) {
     WCHAR key[kSortKeyChars];
     key[0] = 0;
     CContactsPane::SortKey(key, record, 0);
-    if (key[0] == u'|' && key[1] == 0) return false;
+    if (key[0] == kEmptyKey[0] && key[1] == 0) return false;
     if (first) *first = key[0];
     return key[0] != 0;
 }
@@ -152,15 +174,6 @@ void DeleteRecord(void* data, int, void*) { delete static_cast<ContactRecord*>(d
 void DrawRowCallback(CQorSurface* surface, const RECT* rect, QorListItem* item, BOOL selected, void* pane) {
     static_cast<CContactsPane*>(pane)->DrawRow(surface, rect, item, selected);
 }
-
-bool Meets(const RECT& a, const RECT& b) { return QorRectsIntersect(a, b) != 0; }
-
-RECT Cut(const RECT& a, const RECT& b) {
-    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-}
-
-bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 SortKeyTable::SortKeyTable(CQorTouchList& list) {
     entries_.reserve(size_t(list.GetCount()));
@@ -289,7 +302,7 @@ void CContactsPane::SortKey(WCHAR* buffer, const ContactRecord* record, int leve
             buffer[0] = 0;
             break;
     }
-    if (!buffer[0]) CopyKey(buffer, u"|");
+    if (!buffer[0]) CopyKey(buffer, kEmptyKey);
 }
 
 int CContactsPane::CompareItems(const void* slotA, const void* slotB) {
@@ -365,6 +378,7 @@ HRESULT CContactsPane::AppendRecord(IItem* item) {
         delete record;
         return E_FAIL;
     }
+    KeepARowsWorth(record);
     if (FAILED(AddCustomItem(record, kContactCommand, 0, 0))) {
         delete record;
         return E_OUTOFMEMORY;
@@ -478,6 +492,7 @@ HRESULT CContactsPane::UpdateContact(LONG oid) {
     int filled = m_session->FillRecord(item, &fresh, FALSE, 0, 0, 0);
     item->Release();
     if (!filled) return E_POINTER;
+    KeepARowsWorth(&fresh);
     // The seven fields the rows and the order use; the others stay as they were read.
     WCHAR* ContactRecord::*const fields[] = {
         &ContactRecord::firstName, &ContactRecord::lastName,    &ContactRecord::company,  &ContactRecord::email1,
@@ -579,17 +594,19 @@ void CContactsPane::PaintSlider() {
 }
 
 int CContactsPane::Paint(HDC dc, RECT paneRect, RECT clipBox) {
-    if (!Meets(paneRect, clipBox) || !m_backBuffer || !m_secondSurface) return 1;
+    if (!QorRectsIntersect(paneRect, clipBox) || !m_backBuffer || !m_secondSurface) return 1;
     if (!m_secondSurface->dc) {
         RECT client{};
         GetClientRect(m_window, &client);
         m_secondSurface->Create(m_backBuffer->dc, client, FALSE, TRUE, FALSE, -1);
     }
-    RECT area = Cut(paneRect, clipBox);
+    RECT area;
+    IntersectRect(&area, &paneRect, &clipBox);
     RECT screen{0, 0, m_backBuffer->Width(), m_backBuffer->Height()};
     if (m_skinPainter) m_skinPainter->DrawBackground(*m_secondSurface, area, screen, 0);
-    if (m_slider.dc && Meets(m_sliderRect, area)) {
-        RECT s = Cut(m_sliderRect, area);
+    if (m_slider.dc && QorRectsIntersect(m_sliderRect, area)) {
+        RECT s;
+        IntersectRect(&s, &m_sliderRect, &area);
         m_secondSurface->Blit(s.left, s.top, s.right - s.left, s.bottom - s.top, m_slider, s.left - m_sliderRect.left,
                               s.top - m_sliderRect.top, 0, 255);
     }
@@ -666,12 +683,12 @@ WCHAR CContactsPane::LetterAt(int y) const {
 }
 
 int CContactsPane::PenDown(int x, int y) {
-    if (!Inside(m_rect, x, y)) {
+    if (!PtInRect(&m_rect, POINT{x, y})) {
         m_zone = ZoneNone;
         return 0;
     }
     // A press elsewhere ends a tracking whose release was never seen.
-    m_tracking = m_letterStep > 0 && Inside(m_sliderRect, x, y) ? 1 : 0;
+    m_tracking = m_letterStep > 0 && PtInRect(&m_sliderRect, POINT{x, y}) ? 1 : 0;
     if (m_tracking) ShowLetterBubble(x, y);
     int taken = OnLButtonDown(POINT{x, y});
     return taken || m_tracking;
@@ -691,11 +708,11 @@ int CContactsPane::PenUp(int x, int y) {
         m_tracking = 0;
         m_zone = ZoneNone;
         if (m_window) InvalidateRect(m_window, nullptr, FALSE);
-        if (Inside(m_rect, x, y)) JumpToLetter(WCHAR(u'A' + (y - m_letterRect.top) / m_letterStep));
+        if (PtInRect(&m_rect, POINT{x, y})) JumpToLetter(WCHAR(u'A' + (y - m_letterRect.top) / m_letterStep));
         return -1;
     }
     bool pressed = m_zone != ZoneNone;
-    if (!Inside(m_rect, x, y) && !pressed) return 0;
+    if (!PtInRect(&m_rect, POINT{x, y}) && !pressed) return 0;
     int result = OnLButtonUp(POINT{x, y});
     return result || pressed;
 }
@@ -853,13 +870,18 @@ LRESULT CContactsPane::Command(WPARAM wParam, LPARAM) {
             break;
         case kDeleteContactCommand: {
             if (!record || !m_session) break;
-            // Built to the names' length, however long they are.
+            // Built to the names' length, however long they are: read whole, as the row keeps
+            // only a row's worth of them.
             std::u16string question = u"Are you sure you want to permanently delete contact: ";
-            if (record->firstName) question += record->firstName;
-            if (!Empty(record->lastName)) {
+            WCHAR* first = m_session->FieldTextByOid(kFieldFirstName, record->contactOid);
+            WCHAR* last = m_session->FieldTextByOid(kFieldLastName, record->contactOid);
+            if (first) question += first;
+            if (!Empty(last)) {
                 question += u" ";
-                question += record->lastName;
+                question += last;
             }
+            CQorStringHelper::Free(&first);
+            CQorStringHelper::Free(&last);
             LONG oid = record->contactOid;
             CQuestionBox box;
             box.SetSkin(m_backBuffer, m_skinPainter, TRUE, TRUE);

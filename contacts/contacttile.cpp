@@ -14,7 +14,6 @@ namespace {
 constexpr UINT kFirstNameFormat = 0x40009;  // centre, bottom, word ellipsis
 constexpr UINT kLastNameFormat = 0x40001;   // centre, word ellipsis
 constexpr COLORREF kNameShadow = 0x323232;
-constexpr COLORREF kWhite = 0xFFFFFF;
 
 CPoomSession* Session() {
     CPoomSession* session = CPoomSession::Instance();

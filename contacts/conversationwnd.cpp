@@ -13,6 +13,7 @@
 #include "framework/qorhelpers.h"
 #include "framework/qorstringhelper.h"
 #include "framework/qortheme.h"
+#include "framework/qorwaitcursor.h"
 #include "pimdata/poomsession.h"
 
 namespace {
@@ -100,7 +101,7 @@ void CConversationWnd::SetFromContact(const ContactRecord& contact) {
 }
 
 void CConversationWnd::FillList() {
-    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    CQorWaitCursor wait;
     CQorTouchList& list = listWindowList;
     list.SetTextColors(0xFFFFFF, 0xFFFFFF, ThemeColor());
     list.Init(window, window, instance, 0, FALSE);
@@ -141,7 +142,6 @@ void CConversationWnd::FillList() {
         }
     }
     if (count > 0) list.Select(row, TRUE);
-    SetCursor(previous);
 }
 
 void CConversationWnd::DrawConversationRowCallback(CQorSurface* surface, const RECT* rect, QorListItem* item,

@@ -55,16 +55,6 @@ CPoomSession* Session() {
     return session && session->IsInitialised() ? session : nullptr;
 }
 
-bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
-
-RECT Union(const RECT& a, const RECT& b) {
-    if (Empty(a)) return b;
-    if (Empty(b)) return a;
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
-
 RECT Moved(const RECT& r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
 LONG TileOid(const void* element) { return static_cast<const CContactTile*>(element)->Oid(); }
@@ -162,7 +152,7 @@ void CFavoritesPane::ReloadThemeImage() {
     m_skins[kSelectionSkin].Free();
     m_skins[kSelectionSkin].Load(m_window, m_instance, RemapThemeResource(kSelectionPicture), FALSE);
     RECT tile = TileRect(0, 0);
-    if (!Empty(tile)) m_skins[kSelectionSkin].EnsureSize(tile.right - tile.left, tile.bottom - tile.top);
+    if (!IsRectEmpty(&tile)) m_skins[kSelectionSkin].EnsureSize(tile.right - tile.left, tile.bottom - tile.top);
     m_clip = m_rect;
 }
 
@@ -348,6 +338,7 @@ void CFavoritesPane::ValueName(WCHAR* name, LONG oid) {
 
 void CFavoritesPane::LoadFavorites() {
     for (int tab : {0, 1}) {
+        m_placed[tab].clear();
         Tiles(tab).DeleteAll<CContactTile>();
         Grid* g = tab ? m_businessGrid : m_personalGrid;
         if (g)
@@ -375,10 +366,12 @@ void CFavoritesPane::LoadFavorites() {
             int at = Tiles(tab).GetCount() - 1;
             if (g && entry.column >= 0 && entry.row >= 0 && entry.column < m_columns && entry.row < m_rows) {
                 // A second entry on a cell already taken has no cell: it is placed at the next paint.
-                if ((*g)[entry.row][entry.column] < 0)
+                if ((*g)[entry.row][entry.column] < 0) {
                     (*g)[entry.row][entry.column] = at;
-                else
+                } else {
                     tile->SetPosition(-1, -1);
+                    m_placed[tab].push_back(PlacedTile{tile, -1, -1, entry.column, entry.row});
+                }
             }
         }
         RegCloseKey(key);
@@ -402,24 +395,22 @@ void CFavoritesPane::SaveFavorites() {
         WCHAR name[16];
         ValueName(name, tile->Oid());
         FavoriteEntry entry{tile->Oid(), tile->m_column, tile->m_row};
+        for (const PlacedTile& placed : m_placed[m_shownTab])
+            if (placed.tile == tile && placed.column == tile->m_column && placed.row == tile->m_row)
+                entry.column = placed.storedColumn, entry.row = placed.storedRow;
         if (RegSetValueExW(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&entry), sizeof(entry)) ==
             ERROR_SUCCESS)
             written.push_back(name);
     }
+    // Only values the load could read are stale: one with a longer name or longer data than a
+    // tile's was never understood here, and another program's may still be a valid favourite.
     std::vector<std::u16string> stale;
     for (DWORD index = 0;; ++index) {
         WCHAR name[256] = {};
-        DWORD nameSize = 256;
-        LONG read = RegEnumValueW(key, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
-        if (read == ERROR_MORE_DATA) {
-            // A name longer than any this pane writes: read it whole to delete it.
-            std::vector<WCHAR> longName(nameSize + 1);
-            DWORD longSize = nameSize + 1;
-            if (RegEnumValueW(key, index, longName.data(), &longSize, nullptr, nullptr, nullptr, nullptr) ==
-                ERROR_SUCCESS)
-                stale.emplace_back(longName.data());
-            continue;
-        }
+        BYTE data[sizeof(FavoriteEntry)] = {};
+        DWORD nameSize = 256, dataSize = sizeof(data);
+        LONG read = RegEnumValueW(key, index, name, &nameSize, nullptr, nullptr, data, &dataSize);
+        if (read == ERROR_MORE_DATA) continue;
         if (read != ERROR_SUCCESS) break;
         bool listed = false;
         for (const auto& w : written) listed |= _wcsicmp(w.c_str(), name) == 0;
@@ -463,7 +454,7 @@ void CFavoritesPane::RemoveTile(int tab, int index) {
     if (!tile) return;
     if (tab == m_shownTab) {
         RECT cell = TileRect(tile->m_column, tile->m_row);
-        if (!Empty(cell)) {
+        if (!IsRectEmpty(&cell)) {
             ExtendClip(cell);
             if (m_window) InvalidateRect(m_window, &cell, FALSE);
         }
@@ -473,6 +464,7 @@ void CFavoritesPane::RemoveTile(int tab, int index) {
         else if (m_pressedTile > index)
             --m_pressedTile;
     }
+    std::erase_if(m_placed[tab], [tile](const PlacedTile& placed) { return placed.tile == tile; });
     tile->Reset();
     delete tile;
     tiles.RemoveAt(index);
@@ -595,11 +587,11 @@ void CFavoritesPane::ComposeGrid(CQorSurface& surface, int tab, int dx, int dy, 
     CQorPtrArray& tiles = Tiles(tab);
     bool dragging = m_pressState == 3 && tab == m_shownTab;
     int penC = -1, penR = -1;
-    if (m_pressedInside && Inside(m_gridRect, m_penX, m_penY)) CellAt(m_penX, m_penY, &penC, &penR);
+    if (m_pressedInside && PtInRect(&m_gridRect, POINT{m_penX, m_penY})) CellAt(m_penX, m_penY, &penC, &penR);
     for (int r = 0; r < m_rows; ++r)
         for (int c = 0; c < m_columns; ++c) {
             RECT cell = TileRect(c, r);
-            if (Empty(cell) || !QorRectsIntersect(cell, clip)) continue;
+            if (IsRectEmpty(&cell) || !QorRectsIntersect(cell, clip)) continue;
             RECT at = Moved(cell, dx, dy);
             if (m_skins[kCellSkin].m_composed.dc) m_skins[kCellSkin].Draw(surface, at.left, at.top, 1);
             int index = (*g)[r][c];
@@ -620,7 +612,7 @@ void CFavoritesPane::ComposeGrid(CQorSurface& surface, int tab, int dx, int dy, 
         }
     if (withSelection && !dragging) {
         RECT sel = TileRect(m_selectedColumn, m_selectedRow);
-        if (!Empty(sel) && QorRectsIntersect(sel, clip) && m_skins[kSelectionSkin].m_composed.dc)
+        if (!IsRectEmpty(&sel) && QorRectsIntersect(sel, clip) && m_skins[kSelectionSkin].m_composed.dc)
             m_skins[kSelectionSkin].Draw(surface, sel.left + dx, sel.top + dy, 1);
     }
 }
@@ -634,30 +626,33 @@ int CFavoritesPane::Paint(HDC dc, RECT, RECT clipBox) {
         GetClientRect(m_window, &client);
         if (FAILED(work->Create(m_backBuffer->dc, client, FALSE, TRUE, FALSE, -1))) return 1;
     }
-    // Tiles without a cell in the current counts take the first free ones; the tab is saved only
-    // when one did.
+    // Tiles without a cell in the current counts are shown on the first free ones; the store keeps
+    // their own cells (another screen's grid may have them) until the user changes the tab.
     CQorPtrArray& tiles = Tiles(m_shownTab);
     Grid* g = m_shownTab ? m_businessGrid : m_personalGrid;
-    bool placed = false;
     for (int i = 0; g && i < tiles.GetCount(); ++i) {
         CContactTile* t = TileAt(tiles, i);
         bool onCell = t->m_column >= 0 && t->m_row >= 0 && t->m_column < m_columns && t->m_row < m_rows &&
                       (*g)[t->m_row][t->m_column] == i;
-        if (!onCell && Place(m_shownTab, i)) {
-            placed = true;
-            ExtendClip(TileRect(t->m_column, t->m_row));
-        }
+        if (onCell) continue;
+        PlacedTile placed{t, 0, 0, t->m_column, t->m_row};
+        for (const PlacedTile& before : m_placed[m_shownTab])
+            if (before.tile == t) placed.storedColumn = before.storedColumn, placed.storedRow = before.storedRow;
+        if (!Place(m_shownTab, i)) continue;
+        placed.column = t->m_column, placed.row = t->m_row;
+        std::erase_if(m_placed[m_shownTab], [t](const PlacedTile& before) { return before.tile == t; });
+        m_placed[m_shownTab].push_back(placed);
+        ExtendClip(TileRect(t->m_column, t->m_row));
     }
-    if (placed) SaveFavorites();
-    if (!Empty(m_clip)) {
+    if (!IsRectEmpty(&m_clip)) {
         // Whole cells and the whole header are drawn again, never parts of them over themselves.
         RECT grown = m_clip;
         for (int r = 0; r < m_rows; ++r)
             for (int c = 0; c < m_columns; ++c) {
                 RECT cell = TileRect(c, r);
-                if (!Empty(cell) && QorRectsIntersect(cell, m_clip)) grown = Union(grown, cell);
+                if (!IsRectEmpty(&cell) && QorRectsIntersect(cell, m_clip)) UnionRect(&grown, &grown, &cell);
             }
-        if (QorRectsIntersect(m_headerRect, m_clip)) grown = Union(grown, m_headerRect);
+        if (QorRectsIntersect(m_headerRect, m_clip)) UnionRect(&grown, &grown, &m_headerRect);
         ExtendClip(grown);
         work->FillRect(m_clip, kGridFill);
         ComposeGrid(*work, m_shownTab, 0, 0, m_clip, true);
@@ -668,9 +663,8 @@ int CFavoritesPane::Paint(HDC dc, RECT, RECT clipBox) {
         }
     }
     m_clip = RECT{};
-    RECT copy{std::max(clipBox.left, m_rect.left), std::max(clipBox.top, m_rect.top),
-              std::min(clipBox.right, m_rect.right), std::min(clipBox.bottom, m_rect.bottom)};
-    if (!Empty(copy))
+    RECT copy;
+    if (IntersectRect(&copy, &clipBox, &m_rect))
         BitBlt(dc, copy.left, copy.top, copy.right - copy.left, copy.bottom - copy.top, work->dc, copy.left, copy.top,
                SRCCOPY);
     if (m_pressState == 3) DrawDragOverlay();
@@ -747,7 +741,7 @@ void CFavoritesPane::DrawDragOverlay() {
     RECT target = TileRect(c, r);
     m_dropRect = target;
     CQorSurface fill;
-    if (!Empty(target) && m_tileMask.dc && MakeSurface(fill, back.dc, w, h)) {
+    if (!IsRectEmpty(&target) && m_tileMask.dc && MakeSurface(fill, back.dc, w, h)) {
         fill.FillRect(RECT{0, 0, w, h}, ThemeColor());
         fill.AlphaFromGrey(m_tileMask);
         back.Blit(target.left, target.top, w, h, fill, 0, 0, 1, 100);
@@ -758,7 +752,7 @@ void CFavoritesPane::DrawDragOverlay() {
     if (m_dragPicture.dc) back.Blit(tile.left, tile.top, w, h, m_dragPicture, 0, 0, 1, 255);
     if (m_skins[kSelectionSkin].m_composed.dc) m_skins[kSelectionSkin].Draw(back, tile.left, tile.top, 1);
     m_labelRect = LabelRectAt(tile);
-    if (m_dragLabel.dc && !Empty(m_labelRect))
+    if (m_dragLabel.dc && !IsRectEmpty(&m_labelRect))
         back.Blit(m_labelRect.left, m_labelRect.top, m_dragLabel.Width(), m_dragLabel.Height(), m_dragLabel, 0, 0, 1,
                   255);
 }
@@ -767,7 +761,7 @@ void CFavoritesPane::DrawDragOverlay() {
 
 void CFavoritesPane::InvalidateCell(int column, int row) {
     RECT cell = TileRect(column, row);
-    if (Empty(cell)) return;
+    if (IsRectEmpty(&cell)) return;
     // The glow around an empty cell reaches past its tile.
     int gw = m_glow && m_glow->dc ? std::max(m_glow->Width(), m_glow->Height()) / 2 : 0;
     RECT area{cell.left - gw, cell.top - gw, cell.right + gw, cell.bottom + gw};
@@ -797,7 +791,7 @@ void CFavoritesPane::EndPress() {
 }
 
 int CFavoritesPane::PenDown(int x, int y) {
-    if (!Inside(m_rect, x, y)) {
+    if (!PtInRect(&m_rect, POINT{x, y})) {
         InvalidateCell(m_selectedColumn, m_selectedRow);
         return 0;
     }
@@ -806,8 +800,8 @@ int CFavoritesPane::PenDown(int x, int y) {
     m_downTick = GetTickCount();
     m_pressState = 1;
     m_pressedTile = -1;
-    if (Inside(m_headerRect, x, y)) {
-        if (Inside(IndicatorRect(), x, y)) {
+    if (PtInRect(&m_headerRect, POINT{x, y})) {
+        if (RECT indicator = IndicatorRect(); PtInRect(&indicator, POINT{x, y})) {
             m_indicatorDragged = 1;
             m_indicatorOffset = 0;
         }
@@ -833,7 +827,7 @@ int CFavoritesPane::PenDown(int x, int y) {
 
 int CFavoritesPane::PenMove(int x, int y) {
     if (!m_pressedInside) return 0;
-    if (!Inside(m_rect, x, y)) return 0;
+    if (!PtInRect(&m_rect, POINT{x, y})) return 0;
     m_penX = x, m_penY = y;
     if (m_indicatorDragged) {
         m_indicatorOffset = m_landscape ? y - m_downY : x - m_downX;
@@ -851,7 +845,7 @@ int CFavoritesPane::PenMove(int x, int y) {
     if (m_pressedTile < 0 || m_locked || m_pressState == 0) return 1;
     bool first = m_pressState != 3;
     RECT before = first ? RECT{} : DragTileRect();
-    RECT oldDrop = m_dropRect, oldLabel = m_labelRect;
+    const RECT oldDrop = m_dropRect, oldLabel = m_labelRect;
     m_pressState = 3;
     LimitDragPoint(&x, &y);
     m_dragX = m_penX = x, m_dragY = m_penY = y;
@@ -859,16 +853,18 @@ int CFavoritesPane::PenMove(int x, int y) {
     RECT after = DragTileRect();
     int c = 0, r = 0;
     CellAt(x, y, &c, &r);
-    RECT area = Union(RECT{before.left, before.top, before.right + s, before.bottom + s},
-                      RECT{after.left, after.top, after.right + s, after.bottom + s});
-    if (Empty(before)) area = RECT{after.left, after.top, after.right + s, after.bottom + s};
-    area = Union(Union(area, oldDrop), TileRect(c, r));
-    area = Union(Union(area, oldLabel), LabelRectAt(after));
+    const RECT beforeArea{before.left, before.top, before.right + s, before.bottom + s},
+        afterArea{after.left, after.top, after.right + s, after.bottom + s};
+    RECT area;
+    UnionRect(&area, &beforeArea, &afterArea);
+    if (IsRectEmpty(&before)) area = afterArea;
+    const RECT cell = TileRect(c, r), label = LabelRectAt(after);
+    for (const RECT* more : {&oldDrop, &cell, &oldLabel, &label}) UnionRect(&area, &area, more);
     if (first) {
         // The tile leaves its cell, and the selection frame goes with it.
         RECT start = TileRect(m_selectedColumn, m_selectedRow);
         InvalidateCell(m_selectedColumn, m_selectedRow);
-        area = Union(area, start);
+        UnionRect(&area, &area, &start);
     }
     if (m_window) {
         InvalidateRect(m_window, &area, FALSE);
@@ -882,12 +878,12 @@ int CFavoritesPane::PenUp(int x, int y) {
     if (!m_pressedInside) return 0;
     m_pressedInside = 0;
     int state = m_pressState;
-    if (m_indicatorDragged || Inside(m_headerRect, x, y)) {
+    if (m_indicatorDragged || PtInRect(&m_headerRect, POINT{x, y})) {
         HeaderRelease(x, y);
         EndPress();
         return 1;
     }
-    if (state == 0 || !Inside(m_rect, x, y)) {
+    if (state == 0 || !PtInRect(&m_rect, POINT{x, y})) {
         // Cancelled, or released beside the pane: a dragged tile stays on its own cell.
         EndPress();
         return 1;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "contacts/contacttile.h"
 #include "contacts/panebase.h"
@@ -146,6 +147,14 @@ public:
     // The tile-sized surface each tile is painted into before it is blended onto the grid.
     CQorSurface m_tileSurface;
     int32_t m_landscape = 0;
+    // Tiles the paint put on a free cell because their stored cell is not on this grid (or is
+    // another's): a load never rewrites the store, so a save writes their stored cell for as long
+    // as they stand where the paint put them.
+    struct PlacedTile {
+        const CContactTile* tile;
+        int32_t column, row, storedColumn, storedRow;
+    };
+    std::vector<PlacedTile> m_placed[2];
 
 private:
     void LoadAttachPictures();

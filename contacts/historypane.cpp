@@ -23,6 +23,7 @@
 #include "framework/qorpopupmenu.h"
 #include "framework/qorptrarray.h"
 #include "framework/qorstringhelper.h"
+#include "framework/qorwaitcursor.h"
 #include "framework/questionbox.h"
 #include "framework/statewatch.h"
 #include "pimdata/calllogdb.h"
@@ -46,15 +47,6 @@ constexpr DWORD kMenuReopenPause = 500;
 CHistoryPane::ItemWindow smsWindow = RunSmsMessageWindow, callWindow = RunCallDetailsWindow,
                          conversationWindow = RunConversationWindow;
 
-class WaitCursor {
-public:
-    WaitCursor() : m_previous(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { SetCursor(m_previous); }
-
-private:
-    HCURSOR m_previous;
-};
-
 bool IsZero(const FILETIME& t) { return t.dwLowDateTime == 0 && t.dwHighDateTime == 0; }
 bool Later(const FILETIME& a, const FILETIME& b) { return CompareFileTime(&a, &b) > 0; }
 bool Same(const FILETIME& a, const FILETIME& b) { return CompareFileTime(&a, &b) == 0; }
@@ -75,12 +67,6 @@ FILETIME ToLocal(const FILETIME& utc) {
     return local;
 }
 
-bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-RECT Cut(const RECT& a, const RECT& b) {
-    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-}
 
 bool SameText(const WCHAR* a, const WCHAR* b) {
     return std::u16string_view(a ? a : u"") == std::u16string_view(b ? b : u"");
@@ -179,7 +165,8 @@ int CHistoryPane::Paint(HDC dc, RECT paneRect, RECT clipBox) {
         GetClientRect(m_window, &client);
         m_secondSurface->Create(m_backBuffer->dc, client, FALSE, TRUE, FALSE, -1);
     }
-    RECT area = Cut(paneRect, clipBox);
+    RECT area;
+    IntersectRect(&area, &paneRect, &clipBox);
     RECT screen{0, 0, m_backBuffer->Width(), m_backBuffer->Height()};
     if (m_skinPainter) m_skinPainter->DrawBackground(*m_secondSurface, area, screen, 0);
     if (GetCount() == 0)
@@ -214,7 +201,7 @@ void CHistoryPane::DrawSelection(CQorSurface& surface, const RECT& rect) {
 // ---- Input -------------------------------------------------------------------------------------
 
 int CHistoryPane::PenDown(int x, int y) {
-    if (!Inside(m_rect, x, y)) {
+    if (!PtInRect(&m_rect, POINT{x, y})) {
         m_zone = ZoneNone;
         return 0;
     }
@@ -224,7 +211,7 @@ int CHistoryPane::PenDown(int x, int y) {
 
 int CHistoryPane::PenUp(int x, int y) {
     bool pressed = m_zone != ZoneNone;
-    if (!Inside(m_rect, x, y) && !pressed) return 0;
+    if (!PtInRect(&m_rect, POINT{x, y}) && !pressed) return 0;
     int result = OnLButtonUp(POINT{x, y});
     return result || pressed;
 }
@@ -700,15 +687,15 @@ LRESULT CHistoryPane::UserMessage(HWND window, UINT message, WPARAM wParam, LPAR
         case kTimeMessage:
             if (!window || !IsWindowVisible(window)) return 1;
             if (callsOn && CallLogCount() < m_callCount) {
-                WaitCursor wait;
+                CQorWaitCursor wait;
                 Reload(TRUE, FALSE, FALSE);
             }
             if (receivedOn && ReceivedSmsCount() < m_receivedCount) {
-                WaitCursor wait;
+                CQorWaitCursor wait;
                 Reload(FALSE, TRUE, FALSE);
             }
             if (sentOn && SentSmsCount() < m_sentCount) {
-                WaitCursor wait;
+                CQorWaitCursor wait;
                 Reload(FALSE, FALSE, TRUE);
             }
             received = receivedOn && Later(NewestInboxTime(), m_newestReceived);
@@ -734,7 +721,7 @@ LRESULT CHistoryPane::UserMessage(HWND window, UINT message, WPARAM wParam, LPAR
             return -1;
     }
     if (calls || received || sent) {
-        WaitCursor wait;
+        CQorWaitCursor wait;
         RefreshNew(calls, received, sent);
         if (window) InvalidateRect(window, &m_listRect, FALSE);
     }

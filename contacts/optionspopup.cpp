@@ -13,7 +13,7 @@
 namespace {
 
 constexpr UINT kGlyphStrip = 176, kListSelection = 162, kMenuSelection = 178, kMenuFrame = 175;
-constexpr COLORREF kWhite = 0xFFFFFF, kBlack = 0x000000, kTitleColor = 0x333333, kDimValue = 0xA7A7A7;
+constexpr COLORREF kBlack = 0x000000, kTitleColor = 0x333333, kDimValue = 0xA7A7A7;
 constexpr double kFirstPaintFade = 900;
 
 const WCHAR* const kLabels[kOptionKindCount] = {u"Show slider bar:",

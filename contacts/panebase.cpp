@@ -77,9 +77,8 @@ void CPaneBase::ExtendClip(const RECT& rect) {
 }
 
 int PaintPaneBackground(CPaneBase& pane, const RECT& paneRect, const RECT& clipBox) {
-    RECT r{std::max(paneRect.left, clipBox.left), std::max(paneRect.top, clipBox.top),
-           std::min(paneRect.right, clipBox.right), std::min(paneRect.bottom, clipBox.bottom)};
-    if (r.left >= r.right || r.top >= r.bottom || !pane.m_backBuffer || !pane.m_skinPainter) return 0;
+    RECT r;
+    if (!IntersectRect(&r, &paneRect, &clipBox) || !pane.m_backBuffer || !pane.m_skinPainter) return 0;
     CQorSurface* work = pane.m_secondSurface && pane.m_secondSurface->dc ? pane.m_secondSurface : pane.m_backBuffer;
     RECT screen{0, 0, pane.m_backBuffer->Width(), pane.m_backBuffer->Height()};
     pane.m_skinPainter->DrawBackground(*work, r, screen, 0);

@@ -11,6 +11,7 @@
 #include "framework/qorhelpers.h"
 #include "framework/qorstringhelper.h"
 #include "framework/qortheme.h"
+#include "framework/qorwaitcursor.h"
 #include "framework/questionbox.h"
 #include "pimdata/poomsession.h"
 #include "pimdata/ringtoneplayer.h"
@@ -20,15 +21,6 @@ namespace {
 constexpr WCHAR kNoRingtone[] = u"- No Ringtone -";
 constexpr WCHAR kNoneMarker[] = u"*none*";
 constexpr WCHAR kListFullNotice[] = u"The list of ringtone rules is full. Remove a rule to add a new one.";
-
-class WaitCursor {
-public:
-    WaitCursor() : m_previous(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { SetCursor(m_previous); }
-
-private:
-    HCURSOR m_previous;
-};
 
 void StopPlayer() {
     if (CRingtonePlayer* player = CRingtonePlayer::Instance()) player->Stop();
@@ -45,7 +37,7 @@ CRingtonePage::~CRingtonePage() {
 }
 
 LRESULT CRingtonePage::OnCreate(HWND w, WPARAM wParam, LPARAM lParam) {
-    WaitCursor wait;
+    CQorWaitCursor wait;
     window = w;
     SNDFILEINFO* sounds = nullptr;
     int count = 0;

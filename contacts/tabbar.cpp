@@ -7,6 +7,7 @@
 
 #include "contacts/contactsmainwnd.h"
 #include "contacts/paneindex.h"
+#include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/qorpicture.h"
 #include "framework/qorstringhelper.h"
@@ -22,23 +23,13 @@ constexpr UINT kLandscapeHighlight = 131, kLandscapeHighlightHigh = 133;
 constexpr UINT kTabIcons = 134, kTabIconsHigh = 135;
 constexpr UINT kPortraitMark = 255, kLandscapeMark = 256;
 constexpr UINT kFirstCaption = 115;
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr UINT kCaptionFlags = DT_CENTER | DT_BOTTOM;  // 9
-
-bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
-
-RECT Union(const RECT& a, const RECT& b) {
-    if (Empty(a)) return b;
-    if (Empty(b)) return a;
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
 
 // Copies the region from the background into a temporary surface, blends the sprite at its place
 // and puts the region on the DC: one frame of a moving picture drawn straight to the screen.
 void DrawSpriteFrame(HDC dc, CQorSurface& background, CQorSurface& sprite, const RECT& region, int x, int y, int width,
                      int height) {
-    if (Empty(region)) return;
+    if (IsRectEmpty(&region)) return;
     CQorSurface frame;
     if (FAILED(frame.Create(background.dc, region, TRUE, TRUE, FALSE, -1))) return;
     frame.Blit(x - region.left, y - region.top, width, height, sprite, 0, 0, 1, 255);
@@ -59,7 +50,9 @@ HRESULT SlideBitmap(HDC dc, CQorSurface* background, CQorSurface* sprite, int x0
     if (!dc || !background || !background->bitmap || !sprite || !sprite->bitmap || width <= 0 || height <= 0 ||
         steps <= 0 || sprite->Width() < width || sprite->Height() < height)
         return E_INVALIDARG;
-    RECT area = Union(RECT{x0, y0, x0 + width, y0 + height}, RECT{x1, y1, x1 + width, y1 + height});
+    const RECT from{x0, y0, x0 + width, y0 + height}, to{x1, y1, x1 + width, y1 + height};
+    RECT area;
+    UnionRect(&area, &from, &to);
     CQorSurface work;
     if (FAILED(work.Create(background->dc, area, TRUE, TRUE, FALSE, -1))) return E_INVALIDARG;
     DWORD start = GetTickCount();
@@ -73,7 +66,9 @@ HRESULT SlideBitmap(HDC dc, CQorSurface* background, CQorSurface* sprite, int x0
             // both cover to the screen.
             work.Blit(lastX - area.left, lastY - area.top, width, height, *background, lastX, lastY, 0, 255);
             work.Blit(x - area.left, y - area.top, width, height, *sprite, 0, 0, 1, 255);
-            RECT covered = Union(RECT{lastX, lastY, lastX + width, lastY + height}, RECT{x, y, x + width, y + height});
+            const RECT last{lastX, lastY, lastX + width, lastY + height}, next{x, y, x + width, y + height};
+            RECT covered;
+            UnionRect(&covered, &last, &next);
             BitBlt(dc, covered.left, covered.top, covered.right - covered.left, covered.bottom - covered.top, work.dc,
                    covered.left - area.left, covered.top - area.top, SRCCOPY);
             lastX = x, lastY = y;
@@ -144,10 +139,8 @@ int CTabBar::TabEdge(int tab) const {
 }
 
 int CTabBar::TabAt(int x, int y) const {
-    for (int i = 0; i < kTabs; ++i) {
-        const RECT& t = m_tabs[i];
-        if (x >= t.left && x < t.right && y >= t.top && y < t.bottom) return i;
-    }
+    for (int i = 0; i < kTabs; ++i)
+        if (PtInRect(&m_tabs[i], POINT{x, y})) return i;
     return -1;
 }
 
@@ -216,7 +209,7 @@ void CTabBar::InvalidateGrown(RECT rect) {
 // ---- Pen -------------------------------------------------------------------------------------
 
 int CTabBar::PenDown(int x, int y) {
-    if (x < m_rect.left || x >= m_rect.right || y < m_rect.top || y >= m_rect.bottom) return 0;
+    if (!PtInRect(&m_rect, POINT{x, y})) return 0;
     m_penDown = 1;
     m_dragging = 0;
     m_downPen = POINT{x, y};
@@ -231,7 +224,9 @@ int CTabBar::PenDown(int x, int y) {
     m_grabOffset = (Horizontal() ? x : y) - (tab >= 0 ? TabEdge(tab) : 0);
     int active = ActivePane();
     ExtendClipTabs(m_currentTab, active);
-    InvalidateGrown(Union(m_tabs[m_currentTab], m_tabs[std::clamp(active, 0, kTabs - 1)]));
+    RECT tabs;
+    UnionRect(&tabs, &m_tabs[m_currentTab], &m_tabs[std::clamp(active, 0, kTabs - 1)]);
+    InvalidateGrown(tabs);
     m_lastPen = POINT{x, y};
     return 1;
 }
@@ -288,7 +283,7 @@ int CTabBar::PenUp(int x, int y) {
     m_penDown = 0;
     int active = ActivePane();
     bool horizontal = Horizontal();
-    if (x < m_rect.left || x >= m_rect.right || y < m_rect.top || y >= m_rect.bottom) {
+    if (!PtInRect(&m_rect, POINT{x, y})) {
         m_dragging = 0;
         m_currentTab = active;
         m_highlightPos = TabEdge(active);
@@ -448,7 +443,7 @@ int CTabBar::Paint(HDC dc, int left, int top, int right, int bottom, const RECT&
 }
 
 void CTabBar::RedrawDirty() {
-    if (Empty(m_clip) || !m_secondSurface || !m_secondSurface->dc) return;
+    if (IsRectEmpty(&m_clip) || !m_secondSurface || !m_secondSurface->dc) return;
     PaintBackground(*m_secondSurface);
     PaintTabs(*m_secondSurface);
     m_clip = RECT{};
@@ -516,7 +511,7 @@ void CTabBar::DrawTabIcon(CQorSurface& surface, const RECT& rect, int tab, int n
         glow.right = glow.left + gw;
         glow.bottom = glow.top + gh;
         surface.Blit(glow.left, glow.top, gw, gh, *m_glow, 0, 0, 1, 255);
-        m_drawnExtent = Union(m_drawnExtent, glow);
+        UnionRect(&m_drawnExtent, &m_drawnExtent, &glow);
     }
     DrawIconAt(surface, x, y, tab);
 }

@@ -9,6 +9,8 @@
 inline constexpr COLORREF kQorKeyColor = 0xF800F8;     // transparent or keep; what a point outside reads as
 inline constexpr COLORREF kQorHollowColor = 0xF804F8;  // QorDrawFrame's fill: only the outline
 inline constexpr COLORREF kQorNoneColor = 0xFF04FF;    // QorRoundRect's pen or fill: none
+// The white of text, rules and fills on every program's pages.
+inline constexpr COLORREF kWhite = 0xFFFFFF;
 
 // The framework's own end-ellipsis flag of QorDrawText; the system's text drawing never sees it.
 inline constexpr UINT kQorEndEllipsis = 0x8000;

@@ -147,5 +147,9 @@ INT_PTR CQorPage::DoModal(HWND parent, HINSTANCE instance, BOOL animate) {
         QorSlideRight(dc, saved, kSlideDuration);
         ReleaseDC(parent, dc);
     }
+    // The shared back buffer holds this page's last picture, and what the opener showed (the saved
+    // picture slid back, or its surface from before the page) may be out of date by now: the opener
+    // paints afresh from its own state once its loop runs again, which ends the slide.
+    if (parent) InvalidateRect(parent, nullptr, FALSE);
     return result;
 }

@@ -59,8 +59,8 @@ HRESULT CQorSkinPainter::BuildBackground(HDC reference) {
         m_background.Destroy();
         return hr;
     }
-    m_background.VerticalGradient(RECT{0, 0, split, h}, 0x666666, 0x000000, FALSE);
-    m_background.VerticalGradient(RECT{split, 0, w, h}, 0x6A6A6A, 0x0C0C0C, FALSE);
+    m_background.VerticalGradient(RECT{0, 0, split, h}, kQorBackgroundLeft.top, kQorBackgroundLeft.bottom, FALSE);
+    m_background.VerticalGradient(RECT{split, 0, w, h}, kQorBackgroundRight.top, kQorBackgroundRight.bottom, FALSE);
 
     // The backdrop over the gradients; without it the page keeps its plain gradients and an
     // empty band.
@@ -86,8 +86,8 @@ HRESULT CQorSkinPainter::BuildHeader(HDC reference) {
     int w = ScreenWidth(), h = IconWidth() / 2;
     HRESULT hr = m_header.CreateSize(reference, w, h, FALSE, TRUE, FALSE, -1);
     if (FAILED(hr)) return hr;
-    m_header.VerticalGradient(RECT{0, 0, w, h / 3}, 0xF8F5ED, 0xDCDAD4, FALSE);
-    m_header.VerticalGradient(RECT{0, h / 3, w, h}, 0xBCBAB6, 0x989896, FALSE);
+    m_header.VerticalGradient(RECT{0, 0, w, h / 3}, kQorHeaderUpper.top, kQorHeaderUpper.bottom, FALSE);
+    m_header.VerticalGradient(RECT{0, h / 3, w, h}, kQorHeaderLower.top, kQorHeaderLower.bottom, FALSE);
     m_headerRect = RECT{0, 0, w, h};
     return S_OK;
 }
@@ -96,11 +96,11 @@ HRESULT CQorSkinPainter::BuildSoftKeyBar(HDC reference) {
     int w = ScreenWidth(), icon = IconWidth(), h = icon * 3 / 4;
     HRESULT hr = m_softKeyBar.CreateSize(reference, w, h, FALSE, TRUE, FALSE, -1);
     if (FAILED(hr)) return hr;
-    m_softKeyBar.VerticalGradient(RECT{0, 0, w, icon * 3 / 12}, 0x989898, 0x787878, FALSE);
-    m_softKeyBar.VerticalGradient(RECT{0, icon * 3 / 12, w, h}, 0x646464, 0x2B2B2B, FALSE);
+    m_softKeyBar.VerticalGradient(RECT{0, 0, w, icon * 3 / 12}, kQorSoftKeyUpper.top, kQorSoftKeyUpper.bottom, FALSE);
+    m_softKeyBar.VerticalGradient(RECT{0, icon * 3 / 12, w, h}, kQorSoftKeyLower.top, kQorSoftKeyLower.bottom, FALSE);
     int inset = icon * 3 / 32;
-    QorDrawLine(m_softKeyBar.dc, w / 2 - 1, inset, w / 2 - 1, h - inset, 0x414141, 1);
-    QorDrawLine(m_softKeyBar.dc, w / 2, inset, w / 2, h - inset, 0x979896, 1);
+    QorDrawLine(m_softKeyBar.dc, w / 2 - 1, inset, w / 2 - 1, h - inset, kQorSoftKeyDividerDark, 1);
+    QorDrawLine(m_softKeyBar.dc, w / 2, inset, w / 2, h - inset, kQorSoftKeyDividerLight, 1);
     int screenHeight = ScreenHeight();
     m_softKeyRect = RECT{0, screenHeight - h, w, screenHeight};
     return S_OK;

@@ -16,6 +16,21 @@ inline constexpr QorSkinPicture kQorRinghostSkin{131, 132};
 inline constexpr QorSkinPicture kQorRuleboardSkin{137, 138};
 inline constexpr QorSkinPicture kQorCodeatlasSkin{106, 107};
 
+// The colours the parts are built from, each gradient from its top to its bottom: the background's
+// left seven tenths and the rest, the header's upper third and the rest, the soft-key bar's upper
+// quarter and the rest, and the bar's divider, a dark line left of a light one.
+struct QorGradientColors {
+    COLORREF top, bottom;
+};
+inline constexpr QorGradientColors kQorBackgroundLeft{0x666666, 0x000000};
+inline constexpr QorGradientColors kQorBackgroundRight{0x6A6A6A, 0x0C0C0C};
+inline constexpr QorGradientColors kQorHeaderUpper{0xF8F5ED, 0xDCDAD4};
+inline constexpr QorGradientColors kQorHeaderLower{0xBCBAB6, 0x989896};
+inline constexpr QorGradientColors kQorSoftKeyUpper{0x989898, 0x787878};
+inline constexpr QorGradientColors kQorSoftKeyLower{0x646464, 0x2B2B2B};
+inline constexpr COLORREF kQorSoftKeyDividerDark = 0x414141;
+inline constexpr COLORREF kQorSoftKeyDividerLight = 0x979896;
+
 class CQorSkinPainter {
 public:
     explicit CQorSkinPainter(QorSkinPicture skin = kQorContactsSkin);

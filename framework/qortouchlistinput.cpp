@@ -20,7 +20,6 @@ constexpr int kDragThreshold = 5;
 // The animated scroll's step, shared by every list of the program.
 double animationStep = 0;
 
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 int TapDistance() { return (GetSystemMetrics(SM_CXICON) * 3 / 4) / 3; }
 
@@ -45,7 +44,7 @@ void CQorTouchList::StopScroll() {
 // ---- Pen ----
 
 int CQorTouchList::OnLButtonDown(POINT point) {
-    if (!Inside(m_listRect, point)) {
+    if (!PtInRect(&m_listRect, point)) {
         StopScroll();
         m_zone = ZoneNone;
         return 0;
@@ -53,7 +52,7 @@ int CQorTouchList::OnLButtonDown(POINT point) {
     m_zone = ZoneNone;
     m_downPoint = point;
     m_downTick = GetTickCount();
-    if (Inside(m_itemRect, point)) {
+    if (PtInRect(&m_itemRect, point)) {
         m_caught = 0;
         if (m_state == Coasting && std::abs(int(m_velocity)) > 3) {
             // A fast list stops under the finger; the row there is selected, not chosen.
@@ -74,13 +73,13 @@ int CQorTouchList::OnLButtonDown(POINT point) {
         SetTimer(m_timerWindow, kHoldTimer, kHoldDelay, nullptr);
         return 1;
     }
-    if (Inside(m_downArrowRect, point)) {
+    if (PtInRect(&m_downArrowRect, point)) {
         m_zone = ZoneDownArrow;
-    } else if (Inside(m_upArrowRect, point)) {
+    } else if (PtInRect(&m_upArrowRect, point)) {
         m_zone = ZoneUpArrow;
-    } else if (Inside(ThumbRect(), point)) {
+    } else if (RECT thumb = ThumbRect(); PtInRect(&thumb, point)) {
         m_zone = ZoneScrollbar;
-    } else if (Inside(m_trackRect, point)) {
+    } else if (PtInRect(&m_trackRect, point)) {
         int span = m_downArrowRect.top - m_upArrowRect.bottom;
         if (span > 0) ScrollTo(((point.y - m_upArrowRect.bottom) * TotalHeight()) / span, TRUE);
         Refresh();
@@ -129,7 +128,7 @@ int CQorTouchList::OnMouseMove(POINT point) {
 }
 
 int CQorTouchList::StartKinetic(POINT point) {
-    if (!Inside(m_itemRect, point)) {
+    if (!PtInRect(&m_itemRect, point)) {
         // Released off the rows (over the soft-key bar, say): the drag ends here, without a flick.
         if (m_state != Idle) StopScroll();
         return 0;
@@ -181,13 +180,13 @@ int CQorTouchList::OnLButtonUp(POINT point) {
             break;
         }
         case ZoneUpArrow:
-            if (Inside(m_upArrowRect, point)) {
+            if (PtInRect(&m_upArrowRect, point)) {
                 if (m_offset != 0) ScrollTo(std::max(0, m_offset - ViewHeight() / 2), FALSE);
                 result = 1;
             }
             break;
         case ZoneDownArrow:
-            if (Inside(m_downArrowRect, point)) {
+            if (PtInRect(&m_downArrowRect, point)) {
                 if (m_offset != MaxOffset()) ScrollTo(std::min(TotalHeight(), m_offset + ViewHeight() / 2), FALSE);
                 result = 1;
             }

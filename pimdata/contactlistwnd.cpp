@@ -204,8 +204,7 @@ LRESULT CContactListWnd::OnTimer(HWND, WPARAM timerId, LPARAM) { return listWind
 LRESULT CContactListWnd::OnLButtonUp(HWND w, POINT point) {
     if (MenuBusy()) return 1;
     if (listWindowList.OnLButtonUp(point)) return 1;
-    const RECT& p = m_pictureRect;
-    if (point.x >= p.left && point.x < p.right && point.y >= p.top && point.y < p.bottom)
+    if (PtInRect(&m_pictureRect, point))
         OpenContact();
     else
         CQorPage::OnLButtonUp(w, point);

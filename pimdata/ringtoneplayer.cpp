@@ -6,19 +6,11 @@
 #include <new>
 
 #include "framework/qorhelpers.h"
+#include "framework/qorwaitcursor.h"
 
 namespace {
 
 CRingtonePlayer* instance = nullptr;
-
-class WaitCursor {
-public:
-    WaitCursor() : m_previous(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { SetCursor(m_previous); }
-
-private:
-    HCURSOR m_previous;
-};
 
 // Sets a text property of the control through a BSTR it borrows for the call.
 template <class Put>
@@ -43,7 +35,7 @@ void CRingtonePlayer::Destroy() {
 }
 
 CRingtonePlayer::CRingtonePlayer() {
-    WaitCursor wait;
+    CQorWaitCursor wait;
     // COM is ended at the destruction only when this start counted: a thread already in another
     // model keeps its own start.
     m_comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) ? 1 : 0;
@@ -55,7 +47,7 @@ CRingtonePlayer::CRingtonePlayer() {
 }
 
 CRingtonePlayer::~CRingtonePlayer() {
-    WaitCursor wait;
+    CQorWaitCursor wait;
     ReleaseControl();
     if (m_comStarted) CoUninitialize();
 }

@@ -84,7 +84,8 @@ int CRingtoneRuleList::Load() {
     FILE* file = nullptr;
     int count = 0;
     // A refused file stays as it is: no default rule is saved over it.
-    if (QorOpenRecordFileForLoad(kRingtoneRuleFile, sizeof(RingtoneRule), &file, &count) == QorRecordFileRefused)
+    if (QorOpenRecordFileForLoad(kRingtoneRuleFile, sizeof(RingtoneRule), &file, &count, &m_keptFrom) ==
+        QorRecordFileRefused)
         return 1;
     if (file) {
         m_rules.Reserve(count);
@@ -107,7 +108,7 @@ int CRingtoneRuleList::Load() {
 }
 
 int CRingtoneRuleList::Save(int notify) {
-    if (!QorSaveRecordFile(kRingtoneRuleFile, m_rules, sizeof(RingtoneRule))) return 0;
+    if (!QorSaveRecordFile(kRingtoneRuleFile, m_rules, sizeof(RingtoneRule), &m_keptFrom)) return 0;
     if (notify) NotifyRingtoneRulesChanged();
     return 1;
 }

@@ -49,6 +49,9 @@ public:
 
 private:
     CQorPtrArray m_rules;  // of RingtoneRule, owned
+    // Where the records of the file begin that the last load left unread (a file longer than any
+    // list), -1 for none: every save writes them behind the list's.
+    int m_keptFrom = -1;
 };
 
 // Bumps "Ringtonerulechanged"; every program watching it reloads the list.

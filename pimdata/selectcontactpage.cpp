@@ -6,6 +6,7 @@
 
 #include "framework/qordraw.h"
 #include "framework/qortheme.h"
+#include "framework/qorwaitcursor.h"
 #include "pimdata/poomsession.h"
 
 namespace {
@@ -63,7 +64,7 @@ int CSelectContactPage::IsExcluded(LONG oid) const {
 }
 
 LRESULT CSelectContactPage::OnCreate(HWND, WPARAM, LPARAM) {
-    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    CQorWaitCursor wait;
     if (CPoomSession* session = ReadySession()) {
         CQorTouchList& list = sharedContactList;
         if (session->Count() == sharedContactCount && list.GetCount() > 0) {
@@ -77,7 +78,6 @@ LRESULT CSelectContactPage::OnCreate(HWND, WPARAM, LPARAM) {
             Fill();
         }
     }
-    SetCursor(previous);
     return 1;
 }
 
@@ -165,7 +165,7 @@ LRESULT CSelectContactPage::OnTimer(HWND, WPARAM timerId, LPARAM) { return share
 LRESULT CSelectContactPage::OnLButtonUp(HWND, POINT point) {
     if (sharedContactList.OnLButtonUp(point)) return 1;
     const RECT& bar = m_softKeyRect;
-    if (point.x >= bar.left && point.x < bar.right && point.y >= bar.top && point.y < bar.bottom) {
+    if (PtInRect(&bar, point)) {
         if (point.x < (bar.right - bar.left) / 2)
             OnLeftSoftKey();
         else

@@ -12,13 +12,9 @@ int PenX(POINT point) { return short(point.x); }
 
 }  // namespace
 
-bool CCheekGuardWnd::Inside(const RECT& rect, POINT point) {
-    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
-}
-
 LRESULT CCheekGuardWnd::OnLButtonDown(HWND, POINT point) {
     if (m_call.state == InCallConnected && m_locked) {
-        if (Inside(KnobRect(), point)) {
+        if (RECT knob = KnobRect(); PtInRect(&knob, point)) {
             m_dragging = 1;
             m_knobOffset = 0;
             m_grabX = point.x;
@@ -31,10 +27,10 @@ LRESULT CCheekGuardWnd::OnLButtonDown(HWND, POINT point) {
         }
         return 1;
     }
-    if (Inside(m_rects.answer, point)) {
+    if (PtInRect(&m_rects.answer, point)) {
         m_call.selection = 0;
         RepaintRect(m_rects.answer);
-    } else if (Inside(m_rects.ignore, point)) {
+    } else if (PtInRect(&m_rects.ignore, point)) {
         m_call.selection = 1;
         RepaintRect(m_rects.ignore);
     } else {
@@ -72,10 +68,10 @@ LRESULT CCheekGuardWnd::OnLButtonUp(HWND, POINT point) {
     }
     // A button acts only while its call rings; the press is let go on either.
     int acted = 0;
-    if (Inside(m_rects.answer, point)) {
+    if (PtInRect(&m_rects.answer, point)) {
         if (m_call.state == InCallRinging) Answer();
         acted = 1;
-    } else if (Inside(m_rects.ignore, point)) {
+    } else if (PtInRect(&m_rects.ignore, point)) {
         if (m_call.state == InCallRinging) Reject();
         acted = 1;
     }

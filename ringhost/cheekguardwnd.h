@@ -227,7 +227,6 @@ private:
     void DrawButton(CQorSurface& back, const RECT& rect, int answer);
     void DrawSlider(CQorSurface& back);
     void SpringBack();
-    static bool Inside(const RECT& rect, POINT point);
 
     CCodeTable m_codeTable;
     CCallRuleEngine m_engine;

@@ -15,6 +15,7 @@
 #include "framework/qorpicture.h"
 #include "framework/qorscale.h"
 #include "framework/qorstringhelper.h"
+#include "framework/questionbox.h"
 #include "pimdata/phoneactions.h"
 #include "pimdata/poomsession.h"
 #include "ringhost/ringhoststate.h"
@@ -50,7 +51,6 @@ int Level(LONG value) {
     return level > 9 ? 9 : level;
 }
 
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
@@ -511,7 +511,7 @@ LRESULT CPostCallWnd::OnLButtonDown(HWND, POINT point) {
     if (m_actions.OnLButtonDown(point)) return 1;
     RECT knob{m_rects.track.left + RestOffset(), m_rects.track.top, m_rects.track.left + RestOffset() + KnobWidth(),
               m_rects.track.bottom};
-    if (Inside(knob, point)) {
+    if (PtInRect(&knob, point)) {
         m_dragging = 1;
         m_knobOffset = RestOffset();
         m_grabX = point.x;
@@ -554,7 +554,7 @@ LRESULT CPostCallWnd::OnLButtonUp(HWND w, POINT point) {
         RepaintTrack();
         return 1;
     }
-    if (Inside(m_rects.moreInfo, point)) {
+    if (PtInRect(&m_rects.moreInfo, point)) {
         ShowMoreInfo();
         return 1;
     }
@@ -663,6 +663,12 @@ int CPostCallWnd::SendSms(const WCHAR* text) {
 
 int CPostCallWnd::BlockCaller() {
     if (!m_blockList) return 0;
+    bool listed = IsContactOid(m_contactOid) ? m_blockList->FindContact(m_contactOid) != nullptr
+                                             : m_blockList->FindNumber(m_phoneNumber) != nullptr;
+    if (m_blockList->IsFull() && !listed) {
+        ShowNotice(CBlockList::kFullNotice);
+        return 0;
+    }
     BlockEntry* entry = new (std::nothrow) BlockEntry;
     if (!entry) return 0;
     if (IsContactOid(m_contactOid)) {
@@ -700,6 +706,30 @@ int CPostCallWnd::UnblockCaller() {
     return 1;
 }
 
+namespace {
+
+// The post-call screen stays above every other window, so a box over it must too.
+class CTopmostQuestionBox : public CQuestionBox {
+public:
+    LRESULT OnCreate(HWND w, WPARAM wParam, LPARAM lParam) override {
+        SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        return CQuestionBox::OnCreate(w, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+void CPostCallWnd::ShowNotice(const WCHAR* text) {
+    KillTimer(window, kTimerHide);
+    KillTimer(window, kTimerFullScreen);
+    if (m_backBuffer && m_skinPainter) {
+        CTopmostQuestionBox box;
+        box.SetSkin(m_backBuffer, m_skinPainter, TRUE, TRUE);
+        box.Ask(text, window, instance, 0);
+    }
+    BackAfterPage();
+}
+
 void CPostCallWnd::ShowMoreInfo() {
     KillTimer(window, kTimerHide);
     KillTimer(window, kTimerFullScreen);
@@ -712,6 +742,10 @@ void CPostCallWnd::ShowMoreInfo() {
         CContactListWnd::InitSharedImages(window, instance, m_backBuffer, nullptr);
         details.DoModal(window, instance, TRUE);
     }
+    BackAfterPage();
+}
+
+void CPostCallWnd::BackAfterPage() {
     // Put away meanwhile (a new call came): the screen stays away.
     if (!m_shown) return;
     BringToFront(0);

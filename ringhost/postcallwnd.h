@@ -98,6 +98,8 @@ public:
     int BlockCaller();
     int UnblockCaller();
     void ShowMoreInfo();
+    // A box over the screen with the text and Ok; the screen's timers wait for it.
+    void ShowNotice(const WCHAR* text);
     void ShowActionList();
 
     // What the screen shows, for its owner and the tests.
@@ -119,6 +121,8 @@ public:
     int KnobWidth() const;
 
 private:
+    // After a page or box over the screen: the screen in front again with its hide timer.
+    void BackAfterPage();
     void DrawActionRow(CQorSurface* surface, const RECT* rect, QorListItem* item, BOOL selected);
     static void DrawActionRowCallback(CQorSurface* surface, const RECT* rect, QorListItem* item, BOOL selected,
                                       void* userData);

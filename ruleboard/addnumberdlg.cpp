@@ -11,7 +11,6 @@ constexpr int kModeRowCommand = 5000;
 // The mark of the chosen mode row.
 constexpr int kChosenRowFlag = 2;
 constexpr COLORREF kFrameGrey = 0xC8C8C8;
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0x000000;
 
 const WCHAR* const kModeTexts[] = {u"Full phone number:", u"All numbers starting with:",

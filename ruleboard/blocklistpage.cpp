@@ -37,7 +37,6 @@ bool FileRefused() {
 
 void ErrorBeep() { MessageBeep(MB_ICONHAND); }
 
-constexpr WCHAR kListFullNotice[] = u"The block list is full. Remove an entry to add a new one.";
 
 }  // namespace
 
@@ -111,7 +110,7 @@ bool CBlockListPage::MaySave() { return !m_fileRefused; }
 
 bool CBlockListPage::NoticeWhenFull() {
     if (!blockList.IsFull()) return false;
-    ShowNotice(kListFullNotice);
+    ShowNotice(CBlockList::kFullNotice);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "framework/qordraw.h"
 #include "framework/qorstringhelper.h"
+#include "framework/qorwaitcursor.h"
 #include "ruleboard/ruleboardshared.h"
 
 namespace {
@@ -51,7 +52,7 @@ LRESULT CCategoryPicker::OnCreate(HWND, WPARAM, LPARAM) {
 }
 
 void CCategoryPicker::Fill() {
-    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    CQorWaitCursor wait;
     CPoomSession* session = CPoomSession::Instance();
     CQorTouchList& list = Ruleboard().pageList;
     list.Init(window, window, instance, CQorTouchList::WrapAround, FALSE);
@@ -67,7 +68,6 @@ void CCategoryPicker::Fill() {
     }
     list.SortItems(&CCategoryPicker::CompareItems);
     list.Select(0, TRUE);
-    SetCursor(previous);
 }
 
 LRESULT CCategoryPicker::OnSize(HWND w, WPARAM wParam, LPARAM lParam) {

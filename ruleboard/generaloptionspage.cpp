@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kGrey = 0xA7A7A7;
 constexpr int kChosenFlag = 2;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0x000000;
 constexpr int kRowCount = 5;
 constexpr int kHelpRow = 4;

@@ -2,6 +2,8 @@
 // drawing every page shares.
 #include "ruleboard/optionspage.h"
 
+#include <new>
+
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/questionbox.h"
@@ -10,10 +12,7 @@
 namespace {
 
 constexpr COLORREF kTitleColour = 0x333333;
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0x000000;
-
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 }  // namespace
 
@@ -22,6 +21,13 @@ UINT RemapSettingsThemeResource(UINT id) { return RemapThemeResource(id); }
 COptionsPage::COptionsPage() {
     QorSetThemeTable(kRuleboardThemeTable, 4);
     QorReadThemeIndex();
+}
+
+COptionsPage::~COptionsPage() {
+    // The page's opener may paint before it fills the list with its own rows again (a page that
+    // ends at once after a nested page, say), and the list must not call back into this page then.
+    CQorTouchList& list = Ruleboard().pageList;
+    if (list.m_userData == this) list.SetDrawCallback(nullptr, nullptr);
 }
 
 INT_PTR COptionsPage::RunModal(HWND parent, HINSTANCE instance, BOOL slideIn) {
@@ -57,7 +63,7 @@ LRESULT COptionsPage::OnMouseMove(HWND, POINT point) {
 LRESULT COptionsPage::OnLButtonUp(HWND, POINT point) {
     if (MenuBusy()) return 1;
     if (Ruleboard().pageList.OnLButtonUp(point)) return 1;
-    if (Inside(m_softKeyRect, point)) {
+    if (PtInRect(&m_softKeyRect, point)) {
         if (point.x < (m_softKeyRect.right - m_softKeyRect.left) / 2)
             OnLeftSoftKey();
         else
@@ -234,6 +240,15 @@ void COptionsPage::ShowNotice(const WCHAR* text) {
     box.SetSkin(&shared.pageBackBuffer, &shared.skinPainter, TRUE, TRUE);
     box.Ask(text, window, instance, 0);
     PlaceSharedList();
+}
+
+void COptionsPage::AddNumberRow(CQorTouchList& list, int32_t value, int command) {
+    auto* data = new (std::nothrow) int32_t(value);
+    if (!data || FAILED(list.AddCustomItem(data, command, 0, 0))) delete data;
+}
+
+int COptionsPage::RowNumber(const QorListItem* item) {
+    return item && item->data ? *static_cast<const int32_t*>(item->data) : -1;
 }
 
 int COptionsPage::SelectedRowNumber() {

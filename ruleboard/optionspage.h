@@ -7,6 +7,7 @@
 
 #include <hostce/win.h>
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "framework/qorpage.h"
@@ -25,7 +26,8 @@ public:
 
     // Reads the colour scheme: a scheme chosen in the contacts program shows in pages built later.
     COptionsPage();
-    ~COptionsPage() override = default;
+    // The shared list no longer draws its rows through a page that is gone.
+    ~COptionsPage() override;
 
     // The page's end result (1 Ok or Back, 2 Cancel) run from the program's empty template.
     INT_PTR RunModal(HWND parent, HINSTANCE instance, BOOL slideIn);
@@ -60,6 +62,11 @@ public:
     static int SelectedRowNumber();
     void ShowChooser(int listFlags);
     static QorListItem* ChosenItem();
+    // Owner-drawn rows that carry one integer each, freed through the list's delete callback: a
+    // row added to the list with its command (none when the integer cannot be kept), and the
+    // integer of a row, -1 for a row without one.
+    static void AddNumberRow(CQorTouchList& list, int32_t value, int command);
+    static int RowNumber(const QorListItem* item);
 
     RECT m_listRect{};
     int32_t m_hasListRect = 0;

@@ -251,9 +251,7 @@ int CQorButton::DrawCaption(HFONT font, HDC target, const RECT& rect) {
     return 1;
 }
 
-bool CQorButton::Inside(POINT p) const {
-    return p.x >= m_rect.left && p.x < m_rect.right && p.y >= m_rect.top && p.y < m_rect.bottom;
-}
+bool CQorButton::Inside(POINT p) const { return PtInRect(&m_rect, p); }
 
 void CQorButton::Redraw() {
     if (m_owner) InvalidateRect(m_owner, &m_rect, FALSE);

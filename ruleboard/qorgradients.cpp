@@ -6,12 +6,11 @@
 #include <cstring>
 
 #include "framework/qordraw.h"
+#include "framework/qorsurfacerows.h"
 
 namespace {
 
 bool Drawable(const CQorSurface& s) { return s.dc && s.pixels && (s.Bpp() == 16 || s.Bpp() == 24 || s.Bpp() == 32); }
-
-BYTE* PixelRow(const CQorSurface& s, int y) { return s.pixels + size_t(s.Height() - 1 - y) * s.Stride(); }
 
 RECT ClipToSurface(const RECT& rect, const CQorSurface& s) {
     return RECT{std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0), std::min<LONG>(rect.right, s.Width()),

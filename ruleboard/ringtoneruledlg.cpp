@@ -7,15 +7,15 @@
 
 #include "framework/qordraw.h"
 #include "framework/qorstringhelper.h"
+#include "framework/qorwaitcursor.h"
 #include "pimdata/poomsession.h"
 #include "pimdata/selectcontactpage.h"
 #include "ruleboard/categorypicker.h"
-#include "ruleboard/ringtonespage.h"
+#include "ruleboard/ringtypetext.h"
 #include "ruleboard/ruleboardshared.h"
 
 namespace {
 
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kGrey = 0xA7A7A7;
 constexpr int kChosenFlag = 2;
@@ -63,7 +63,7 @@ LRESULT CRingtoneRuleDlg::OnCreate(HWND, WPARAM, LPARAM) {
 }
 
 void CRingtoneRuleDlg::OnInit() {
-    HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    CQorWaitCursor wait;
     if (soundFiles) LocalFree(soundFiles);
     soundFiles = nullptr;
     soundFileCount = 0;
@@ -74,7 +74,6 @@ void CRingtoneRuleDlg::OnInit() {
         soundFileCount = 0;
     }
     Fill();
-    SetCursor(old);
 }
 
 void CRingtoneRuleDlg::Fill() {

@@ -13,12 +13,12 @@
 #include "pimdata/poomsession.h"
 #include "ruleboard/generaloptionspage.h"
 #include "ruleboard/ringtoneruledlg.h"
+#include "ruleboard/ringtypetext.h"
 #include "ruleboard/ruleboardshared.h"
 
 namespace {
 
 constexpr int kRowCommand = 5000;
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kGrey = 0xA7A7A7;
 constexpr DWORD kRingHandlingBit = 8;
@@ -26,10 +26,6 @@ constexpr WCHAR kRuleFile[] = u"\\windows\\vesk_ringtonerulelist.dat";
 constexpr WCHAR kRingHandlingQuestion[] =
     u"Veduv Zelkin is not currently set to handle ringtone playback.  Would you like to set Veduv Zelkin to "
     u"handle ringtones right now?";
-
-const WCHAR* const kRingTypeTexts[] = {u"Ring",    u"Increasing ring",    u"Ring once",
-                                       u"Vibrate", u"Vibrate and ring",   u"Vibrate then ring",
-                                       u"None",    u"Select ring type..."};
 
 const RingtoneRule* RuleOfSlot(const void* slot) {
     const QorListItem* item = slot ? *static_cast<const QorListItem* const*>(slot) : nullptr;
@@ -64,11 +60,6 @@ void ErrorBeep() { MessageBeep(MB_ICONHAND); }
 constexpr WCHAR kListFullNotice[] = u"The list of ringtone rules is full. Remove a rule to add a new one.";
 
 }  // namespace
-
-const WCHAR* RingTypeText(int ringType) {
-    return ringType >= 0 && ringType < int(sizeof kRingTypeTexts / sizeof *kRingTypeTexts) ? kRingTypeTexts[ringType]
-                                                                                           : nullptr;
-}
 
 CRingtonesPage::CRingtonesPage() {
     SetButtonRow({{&addButton, u"Add", kAddRingtoneRuleMessage},

@@ -12,9 +12,6 @@ inline constexpr UINT kAddRingtoneRuleMessage = 1224;
 inline constexpr UINT kEditRingtoneRuleMessage = 1225;
 inline constexpr UINT kRemoveRingtoneRuleMessage = 1226;
 
-// The text of a ring type; null outside the table (7 is the dialog's "nothing chosen yet").
-const WCHAR* RingTypeText(int ringType);
-
 class CRingtonesPage : public COptionsPage {
 public:
     CRingtonesPage();

@@ -1,19 +1,15 @@
 // The call options program's start and end.
 #include "ruleboard/ruleboardmain.h"
 
+#include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/qorpicture.h"
 #include "framework/qorstringhelper.h"
+#include "framework/qorwaitcursor.h"
 #include "pimdata/poomsession.h"
 #include "pimdata/selectcontactpage.h"
 #include "ruleboard/mainmenupage.h"
 #include "ruleboard/ruleboardshared.h"
-
-namespace {
-
-constexpr COLORREF kWhite = 0xFFFFFF;
-
-}  // namespace
 
 int InitAppGlobals(CMainMenuPage&, HWND window, HINSTANCE instance) {
     RuleboardShared& shared = Ruleboard();
@@ -67,9 +63,10 @@ namespace {
 // The main page and everything program-wide live here; gone before the string helper goes.
 void RunMainPage(HINSTANCE instance) {
     CMainMenuPage page;
-    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    InitAppGlobals(page, GetDesktopWindow(), instance);
-    SetCursor(previous);
+    {
+        CQorWaitCursor wait;
+        InitAppGlobals(page, GetDesktopWindow(), instance);
+    }
     RunRuleboardWindow(page, u"Call Options", u"CallClass", instance);
 }
 

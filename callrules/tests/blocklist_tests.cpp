@@ -177,9 +177,15 @@ TEST_F(BlockList, AFileOfTooManyEntriesKeepsItsFirstEntriesAndAFullListTakesNoMo
     EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(Counter(), 5u);
 
-    // A removal makes room again: the file holds the list as it was shown, and then the new entry.
+    // A removal makes room again: the file holds the list as it was shown, then the new entry, and
+    // behind them the entry the list never loaded, which no save drops.
     ASSERT_EQ(list.Remove(list.GetAt(0)), 1);
+    EXPECT_EQ(FileBytes().size(), size_t(kQorMaxRecordFileRecords) * sizeof(BlockEntry));
     ASSERT_EQ(list.Add(NewEntry(BlockEntryFullNumber, u"777")), 1);
+    const std::string after = FileBytes();
+    ASSERT_EQ(after.size(), records.size() * sizeof(BlockEntry));
+    EXPECT_EQ(after.substr(after.size() - sizeof(BlockEntry)), before.substr(before.size() - sizeof(BlockEntry)));
+    EXPECT_EQ(list.Matches(&beyond), 0) << "the kept entry is still not in the list";
     CBlockList again;
     EXPECT_EQ(again.Load(), 1);
     EXPECT_EQ(again.GetCount(), kQorMaxRecordFileRecords);

@@ -178,7 +178,15 @@ TEST_F(ContactsPaneTest, EachSortOrderGivesItsHeadersAndRows) {
         {"an accented initial sorts after the letters",
          1,
          {{LAST("\u00C9mile")}, {LAST("Zola")}, {FIRST("Nobody")}},
-         {"Nobody", "[Z]", "Zola", "[...]", "[?]", "?mile"}},
+         {"Nobody", "[Z]", "Zola", "[?]", "?mile"}},
+        {"the last group follows the letters of every script",
+         2,
+         {{FIRST("Bob")}, {FIRST("Ann"), MAIL("ann@x.org")}, {FIRST("Eve"), MAIL("\u03B5ve@x.gr")}},
+         {"[A]", "Ann", "[?]", "Eve", "[...]", "Bob"}},
+        {"no empty last group above other scripts' groups",
+         1,
+         {{LAST("Lee")}, {LAST("\u039D\u03AF\u03BA\u03B7")}, {LAST("\u05DB\u05D4\u05DF")}},
+         {"[L]", "Lee", "[?]", "????", "[?]", "???"}},
         {"a 300-character e-mail is keyed by its first 255",
          2,
          {{FIRST("Al"), F{&IContact::put_Email1Address, longMail.c_str()}}, {FIRST("Bo"), MAIL("a@b.c")}},
@@ -377,6 +385,10 @@ TEST_F(ContactsPaneTest, DeleteAsksWithTheWholeNameAndYesDeletes) {
     std::u16string longName(300, u'n');
     Open(1, {{FIRST("Al"), F{&IContact::put_LastName, longName.c_str()}}});
     ASSERT_EQ(Pane().GetCount(), 2);
+    // The row keeps a row's worth of the name; the question asks with all of it.
+    ContactRecord* row = Pane().RecordAt(1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(std::u16string(row->lastName), longName.substr(0, kContactNameChars - 1));
     // The page is answered as the person would: No first, then Yes.
     for (INT_PTR answer : {CQuestionBox::kNo, CQuestionBox::kYes}) {
         std::u16string asked;

@@ -277,15 +277,16 @@ TEST_F(FavoritesTest, TheStoreRoundTrips) {
          },
          {Where(a, 0, 0), Where(c, 3, 0)},
          {},
-         {{Name(a), Where(a, 0, 0)}, {Name(c), Where(c, 3, 0)}}},
-        {"a second entry on a taken cell gets the first free one",
+         // Values the load could not read are not its to delete.
+         {{Name(a), Where(a, 0, 0)}, {longName, Where(b, 1, 0)}, {u"cwide", Where(c, 2, 0)}, {Name(c), Where(c, 3, 0)}}},
+        {"a second entry on a taken cell is shown on the first free one and keeps its own",
          [&] {
              Write(0, a, 1, 1);
              Write(0, c, 1, 1);
          },
          {Where(a, 1, 1), Where(c, -1, -1)},
          {},
-         {{Name(a), Where(a, 1, 1)}, {Name(c), Where(c, 0, 0)}}},
+         {{Name(a), Where(a, 1, 1)}, {Name(c), Where(c, 1, 1)}}},
         {"a negative OID",
          [&] {
              Write(0, -5, 0, 0);
@@ -330,6 +331,97 @@ TEST_F(FavoritesTest, TheStoreRoundTrips) {
     EXPECT_EQ(Stored(0).size(), 2u) << "both values survive the failed save";
 }
 
+// Corrupt values beside valid ones, as another program or a damaged registry may leave them: the
+// load and the paints of both tabs write nothing; every valid entry it can read shows, and what it
+// cannot read stays in the store, also after the user changes the tab.
+TEST_F(FavoritesTest, ALoadNeverRewritesTheStoreAndKeepsValidEntriesBesideCorruptOnes) {
+    Start();
+    LONG a = Add(u"Ann", u"Avery"), b = Add(u"Bob", u"Berg"), c = Add(u"Cy", u"Cole"), d = Add(u"Di", u"Dahl");
+    LONG gone = Add(u"Gus", u"Gone");
+    ASSERT_TRUE(a && b && c && d && gone);
+    ASSERT_EQ(Session()->DeleteContact(gone), S_OK);
+    Run();
+    const std::u16string longName = u"c" + std::u16string(299, u'B');
+    struct Value {
+        const char* what;
+        int tab;
+        std::u16string name;
+        DWORD type;
+        std::string data;
+    };
+    auto entry = [](LONG oid, int column, int row) {
+        FavoriteEntry e{oid, column, row};
+        return std::string(reinterpret_cast<const char*>(&e), sizeof e);
+    };
+    const Value values[] = {
+        {"valid", 0, Name(a), REG_BINARY, entry(a, 0, 0)},
+        {"valid, under a 300-character name", 0, longName, REG_BINARY, entry(b, 1, 0)},
+        {"data of 16 bytes", 0, u"cwide", REG_BINARY, entry(c, 2, 0) + std::string(4, '\x7f')},
+        {"only an OID: the cell of the valid one", 0, u"cshort", REG_BINARY, entry(d, 0, 0).substr(0, 4)},
+        {"a deleted contact", 0, Name(gone), REG_BINARY, entry(gone, 3, 0)},
+        {"a cell off every grid", 0, Name(c), REG_BINARY, entry(c, 40, -7)},
+        {"text, not binary", 0, u"ctext", REG_SZ, std::string("x\0y\0\0\0", 6)},
+        {"valid, on a cell of a larger grid", 1, Name(b), REG_BINARY, entry(b, 5, 5)},
+        {"valid", 1, Name(a), REG_BINARY, entry(a, 0, 0)},
+    };
+    for (const Value& v : values) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Key(v.tab), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), 0);
+        ASSERT_EQ(RegSetValueExW(key, v.name.c_str(), 0, v.type, reinterpret_cast<const BYTE*>(v.data.data()),
+                                 DWORD(v.data.size())),
+                  0)
+            << v.what;
+        RegCloseKey(key);
+    }
+    // Every value of a tab: name, type and bytes.
+    auto raw = [&](int tab) {
+        std::map<std::u16string, std::pair<DWORD, std::string>> out;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, Key(tab), 0, KEY_READ, &key) != 0) return out;
+        for (DWORD i = 0;; ++i) {
+            WCHAR name[400] = {};
+            BYTE data[64] = {};
+            DWORD nameSize = 400, dataSize = 64, type = 0;
+            if (RegEnumValueW(key, i, name, &nameSize, nullptr, &type, data, &dataSize) != 0) break;
+            out[name] = {type, std::string(reinterpret_cast<char*>(data), dataSize)};
+        }
+        RegCloseKey(key);
+        return out;
+    };
+    const auto personal = raw(0), business = raw(1);
+    ASSERT_EQ(personal.size(), 7u);
+    ASSERT_EQ(business.size(), 2u);
+
+    Reload();
+    Paint();
+    Pane().m_shownTab = 1;
+    Paint();
+    Pane().m_shownTab = 0;
+    Paint();
+    EXPECT_EQ(raw(0), personal) << "the load and the paints rewrote Personal";
+    EXPECT_EQ(raw(1), business) << "the load and the paints rewrote Business";
+    // What shows: the valid entries it can read, the others on free cells.
+    std::vector<std::string> shown = Tiles(0);
+    EXPECT_EQ(shown.front(), Where(a, 0, 0));
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [&](const std::string& t) { return t.starts_with(std::to_string(b) + "@"); }), 0)
+        << "an entry under a name longer than 255 characters is not read";
+
+    // A change by the user writes the tab: the tiles as they stand, the cells of tiles only shown
+    // elsewhere kept, and nothing it never read dropped.
+    Pane().m_shownTab = 1;
+    Pane().SaveFavorites();
+    EXPECT_EQ(raw(1), business) << "the tile of the larger grid keeps its cell";
+    Pane().m_shownTab = 0;
+    Pane().m_selectedColumn = 0, Pane().m_selectedRow = 0;
+    SendMessageW(main->window, WM_COMMAND, kRemoveFavoriteCommand, 0);
+    Run();
+    auto after = raw(0);
+    EXPECT_EQ(after.count(Name(a)), 0u) << "the removed tile";
+    EXPECT_EQ(after.count(Name(gone)), 0u) << "the deleted contact goes at the save";
+    EXPECT_EQ(after.at(longName), personal.at(longName));
+    EXPECT_EQ(after.at(u"cwide"), personal.at(u"cwide"));
+}
+
 TEST_F(FavoritesTest, AFullGridIsNotSavedAtEveryPaint) {
     Start();
     std::vector<LONG> oids;
@@ -349,7 +441,9 @@ TEST_F(FavoritesTest, AFullGridIsNotSavedAtEveryPaint) {
     EXPECT_TRUE(Stored(0).empty());
 }
 
-TEST_F(FavoritesTest, ATileOffTheRotatedGridTakesTheFirstFreeCellAndIsSaved) {
+// The tile is shown on the first free cell of the rotated grid; the store keeps its own cell, which
+// it has again when the phone turns back.
+TEST_F(FavoritesTest, ATileOffTheRotatedGridTakesTheFirstFreeCellAndKeepsItsOwnInTheStore) {
     Screen(240, 400);
     Start();
     LONG a = Add(u"Ann", u"Avery"), b = Add(u"Bob", u"Berg");
@@ -366,7 +460,14 @@ TEST_F(FavoritesTest, ATileOffTheRotatedGridTakesTheFirstFreeCellAndIsSaved) {
     ASSERT_EQ(Pane().m_rows, 4);
     Paint();
     EXPECT_EQ(Tiles(0), (std::vector<std::string>{Where(a, 1, 0), Where(b, 0, 0)}));
-    EXPECT_EQ(Stored(0).at(Name(a)), Where(a, 1, 0));
+    EXPECT_EQ(Stored(0).at(Name(a)), Where(a, 0, 4));
+    Pane().SaveFavorites();
+    EXPECT_EQ(Stored(0).at(Name(a)), Where(a, 0, 4)) << "while it stands where the paint put it";
+    Screen(240, 400);
+    SetWindowPos(main->window, nullptr, 0, 0, 240, 400, SWP_NOZORDER);
+    Run();
+    Paint();
+    EXPECT_EQ(Tiles(0), (std::vector<std::string>{Where(a, 0, 4), Where(b, 0, 0)}));
 }
 
 // ---- Gestures ----------------------------------------------------------------------------------

@@ -285,8 +285,13 @@ TEST_F(MainWindow, AboutEndsWithEitherSoftKeyAndAQuitHandedOverWhileItIsOpenEnds
     main->ShowAbout();
     MSG msg{};
     bool quit = false;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        if (msg.message == WM_QUIT) quit = msg.wParam == 0;
+    // The main window paints itself again once the page has gone, as the program's loop lets it.
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT)
+            quit = msg.wParam == 0;
+        else
+            DispatchMessageW(&msg);
+    }
     EXPECT_TRUE(quit) << "the program's loop ends with exit code 0";
     EXPECT_TRUE(Shown());
 }

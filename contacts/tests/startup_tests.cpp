@@ -120,6 +120,25 @@ TEST_F(StartUp, ALaterStartShowsTheRunningWindowHandsItsLineOverAndEndsWithZero)
     }
 }
 
+// Another program may rename the window (WM_SETTEXT is marshalled between programs): a later start
+// still finds the running instance by its class, hands its line over and ends, and no second main
+// window is made.
+TEST_F(StartUp, ALaterStartFindsTheRunningWindowAfterAnotherProgramRenamedIt) {
+    Start(kPaneContacts, false);
+    main->Hide();
+    Run();
+    ASSERT_TRUE(SendMessageW(main->window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"Renamed")));
+    ASSERT_EQ(FindWindowW(kContactsClass, kContactsTitle), nullptr);
+    WCHAR line[] = u"-h";
+    EXPECT_EQ(ContactsWinMain(GetModuleHandleW(nullptr), nullptr, line, SW_SHOW), 0);
+    EXPECT_TRUE(Shown()) << "the running window is shown";
+    Posted posted = TakePosted(main->window);
+    EXPECT_EQ(posted.pane, kPaneHistory);
+    EXPECT_EQ(main->ActivePaneIndex(), kPaneHistory);
+    EXPECT_EQ(FindWindowW(kContactsClass, nullptr), main->window) << "one main window";
+    EXPECT_EQ(FindWindowW(kContactsClass, kContactsTitle), nullptr) << "no second window of the title";
+}
+
 TEST_F(StartUp, HandOverRecordsFromAnyProgramAreReadSafely) {
     Start(kPaneContacts);
     WCHAR history[] = u"-h";

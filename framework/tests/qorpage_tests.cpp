@@ -6,6 +6,7 @@
 #include <devicetest.h>
 #include <hostce/resource.h>
 #include <inputinjector.h>
+#include <screenink.h>
 #include <virtualclock.h>
 
 #include <cstring>
@@ -223,6 +224,50 @@ TEST_F(Page, ThePageSlidesInWhenAnimatedAndTheOpenerSlidesBackOnlyForAResultOf1)
         EXPECT_EQ(page.m_animateFirstPaint, 0);
         QorWatchTransitionFrames(nullptr, nullptr);
     }
+}
+
+// A page's opener paints itself again from what it holds once the page has ended: its surface
+// holds neither the page's last picture nor the one slid back, with or without the slides.
+TEST_F(Page, TheOpenerPaintsItselfAfreshFromItsOwnStateWhenThePageEnds) {
+    clock.SetReadStep(5);
+    struct Opener : CQorPage {
+        char ink = 'o';
+        int DrawContent(CQorSurface& back, const RECT&, const RECT&) override {
+            back.FillRect(m_contentRect, InkColour(ink));
+            return 1;
+        }
+    } opener;
+    Skin(opener);
+    ASSERT_EQ(opener.Create(u"Opener", nullptr, GetModuleHandleW(nullptr), u"ClassOpener", 0, 0, 240, 320, 0,
+                            WS_VISIBLE),
+              1);
+    ShowWindow(opener.window, SW_SHOW);
+    PumpMessages();
+    POINT middle{120, 160};
+    auto ColourOnScreen = [&] {
+        HDC screen = GetDC(nullptr);
+        COLORREF c = ColourAt(*PictureOf(screen), middle);
+        ReleaseDC(nullptr, screen);
+        return c;
+    };
+    ASSERT_EQ(ColourOnScreen(), InkColour('o'));
+    struct Case {
+        BOOL animate;
+        INT_PTR result;
+        char openerInk;
+    } const cases[] = {{TRUE, 1, 'p'}, {TRUE, 2, 'q'}, {FALSE, 1, 'r'}, {FALSE, 2, 's'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "animate " << c.animate << ", result " << c.result);
+        TestPage page;
+        page.endWith = c.result;
+        Skin(page);
+        EXPECT_EQ(page.DoModal(opener.window, GetModuleHandleW(nullptr), c.animate), c.result);
+        // What the opener holds changed while the page ran (its rows rebuilt, a record gone).
+        opener.ink = c.openerInk;
+        PumpMessages();
+        EXPECT_EQ(InkOf(ColourOnScreen()), c.openerInk);
+    }
+    opener.CQorWnd::Destroy();
 }
 
 TEST_F(Page, PagesOverPagesEndInnermostFirstWithTheirOwnResults) {

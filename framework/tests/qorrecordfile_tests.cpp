@@ -6,8 +6,10 @@
 
 #include <hostce/file.h>
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/qorrecordfile.h"
 #include "framework/qorregistry.h"
@@ -35,6 +37,25 @@ protected:
         return QorSaveRecordFile(kPath, array, sizeof(Record));
     }
     static bool Exists(const WCHAR* path) { return hostce::test::PhoneFileExists(path); }
+    // The names in the file's folder that start with its name, but the file itself.
+    std::vector<std::string> SideFiles() {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAW found{};
+        HANDLE find = FindFirstFileW(u"\\windows\\vesk_test.dat*", &found);
+        if (find == INVALID_HANDLE_VALUE) return names;
+        do {
+            std::string name;
+            for (const WCHAR* c = found.cFileName; *c; ++c) name += char(*c);
+            if (name != "vesk_test.dat") names.push_back(name);
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+        return names;
+    }
+    static std::string Records(const std::string& letters) {
+        std::string bytes;
+        for (char c : letters) bytes += std::string(5, c) + '\0';
+        return bytes;
+    }
 };
 
 }  // namespace
@@ -46,8 +67,7 @@ TEST_F(QorRecordFile, SaveWritesTheRecordsInOrderAndLeavesNoSideFiles) {
     Record c{"ccccc"};
     EXPECT_EQ(Save({&c}), 1);
     EXPECT_EQ(Content(kPath), std::string("ccccc\0", 6));
-    EXPECT_FALSE(Exists(kTemp));
-    EXPECT_FALSE(Exists(kComplete));
+    EXPECT_EQ(SideFiles(), std::vector<std::string>{});
 }
 
 TEST_F(QorRecordFile, ASaveThatCannotWriteKeepsTheOldFile) {
@@ -57,14 +77,15 @@ TEST_F(QorRecordFile, ASaveThatCannotWriteKeepsTheOldFile) {
         device.FailWrites(kPath, allowed);
         EXPECT_EQ(Save({&a, &b}), 0) << allowed;
         EXPECT_EQ(Content(kPath), "old!") << allowed;
-        EXPECT_FALSE(Exists(kTemp)) << allowed;
-        EXPECT_FALSE(Exists(kComplete)) << allowed;
+        EXPECT_EQ(SideFiles(), std::vector<std::string>{}) << allowed;
         device.ClearFileFaults();
     }
     EXPECT_EQ(Save({&a}), 1);
 }
 
-TEST_F(QorRecordFile, ALeftoverTemporaryIsOverwrittenByTheNextSave) {
+// An older phone's save wrote "<path>.tmp" and "<path>.new"; what one that broke off left goes with
+// the next save.
+TEST_F(QorRecordFile, WhatAnOlderSaveLeftBesideTheFileGoesWithTheNextSave) {
     Put(kTemp, "half a reco");
     Put(kComplete, "stale");
     Put(kPath, "old!");
@@ -97,37 +118,56 @@ TEST_F(QorRecordFile, AReaderNeverTakesAnUnfinishedTemporary) {
     EXPECT_EQ(Content(kPath), "file");
 }
 
-// Another program saving the list in a loop never makes a load find no list, nor half of one.
-TEST_F(QorRecordFile, EveryLoadDuringSavesFindsAWholeList) {
-    Record a{"aaaaa"}, b{"bbbbb"}, c{"ccccc"};
-    ASSERT_EQ(Save({&a, &b}), 1);
-    std::atomic<bool> stop{false};
-    std::atomic<int> saves{0};
-    std::thread saver([&] {
-        while (!stop) {
-            if (Save({&a, &b}) == 1) ++saves;
-            if (Save({&c, &c, &c}) == 1) ++saves;
-        }
-    });
-    int nothing = 0, wrong = 0;
-    for (int i = 0; i < 10000; ++i) {
-        FILE* file = nullptr;
-        int count = 0;
-        if (QorOpenRecordFileForLoad(kPath, sizeof(Record), &file, &count) != QorRecordFileRecords) {
-            ++nothing;
-            continue;
-        }
-        Record first{};
-        bool read = fread(&first, sizeof first, 1, file) == 1;
-        fclose(file);
-        bool whole = read && ((count == 2 && first.bytes[0] == 'a') || (count == 3 && first.bytes[0] == 'c'));
-        if (!whole) ++wrong;
+// Four programs saving the list and four loading it, all at once: every load finds an old list or a
+// new one, whole, never none; every save succeeds (none failed to write its own records), and no
+// temporary is left beside the file.
+TEST_F(QorRecordFile, FourSaversAndFourLoadersNeverTearTheList) {
+    // Saver k writes k + 1 records, each of them k.
+    auto list = [](int k) {
+        Record r{};
+        std::memset(r.bytes, 'a' + k, sizeof r.bytes);
+        return r;
+    };
+    Record first = list(0);
+    ASSERT_EQ(Save({&first}), 1);
+    constexpr int kSaves = 150;
+    std::atomic<int> failedSaves{0}, loads{0}, nothing{0}, torn{0};
+    std::atomic<int> saversLeft{4};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k) {
+        threads.emplace_back([&, k] {
+            Record r = list(k);
+            CQorPtrArray array(0, 8);
+            for (int i = 0; i <= k; ++i) array.Add(&r);
+            for (int i = 0; i < kSaves; ++i)
+                if (QorSaveRecordFile(kPath, array, sizeof(Record)) != 1) ++failedSaves;
+            --saversLeft;
+        });
+        threads.emplace_back([&] {
+            while (saversLeft > 0) {
+                FILE* file = nullptr;
+                int count = 0;
+                ++loads;
+                if (QorOpenRecordFileForLoad(kPath, sizeof(Record), &file, &count) != QorRecordFileRecords) {
+                    ++nothing;
+                    continue;
+                }
+                Record records[5]{};
+                size_t read = fread(records, sizeof(Record), 5, file);
+                fclose(file);
+                bool whole = count >= 1 && count <= 4 && read == size_t(count);
+                for (int i = 0; whole && i < count; ++i)
+                    whole = std::memcmp(&records[i], &records[0], sizeof(Record)) == 0 && records[0].bytes[0] == 'a' + count - 1;
+                if (!whole) ++torn;
+            }
+        });
     }
-    stop = true;
-    saver.join();
-    EXPECT_EQ(nothing, 0);
-    EXPECT_EQ(wrong, 0);
-    EXPECT_GT(saves.load(), 0);
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failedSaves.load(), 0);
+    EXPECT_EQ(nothing.load(), 0) << "of " << loads.load() << " loads";
+    EXPECT_EQ(torn.load(), 0) << "of " << loads.load() << " loads";
+    EXPECT_GT(loads.load(), 0);
+    EXPECT_EQ(SideFiles(), std::vector<std::string>{}) << "no temporary is left";
 }
 
 TEST_F(QorRecordFile, ALoadCountsTheWholeRecordsUpToTheMostWithoutChangingTheFile) {
@@ -192,4 +232,52 @@ TEST_F(QorRecordFile, TheChangeCounterCountsInFourBits) {
     DWORD counter = 99;
     QorRegReadDword(kQorSuiteKey, u"Testchanged", &counter);
     EXPECT_EQ(counter, 1u);
+}
+
+// A file longer than any list: the list holds its first records, and every save writes the records
+// it never loaded behind its own, unchanged (a stray part of a record is dropped), wherever the
+// list's own end has moved; a save whose copy of them fails keeps the old file.
+TEST_F(QorRecordFile, ASaveKeepsTheRecordsAListNeverLoaded) {
+    const size_t most = size_t(kQorMaxRecordFileRecords);
+    std::string file = std::string(most * sizeof(Record), 'r') + Records("xyz") + "str";
+    Put(kPath, file);
+    FILE* opened = nullptr;
+    int count = 0, keptFrom = 0;
+    ASSERT_EQ(QorOpenRecordFileForLoad(kPath, sizeof(Record), &opened, &count, &keptFrom), QorRecordFileRecords);
+    fclose(opened);
+    EXPECT_EQ(count, kQorMaxRecordFileRecords);
+    EXPECT_EQ(keptFrom, kQorMaxRecordFileRecords);
+
+    Record a{"aaaaa"}, b{"bbbbb"};
+    CQorPtrArray two(0, 8);
+    two.Add(&a);
+    two.Add(&b);
+    ASSERT_EQ(QorSaveRecordFile(kPath, two, sizeof(Record), &keptFrom), 1);
+    EXPECT_EQ(Content(kPath), Records("abxyz"));
+    EXPECT_EQ(keptFrom, 2);
+    // One taken out: the kept records follow the list's new end.
+    two.RemoveAt(0);
+    ASSERT_EQ(QorSaveRecordFile(kPath, two, sizeof(Record), &keptFrom), 1);
+    EXPECT_EQ(Content(kPath), Records("bxyz"));
+    EXPECT_EQ(keptFrom, 1);
+    // A copy of them that cannot be written fails the save and keeps the file.
+    device.FailWrites(kPath, long(2 * sizeof(Record)));
+    two.Add(&a);
+    EXPECT_EQ(QorSaveRecordFile(kPath, two, sizeof(Record), &keptFrom), 0);
+    device.ClearFileFaults();
+    EXPECT_EQ(Content(kPath), Records("bxyz"));
+    EXPECT_EQ(keptFrom, 1);
+    EXPECT_EQ(SideFiles(), std::vector<std::string>{});
+    // An emptied list still keeps them.
+    CQorPtrArray none(0, 8);
+    ASSERT_EQ(QorSaveRecordFile(kPath, none, sizeof(Record), &keptFrom), 1);
+    EXPECT_EQ(Content(kPath), Records("xyz"));
+    EXPECT_EQ(keptFrom, 0);
+    // A list that holds the whole file writes only its own.
+    opened = nullptr;
+    ASSERT_EQ(QorOpenRecordFileForLoad(kPath, sizeof(Record), &opened, &count, &keptFrom), QorRecordFileRecords);
+    fclose(opened);
+    EXPECT_EQ(keptFrom, -1);
+    ASSERT_EQ(QorSaveRecordFile(kPath, two, sizeof(Record), &keptFrom), 1);
+    EXPECT_EQ(Content(kPath), Records("ba"));
 }

@@ -92,6 +92,23 @@ TEST_F(PhonePaths, DeleteMoveAndAttributesFollowThePhone) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
 }
 
+TEST_F(PhonePaths, DeleteAndRenameFileReplacesAnExistingFileOnly) {
+    ASSERT_TRUE(WriteStream(u"\\windows\\old.dat", "old"));
+    ASSERT_TRUE(WriteStream(u"\\windows\\new.dat", "new"));
+    EXPECT_TRUE(DeleteAndRenameFile(u"\\windows\\OLD.dat", u"\\windows\\new.dat"));
+    EXPECT_EQ(ReadHost(device.HostPath(u"\\windows\\old.dat")), "new");
+    EXPECT_EQ(GetFileAttributesW(u"\\windows\\new.dat"), INVALID_FILE_ATTRIBUTES) << "the source goes";
+    // Both must exist; a failure changes neither.
+    ASSERT_TRUE(WriteStream(u"\\windows\\new.dat", "newer"));
+    EXPECT_FALSE(DeleteAndRenameFile(u"\\windows\\absent.dat", u"\\windows\\new.dat"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(DeleteAndRenameFile(u"\\windows\\old.dat", u"\\windows\\absent.dat"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(DeleteAndRenameFile(u"\\windows", u"\\windows\\new.dat"));
+    EXPECT_EQ(ReadHost(device.HostPath(u"\\windows\\old.dat")), "new");
+    EXPECT_EQ(ReadHost(device.HostPath(u"\\windows\\new.dat")), "newer");
+}
+
 TEST_F(PhonePaths, Win32FileHandlesReadWriteAndDieOnClose) {
     HANDLE h = CreateFileW(u"\\windows\\h.dat", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);

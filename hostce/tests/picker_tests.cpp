@@ -6,8 +6,12 @@
 #include <hostce/kernel.h>
 #include <hostce/picker.h>
 #include <hostce/reg.h>
+#include <hostce/win.h>
 #include <picturescript.h>
 #include <testpictures.h>
+#include <testwindow.h>
+
+#include <string>
 
 using namespace hostce::test;
 
@@ -53,6 +57,42 @@ TEST_F(PickerTest, ScriptedAnswersComeInOrderThenTheDeviceSettingThenACancel) {
     EXPECT_FALSE(Pick(path));
     EXPECT_EQ(GetLastError(), 0u);  // the phone's picker leaves no error on a cancel
     EXPECT_EQ(script.PickerRequests(), 4);
+}
+
+// The picker's and the camera's screens take the front from the window that opens them and give it
+// back when they end, so that window hears both (a page hides the task bar again on its activation).
+std::string activations;
+LRESULT CALLBACK OpenerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ACTIVATE) activations += LOWORD(wParam) == WA_INACTIVE ? "-" : "+";
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(PickerTest, ThePickerAndTheCameraTakeTheFrontAndGiveItBackToTheirOpener) {
+    HWND opener = MakeTestWindow(OpenerProc, u"OpenerClass", u"Opener", 0, 0, 100, 100);
+    ASSERT_TRUE(opener);
+    SetForegroundWindow(opener);
+    activations.clear();
+    WCHAR path[MAX_PATH] = {};
+    script.CancelPick();
+    EXPECT_FALSE(Pick(path));
+    EXPECT_EQ(activations, "-+") << "the picker";
+    EXPECT_EQ(GetForegroundWindow(), opener);
+
+    activations.clear();
+    std::string jpeg = JpegBytes(4, 4, [](int, int) { return RGB(10, 20, 30); });
+    ASSERT_TRUE(WritePhoneFile(u"\\shot.jpg", jpeg));
+    HWND frontWhileShooting = nullptr;
+    script.Shoot(u"\\shot.jpg", [&] { frontWhileShooting = GetForegroundWindow(); });
+    SHCAMERACAPTURE shot{};
+    shot.cbSize = sizeof shot;
+    shot.hwndOwner = opener;
+    shot.Mode = CAMERACAPTURE_MODE_STILL;
+    EXPECT_EQ(SHCameraCapture(&shot), S_OK);
+    EXPECT_NE(frontWhileShooting, opener) << "the camera's screen is in front while it runs";
+    EXPECT_NE(frontWhileShooting, nullptr);
+    EXPECT_EQ(activations, "-+") << "the camera";
+    EXPECT_EQ(GetForegroundWindow(), opener);
+    DestroyWindow(opener);
 }
 
 TEST_F(PickerTest, PathLongerThanTheBufferIsRefused) {

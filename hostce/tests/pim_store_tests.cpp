@@ -357,10 +357,19 @@ TEST_F(Poom, AnotherProgramsChangeIsSeenByTheNextRead) {
 // A list going through every contact in order gets them read many at a time; whatever the order of
 // the reads, each contact reads as stored, a contact without fields as empty, its picture as stored,
 // and each change, of this program or another, is seen by the next read.
+// Long names included, which stay in the database and are read from there.
 TEST_F(Poom, ContactsReadInAnyOrderReadAsStored) {
     const int count = 300;
     auto first = [](size_t i) { return std::u16string(u"F") + char16_t(u'a' + i % 26) + char16_t(u'0' + i % 10); };
-    auto last = [](size_t i) { return std::u16string(u"L") + char16_t(u'a' + i * 7 % 26); };
+    // Some last names are longer than the store keeps in memory: in letters, and in characters
+    // that take two units each (fewer characters than units).
+    auto last = [](size_t i) {
+        std::u16string name = std::u16string(u"L") + char16_t(u'a' + i * 7 % 26);
+        if (i % 5 == 0) name += std::u16string(10000, u'z');
+        if (i % 5 == 1)
+            for (int n = 0; n < 200; ++n) name += u"\U0001F600";
+        return name;
+    };
     std::vector<LONG> oids;
     for (size_t i = 0; i < size_t(count); ++i) {
         std::u16string f = first(i), l = last(i);

@@ -1,4 +1,6 @@
 // Activation, the foreground window, focus, capture and the pen's way to a window.
+#include "win/desktop.h"
+#include "win/windowmanager.h"
 #include "win_fixture.h"
 
 namespace hostce::test {
@@ -46,6 +48,64 @@ TEST_F(Focus, TheOddFormBringsTheLastActivePopupForward) {
     EXPECT_EQ(GetForegroundWindow(), popup);
     SetForegroundWindow(owner);
     EXPECT_EQ(GetForegroundWindow(), owner);
+}
+
+// A window a modal window runs over is disabled and takes neither keys nor the pen: brought forward
+// or activated, it gives way to the running one, down a chain of modal windows, until the running
+// one ends and its owner is enabled again.
+TEST_F(Focus, AnOwnerUnderARunningModalWindowBringsThatWindowForwardInItsPlace) {
+    HWND main = Make(WS_POPUP | WS_VISIBLE);
+    HWND page = Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100}, main);
+    EnableWindow(main, FALSE);
+    HWND details = Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100}, page);
+    EnableWindow(page, FALSE);
+    HWND other = Make(WS_POPUP | WS_VISIBLE);
+    ASSERT_EQ(GetForegroundWindow(), other);
+    struct Case {
+        const char* how;
+        std::function<void()> bring;
+    } const cases[] = {{"SetForegroundWindow", [&] { SetForegroundWindow(main); }},
+                       {"the odd form", [&] { SetForegroundWindow(Odd(main)); }},
+                       {"SetActiveWindow", [&] { SetActiveWindow(page); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        SetForegroundWindow(other);
+        seen.clear();
+        c.bring();
+        EXPECT_EQ(GetForegroundWindow(), details);
+        EXPECT_EQ(GetActiveWindow(), details);
+        EXPECT_TRUE(Of(main, {WM_ACTIVATE}).empty());
+        EXPECT_EQ(CurrentDesktop().ZOrder().front(), details) << "on top, where the pen finds it";
+    }
+    // The running one ended: its owner stands in for the main window now, and then the main window
+    // itself.
+    EnableWindow(page, TRUE);
+    DestroyWindow(details);
+    SetForegroundWindow(other);
+    SetForegroundWindow(main);
+    EXPECT_EQ(GetForegroundWindow(), page);
+    EnableWindow(main, TRUE);
+    SetForegroundWindow(main);
+    EXPECT_EQ(GetForegroundWindow(), main);
+}
+
+// The device hands on a front its holder left to nobody; by the time the program takes it,
+// another window may hold it, and then the hand-over is void.
+TEST_F(Focus, AFrontLeftToNobodyIsTakenOnlyWhileNobodyHoldsIt) {
+    HWND a = Make(WS_POPUP | WS_VISIBLE);
+    HWND b = Make(WS_POPUP | WS_VISIBLE);
+    SetForegroundWindow(a);
+    seen.clear();
+    TakeFrontLeftToNobody(b);
+    EXPECT_EQ(GetForegroundWindow(), a);
+    EXPECT_TRUE(All(WM_ACTIVATE).empty());
+    CurrentDesktop().SetForeground(nullptr);
+    TakeFrontLeftToNobody(b);
+    EXPECT_EQ(GetForegroundWindow(), b);
+    auto activations = All(WM_ACTIVATE);
+    ASSERT_EQ(activations.size(), 2u);
+    EXPECT_EQ(activations[1].hwnd, b);
+    EXPECT_EQ(LOWORD(activations[1].wParam), WA_ACTIVE);
 }
 
 TEST_F(Focus, FocusMovesWithKillAndSetFocus) {

@@ -12,7 +12,10 @@
 #include <set>
 
 #include "framework/qorhelpers.h"
+#include "framework/qorrecordfile.h"
+#include "framework/questionbox.h"
 #include "framework/qorregistry.h"
+#include "framework/qorstringhelper.h"
 #include "pimdata/tests/startedprograms.h"
 #include "ringhostfixture.h"
 #include "win/desktop.h"
@@ -336,6 +339,84 @@ TEST_F(PostCall, TheSliderBlocksTheCallerAndSlidBackUnblocks) {
     EXPECT_TRUE(FileRecords().empty());
     EXPECT_EQ(Counter(), (counter + 2) & 15);
     EXPECT_EQ(InCall().Engine().BlockList()->GetCount(), 0);
+}
+
+// Answers the box in front with Ok from a thread timer while its loop runs, and keeps its text and
+// whether it stood over everything at the screen's centre.
+struct AnsweredBox {
+    std::u16string text;
+    bool onTop;
+};
+std::vector<AnsweredBox> answeredBoxes;
+void CALLBACK AnswerBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND front = GetForegroundWindow();
+    auto* box = front ? dynamic_cast<CQuestionBox*>(reinterpret_cast<CQorWnd*>(GetWindowLongPtrW(front, GWL_USERDATA)))
+                      : nullptr;
+    if (!box) return;
+    KillTimer(nullptr, timer);
+    POINT centre{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
+    answeredBoxes.push_back({box->m_text ? box->m_text : u"", WindowFromPoint(centre) == front});
+    box->OnLeftSoftKey();
+}
+
+// A block list as full as a list may be: the slide says so in a box and springs back, the caller
+// stays unblocked and the file is as it was; a caller the full list holds already is blocked.
+TEST_F(PostCall, AFullListSaysSoInABoxAndTheSliderSpringsBack) {
+    std::vector<BlockEntry> entries(kQorMaxRecordFileRecords);
+    for (int n = 0; n < kQorMaxRecordFileRecords; ++n) {
+        entries[n].kind = BlockEntryFullNumber;
+        CQorStringHelper::Format(entries[n].text, 32, u"%07d", n);
+    }
+    ASSERT_TRUE(hostce::test::WriteRecords(kBlockFile, entries));
+    CBlockList& list = *InCall().Engine().BlockList();
+    ASSERT_EQ(list.Load(), 1);
+    ASSERT_TRUE(list.IsFull());
+    const std::string before = hostce::test::PhoneFileBytes(kBlockFile);
+    DWORD counter = Counter();
+
+    Show(CallKindIncoming, kStranger);
+    answeredBoxes.clear();
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, &AnswerBox);
+    const RECT& t = Post().TrackRect();
+    Slide((t.right - t.left) - Post().KnobWidth());
+    KillTimer(nullptr, timer);
+    ASSERT_EQ(answeredBoxes.size(), 1u);
+    EXPECT_EQ(answeredBoxes[0].text, CBlockList::kFullNotice);
+    EXPECT_TRUE(answeredBoxes[0].onTop) << "the box stands over the post-call screen";
+    EXPECT_EQ(Post().Blocked(), 0);
+    EXPECT_EQ(std::u16string(Post().SliderLabel()), u"Slide to Block Caller");
+    EXPECT_EQ(Post().KnobOffset(), 0) << "the knob sprang back";
+    EXPECT_TRUE(Up()) << "the screen is in front again";
+    EXPECT_TRUE(hostce::test::PhoneFileBytes(kBlockFile) == before) << "nothing stored changed";
+    EXPECT_EQ(Counter(), counter);
+
+    Show(CallKindIncoming, u"0000005");
+    EXPECT_EQ(Post().BlockCaller(), 1) << "the full list holds this caller already";
+    EXPECT_EQ(Post().Blocked(), 1);
+}
+
+// A block list of 10,001 entries (an older phone's): a listed caller counts as blocked, and
+// unblocking it keeps in the file the entry the list never loaded.
+TEST_F(PostCall, UnblockingOnABlockListOfTooManyEntriesKeepsTheEntriesItNeverLoaded) {
+    std::vector<BlockEntry> records(size_t(kQorMaxRecordFileRecords) + 1);
+    for (size_t n = 0; n < records.size(); ++n) {
+        records[n].kind = BlockEntryFullNumber;
+        CQorStringHelper::Format(records[n].text, 256, u"555%05d", int(n));
+    }
+    ASSERT_TRUE(hostce::test::WritePhoneFile(kBlockFile, records.data(), records.size() * sizeof(BlockEntry)));
+    CBlockList& list = *InCall().Engine().BlockList();
+    ASSERT_EQ(list.Load(), 1);
+    const std::string before = hostce::test::PhoneFileBytes(kBlockFile);
+    DWORD counter = Counter();
+    Show(CallKindIncoming, u"55500005");
+    EXPECT_EQ(Post().BlockCaller(), 1) << "a listed caller is blocked already";
+    EXPECT_TRUE(hostce::test::PhoneFileBytes(kBlockFile) == before);
+    EXPECT_EQ(Post().UnblockCaller(), 1);
+    auto saved = FileRecords();
+    ASSERT_EQ(saved.size(), records.size() - 1);
+    EXPECT_EQ(std::u16string(saved[5].text), u"55500006");
+    EXPECT_EQ(std::u16string(saved.back().text), u"55510000") << "the entry past the most is kept";
+    EXPECT_EQ(Counter(), (counter + 1) & 15);
 }
 
 TEST_F(PostCall, AContactIsBlockedByItsContactAndName) {

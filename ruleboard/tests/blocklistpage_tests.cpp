@@ -575,11 +575,13 @@ TEST_F(BlockListPage, AFileOfTooManyEntriesShowsItsFirstAndAFullListSaysSoAtEver
     EXPECT_TRUE(bytesAfterRefusals == before) << "nothing already stored is lost or rewritten";
     EXPECT_EQ(counterAfterRefusals, counter);
     EXPECT_EQ(BeepCount(), beeps) << "the box says it, no beep";
-    // The removal and the add each saved; the file holds what the page showed, less one, plus one.
+    // The removal and the add each saved; the file holds what the page showed, less one, plus one,
+    // and behind it the entry the page never loaded, kept as it was.
     std::vector<std::string> texts = FileTexts();
-    ASSERT_EQ(texts.size(), size_t(kQorMaxRecordFileRecords));
+    ASSERT_EQ(texts.size(), size_t(kQorMaxRecordFileRecords) + 1);
     EXPECT_EQ(texts.front(), "0000001");
-    EXPECT_EQ(texts.back(), "555-0123");
+    EXPECT_EQ(texts[kQorMaxRecordFileRecords - 1], "555-0123");
+    EXPECT_EQ(texts.back(), "0010000");
     EXPECT_EQ(Counter(), (counter + 2) & 15);
 }
 
@@ -740,8 +742,10 @@ TEST_F(Pickers, TheScreensAsAPersonSeesThem) {
             }
             std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
                                std::to_string(height) + ".png";
-            auto shot = [size](const char* what) {
-                return [size, what] { EXPECT_TRUE(SaveScreen(kShots + "/ruleboard_" + what + size)); };
+            // Back alone on the page; Ok and Cancel on the dialog and the pickers.
+            const PageInk back{true, true, false}, okCancel{};
+            auto shot = [size](const char* what, PageInk ink, bool rows = false) {
+                return [size, what, ink, rows] { ShotOfFrontPage(kShots + "/ruleboard_" + what + size, ink, rows); };
             };
             auto type = [](const char* digits) {
                 return [digits] {
@@ -749,36 +753,44 @@ TEST_F(Pickers, TheScreensAsAPersonSeesThem) {
                 };
             };
             std::vector<std::function<void()>> steps = {
-                shot("blocklist_empty"),
+                shot("blocklist_empty", back),
                 Do([] {
                     WriteRecords(kFile, std::vector<BlockEntry>{
                                             Entry(1, u"+1 (425) 555-0123"), Entry(3, u"#'s with area code: (206)"),
                                             Entry(2, u"#'s beginning with: +1 (800"), Entry(0, u"Smith, Ann", 1234)});
                     BlockPage()->Fill();
                 }),
-                shot("blocklist_entries"),
+                shot("blocklist_entries", back, true),
+                Do([] {
+                    // The page's three buttons, each with its caption.
+                    auto screen = ScreenPicture();
+                    ASSERT_TRUE(screen);
+                    for (const CQorButton* b : {&BlockPage()->newButton, &BlockPage()->contactButton,
+                                                &BlockPage()->removeButton})
+                        EXPECT_TRUE(HoldsText(*screen, b->m_rect)) << AsciiText(b->m_caption);
+                }),
                 TapAt([] { return BlockPage()->newButton.m_rect; }),
                 type("14255550123"),
-                shot("addnumber_full"),
+                shot("addnumber_full", okCancel, true),
                 Do([] {
                     Ruleboard().pageList.Select(1, TRUE);
                     Dialog()->SelectMode();
                 }),
                 type("1425555"),
-                shot("addnumber_startswith"),
+                shot("addnumber_startswith", okCancel, true),
                 Do([] {
                     Ruleboard().pageList.Select(2, TRUE);
                     Dialog()->SelectMode();
                 }),
                 type("425"),
-                shot("addnumber_areacode"),
+                shot("addnumber_areacode", okCancel, true),
                 Do([] { Dialog()->OnRightSoftKey(); }),
                 TapAt([] { return BlockPage()->contactButton.m_rect; }),
-                shot("selectcontact"),
+                shot("selectcontact", okCancel),
                 Do([] { FrontPage<CSelectContactPage>()->OnRightSoftKey(); }),
             };
             RunSteps(steps);
-            auto pickerShot = shot("categorypicker");
+            auto pickerShot = shot("categorypicker", okCancel);
             Picked picked = RunPicker([pickerShot] {
                 pickerShot();
                 FrontPage<CCategoryPicker>()->OnRightSoftKey();

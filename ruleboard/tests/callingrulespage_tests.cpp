@@ -17,7 +17,9 @@
 #include "pimdata/selectcontactpage.h"
 #include "ruleboard/callingrulespage.h"
 #include "ruleboard/categorypicker.h"
+#include "ruleboard/selectruledlg.h"
 #include "ruleboard/tests/ruleboardfixture.h"
+#include "ruleboard/timeslotdlg.h"
 
 using namespace hostce::test;
 using namespace ruleboardtest;
@@ -512,25 +514,29 @@ TEST_F(CallingRulesPage, TheScreensAsAPersonSeesThem) {
             RemakeListFonts({&Ruleboard().pageList, &Ruleboard().popupMenu});
             std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
                                std::to_string(height) + ".png";
-            auto shot = [size](const char* what) {
-                return [size, what] { EXPECT_TRUE(SaveScreen(kShots + "/ruleboard_" + what + size)); };
+            // Back alone on the page; Ok and Cancel on the chooser; Cancel alone while the hours are
+            // open over the time slot's Ok and Cancel.
+            const PageInk back{true, true, false}, okCancel{}, hoursOpen{true, false, true};
+            auto shot = [size](const char* what, PageInk ink, bool rows = false) {
+                return [size, what, ink, rows] { ShotOfFrontPage(kShots + "/ruleboard_" + what + size, ink, rows); };
             };
             CTimeSlotDlg* slot = nullptr;
             std::vector<std::string> hours;
             int selected = -1;
-            RunPage({shot("callingrules_empty"), Do([&] {
+            RunPage({shot("callingrules_empty", back), Do([&] {
                          ASSERT_TRUE(WriteRecords(kFile, everyType));
                          Page()->Fill(0);
                      }),
-                     shot("callingrules_rules"), Do([] { PostMessageW(Page()->window, kAddRuleMessage, 0, 0); }),
-                     shot("callingrules_chooser"), PickKind("Turn ringer off during time..."), Do([] {
+                     shot("callingrules_rules", back, true),
+                     Do([] { PostMessageW(Page()->window, kAddRuleMessage, 0, 0); }),
+                     shot("callingrules_chooser", okCancel, true), PickKind("Turn ringer off during time..."), Do([] {
                          CTimeSlotDlg* dialog = FrontPage<CTimeSlotDlg>();
                          dialog->startHour = 22;
                          dialog->endHour = 7;
                          InvalidateRect(dialog->window, nullptr, FALSE);
                          UpdateWindow(dialog->window);
                      }),
-                     OpenHours(&slot, 1, &hours, &selected), shot("callingrules_timeslot"),
+                     OpenHours(&slot, 1, &hours, &selected), shot("callingrules_timeslot", hoursOpen),
                      Do([] { Ruleboard().popupMenu.Close(); }), Do([&] { slot->OnRightSoftKey(); }),
                      Do([] { Chooser()->OnRightSoftKey(); })});
             page->CQorWnd::Destroy();

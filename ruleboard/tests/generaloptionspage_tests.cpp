@@ -261,13 +261,14 @@ TEST_F(GeneralOptions, TheScreensAsAPersonSeesThem) {
             OpenPage();
             std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
                                std::to_string(height) + ".png";
-            auto shot = [&](const char* what) {
-                EXPECT_TRUE(SaveScreen(std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size));
+            const PageInk back{true, true, false};
+            auto shot = [&](const char* what, bool rows) {
+                ShotOfFrontPage(std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size, back, rows);
             };
             Ruleboard().pageList.Select(kGeneralProfileRow, TRUE);
-            shot("general");
+            shot("general", true);
             OpenChooser(kGeneralProfileRow);
-            shot("general_profile_chooser");
+            shot("general_profile_chooser", false);
             Close();
             clock.Advance(CQorPopupMenu::kBusyAfterClose + 100);
             CVeduvProfile().SetProfile(VeduvProfileNormal);

@@ -267,6 +267,9 @@ TEST_F(MainPage, TheMainPageAsAPersonSeesIt) {
                                             std::to_string(scheme) + "_" + std::to_string(width) + "x" +
                                             std::to_string(height) + ".png"));
             ReleaseDC(nullptr, screen);
+            // "Veduv Options", "Exit" and "About", and the five rows with the bar under the second.
+            ExpectPageInk(*page, {});
+            ExpectListRows(Ruleboard().pageList);
             page->CQorWnd::Destroy();
             page.reset();
         }

@@ -8,12 +8,14 @@
 #include <devicetest.h>
 #include <inputinjector.h>
 #include <pixels.h>
+#include <screenink.h>
 #include <testfont.h>
 
 #include <filesystem>
 #include <string>
 
 #include "framework/qordraw.h"
+#include "gdi/surface.h"
 #include "ruleboard/qorgradients.h"
 
 using namespace hostce::test;
@@ -353,7 +355,9 @@ TEST_F(Button, TheTwelveStylesAsAPersonSeesThem) {
         HFONT font = QorCreateFont(icon * 4 / 9, 700, TRUE, u"Tahoma", 0, 0, FALSE);
         CQorSurface sheet;
         ASSERT_EQ(sheet.CreateSize(nullptr, w, 12 * (bh + 2) + 4, FALSE, TRUE, FALSE, -1), S_OK);
-        sheet.FillRect(RECT{0, 0, sheet.Width(), sheet.Height()}, 0x303030);
+        const COLORREF ground = 0x303030;
+        sheet.FillRect(RECT{0, 0, sheet.Width(), sheet.Height()}, ground);
+        RECT faces[12][2]{};
         for (int style = 0; style < 12; ++style)
             for (int pressed : {0, 1}) {
                 CQorButton button;
@@ -362,9 +366,30 @@ TEST_F(Button, TheTwelveStylesAsAPersonSeesThem) {
                 ASSERT_EQ(button.Create(x, y, x + bw - 4, y + bh, u"Style", Owner(), kPosted, 0, style), S_OK);
                 button.m_pressed = pressed;
                 button.Paint(font, sheet.dc);
+                faces[style][pressed] = button.m_rect;
             }
         EXPECT_TRUE(SavePng(sheet.dc, std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_buttons_" + std::to_string(w) +
                                           "x" + std::to_string(h) + ".png"));
+        // Each face is drawn over its whole rectangle but the corners the rounded styles leave to
+        // what lies beneath, with its caption; the pressed face is another picture.
+        auto shot = PictureOf(sheet.dc);
+        ASSERT_TRUE(shot);
+        for (int style = 0; style < 12; ++style) {
+            bool rounded = style == kButtonRounded || style == kButtonPill || style == kButtonLayered ||
+                           style == kButtonGlossy || style == kButtonRounded4 || style == kButtonRingedGradient;
+            for (int pressed : {0, 1}) {
+                SCOPED_TRACE(::testing::Message() << w << ", style " << style << (pressed ? ", pressed" : ""));
+                const RECT& r = faces[style][pressed];
+                EXPECT_NE(ColourAt(*shot, r.left + 2, (r.top + r.bottom) / 2), ground) << "the face's left edge";
+                EXPECT_NE(ColourAt(*shot, r.right - 3, (r.top + r.bottom) / 2), ground) << "the face's right edge";
+                EXPECT_EQ(ColourAt(*shot, r.left, r.top) == ground, rounded) << "the top left corner";
+                RECT caption{r.left + (r.right - r.left) / 4, r.top, r.right - (r.right - r.left) / 4, r.bottom};
+                EXPECT_TRUE(HoldsText(*shot, caption)) << "the caption";
+            }
+            EXPECT_GT(DifferingPixels(*shot, faces[style][0], *shot, POINT{faces[style][1].left, faces[style][1].top}),
+                      0)
+                << "style " << style << " pressed";
+        }
         DeleteObject(font);
     }
 }

@@ -24,6 +24,7 @@
 #include "ruleboard/categorypicker.h"
 #include "ruleboard/ringtoneruledlg.h"
 #include "ruleboard/ringtonespage.h"
+#include "ruleboard/ringtypetext.h"
 #include "ruleboard/tests/ruleboardfixture.h"
 
 using namespace hostce::test;
@@ -568,7 +569,8 @@ TEST_F(RuleDialog, AContactRuleWithoutASoundClearsTheContactsToneAndASecondOpeni
 }
 
 // A file of 10,001 rules: the page shows the first 10,000, and Add says the list is full in a box
-// of its own, before the rule dialog opens, and writes nothing; a removal makes room again.
+// of its own, before the rule dialog opens, and writes nothing; no save drops the rule it never
+// showed, and a removal makes room again once the list holds fewer than the most.
 TEST_F(RuleDialog, AFileOfTooManyRulesShowsItsFirstAndAFullListSaysSoAtAdd) {
     std::vector<RingtoneRule> many(10001, Rule(RingtoneRuleCategory, u"Work"));
     many.front() = Rule(RingtoneRuleDefault, u"Default ringtone");
@@ -597,6 +599,22 @@ TEST_F(RuleDialog, AFileOfTooManyRulesShowsItsFirstAndAFullListSaysSoAtAdd) {
     EXPECT_EQ(Counter(), counter);
     EXPECT_EQ(Beeps(), beeps);
 
+    // A removal keeps the rule the page never loaded: it comes into the list in the place that
+    // came free, so the list is full still; the next removal makes room.
+    SelectRow("Work");
+    rules->RemoveRule();
+    rows = Rows();
+    EXPECT_EQ(rows.size(), 10000u);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Last"), 1) << "the rule past the most is kept";
+    EXPECT_EQ(FileRules().size(), 10000u);
+    Script::Run({[&] {
+        CQuestionBox* box = FrontPage<CQuestionBox>();
+        ASSERT_NE(box, nullptr);
+        box->OnLeftSoftKey();
+    }});
+    rules->AddRule();
+    EXPECT_TRUE(Script::Done());
+    Script::Stop();
     SelectRow("Work");
     rules->RemoveRule();
     Script::Run({OkWith(RingtoneRuleCategory, u"Family", RingTypeRing)});
@@ -606,8 +624,9 @@ TEST_F(RuleDialog, AFileOfTooManyRulesShowsItsFirstAndAFullListSaysSoAtAdd) {
     rows = Rows();
     EXPECT_EQ(rows.size(), 10000u);
     EXPECT_EQ(rows[1], "Family");
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Last"), 1);
     EXPECT_EQ(FileRules().size(), 10000u);
-    EXPECT_EQ(Counter(), counter + 2);
+    EXPECT_EQ(Counter(), counter + 3);
 }
 
 TEST_F(RuleDialog, TheScreensAsAPersonSeesThem) {
@@ -624,9 +643,12 @@ TEST_F(RuleDialog, TheScreensAsAPersonSeesThem) {
                                                                       Rule(RingtoneRuleCategory, u"Work"), ann}));
             std::string size = "_scheme" + std::to_string(scheme) + "_" + std::to_string(width) + "x" +
                                std::to_string(height) + ".png";
-            auto shot = [&](const char* what) {
-                EXPECT_TRUE(SaveScreen(std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size));
+            auto shot = [&](const char* what, PageInk ink, bool rows = false) {
+                ShotOfFrontPage(std::string(VESK_SCREENSHOT_DIR) + "/ruleboard_" + what + size, ink, rows);
             };
+            // Back alone; Yes and No under a question without a title; Cancel alone while a
+            // chooser is open over Ok and Cancel.
+            const PageInk back{true, true, false}, question{false, true, true}, chooser{true, false, true};
             auto openChooser = [&](int row) {
                 Ruleboard().pageList.Select(row, TRUE);
                 dialog->OpenChooser();
@@ -638,12 +660,12 @@ TEST_F(RuleDialog, TheScreensAsAPersonSeesThem) {
                 clock.Advance(CQorPopupMenu::kBusyAfterClose + 100);
             };
             OpenPage();
-            shot("ringtones");
+            shot("ringtones", back, true);
             SetNumber(kSuite, u"GeneralOptions", 7);
             Script::Run({[&] {
                 CQuestionBox* box = FrontPage<CQuestionBox>();
                 ASSERT_NE(box, nullptr);
-                shot("ringtones_question");
+                shot("ringtones_question", question);
                 box->OnRightSoftKey();
             }});
             rules->EnsureRingHandling();
@@ -654,12 +676,12 @@ TEST_F(RuleDialog, TheScreensAsAPersonSeesThem) {
             OpenDialog();
             dialog->ApplyCategory(u"Family");
             openChooser(2);
-            shot("ringtone_add_sounds");
+            shot("ringtone_add_sounds", chooser);
             closeChooser();
             dialog->CQorWnd::Destroy();
             OpenDialog(&ann);
             openChooser(1);
-            shot("ringtone_edit_types");
+            shot("ringtone_edit_types", chooser);
             closeChooser();
             dialog->CQorWnd::Destroy();
             dialog.reset();

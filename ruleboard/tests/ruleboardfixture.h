@@ -6,8 +6,10 @@
 #include <devicetest.h>
 #include <inputinjector.h>
 #include <pixels.h>
+#include <screenink.h>
 #include <virtualclock.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -17,6 +19,8 @@
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/qortheme.h"
+#include "gdi/surface.h"
+#include "win/desktop.h"
 #include "ruleboard/mainmenupage.h"
 #include "ruleboard/ruleboardmain.h"
 #include "ruleboard/ruleboardshared.h"
@@ -157,6 +161,79 @@ inline void RemakeListFonts(std::initializer_list<CQorTouchList*> lists) {
     }
 }
 
+// ---- What the screenshots show ----
+
+// The composed screen as it stands.
+inline std::shared_ptr<hostce::Surface> ScreenPicture() {
+    HDC screen = GetDC(nullptr);
+    auto picture = hostce::test::PictureOf(screen);
+    ReleaseDC(nullptr, screen);
+    return picture;
+}
+
+// What a page shows of its frame: the title's text in the title bar (a question box has none) and
+// each soft key's caption in its half of the bar.
+struct PageInk {
+    bool title = true;
+    bool leftKey = true;
+    bool rightKey = true;
+};
+
+// Where a soft key's caption lies: the middle of its half of the bar, a sixteenth of the bar each
+// side of the half's centre, clear of the back arrow left of "Back".
+inline RECT SoftKeyCaptionArea(const RECT& bar, bool right) {
+    int width = bar.right - bar.left, centre = bar.left + (right ? width * 3 / 4 : width / 4);
+    return RECT{centre - width / 16, bar.top + 2, centre + width / 16, bar.bottom - 2};
+}
+
+// The page's frame on the screen (the page covers it from its origin) as the page says it shows.
+inline void ExpectPageInk(const CQorPage& page, PageInk want) {
+    auto screen = ScreenPicture();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(hostce::test::HoldsText(*screen, page.m_titleRect), want.title) << "the title's text";
+    EXPECT_EQ(hostce::test::HoldsText(*screen, SoftKeyCaptionArea(page.m_softKeyRect, false)), want.leftKey)
+        << "the left soft key's caption";
+    EXPECT_EQ(hostce::test::HoldsText(*screen, SoftKeyCaptionArea(page.m_softKeyRect, true)), want.rightKey)
+        << "the right soft key's caption";
+}
+
+// Pixels of a strong colour (two channels at least 48 apart): the schemes' selection skins, unlike
+// the greys of the pages, of the rows not selected and of the white text.
+inline int ColourfulPixels(const hostce::Surface& picture, const RECT& region) {
+    int n = 0;
+    for (int y = std::max(LONG(0), region.top); y < std::min(LONG(picture.height), region.bottom); ++y)
+        for (int x = std::max(LONG(0), region.left); x < std::min(LONG(picture.width), region.right); ++x) {
+            COLORREF c = picture.Read(x, y);
+            int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+            n += std::max({r, g, b}) - std::min({r, g, b}) >= 48;
+        }
+    return n;
+}
+
+// The shared list's rows as the screen shows them: each row in view holds its text, and the
+// selection bar lies under the selected row and under no other.
+inline void ExpectListRows(CQorTouchList& list) {
+    auto screen = ScreenPicture();
+    ASSERT_TRUE(screen);
+    ASSERT_GT(list.GetCount(), 0);
+    for (int n = 0; n < list.GetCount(); ++n) {
+        int top = list.m_itemRect.top + list.ItemTop(n) - list.m_offset, height = list.ItemHeight(n);
+        if (top < list.m_itemRect.top || top + height > list.m_itemRect.bottom) continue;
+        SCOPED_TRACE(::testing::Message() << "row " << n);
+        RECT row{list.m_itemRect.left, top, list.m_itemRect.right, top + height};
+        // Its text, in the row's left three fifths, clear of the arrows and marks at its right end.
+        RECT text{row.left, row.top, row.left + (row.right - row.left) * 3 / 5, row.bottom};
+        EXPECT_TRUE(hostce::test::HoldsText(*screen, text)) << "its text";
+        // The middle half of the row's height, where the bar is solid.
+        RECT middle{row.left, top + height / 4, row.right, top + height * 3 / 4};
+        int area = (middle.right - middle.left) * (middle.bottom - middle.top);
+        if (n == list.m_selected)
+            EXPECT_GT(ColourfulPixels(*screen, middle), area / 2) << "the selection bar";
+        else
+            EXPECT_LT(ColourfulPixels(*screen, middle), area / 20) << "no selection bar";
+    }
+}
+
 // The screen as a PNG file, once the window in front has painted again.
 inline bool SaveScreen(const std::string& path) {
     HWND front = GetForegroundWindow();
@@ -166,6 +243,30 @@ inline bool SaveScreen(const std::string& path) {
     bool saved = hostce::test::SavePng(screen, path);
     ReleaseDC(nullptr, screen);
     return saved;
+}
+
+// The topmost page on the screen: the page in front, or the one under the chooser in front. (The
+// program's pages run as dialogs over its main window.)
+inline CQorPage* TopPage() {
+    for (HWND h : hostce::CurrentDesktop().ZOrder()) {
+        WCHAR name[16] = {};
+        GetClassNameW(h, name, 16);
+        std::u16string cls(name);
+        if (!IsWindowVisible(h) || (cls != u"Dialog" && cls != u"CallClass")) continue;
+        if (auto* p = dynamic_cast<CQorPage*>(reinterpret_cast<CQorWnd*>(GetWindowLongPtrW(h, GWL_USERDATA))))
+            return p;
+    }
+    return nullptr;
+}
+
+// The screen as a PNG file, and what it shows of the page in front: its frame, and with rows set,
+// the shared list's rows.
+inline void ShotOfFrontPage(const std::string& path, PageInk ink, bool rows = false) {
+    EXPECT_TRUE(SaveScreen(path));
+    CQorPage* front = TopPage();
+    ASSERT_NE(front, nullptr) << "a page on the screen";
+    ExpectPageInk(*front, ink);
+    if (rows) ExpectListRows(Ruleboard().pageList);
 }
 
 class RuleboardTest : public hostce::test::DeviceTest {

@@ -82,6 +82,7 @@ struct Sheet {
         uint8_t* p = At(x, y);
         p[0] = uint8_t(b), p[1] = uint8_t(g), p[2] = uint8_t(r);
     }
+    void Put(int x, int y, COLORREF colour) { Put(x, y, GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
     // The picture over a checkerboard, each pixel composed by its alpha.
     void Draw(const Rgba& picture, int zoom, int left, int top) {
         for (int y = 0; y < picture.height * zoom; ++y)
@@ -105,14 +106,15 @@ struct Sheet {
                 Put(left + x, top + y, mix(s[0], d[2]), mix(s[1], d[1]), mix(s[2], d[0]));
             }
     }
-    // A vertical gradient from the first colour at the top to the second at the bottom.
-    void Gradient(int left, int top, int right, int bottom, COLORREF first, COLORREF second) {
+    // A vertical gradient from the top colour to the bottom one.
+    void Gradient(int left, int top, int right, int bottom, QorGradientColors colours) {
+        const COLORREF first = colours.top, last = colours.bottom;
         for (int y = top; y < bottom; ++y) {
             int n = std::max(1, bottom - top - 1), i = y - top;
             auto mix = [&](unsigned a, unsigned b) { return (a * unsigned(n - i) + b * unsigned(i)) / unsigned(n); };
             for (int x = left; x < right; ++x)
-                Put(x, y, mix(GetRValue(first), GetRValue(second)), mix(GetGValue(first), GetGValue(second)),
-                    mix(GetBValue(first), GetBValue(second)));
+                Put(x, y, mix(GetRValue(first), GetRValue(last)), mix(GetGValue(first), GetGValue(last)),
+                    mix(GetBValue(first), GetBValue(last)));
         }
     }
     void Text(const std::string& text, int x, int y, COLORREF colour, int right = -1, int bottom = -1,
@@ -179,17 +181,17 @@ HFONT Font(int height, int weight) {
 void DrawPage(Sheet& sheet, const Look& look, int left, int top, int scale, COLORREF accent, const std::string& title) {
     const int w = 240 * scale, h = 320 * scale, icon = 32 * scale, row = icon * 3 / 4, header = icon / 2;
     const int bar = icon * 3 / 4, c = look.strip->height;
-    sheet.Gradient(left, top, left + w * 7 / 10, top + h, 0x666666, 0x000000);
-    sheet.Gradient(left + w * 7 / 10, top, left + w, top + h, 0x6A6A6A, 0x0C0C0C);
+    sheet.Gradient(left, top, left + w * 7 / 10, top + h, kQorBackgroundLeft);
+    sheet.Gradient(left + w * 7 / 10, top, left + w, top + h, kQorBackgroundRight);
     sheet.Blend(Stretch(*look.backdrop, w, h), left, top);
-    sheet.Gradient(left, top, left + w, top + header / 3, 0xF8F5ED, 0xDCDAD4);
-    sheet.Gradient(left, top + header / 3, left + w, top + header, 0xBCBAB6, 0x989896);
+    sheet.Gradient(left, top, left + w, top + header / 3, kQorHeaderUpper);
+    sheet.Gradient(left, top + header / 3, left + w, top + header, kQorHeaderLower);
     int barTop = top + h - bar;
-    sheet.Gradient(left, barTop, left + w, barTop + icon * 3 / 12, 0x989898, 0x787878);
-    sheet.Gradient(left, barTop + icon * 3 / 12, left + w, top + h, 0x646464, 0x2B2B2B);
+    sheet.Gradient(left, barTop, left + w, barTop + icon * 3 / 12, kQorSoftKeyUpper);
+    sheet.Gradient(left, barTop + icon * 3 / 12, left + w, top + h, kQorSoftKeyLower);
     for (int y = barTop + icon * 3 / 32; y < top + h - icon * 3 / 32; ++y) {
-        sheet.Put(left + w / 2 - 1, y, 0x41, 0x41, 0x41);
-        sheet.Put(left + w / 2, y, 0x96, 0x98, 0x97);
+        sheet.Put(left + w / 2 - 1, y, kQorSoftKeyDividerDark);
+        sheet.Put(left + w / 2, y, kQorSoftKeyDividerLight);
     }
     HFONT bold = Font(icon * 4 / 9, 700), small = Font(icon * 3 / 8, 700);
     HGDIOBJ old = SelectObject(sheet.dc, small);
@@ -300,6 +302,176 @@ std::string IdsLabel(const IdPair& ids) {
     return ids.high ? std::to_string(ids.low) + " / " + std::to_string(ids.high) : std::to_string(ids.low) + " (both)";
 }
 
+// The framework's pictures of a manifest by role: low resolution per scheme, and high resolution
+// of scheme 0, each pointing into the pictures read by id.
+struct Looks {
+    std::map<unsigned, Rgba> loaded;
+    Look low[6], high;
+    int schemes = 1;  // the schemes the glyph strip comes in
+};
+
+void LoadLooks(const std::vector<PictureEntry>& entries, const std::string& dir, Looks& looks) {
+    for (const auto& e : entries) {
+        std::string role = std::filesystem::path(e.source).stem().string();
+        for (size_t s = 0; s < 6; ++s) {
+            const IdPair& ids = e.schemes[std::min(s, e.schemes.size() - 1)];
+            for (unsigned id : {ids.low, ids.high ? ids.high : ids.low}) {
+                if (!looks.loaded.count(id) &&
+                    !ReadPng(dir + "/" + std::to_string(id) + ".png", &looks.loaded[id], nullptr).empty())
+                    looks.loaded.erase(id);
+            }
+            if (!looks.loaded.count(ids.low)) continue;
+            const Rgba* lo = &looks.loaded[ids.low];
+            const Rgba* hi = looks.loaded.count(ids.high) ? &looks.loaded[ids.high] : lo;
+            auto assign = [&](Look& look, const Rgba* picture) {
+                if (role == "backdrop") look.backdrop = picture;
+                if (role == "glyphs") look.strip = picture;
+                if (role == "selection") look.selection = picture;
+                if (role == "menuframe") look.frame = picture;
+            };
+            assign(looks.low[s], lo);
+            if (s == 0) assign(looks.high, hi);
+        }
+        if (role == "glyphs") looks.schemes = int(e.schemes.size());
+    }
+}
+
+// A long strip (the turning globe) in lines of whole cells, the sheet kept narrow enough to look at.
+void AddStripLines(const Tile& tile, const std::string& title, std::vector<Row>& rows) {
+    int cells = std::max(1, kWrapAt / tile.picture.height) * tile.picture.height;
+    for (int left = 0; left < tile.picture.width; left += cells) {
+        Row line;
+        line.title = left ? "" : title;
+        Tile part;
+        part.picture = Rgba(std::min(cells, tile.picture.width - left), tile.picture.height);
+        for (int y = 0; y < part.picture.height; ++y)
+            for (int x = 0; x < part.picture.width; ++x) {
+                const uint8_t* q = tile.picture.At(left + x, y);
+                std::copy(q, q + 4, part.picture.At(x, y));
+            }
+        line.tiles.push_back(std::move(part));
+        rows.push_back(std::move(line));
+    }
+}
+
+// One row per picture and scheme: the low- and high-resolution picture, small ones also magnified.
+// False, said on the error stream, when a picture cannot be read.
+bool ReadRows(const std::vector<PictureEntry>& entries, const std::string& dir, std::vector<Row>& rows) {
+    for (const auto& e : entries) {
+        for (size_t s = 0; s < e.schemes.size(); ++s) {
+            const IdPair& ids = e.schemes[s];
+            Row row;
+            row.title =
+                e.source + "  " + IdsLabel(ids) + (e.schemes.size() > 1 ? "  " + std::string(kSchemeNames[s]) : "");
+            for (unsigned id : {ids.low, ids.high}) {
+                if (!id) continue;
+                Tile tile;
+                std::string error = ReadPng(dir + "/" + std::to_string(id) + ".png", &tile.picture, nullptr);
+                if (!error.empty()) {
+                    std::cerr << "picsheet: " << error << "\n";
+                    return false;
+                }
+                if (e.Has("strip") && tile.picture.width > kWrapAt) {
+                    AddStripLines(tile, row.title, rows);
+                    row.tiles.clear();
+                    break;
+                }
+                Tile zoomed = tile;
+                row.tiles.push_back(std::move(tile));
+                if (id == ids.low && zoomed.picture.width <= kZoomUpTo && zoomed.picture.height <= kZoomUpTo) {
+                    zoomed.zoom = kZoom;
+                    row.tiles.push_back(std::move(zoomed));
+                }
+            }
+            if (!row.tiles.empty()) rows.push_back(std::move(row));
+        }
+    }
+    return true;
+}
+
+// The page's title: the program whose folder holds the manifest.
+std::string ProgramTitle(const std::string& folder) {
+    const std::map<std::string, std::string> programs = {
+        {"contacts", "veskcontacts"}, {"ringhost", "Ringhost"}, {"ruleboard", "Ruleboard"}, {"codeatlas", "Codeatlas"}};
+    return programs.count(folder) ? programs.at(folder) : folder;
+}
+
+// The sheet's size: the pages, the area-code program's windows and the rows, with their labels,
+// margins and gaps.
+SIZE SheetSize(bool pages, bool lookup, int schemes, const std::vector<Row>& rows) {
+    int width = 360, height = kMargin;
+    if (pages) {
+        width = std::max(width, 2 * kMargin + schemes * (240 + kGap));
+        width = std::max(width, 2 * kMargin + 480);
+        height += kLabel + 320 + kGap + kLabel + 640 + 2 * kGap;
+    }
+    if (lookup) {
+        width = std::max(width, 2 * kMargin + 6 * (240 + kGap));
+        height += kLabel + 320 + kGap + kLabel + 640 + kGap + kLabel + 240 + 2 * kGap;
+    }
+    for (const auto& r : rows) {
+        width = std::max(width, 2 * kMargin + r.Width());
+        height += r.Height() + kGap;
+    }
+    return SIZE{width, std::max(height, 2 * kMargin)};
+}
+
+// The page in every scheme at low resolution, then in the first at high resolution, from y down;
+// the labels in the sheet's font. The y below them.
+int DrawPages(Sheet& sheet, HFONT font, const Looks& looks, const std::string& title, int y) {
+    for (int t = 0; t < looks.schemes; ++t) {
+        int x = kMargin + t * (240 + kGap);
+        sheet.Text(std::string("Page, ") + kSchemeNames[t], x, y, 0xFFFFFF);
+        if (looks.low[t].Complete()) DrawPage(sheet, looks.low[t], x, y + kLabel, 1, QorSchemeColor(t), title);
+        SelectObject(sheet.dc, font);
+    }
+    y += kLabel + 320 + kGap;
+    sheet.Text("Page at high resolution, Green", kMargin, y, 0xFFFFFF);
+    DrawPage(sheet, looks.high, kMargin, y + kLabel, 2, QorSchemeColor(0), title);
+    SelectObject(sheet.dc, font);
+    return y + kLabel + 640 + 2 * kGap;
+}
+
+// The area-code program's Search and Location in three schemes, then both at high resolution and
+// in landscape in the first, from y down; y moves below them. False when a window could not be made.
+bool DrawLookupWindows(Sheet& sheet, int schemes, int& y) {
+    bool drawn = true;
+    const int shown[] = {0, 0, 1, 1, 4, 4};
+    for (int n = 0; n < 6; ++n) {
+        int x = kMargin + n * (240 + kGap), t = shown[n] < schemes ? shown[n] : 0;
+        sheet.Text(std::string(n % 2 ? "Location, " : "Search, ") + kSchemeNames[t], x, y, 0xFFFFFF);
+        drawn = DrawLookupWindow(sheet, x, y + kLabel, 240, 320, t, n % 2 == 0) && drawn;
+    }
+    y += kLabel + 320 + kGap;
+    for (int n = 0; n < 2; ++n) {
+        int x = kMargin + n * (480 + kGap);
+        sheet.Text(n ? "Location at high resolution, Green" : "Search at high resolution, Green", x, y, 0xFFFFFF);
+        drawn = DrawLookupWindow(sheet, x, y + kLabel, 480, 640, 0, n == 0) && drawn;
+    }
+    y += kLabel + 640 + kGap;
+    for (int n = 0; n < 2; ++n) {
+        int x = kMargin + n * (320 + kGap);
+        sheet.Text(n ? "Location in landscape, Green" : "Search in landscape, Green", x, y, 0xFFFFFF);
+        drawn = DrawLookupWindow(sheet, x, y + kLabel, 320, 240, 0, n == 0) && drawn;
+    }
+    y += kLabel + 240 + 2 * kGap;
+    // The string helper the window made goes as it goes at the program's end.
+    CQorStringHelper::DestroyInstance();
+    return drawn;
+}
+
+void DrawRows(Sheet& sheet, const std::vector<Row>& rows, int y) {
+    for (const auto& r : rows) {
+        sheet.Text(r.title, kMargin, y, 0xFFFFFF);
+        int x = kMargin;
+        for (const auto& t : r.tiles) {
+            sheet.Draw(t.picture, t.zoom, x, y + kLabel);
+            x += t.picture.width * t.zoom + kGap;
+        }
+        y += r.Height() + kGap;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -314,162 +486,30 @@ int main(int argc, char** argv) {
         std::cerr << "picsheet: " << error << "\n";
         return 1;
     }
+    Looks looks;
+    LoadLooks(entries, dir, looks);
     std::vector<Row> rows;
-    // The framework's pictures by role: low resolution per scheme, and high resolution of scheme 0.
-    std::map<unsigned, Rgba> loaded;
-    Look low[6], high;
-    int schemes = 1;
-    for (const auto& e : entries) {
-        std::string role = std::filesystem::path(e.source).stem().string();
-        for (size_t s = 0; s < 6; ++s) {
-            const IdPair& ids = e.schemes[std::min(s, e.schemes.size() - 1)];
-            for (unsigned id : {ids.low, ids.high ? ids.high : ids.low}) {
-                if (!loaded.count(id) &&
-                    !ReadPng(dir + "/" + std::to_string(id) + ".png", &loaded[id], nullptr).empty())
-                    loaded.erase(id);
-            }
-            if (!loaded.count(ids.low)) continue;
-            const Rgba* lo = &loaded[ids.low];
-            const Rgba* hi = loaded.count(ids.high) ? &loaded[ids.high] : lo;
-            auto assign = [&](Look& look, const Rgba* picture) {
-                if (role == "backdrop") look.backdrop = picture;
-                if (role == "glyphs") look.strip = picture;
-                if (role == "selection") look.selection = picture;
-                if (role == "menuframe") look.frame = picture;
-            };
-            assign(low[s], lo);
-            if (s == 0) assign(high, hi);
-        }
-        if (role == "glyphs") schemes = int(e.schemes.size());
-    }
-    for (const auto& e : entries) {
-        for (size_t s = 0; s < e.schemes.size(); ++s) {
-            const IdPair& ids = e.schemes[s];
-            Row row;
-            row.title =
-                e.source + "  " + IdsLabel(ids) + (e.schemes.size() > 1 ? "  " + std::string(kSchemeNames[s]) : "");
-            for (unsigned id : {ids.low, ids.high}) {
-                if (!id) continue;
-                Tile tile;
-                error = ReadPng(dir + "/" + std::to_string(id) + ".png", &tile.picture, nullptr);
-                if (!error.empty()) {
-                    std::cerr << "picsheet: " << error << "\n";
-                    return 1;
-                }
-                // A long strip (the turning globe) is shown in lines of whole cells, the sheet kept
-                // narrow enough to look at.
-                if (e.Has("strip") && tile.picture.width > kWrapAt) {
-                    int cells = std::max(1, kWrapAt / tile.picture.height) * tile.picture.height;
-                    for (int left = 0; left < tile.picture.width; left += cells) {
-                        Row line;
-                        line.title = left ? "" : row.title;
-                        Tile part;
-                        part.picture = Rgba(std::min(cells, tile.picture.width - left), tile.picture.height);
-                        for (int y = 0; y < part.picture.height; ++y)
-                            for (int x = 0; x < part.picture.width; ++x) {
-                                const uint8_t* q = tile.picture.At(left + x, y);
-                                std::copy(q, q + 4, part.picture.At(x, y));
-                            }
-                        line.tiles.push_back(std::move(part));
-                        rows.push_back(std::move(line));
-                    }
-                    row.tiles.clear();
-                    break;
-                }
-                Tile zoomed = tile;
-                row.tiles.push_back(std::move(tile));
-                if (id == ids.low && zoomed.picture.width <= kZoomUpTo && zoomed.picture.height <= kZoomUpTo) {
-                    zoomed.zoom = kZoom;
-                    row.tiles.push_back(std::move(zoomed));
-                }
-            }
-            if (!row.tiles.empty()) rows.push_back(std::move(row));
-        }
-    }
-    bool pages = high.Complete();
-    // The page's title: the program whose folder holds the manifest.
-    const std::map<std::string, std::string> programs = {
-        {"contacts", "veskcontacts"}, {"ringhost", "Ringhost"}, {"ruleboard", "Ruleboard"}, {"codeatlas", "Codeatlas"}};
+    if (!ReadRows(entries, dir, rows)) return 1;
+    bool pages = looks.high.Complete();
     std::string folder = std::filesystem::absolute(manifest).parent_path().filename().string();
-    std::string title = programs.count(folder) ? programs.at(folder) : folder;
-    int width = 360, height = kMargin;
-    if (pages) {
-        width = std::max(width, 2 * kMargin + schemes * (240 + kGap));
-        width = std::max(width, 2 * kMargin + 480);
-        height += kLabel + 320 + kGap + kLabel + 640 + 2 * kGap;
-    }
     // The area-code program's own window, its pictures embedded in this tool.
     bool lookup = folder == "codeatlas";
-    if (lookup) {
-        width = std::max(width, 2 * kMargin + 6 * (240 + kGap));
-        height += kLabel + 320 + kGap + kLabel + 640 + kGap + kLabel + 240 + 2 * kGap;
-    }
-    for (const auto& r : rows) {
-        width = std::max(width, 2 * kMargin + r.Width());
-        height += r.Height() + kGap;
-    }
+
     hostce::test::TempDevice device;
-    Sheet sheet(width, std::max(height, 2 * kMargin));
+    SIZE size = SheetSize(pages, lookup, looks.schemes, rows);
+    Sheet sheet(size.cx, size.cy);
     for (int y = 0; y < sheet.height; ++y)
         for (int x = 0; x < sheet.width; ++x) sheet.Put(x, y, 0x20, 0x20, 0x20);
     SetBkMode(sheet.dc, TRANSPARENT);
-    LOGFONTW log{};
-    log.lfHeight = -13;
-    log.lfQuality = CLEARTYPE_QUALITY;
-    std::memcpy(log.lfFaceName, u"Tahoma", sizeof u"Tahoma");
-    HFONT font = CreateFontIndirectW(&log);
+    HFONT font = Font(13, FW_DONTCARE);
     HGDIOBJ oldFont = SelectObject(sheet.dc, font);
     int y = kMargin;
-    if (pages) {
-        for (int t = 0; t < schemes; ++t) {
-            int x = kMargin + t * (240 + kGap);
-            sheet.Text(std::string("Page, ") + kSchemeNames[t], x, y, 0xFFFFFF);
-            if (low[t].Complete()) DrawPage(sheet, low[t], x, y + kLabel, 1, QorSchemeColor(t), title);
-            SelectObject(sheet.dc, font);
-        }
-        y += kLabel + 320 + kGap;
-        sheet.Text("Page at high resolution, Green", kMargin, y, 0xFFFFFF);
-        DrawPage(sheet, high, kMargin, y + kLabel, 2, QorSchemeColor(0), title);
-        SelectObject(sheet.dc, font);
-        y += kLabel + 640 + 2 * kGap;
-    }
-    bool drawn = true;  // every window the sheet shows
-    if (lookup) {
-        // Search and Location in three schemes, then both at high resolution and in landscape in
-        // the first.
-        const int shown[] = {0, 0, 1, 1, 4, 4};
-        for (int n = 0; n < 6; ++n) {
-            int x = kMargin + n * (240 + kGap), t = shown[n] < schemes ? shown[n] : 0;
-            sheet.Text(std::string(n % 2 ? "Location, " : "Search, ") + kSchemeNames[t], x, y, 0xFFFFFF);
-            drawn = DrawLookupWindow(sheet, x, y + kLabel, 240, 320, t, n % 2 == 0) && drawn;
-        }
-        y += kLabel + 320 + kGap;
-        for (int n = 0; n < 2; ++n) {
-            int x = kMargin + n * (480 + kGap);
-            sheet.Text(n ? "Location at high resolution, Green" : "Search at high resolution, Green", x, y, 0xFFFFFF);
-            drawn = DrawLookupWindow(sheet, x, y + kLabel, 480, 640, 0, n == 0) && drawn;
-        }
-        y += kLabel + 640 + kGap;
-        for (int n = 0; n < 2; ++n) {
-            int x = kMargin + n * (320 + kGap);
-            sheet.Text(n ? "Location in landscape, Green" : "Search in landscape, Green", x, y, 0xFFFFFF);
-            drawn = DrawLookupWindow(sheet, x, y + kLabel, 320, 240, 0, n == 0) && drawn;
-        }
-        y += kLabel + 240 + 2 * kGap;
-        // The string helper the window made goes as it goes at the program's end.
-        CQorStringHelper::DestroyInstance();
-    }
-    for (const auto& r : rows) {
-        sheet.Text(r.title, kMargin, y, 0xFFFFFF);
-        int x = kMargin;
-        for (const auto& t : r.tiles) {
-            sheet.Draw(t.picture, t.zoom, x, y + kLabel);
-            x += t.picture.width * t.zoom + kGap;
-        }
-        y += r.Height() + kGap;
-    }
+    if (pages) y = DrawPages(sheet, font, looks, ProgramTitle(folder), y);
+    bool drawn = !lookup || DrawLookupWindows(sheet, looks.schemes, y);
+    DrawRows(sheet, rows, y);
     SelectObject(sheet.dc, oldFont);
     DeleteObject(font);
+
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::absolute(argv[3]).parent_path(), ignored);
     if (!hostce::test::SavePng(sheet.dc, argv[3])) {

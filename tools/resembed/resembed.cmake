@@ -42,10 +42,3 @@ function(vesk_embed_resources target manifest)
   target_sources(${target} PRIVATE ${out})
   add_dependencies(${target} ${pictures_target})
 endfunction()
-
-# vesk_phone_program(TARGET): gives a program the stand-in's main, which calls the program's
-# WinMain with its instance and its command line as the phone passes it.
-function(vesk_phone_program target)
-  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/hostce/start/winmain_start.cpp)
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/hostce/src)
-endfunction()

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "framework/qordraw.h"
+
 using namespace hostce::test;
 
 namespace {
@@ -35,7 +37,7 @@ protected:
 };
 
 constexpr COLORREF kEntryGrey = 0x979797, kEntryLight = 0xD2D2D2, kEntryDark = 0x333333;
-constexpr COLORREF kBoxFace = 0xC8C8C8, kWhite = 0xFFFFFF, kBlack = 0;
+constexpr COLORREF kBoxFace = 0xC8C8C8, kBlack = 0;
 
 TEST_F(Frame, EachStyleDrawsItsBorderOverTheWholePicture) {
     struct Case {

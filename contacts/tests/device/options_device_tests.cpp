@@ -118,12 +118,18 @@ protected:
     }
     // Hidden by its Exit tab, then started again by a tap on the home screen.
     bool HideThenTap(const RECT& rect) {
-        if (!Tap(Centre(green.tabs[kPaneExit]))) return false;
-        if (!WaitUntil([] {
-                auto w = Find("veskcontacts", kContactsClass);
-                return w && !w->visible;
-            }))
-            return false;
+        // A tap within the tab bar's guard after a glide (the glide that showed the pane) is only a
+        // repaint, as the user's would be: Exit is tapped again until the program hides.
+        auto hidden = [] {
+            auto w = Find("veskcontacts", kContactsClass);
+            return w && !w->visible;
+        };
+        bool gone = false;
+        for (int tries = 0; tries < 20 && !gone; ++tries) {
+            if (!Tap(Centre(green.tabs[kPaneExit]))) return false;
+            gone = WaitUntil(hidden, 1000);
+        }
+        if (!gone) return false;
         auto home = Find("shell32.exe", kDesktopWindowClass);
         return home && Tap(POINT{Centre(rect).x, home->top + Centre(rect).y}) && WaitUntil(MainInFront);
     }

@@ -22,6 +22,10 @@ DWORD GetFileAttributesW(const WCHAR* path);
 BOOL DeleteFileW(const WCHAR* path);
 // Fails with ERROR_ALREADY_EXISTS when the new name exists, as on the phone.
 BOOL MoveFileW(const WCHAR* existing, const WCHAR* newName);
+// Gives the existing file destination the content of the existing file source, which goes: one
+// step, so a reader of destination finds the old content or the new, never none. Both must exist
+// (ERROR_FILE_NOT_FOUND otherwise); on failure neither changes.
+BOOL DeleteAndRenameFile(const WCHAR* destination, const WCHAR* source);
 BOOL CopyFileW(const WCHAR* existing, const WCHAR* newName, BOOL failIfExists);
 BOOL CreateDirectoryW(const WCHAR* path, void* securityAttributes);
 BOOL RemoveDirectoryW(const WCHAR* path);

@@ -1,5 +1,5 @@
 // The phone's own look, for the windows the phone draws itself: the message box, the contact
-// screen, the phone application's windows, the home screen and the task bar. The palette, the
+// screen, the phone application's windows, the home screen, the task bar and the help viewer. The palette, the
 // system font and a painter of fills, rounded shapes and text on a DC. The suite's programs never
 // include this header; they draw with the phone's GDI in their own skins.
 #pragma once
@@ -56,6 +56,8 @@ inline constexpr COLORREF kPhoneState = RGB(0x18, 0x50, 0xA8);
 // The contact screen: a field's label and the rule under each field.
 inline constexpr COLORREF kLabelInk = RGB(0x60, 0x68, 0x70);
 inline constexpr COLORREF kFieldRule = RGB(0xD8, 0xDC, 0xE0);
+// The help viewer's soft-key bar.
+inline constexpr COLORREF kHelpKeyBar = RGB(0x30, 0x30, 0x30);
 
 // The system font (Tahoma) at a height in pixels.
 LOGFONTW SystemFont(int height, bool bold);

@@ -308,6 +308,17 @@ BOOL ClientToScreen(HWND window, LPPOINT point);
 BOOL ScreenToClient(HWND window, LPPOINT point);
 HWND WindowFromPoint(POINT point);
 
+// Rectangles: right and bottom lie outside, and a rectangle without width or height is empty.
+// IntersectRect and UnionRect give {0, 0, 0, 0} and FALSE when the result is empty; UnionRect
+// passes over an empty rectangle. A null rectangle is empty, and the other calls are FALSE for it.
+BOOL PtInRect(const RECT* rect, POINT point);
+BOOL IntersectRect(LPRECT destination, const RECT* first, const RECT* second);
+BOOL UnionRect(LPRECT destination, const RECT* first, const RECT* second);
+BOOL IsRectEmpty(const RECT* rect);
+BOOL EqualRect(const RECT* first, const RECT* second);
+BOOL OffsetRect(LPRECT rect, int dx, int dy);
+BOOL InflateRect(LPRECT rect, int dx, int dy);
+
 // Painting. The paint DC's clip box is the update region's bounds.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND window, const RECT* rect);

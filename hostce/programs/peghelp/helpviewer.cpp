@@ -3,6 +3,7 @@
 
 #include <hostce/gdi.h>
 #include <hostce/shell.h>
+#include <hostce/systemlook.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,26 +12,18 @@
 
 namespace {
 
-constexpr COLORREF kTitleBand = RGB(0x24, 0x3B, 0x55);
-constexpr COLORREF kPaper = RGB(0xFF, 0xFF, 0xFF);
-constexpr COLORREF kInk = RGB(0x1A, 0x1A, 0x1A);
-constexpr COLORREF kKeyBar = RGB(0x30, 0x30, 0x30);
+using namespace hostce::look;
+
 constexpr UINT kTextFormat = DT_LEFT | DT_WORDBREAK | DT_NOPREFIX;
+// The fonts' heights at a scale of 1.
+constexpr int kTitleHeight = 14, kTextHeight = 12;
 
 int Scale() { return std::max(1, GetSystemMetrics(SM_CXICON) / 32); }
 
-HFONT MakeFont(int height, bool bold) {
-    LOGFONTW font{};
-    font.lfHeight = -height;
-    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    std::u16string(u"Tahoma").copy(font.lfFaceName, LF_FACESIZE - 1);
-    return CreateFontIndirectW(&font);
-}
-
-void Fill(HDC dc, const RECT& rect, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
+// The height of the page's text wrapped to the area, in the painter's font.
+int TextHeight(const Painter& paint, const std::u16string& text, const RECT& area) {
+    RECT measure = paint.Measure(RECT{0, 0, area.right - area.left, 0}, text, kTextFormat);
+    return measure.bottom - measure.top;
 }
 
 std::string Lower(std::string s) {
@@ -147,21 +140,19 @@ RECT HelpViewer::TextArea(const RECT& client) {
     return RECT{8 * s, TitleBand(client).bottom + 6 * s, client.right - 8 * s, KeyBar(client).top - 4 * s};
 }
 
-int HelpViewer::TextHeight(HDC dc, const RECT& area) const {
-    RECT measure{0, 0, area.right - area.left, 0};
-    HGDIOBJ old = SelectObject(dc, textFont_);
-    DrawTextW(dc, page_.text.c_str(), -1, &measure, kTextFormat | DT_CALCRECT);
-    SelectObject(dc, old);
-    return measure.bottom - measure.top;
-}
-
 void HelpViewer::ScrollBy(HWND window, int pixels) {
     RECT client;
     GetClientRect(window, &client);
     RECT area = TextArea(client);
     HDC dc = GetDC(window);
-    int most = std::max(0, TextHeight(dc, area) - int(area.bottom - area.top));
+    int height = 0;
+    {
+        Painter paint(dc);
+        paint.UseFont(kTextHeight * Scale(), false);
+        height = TextHeight(paint, page_.text, area);
+    }
     ReleaseDC(window, dc);
+    int most = std::max(0, height - int(area.bottom - area.top));
     int next = std::clamp(scroll_ + pixels, 0, most);
     if (next == scroll_) return;
     scroll_ = next;
@@ -169,33 +160,26 @@ void HelpViewer::ScrollBy(HWND window, int pixels) {
 }
 
 void HelpViewer::Paint(HWND window) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
+    Painter paint(window);
     RECT client;
     GetClientRect(window, &client);
     int s = Scale();
-    Fill(dc, client, kPaper);
-    SetBkMode(dc, TRANSPARENT);
+    paint.Fill(client, kWhite);
     RECT area = TextArea(client);
     // The text scrolls under the two bands, which are drawn over it.
-    HGDIOBJ old = SelectObject(dc, textFont_);
-    SetTextColor(dc, kInk);
-    RECT text{area.left, area.top - scroll_, area.right, area.top - scroll_ + TextHeight(dc, area)};
-    DrawTextW(dc, page_.text.c_str(), -1, &text, kTextFormat);
+    paint.UseFont(kTextHeight * s, false);
+    RECT text{area.left, area.top - scroll_, area.right, area.top - scroll_ + TextHeight(paint, page_.text, area)};
+    paint.Text(text, page_.text, kNightText, kTextFormat);
     RECT band = TitleBand(client), bar = KeyBar(client);
-    Fill(dc, RECT{0, band.bottom, client.right, area.top}, kPaper);
-    Fill(dc, RECT{0, area.bottom, client.right, bar.top}, kPaper);
-    Fill(dc, band, kTitleBand);
-    Fill(dc, bar, kKeyBar);
-    SelectObject(dc, titleFont_);
-    SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+    paint.Fill(RECT{0, band.bottom, client.right, area.top}, kWhite);
+    paint.Fill(RECT{0, area.bottom, client.right, bar.top}, kWhite);
+    paint.Fill(band, kNight);
+    paint.Fill(bar, kHelpKeyBar);
+    paint.UseFont(kTitleHeight * s, true);
     RECT titleText{8 * s, band.top, band.right - 8 * s, band.bottom};
-    DrawTextW(dc, page_.title.c_str(), -1, &titleText,
-              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    paint.Text(titleText, page_.title, kWhite, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     RECT done{0, bar.top, client.right / 2, bar.bottom};
-    DrawTextW(dc, u"Done", -1, &done, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, old);
-    EndPaint(window, &ps);
+    paint.Text(done, u"Done", kWhite, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 LRESULT CALLBACK HelpViewer::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -264,10 +248,7 @@ int HelpViewer::Run(HINSTANCE instance, const HelpPage& page) {
     RegisterClassW(&wc);
     HelpViewer viewer;
     viewer.page_ = page;
-    int s = Scale();
-    viewer.titleFont_ = MakeFont(14 * s, true);
-    viewer.textFont_ = MakeFont(12 * s, false);
-    viewer.lineHeight_ = 15 * s;
+    viewer.lineHeight_ = 15 * Scale();
     int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     HWND window = CreateWindowExW(0, u"HelpViewer", page.title.c_str(), WS_POPUP, 0, 0, width, height, nullptr, nullptr,
                                   instance, nullptr);
@@ -279,7 +260,5 @@ int HelpViewer::Run(HINSTANCE instance, const HelpPage& page) {
         MSG msg{};
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
     }
-    DeleteObject(viewer.titleFont_);
-    DeleteObject(viewer.textFont_);
     return window ? 0 : 1;
 }

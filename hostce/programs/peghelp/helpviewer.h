@@ -28,10 +28,8 @@ private:
     static RECT TitleBand(const RECT& client);
     static RECT KeyBar(const RECT& client);
     static RECT TextArea(const RECT& client);
-    int TextHeight(HDC dc, const RECT& area) const;
 
     HelpPage page_;
-    HFONT titleFont_ = nullptr, textFont_ = nullptr;
     int scroll_ = 0;
     int lineHeight_ = 16;
     int penY_ = -1;  // where the pen was while it drags the text

@@ -55,7 +55,6 @@ std::u16string ReadText(HKEY key, const WCHAR* name) {
     return value.substr(0, value.find(u'\0'));
 }
 
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 }  // namespace
 
@@ -169,13 +168,13 @@ int HomeScreen::PartAt(HWND window, LPARAM point) const {
     POINT p{short(LOWORD(point)), short(HIWORD(point))};
     int s = Scale();
     RECT button = ContactsButtonRect(client.right, client.bottom, s);
-    if (Inside(button, p)) return kButtonPart;
+    if (PtInRect(&button, p)) return kButtonPart;
     for (int i = 0; i < int(programs_.size()); ++i)
-        if (Inside(RowRect(i, client.right, s), p)) return i;
+        if (RECT row = RowRect(i, client.right, s); PtInRect(&row, p)) return i;
     for (int i = 0; i < int(today_.size()); ++i) {
         RECT row = TodayRowRect(i, int(programs_.size()), client.right, s);
         if (row.bottom > button.top) break;  // rows that do not fit above the button are not shown
-        if (Inside(row, p)) return kTodayPart + i;
+        if (PtInRect(&row, p)) return kTodayPart + i;
     }
     return -1;
 }

@@ -58,7 +58,8 @@ enum class Kind : uint32_t {
     Surface,            // hwnd, width, height, stride, fresh, with the surface's memfd -> taken
     Damage,             // hwnd, left, top, right, bottom on its surface: drawn there (no reply)
     ScreenPixels,       // -> width, height, stride, bpp, with the composed screen's memfd
-    PassForeground,     // hwnd leaving the front, hwnd of the same program -> passed (only from it)
+    PassForeground,     // hwnd leaving the front (0: nobody holds it), hwnd of the same program
+                        //    -> passed (only from it)
     AddHook,            // hook: a low-level keyboard hook the program set
     RemoveHook,         // hook
     HookDone,           // device sequence, the hooks' result (no reply)
@@ -75,7 +76,8 @@ enum class Kind : uint32_t {
     DeliverCaptureLost,  // hwnd that held the capture, the window the pen went to
     QueryIdle,           // (sync sequence) wait ms: is the program idle? answered with IdleReply,
                          //    by a busy program once it has run out of work (within the wait)
-    DeliverActivate,     // hwnd, with its last active pop-up: bring it to the front
+    DeliverActivate,     // hwnd, with its last active pop-up, handed on: bring it to the front; a
+                         //    front handed on (left to nobody) is taken only while still nobody's
     DeliverDeactivate,   // hwnd, the window that took the foreground from it
     DeliverSend,         // (device sequence) hwnd, message, wParam, lParam, block, dwData
     DeliverHook,         // (device sequence) count, hooks newest first, virtual key, up, injected:

@@ -208,6 +208,19 @@ BOOL MoveFileW(const WCHAR* existing, const WCHAR* newName) {
     return TRUE;
 }
 
+BOOL DeleteAndRenameFile(const WCHAR* destination, const WCHAR* source) {
+    std::string from, to;
+    if (!Map(source, from) || !Map(destination, to)) return FALSE;
+    struct stat st;
+    for (const std::string* path : {&from, &to}) {
+        if (stat(path->c_str(), &st) != 0) return Fail(ErrorFromErrno(errno), false);
+        if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED, false);
+    }
+    // The host's rename replaces the name in one step.
+    if (rename(from.c_str(), to.c_str()) != 0) return Fail(ErrorFromErrno(errno), false);
+    return TRUE;
+}
+
 BOOL CopyFileW(const WCHAR* existing, const WCHAR* newName, BOOL failIfExists) {
     std::string from, to;
     if (!Map(existing, from) || !Map(newName, to)) return FALSE;

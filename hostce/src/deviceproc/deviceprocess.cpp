@@ -417,10 +417,12 @@ private:
     }
 
     // The front passes between one program's windows only while it is still theirs: a
-    // window the user tapped in another program meanwhile keeps it.
+    // window the user tapped in another program meanwhile keeps it. From nobody (0), a front
+    // left to nobody comes to the program's window only while nobody took it.
     Outcome OnPassForeground(int fd, Reader& in, Writer& reply, int passed) {
         uint64_t from = in.U64(), to = in.U64();
-        bool handed = in.ok() && from && Owns(fd, from) && Owns(fd, to) && desktop_.PassForeground(from, to);
+        bool handed =
+            in.ok() && (!from || Owns(fd, from)) && Owns(fd, to) && desktop_.PassForeground(from, to);
         reply.U32(handed ? 1 : 0);
         return Outcome::Answer;
     }
@@ -534,7 +536,7 @@ private:
             DrawPhone();
         } else if (target) {
             Writer deliver(Kind::DeliverActivate, 0);
-            deliver.U64(hwnd).U32(popup);
+            deliver.U64(hwnd).U32(popup).U32(0);
             delivered = Send(target->owner, deliver);
         }
         reply.U64(delivered ? 1 : 0);
@@ -1044,8 +1046,9 @@ private:
         for (const auto& w : desktop_.Windows()) {
             if (!w.visible || w.handle == leaving || w.owner == kPhoneFd || SameTextNoCase(w.className, kTaskBarClass))
                 continue;
+            // Handed on: the program takes it only if nobody took it before its turn came.
             Writer deliver(Kind::DeliverActivate, 0);
-            deliver.U64(w.handle).U32(0);
+            deliver.U64(w.handle).U32(0).U32(1);
             Send(w.owner, deliver);
             return;
         }

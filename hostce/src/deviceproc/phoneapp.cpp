@@ -18,7 +18,6 @@ constexpr uint32_t kLeftSoftKey = 0x70, kRightSoftKey = 0x71, kEscape = 0x1B;
 // The longest number the keypad collects, as long as a dial string may be.
 constexpr size_t kMostDigits = 32;
 
-bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 char16_t DigitOf(uint32_t virtualKey) {
     if (virtualKey >= '0' && virtualKey <= '9') return char16_t(virtualKey);
@@ -110,7 +109,7 @@ void PhoneApp::Pen(uint64_t hwnd, uint32_t message, int x, int y) {
     if (hwnd != dialog_.hwnd) return;
     IncomingLayout at = LayoutIncoming(int(dialog_.rect.right - dialog_.rect.left),
                                        int(dialog_.rect.bottom - dialog_.rect.top), !ringingName_.empty());
-    uint32_t key = Inside(at.answer, x, y) ? kLeftSoftKey : Inside(at.ignore, x, y) ? kRightSoftKey : 0;
+    uint32_t key = PtInRect(&at.answer, POINT{x, y}) ? kLeftSoftKey : PtInRect(&at.ignore, POINT{x, y}) ? kRightSoftKey : 0;
     // A key works as a button: the pen goes down and comes up on it.
     if (message == WM_LBUTTONDOWN) penKey_ = key;
     if (message == WM_LBUTTONUP) {

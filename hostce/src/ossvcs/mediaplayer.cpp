@@ -3,9 +3,7 @@
 // audio when there is one) and stops it; any other file is refused.
 #include <hostce/wmp.h>
 
-#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "com/comclass.h"
@@ -13,6 +11,7 @@
 #include "device/device.h"
 #include "device/phonepath.h"
 #include "ossvcs/categoryplayer.h"
+#include "ossvcs/wavefile.h"
 
 const CLSID CLSID_WindowsMediaPlayer = {0x6BF52A52, 0x394A, 0x11D3, {0xB1, 0x53, 0x00, 0xC0, 0x4F, 0x79, 0xFA, 0xA6}};
 const IID IID_IWMPPlayer = {0x6BF52A4F, 0x394A, 0x11D3, {0xB1, 0x53, 0x00, 0xC0, 0x4F, 0x79, 0xFA, 0xA6}};
@@ -26,34 +25,19 @@ namespace {
 
 // The name the player's sound goes by in the sound service's record.
 constexpr char16_t kPlayerSound[] = u"MediaPlayer";
-// The player reads no more than this of a file to find its length.
-constexpr size_t kMaxHeader = 4096;
-
-uint32_t Le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // The length in ms of a PCM WAV file at the phone path; false for a file that is absent or no WAV.
 bool WaveLength(const std::u16string& path, uint32_t* ms) {
     std::string host;
     if (MapPhonePath(*Device::Current(), path.c_str(), host) != 0) return false;
-    std::ifstream in(host, std::ios::binary);
+    std::ifstream in(host, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    std::string head(kMaxHeader, '\0');
+    const std::streamoff fileSize = in.tellg();
+    if (fileSize < 0 || !in.seekg(0)) return false;
+    std::string head(kWaveHeaderBytes, '\0');
     in.read(head.data(), std::streamsize(head.size()));
     head.resize(size_t(in.gcount()));
-    const auto* b = reinterpret_cast<const unsigned char*>(head.data());
-    if (head.size() < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0) return false;
-    uint32_t byteRate = 0;
-    for (size_t at = 12; at + 8 <= head.size();) {
-        uint32_t size = Le32(b + at + 4);
-        if (std::memcmp(b + at, "fmt ", 4) == 0 && at + 16 <= head.size() && size >= 16) byteRate = Le32(b + at + 16);
-        if (std::memcmp(b + at, "data", 4) == 0) {
-            if (!byteRate) return false;
-            *ms = uint32_t(uint64_t(size) * 1000 / byteRate);
-            return true;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return false;
+    return WaveLengthOf(reinterpret_cast<const unsigned char*>(head.data()), head.size(), uint64_t(fileSize), ms);
 }
 
 class MediaPlayer final : public IWMPPlayer, public IWMPControls, public IWMPSettings {

@@ -5,6 +5,8 @@
 #include <hostce/kernel.h>
 #include <hostce/picker.h>
 #include <hostce/reg.h>
+#include <hostce/systemlook.h>
+#include <hostce/win.h>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -58,6 +60,35 @@ PictureAnswer NextAnswer(PictureSource source, const PictureRequest& request) {
     return PictureAnswer{false, *setting, 0};
 }
 
+constexpr char16_t kPictureScreenClass[] = u"PictureScreen";
+
+// On the phone the picker and the camera are screens of their own: while they run they hold the
+// front that the window opening them held, and when they end they give it back, so that window
+// hears of both (a page hides the task bar again when it is activated). Here they answer at once,
+// so their screen is a window that shows what lies beneath it for as long as the call lasts.
+class PictureScreen {
+public:
+    explicit PictureScreen(HWND owner) {
+        if (!look::RegisterLookClass(kPictureScreenClass, DefWindowProcW)) return;
+        HWND opener = owner && IsWindow(owner) ? owner : GetActiveWindow();
+        window_ = CreateWindowExW(0, kPictureScreenClass, u"", WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                  GetSystemMetrics(SM_CYSCREEN), opener, nullptr, nullptr, nullptr);
+        if (window_) ShowWindow(window_, SW_SHOW);
+    }
+    // The front goes back to the opener (the window the screen belongs to) as the screen goes; the
+    // last error the answer left stays for the caller.
+    ~PictureScreen() {
+        DWORD error = GetLastError();
+        if (window_ && IsWindow(window_)) DestroyWindow(window_);
+        SetLastError(error);
+    }
+    PictureScreen(const PictureScreen&) = delete;
+    PictureScreen& operator=(const PictureScreen&) = delete;
+
+private:
+    HWND window_ = nullptr;
+};
+
 }  // namespace
 
 void PushPictureAnswer(PictureSource source, PictureAnswer answer) {
@@ -88,6 +119,7 @@ BOOL GetOpenFileNameEx(LPOPENFILENAMEEX request) {
         return FALSE;
     }
     hostce::PictureRequest asked{hostce::PictureSource::Picker, request->hwndOwner, request->ExFlags};
+    hostce::PictureScreen screen(request->hwndOwner);
     hostce::PictureAnswer answer = hostce::NextAnswer(hostce::PictureSource::Picker, asked);
     if (answer.cancel) {
         SetLastError(answer.lastError);
@@ -111,6 +143,7 @@ HRESULT SHCameraCapture(PSHCAMERACAPTURE request) {
     if (!request || request->cbSize != sizeof(SHCAMERACAPTURE)) return E_INVALIDARG;
     if (request->Mode != CAMERACAPTURE_MODE_STILL) return E_INVALIDARG;
     hostce::PictureRequest asked{hostce::PictureSource::Camera, request->hwndOwner, DWORD(request->Mode)};
+    hostce::PictureScreen screen(request->hwndOwner);
     hostce::PictureAnswer answer = hostce::NextAnswer(hostce::PictureSource::Camera, asked);
     if (answer.meanwhile) answer.meanwhile();
     if (answer.cancel) return S_FALSE;

@@ -188,37 +188,22 @@ void RunContactScreen(ContactStore& store, const ContactScreenRequest& request) 
     SetForegroundWindow(window);
     SetFocus(window);
 
-    auto& wm = Wm();
-    auto queue = wm.Queue();
     int64_t seen = store.LastChangeSeq();
-    while (screen.answer == kOpen && !queue->quit && wm.Find(window)) {
+    RunModalLoop([&] {
+        if (screen.answer != kOpen || !Wm().Find(window)) return false;
         // The contact changed somewhere: shown again as it is now, or gone.
         if (int64_t last = store.LastChangeSeq(); last != seen) {
             seen = last;
             if (!store.Exists(request.oid)) {
                 screen.answer = kGone;
-                break;
+                return false;
             }
             InvalidateRect(window, nullptr, FALSE);
         }
-        MSG msg;
-        if (!FetchMessage(*queue, msg, nullptr, 0, 0, true)) {
-            WaitForWork(*queue, NextTimerDue(*queue, nullptr));
-            continue;
-        }
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(int(msg.wParam));
-            break;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+        return true;
+    });
     if (screen.answer == kCancel && request.isNew) store.Delete(request.oid);
-    if (ownerTop && !ownerWasDisabled) EnableWindow(ownerTop, TRUE);
-    if (IsWindow(window)) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        DestroyWindow(window);
-    }
+    EndModalWindow(window, ownerTop, ownerWasDisabled);
 }
 
 }  // namespace hostce

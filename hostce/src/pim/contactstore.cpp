@@ -160,33 +160,32 @@ bool ContactStore::Get(CEOID oid, CEPROPID id, std::optional<PropValue>& value) 
     WORD type = TypeFromPropID(id);
     bool large = type == CEVT_BLOB || type == CEVT_STREAM;
     auto at = fresh ? positions_.find(oid) : positions_.end();
-    if (at != positions_.end() && !large && values_[size_t(at->second)].packed) {
-        values_[size_t(at->second)].Find(id, value);
-        return true;
-    }
+    if (at != positions_.end() && !large && values_[size_t(at->second)].packed)
+        return values_[size_t(at->second)].Find(id, value) || ReadOne(oid, id, value);
     // Pictures stay in the database: they are large and read once.
-    if (large) {
-        Statement st(db_,
-                     "SELECT p.value, c.oid FROM contacts c LEFT JOIN contactprops p ON p.oid = c.oid AND p.propid = ? "
-                     "WHERE c.oid = ?");
-        st.Bind(1, int64_t(id)).Bind(2, int64_t(oid));
-        if (!st.Step()) return false;
-        if (!st.IsNull(0)) value = ColumnValue(st, 0, id);
-        return true;
-    }
+    if (large) return ReadOne(oid, id, value);
     // Every other property of the contact comes in the same statement: a list reads a handful of
     // each contact's fields, and one read each would take the database's locks as often. A contact
     // not in the order read (none while the order is fresh) is read alone and not kept.
     if (at == positions_.end()) {
         Aside read;
         if (!ReadContacts({oid}, &read) || !read.count(oid)) return false;
-        read[oid].Find(id, value);
-        return true;
+        return read[oid].Find(id, value) || ReadOne(oid, id, value);
     }
     // Read after the check: a change committed since is newer still, and its number, once raised,
     // makes the next read forget this one.
     if (!ReadFor(size_t(at->second)) || !values_[size_t(at->second)].packed) return false;
-    values_[size_t(at->second)].Find(id, value);
+    return values_[size_t(at->second)].Find(id, value) || ReadOne(oid, id, value);
+}
+
+bool ContactStore::ReadOne(CEOID oid, CEPROPID id, std::optional<PropValue>& value) {
+    value.reset();
+    Statement st(db_,
+                 "SELECT p.value, c.oid FROM contacts c LEFT JOIN contactprops p ON p.oid = c.oid AND p.propid = ? "
+                 "WHERE c.oid = ?");
+    st.Bind(1, int64_t(id)).Bind(2, int64_t(oid));
+    if (!st.Step()) return false;
+    if (!st.IsNull(0)) value = ColumnValue(st, 0, id);
     return true;
 }
 
@@ -208,12 +207,13 @@ bool ContactStore::ReadFor(size_t position) {
 }
 
 bool ContactStore::ReadContacts(const std::vector<CEOID>& oids, Aside* aside) {
-    // One row for a contact without properties; the large values are not fetched. Places left
-    // over hold 0, which is no contact.
+    // One row for a contact without properties; the large values are not fetched (a NULL text is
+    // a long one). Places left over hold 0, which is no contact.
     static const std::string sql = [] {
         std::string text = "SELECT c.oid, p.propid, CASE WHEN p.propid & 65535 IN (" + std::to_string(CEVT_BLOB) +
-                           ", " + std::to_string(CEVT_STREAM) +
-                           ") THEN NULL ELSE p.value END FROM contacts c LEFT JOIN contactprops p ON p.oid = c.oid "
+                           ", " + std::to_string(CEVT_STREAM) + ") THEN NULL WHEN p.propid & 65535 = " +
+                           std::to_string(CEVT_LPWSTR) + " AND length(p.value) > " + std::to_string(kKeptTextUnits) +
+                           " THEN NULL ELSE p.value END FROM contacts c LEFT JOIN contactprops p ON p.oid = c.oid "
                            "WHERE c.oid IN (";
         for (size_t i = 0; i < kReadBatch; ++i) text += i ? ", ?" : "?";
         return text + ") ORDER BY c.oid, p.propid";
@@ -231,9 +231,11 @@ bool ContactStore::ReadEveryContact() {
     // Both tables in the order of their keys: each page is read once, where reading the contacts
     // in the store's order would visit the pages at random.
     Statement st(db_,
-                 "SELECT c.oid, p.propid, CASE WHEN p.propid & 65535 IN (?, ?) THEN NULL ELSE p.value END "
+                 "SELECT c.oid, p.propid, CASE WHEN p.propid & 65535 IN (?, ?) THEN NULL "
+                 "WHEN p.propid & 65535 = ? AND length(p.value) > ? THEN NULL ELSE p.value END "
                  "FROM contacts c LEFT JOIN contactprops p ON p.oid = c.oid ORDER BY c.oid, p.propid");
-    st.Bind(1, int64_t(CEVT_BLOB)).Bind(2, int64_t(CEVT_STREAM));
+    st.Bind(1, int64_t(CEVT_BLOB)).Bind(2, int64_t(CEVT_STREAM)).Bind(3, int64_t(CEVT_LPWSTR));
+    st.Bind(4, int64_t(kKeptTextUnits));
     bool kept = KeepRows(st, nullptr);
     // The pass leaves the connection's page cache full of pages no later read wants, and the
     // values kept are in memory now.
@@ -275,10 +277,17 @@ bool ContactStore::KeepRows(Statement& st, Aside* aside) {
         CEPROPID id = CEPROPID(st.Int(1));
         WORD type = TypeFromPropID(id);
         if (type == CEVT_BLOB || type == CEVT_STREAM) continue;
-        PropValue value = ColumnValue(st, 2, id);
+        // A long text came as NULL; what the database counts in characters may take more units,
+        // and such a text is long too. Of a long text only its place is kept.
+        bool longText = type == CEVT_LPWSTR && st.IsNull(2);
+        PropValue value;
+        if (!longText) value = ColumnValue(st, 2, id);
+        longText = longText || (type == CEVT_LPWSTR && value.text.size() > kKeptTextUnits);
         ++packed[0];
         put(id);
-        if (type == CEVT_LPWSTR) {
+        if (longText) {
+            put(0xFFFFFFFFu);
+        } else if (type == CEVT_LPWSTR) {
             put(uint32_t(value.text.size()));
             packed += value.text;
         } else if (type == CEVT_R8) {
@@ -294,9 +303,9 @@ bool ContactStore::KeepRows(Statement& st, Aside* aside) {
     return true;
 }
 
-void ContactStore::KnownValues::Find(CEPROPID id, std::optional<PropValue>& value) const {
+bool ContactStore::KnownValues::Find(CEPROPID id, std::optional<PropValue>& value) const {
     value.reset();
-    if (!packed) return;
+    if (!packed) return true;
     const char16_t* at = packed.get() + 1;
     auto take = [&at] {
         uint32_t n = uint32_t(at[0]) | uint32_t(at[1]) << 16;
@@ -306,7 +315,12 @@ void ContactStore::KnownValues::Find(CEPROPID id, std::optional<PropValue>& valu
     for (unsigned count = packed[0]; count > 0; --count) {
         CEPROPID known = take();
         WORD type = TypeFromPropID(known);
-        size_t length = type == CEVT_LPWSTR ? take() : type == CEVT_R8 ? 4 : 2;
+        uint32_t units = type == CEVT_LPWSTR ? take() : type == CEVT_R8 ? 4 : 2;
+        if (type == CEVT_LPWSTR && units == 0xFFFFFFFFu) {
+            if (known == id) return false;
+            continue;
+        }
+        size_t length = units;
         if (known == id) {
             value.emplace();
             if (type == CEVT_LPWSTR)
@@ -315,10 +329,11 @@ void ContactStore::KnownValues::Find(CEPROPID id, std::optional<PropValue>& valu
                 std::memcpy(&value->real, at, sizeof value->real);
             else
                 value->number = uint32_t(at[0]) | uint32_t(at[1]) << 16;
-            return;
+            return true;
         }
         at += length;
     }
+    return true;
 }
 
 bool ContactStore::FileAs(CEOID oid, std::u16string& fileAs) {

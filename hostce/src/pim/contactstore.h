@@ -133,11 +133,19 @@ private:
     // contact's values are packed in one block, the count of values, then for each its id (two
     // units, low first) and its value, a text as its length (two units) and its units, a real as
     // four units, any other number as two.
+    //
+    // A text longer than kKeptTextUnits (only a damaged or hostile store holds names that long) is
+    // kept as its id and the length 0xFFFFFFFF alone and read from the database when asked for, as
+    // the pictures are: a list of thousands of such contacts costs no more than of plain ones.
+    static constexpr size_t kKeptTextUnits = 256;
     struct KnownValues {
         std::unique_ptr<char16_t[]> packed;
-        // The value of a property, none when it is not set.
-        void Find(CEPROPID id, std::optional<PropValue>& value) const;
+        // The value of a property, none when it is not set; false when the value stays in the
+        // database.
+        bool Find(CEPROPID id, std::optional<PropValue>& value) const;
     };
+    // One property of the contact read from the database; false when the read failed.
+    bool ReadOne(CEOID oid, CEPROPID id, std::optional<PropValue>& value);
     // By the contacts' positions in the store's order; a contact not read yet has no block.
     std::vector<KnownValues> values_;
     using Aside = std::unordered_map<CEOID, KnownValues>;

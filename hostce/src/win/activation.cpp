@@ -7,12 +7,28 @@
 
 namespace hostce {
 
+HWND RunningPopupOf(HWND window) {
+    auto& wm = Wm();
+    auto w = wm.Find(TopLevelOf(window));
+    if (!w) return window;
+    // Each step goes to a window activated after the one before; the bound only guards a chain
+    // that a program tangled.
+    for (int step = 0; step < 64 && !w->Enabled(); ++step) {
+        auto popup = wm.Find(w->lastActivePopup);
+        if (!popup || popup->destroying || !popup->Visible() || popup->queue != w->queue) break;
+        w = popup;
+    }
+    return w->handle;
+}
+
 namespace {
 
 // frontTaken: the window holds the foreground already (passed to it by the window that left).
 void Activate(HWND window, int how, bool frontTaken) {
     auto& wm = Wm();
-    auto w = wm.Find(TopLevelOf(window));
+    // A window a modal window runs over takes neither keys nor the pen: the running one comes
+    // forward in its place.
+    auto w = wm.Find(RunningPopupOf(window));
     if (!w || w->destroying) return;
     auto& queue = *w->queue;
     auto& desktop = CurrentDesktop();
@@ -38,6 +54,11 @@ void Activate(HWND window, int how, bool frontTaken) {
 }  // namespace
 
 void ActivateWindow(HWND window, int how) { Activate(window, how, false); }
+
+void TakeFrontLeftToNobody(HWND window) {
+    HWND target = RunningPopupOf(window);
+    if (CurrentDesktop().PassForeground(nullptr, target)) Activate(target, WA_ACTIVE, true);
+}
 
 void Deactivated(HWND window, HWND winner) {
     auto w = Wm().Find(window);

@@ -74,7 +74,8 @@ public:
     // Returns the window that was in front before.
     virtual HWND SetForeground(HWND window) = 0;
     // A window leaving the front hands it to another window of its program only while it still
-    // holds it: false, with nothing changed, when another program's window took it meanwhile.
+    // holds it: false, with nothing changed, when another program's window took it meanwhile. From
+    // null: a front left to nobody, taken only while nobody holds it.
     virtual bool PassForeground(HWND from, HWND to) = 0;
     virtual HWND Capture() const = 0;
     virtual void SetCapture(HWND window) = 0;

@@ -310,16 +310,23 @@ void DeviceLink::Handle(const std::vector<uint8_t>& frame) {
     } else if (in.kind() == Kind::DeliverActivate) {
         HWND window = reinterpret_cast<HWND>(in.U64());
         bool popup = in.U32() != 0;
+        // The device hands on a front that its holder left to nobody: by the time this runs, this
+        // program may have put another of its windows in front, or another program may have
+        // taken it, and then the hand-over is void.
+        bool handedOn = in.U32() != 0;
         if (in.ok())
-            RunOnWindowThread(window, [window, popup] {
-                HWND target = popup ? GetLastActivePopup(window) : window;
+            RunOnWindowThread(window, [window, popup, handedOn] {
+                HWND target = RunningPopupOf(popup ? GetLastActivePopup(window) : window);
                 // A hidden window does not take the front: asked for by another program, or
                 // chosen by the device while it still showed. A front left to nobody goes on.
                 if (!IsWindowVisible(target)) {
                     if (!CurrentDesktop().Foreground()) CurrentDesktop().SetForeground(nullptr);
                     return;
                 }
-                ActivateWindow(target, WA_ACTIVE);
+                if (handedOn)
+                    TakeFrontLeftToNobody(target);
+                else
+                    ActivateWindow(target, WA_ACTIVE);
             });
     } else if (in.kind() == Kind::QueryIdle) {
         uint32_t waitMs = in.U32();

@@ -1,5 +1,6 @@
 // Modal dialogs from memory templates: creation at the template's size, the modal loop that
-// serves every window of the thread, the dialog manager's Enter and Escape, and the end.
+// serves every window of the thread (the dialogs', the message box's and the contact screen's),
+// the dialog manager's Enter and Escape, and the end.
 #include <cstring>
 
 #include <hostce/kernel.h>
@@ -95,14 +96,12 @@ bool IsDialogKey(HWND dialog, const MSG& msg) {
     return false;
 }
 
-void RunModalLoop(HWND dialog) {
-    auto& wm = Wm();
-    auto queue = wm.Queue();
-    for (;;) {
-        auto d = wm.Find(dialog);
-        if (!d || d->ended || d->destroying) return;
-        // The program's quit state ends every loop and stays set for the loop outside.
-        if (queue->quit) return;
+}  // namespace
+
+void RunModalLoop(const std::function<bool()>& open, const std::function<bool(const MSG&)>& take) {
+    auto queue = Wm().Queue();
+    // The program's quit state ends every loop and stays set for the loop outside.
+    while (!queue->quit && open()) {
         MSG msg;
         if (!FetchMessage(*queue, msg, nullptr, 0, 0, true)) {
             WaitForWork(*queue, NextTimerDue(*queue, nullptr));
@@ -114,13 +113,19 @@ void RunModalLoop(HWND dialog) {
             PostQuitMessage(int(msg.wParam));
             return;
         }
-        if (IsDialogKey(dialog, msg)) continue;
+        if (take && take(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
 }
 
-}  // namespace
+void EndModalWindow(HWND window, HWND ownerTop, bool ownerWasDisabled) {
+    if (ownerTop && !ownerWasDisabled) EnableWindow(ownerTop, TRUE);
+    if (IsWindow(window)) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+    }
+}
 
 }  // namespace hostce
 
@@ -157,7 +162,12 @@ INT_PTR DialogBoxImpl(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND o
     bool ownerWasDisabled = ownerTop && EnableWindow(ownerTop, FALSE);
     if (!d->ended) {
         ShowWindow(dialog, SW_SHOW);
-        RunModalLoop(dialog);
+        RunModalLoop(
+            [&] {
+                auto open = wm.Find(dialog);
+                return open && !open->ended && !open->destroying;
+            },
+            [&](const MSG& msg) { return IsDialogKey(dialog, msg); });
     }
     INT_PTR result = d->ended ? d->result : 0;
     if (ownerTop && !ownerWasDisabled) EnableWindow(ownerTop, TRUE);

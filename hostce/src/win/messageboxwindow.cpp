@@ -185,28 +185,9 @@ int RunDrawnMessageBox(HWND owner, const std::u16string& text, const std::u16str
     SetFocus(window);
 
     // The thread's other windows are served while the box waits, as in any modal loop.
-    auto& wm = Wm();
-    auto queue = wm.Queue();
-    while (!box.answer && !queue->quit && wm.Find(window)) {
-        MSG msg;
-        if (!FetchMessage(*queue, msg, nullptr, 0, 0, true)) {
-            WaitForWork(*queue, NextTimerDue(*queue, nullptr));
-            continue;
-        }
-        // A quit fetched here (posted while a sent message was served) is kept for the loop outside.
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(int(msg.wParam));
-            break;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    RunModalLoop([&] { return !box.answer && Wm().Find(window); });
     int answer = box.answer ? box.answer : DefaultAnswerOf(type);
-    if (ownerTop && !ownerWasDisabled) EnableWindow(ownerTop, TRUE);
-    if (IsWindow(window)) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        DestroyWindow(window);
-    }
+    EndModalWindow(window, ownerTop, ownerWasDisabled);
     return answer;
 }
 

@@ -25,10 +25,8 @@ bool RegisterLookClass(const char16_t* name, WNDPROC proc) {
 }
 
 int ButtonUnder(const std::vector<RECT>& buttons, POINT at) {
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        const RECT& r = buttons[i];
-        if (at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom) return int(i);
-    }
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (PtInRect(&buttons[i], at)) return int(i);
     return -1;
 }
 

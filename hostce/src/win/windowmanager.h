@@ -5,6 +5,7 @@
 #include <hostce/kernel.h>
 #include <hostce/win.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -79,7 +80,14 @@ bool IsDescendant(HWND ancestor, HWND window);
 POINT ScreenOrigin(HWND window);
 
 // Activation (activation.cpp).
+// The window that comes forward in place of this top-level one: while a modal window it owns runs
+// (it is disabled), the last active pop-up it owns, followed down while that one is disabled in
+// turn; otherwise the window itself.
+HWND RunningPopupOf(HWND window);
 void ActivateWindow(HWND window, int how);
+// The front that its holder left to nobody comes to the window (or the pop-up running over it),
+// only while nobody took it meanwhile.
+void TakeFrontLeftToNobody(HWND window);
 void ActivateNextAfter(HWND leaving);
 // Another program's window took the pen, and with it the capture, from this one.
 void CaptureTaken(HWND window, HWND taker);
@@ -100,6 +108,14 @@ uint64_t NextTimerDue(ThreadQueue& queue, HWND filter);
 void ServeSentMessages(ThreadQueue& queue);
 void RemoveWindowMessages(ThreadQueue& queue, HWND window);
 void RemoveWindowTimers(ThreadQueue& queue, HWND window);
+
+// Modal loops (dialog.cpp). Serves every window of the thread while `open` holds and the program
+// has not quit; a quit fetched here is posted again for the loop outside. `take`, when given, sees
+// each message first and keeps the ones it answers true for from being dispatched.
+void RunModalLoop(const std::function<bool()>& open, const std::function<bool(const MSG&)>& take = nullptr);
+// The end of a modal window the phone draws itself: its owner enabled again unless it was disabled
+// before, the window's user data let go and the window destroyed.
+void EndModalWindow(HWND window, HWND ownerTop, bool ownerWasDisabled);
 
 // The window calls' shared steps (window.cpp, windowpos.cpp, paint.cpp).
 // A live window, or null with ERROR_INVALID_WINDOW_HANDLE.

@@ -1,8 +1,13 @@
 // The front passed between one program's windows: the device hands it on only while the window
-// that leaves still holds it, so a window another program put in front meanwhile keeps it.
+// that leaves still holds it, so a window another program put in front meanwhile keeps it; and a
+// modal page that the help viewer, the picker or the camera took the front from is in front again
+// after them, over its main window, taking the pen, with the task bar it hid hidden again.
+#include <devicesteps.h>
 #include <devicetest.h>
 #include <runningdevice.h>
+#include <waituntil.h>
 
+#include <hostce/win.h>
 #include <unistd.h>
 
 #include "core/wire.h"
@@ -95,6 +100,79 @@ TEST_F(DeviceForeground, PassesBetweenAProgramsWindowsOnlyWhileTheLeavingOneHold
     ASSERT_EQ(ForegroundClass(), u"MenuClass");
     EXPECT_FALSE(mine.PassForeground(kMenu, otherWindow->handle));
     EXPECT_EQ(ForegroundClass(), u"MenuClass");
+}
+
+// The program's shown windows, topmost first.
+std::vector<DeviceWindow> ShownWindows(const std::string& program) {
+    std::vector<DeviceWindow> windows, shown;
+    std::vector<DeviceProgram> programs;
+    ListDeviceWindows(windows, programs);
+    for (const auto& w : windows)
+        if (w.visible && w.program == program) shown.push_back(w);
+    return shown;
+}
+
+std::u16string TitleOf(const std::string& program, const std::u16string& className) {
+    for (const auto& w : ShownWindows(program))
+        if (w.className == className) return w.title;
+    return u"(none)";
+}
+
+bool TaskBarShows() {
+    for (const auto& w : ShownWindows("shell32.exe"))
+        if (w.className == u"HHTaskBar") return true;
+    return false;
+}
+
+TEST_F(DeviceForeground, AModalPageIsInFrontAgainAfterTheHelpViewerThePickerAndTheCamera) {
+    RunningDevice running(kTool, RunningDevice::WithShell);
+    ASSERT_TRUE(running.Up());
+    ChildProcess program(kProgram, {"modal", "ModalMain"});
+    const std::string name = "vesk-test-window";
+    auto pageInFront = [&] {
+        auto front = FrontWindow();
+        auto shown = ShownWindows(name);
+        // The page is the program's topmost window and holds the front.
+        return front && front->className == u"Dialog" && !shown.empty() && shown[0].className == u"Dialog";
+    };
+    ASSERT_TRUE(WaitUntil(pageInFront)) << DescribeWindow(FrontWindow());
+    ASSERT_TRUE(WaitUntil([] { return !TaskBarShows(); })) << "the page hides the task bar";
+    const int width = 480, height = 640;  // a fresh device's screen
+    auto band = [&](int quarter) { return POINT{width / 2, height * quarter / 4 + height / 8}; };
+    int taps = 0;
+    auto takesATap = [&] {
+        if (!PenTap(band(3)) || !SyncPrograms()) return false;
+        std::string want = "tapped " + std::to_string(++taps);
+        return WaitUntil([&] { return TitleOf(name, u"Dialog") == std::u16string(want.begin(), want.end()); });
+    };
+
+    // Help: the viewer over the program, closed with Escape.
+    ASSERT_TRUE(PenTap(band(0)));
+    ASSERT_TRUE(running.WaitForShownWindow(u"HelpViewer"));
+    ASSERT_TRUE(WaitUntil([] { return FrontIs(u"HelpViewer"); }));
+    ASSERT_TRUE(SyncPrograms());
+    ASSERT_TRUE(ClosingKeyPress(VK_ESCAPE));
+    ASSERT_TRUE(running.WaitForNoWindow(u"HelpViewer"));
+    ASSERT_TRUE(SyncPrograms());
+    EXPECT_TRUE(WaitUntil(pageInFront)) << "after help: " << DescribeWindow(FrontWindow());
+    EXPECT_TRUE(takesATap()) << "after help";
+    EXPECT_TRUE(WaitUntil([] { return !TaskBarShows(); })) << "after help";
+
+    // The picker, which answers at once (nothing is set to be picked).
+    ASSERT_TRUE(PenTap(band(1)));
+    ASSERT_TRUE(WaitUntil([&] { return TitleOf(name, u"Dialog") == u"picker"; }));
+    ASSERT_TRUE(SyncPrograms());
+    EXPECT_TRUE(WaitUntil(pageInFront)) << "after the picker: " << DescribeWindow(FrontWindow());
+    EXPECT_TRUE(takesATap()) << "after the picker";
+    EXPECT_TRUE(WaitUntil([] { return !TaskBarShows(); })) << "after the picker";
+
+    // The camera, asked for with the task bar shown: the page hides it again once in front.
+    ASSERT_TRUE(PenTap(band(2)));
+    ASSERT_TRUE(WaitUntil([&] { return TitleOf(name, u"Dialog") == u"camera"; }));
+    ASSERT_TRUE(SyncPrograms());
+    EXPECT_TRUE(WaitUntil(pageInFront)) << "after the camera: " << DescribeWindow(FrontWindow());
+    EXPECT_TRUE(WaitUntil([] { return !TaskBarShows(); })) << "after the camera";
+    EXPECT_TRUE(takesATap()) << "after the camera";
 }
 
 }  // namespace

@@ -30,6 +30,8 @@
 #include "ruleboard/mainmenupage.h"
 #include "ruleboard/ruleboardmain.h"
 #include "ruleboard/ruleboardshared.h"
+#include "ruleboard/selectruledlg.h"
+#include "ruleboard/timeslotdlg.h"
 
 namespace hostce::test {
 namespace {

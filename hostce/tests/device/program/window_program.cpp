@@ -59,6 +59,14 @@
 //   grow CLASS X Y W H RRGGBB    a window at X, Y of W x H that paints that much of itself in the
 //                                colour and, when tapped, grows to twice its size without painting
 //                                more
+//   modal CLASS                  a main window over the whole screen and a modal page over it (a
+//                                dialog, titled "page", that hides the task bar when activated).
+//                                A tap on the page's top quarter hides the page and the main window,
+//                                starts the help viewer and shows both again; on its second quarter
+//                                does the same around the picture picker; on its third asks for the
+//                                task bar, then the camera. The page's title then says "help",
+//                                "picker" or "camera"; a tap on its bottom quarter makes it say
+//                                "tapped N" (the N-th such tap)
 //   animate CLASS W H            a window at 0, 0 of W x H that, when tapped, holds its DC and
 //                                fills it in red (F80000), green (00FC00) and blue (0000F8) in
 //                                turn, each over and over until the file goN (N = 1, 2, 3) is in
@@ -67,7 +75,9 @@
 #include <hostce/gdi.h>
 #include <hostce/kernel.h>
 #include <hostce/module.h>
+#include <hostce/picker.h>
 #include <hostce/resource.h>
+#include <hostce/shell.h>
 #include <hostce/snapi.h>
 #include <hostce/tapi.h>
 #include <hostce/time.h>
@@ -441,6 +451,87 @@ int Activate(const std::u16string& cls) {
     return Loop();
 }
 
+// The modal page over its main window, and the roads that take the front from it and give it back.
+int pageTaps = 0;
+
+void HideWithOwner(HWND page, bool hide) {
+    HWND owner = GetParent(page);
+    if (hide) {
+        ShowWindow(page, SW_HIDE);
+        ShowWindow(owner, SW_HIDE);
+    } else {
+        ShowWindow(owner, SW_SHOW);
+        ShowWindow(page, SW_SHOW);
+    }
+}
+
+INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            MoveWindow(page, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), TRUE);
+            SetWindowTextW(page, u"page");
+            return TRUE;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_ACTIVE) SHFullScreen(page, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
+            return TRUE;
+        case WM_PAINT:
+            hostce::test::PaintSolid(page, RGB(0, 160, 0));
+            return TRUE;
+        case WM_LBUTTONUP: {
+            int quarter = short(HIWORD(lParam)) * 4 / GetSystemMetrics(SM_CYSCREEN);
+            if (quarter == 0) {
+                HideWithOwner(page, true);
+                PROCESS_INFORMATION started{};
+                if (CreateProcessW(u"peghelp", const_cast<LPWSTR>(u"incominghelp.htm"), nullptr, nullptr, FALSE, 0,
+                                   nullptr, nullptr, nullptr, &started)) {
+                    CloseHandle(started.hThread);
+                    CloseHandle(started.hProcess);
+                }
+                HideWithOwner(page, false);
+                SetWindowTextW(page, u"help");
+            } else if (quarter == 1) {
+                HideWithOwner(page, true);
+                WCHAR path[MAX_PATH] = {};
+                OPENFILENAMEEX request{};
+                request.lStructSize = sizeof request;
+                request.lpstrFile = path;
+                request.nMaxFile = MAX_PATH;
+                GetOpenFileNameEx(&request);
+                HideWithOwner(page, false);
+                SetWindowTextW(page, u"picker");
+            } else if (quarter == 2) {
+                SHFullScreen(page, SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON);
+                SHCAMERACAPTURE shot{};
+                shot.cbSize = sizeof shot;
+                shot.hwndOwner = page;
+                shot.Mode = CAMERACAPTURE_MODE_STILL;
+                SHCameraCapture(&shot);
+                SetWindowTextW(page, u"camera");
+            } else {
+                SetWindowTextW(page, Wide(("tapped " + std::to_string(++pageTaps)).c_str()).c_str());
+            }
+            return TRUE;
+        }
+        case WM_CLOSE:
+            EndDialog(page, 0);
+            return TRUE;
+    }
+    return FALSE;
+}
+
+int Modal(const std::u16string& cls) {
+    HWND main = MakeWindow(cls, u"main", 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    if (!main) return 1;
+    // An empty template: the page makes itself as large as the screen.
+    struct {
+        DLGTEMPLATE header;
+        WORD menu, windowClass, title;
+    } pageTemplate{{WS_POPUP, 0, 0, 0, 0, 100, 100}, 0, 0, 0};
+    DialogBoxIndirectParamW(nullptr, &pageTemplate.header, main, PageProc, 0);
+    DestroyWindow(main);
+    return 0;
+}
+
 int PingPong(const std::u16string& mine, const std::u16string& other, int count) {
     if (!MakeWindow(mine, mine)) return 1;
     HWND peer = WaitForWindow(other);
@@ -554,6 +645,7 @@ int main(int argc, char** argv) {
         for (;;) pause();
     }
     if (args.size() == 2 && args[0] == "activate") return Activate(Wide(argv[2]));
+    if (args.size() == 2 && args[0] == "modal") return Modal(Wide(argv[2]));
     if (args.size() == 2 && args[0] == "keys") {
         for (char c : args[1]) {
             BYTE key = c == '*' ? BYTE(0x77) : c == '#' ? BYTE(0x78) : BYTE(c);
