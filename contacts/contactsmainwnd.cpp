@@ -184,6 +184,13 @@ LRESULT CContactsMainWnd::OnSize(HWND window, WPARAM, LPARAM) {
 
 LRESULT CContactsMainWnd::OnDraw(HDC dc, RECT* clientRect) {
     if (!clientRect) return 1;
+    // A modal page of the program (the card, a page over it, a question) runs over the window and
+    // draws through this same back buffer, from which its own pages slide back: nothing is composed
+    // there meanwhile, and the window paints whole once it is active again.
+    if (window && !IsWindowEnabled(window)) {
+        m_paintOwed = true;
+        return 1;
+    }
     const RECT& r = *clientRect;
     if (!m_backBuffer.dc || m_backBuffer.Width() != r.right - r.left || m_backBuffer.Height() != r.bottom - r.top) {
         if (SUCCEEDED(m_backBuffer.Create(dc, r, FALSE, TRUE, FALSE, -1))) m_backBuffer.FillRect(r, 0x000000);
@@ -266,6 +273,10 @@ LRESULT CContactsMainWnd::OnActivate(HWND window, WPARAM wParam, LPARAM lParam) 
     if (LOWORD(wParam) == WA_ACTIVE) {
         SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
         MoveWindow(window, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), TRUE);
+    }
+    if (LOWORD(wParam) != WA_INACTIVE && m_paintOwed) {
+        m_paintOwed = false;
+        InvalidateRect(window, nullptr, FALSE);
     }
     return m_activePane ? m_activePane->Activate(window, wParam, lParam) : 0;
 }

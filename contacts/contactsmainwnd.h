@@ -87,6 +87,8 @@ public:
     HFONT m_boldFont = nullptr;
     CQorPopupMenu m_menu;
     RECT m_lastClient{};
+    // A paint came while a modal page of the program ran over the window.
+    bool m_paintOwed = false;
     // The panes by index, Favourites, Contacts, History: the three members (tests may lend their
     // own panes here).
     CPaneBase* m_panes[3] = {&m_favoritesPane, &m_contactsPane, &m_historyPane};

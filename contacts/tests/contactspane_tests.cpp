@@ -10,6 +10,7 @@
 
 #include "contacts/boundsrect.h"
 #include "contacts/tests/contactsfixture.h"
+#include "contacts/tests/drawnpage.h"
 #include "framework/questionbox.h"
 
 using namespace hostce::test;
@@ -135,6 +136,33 @@ protected:
         return s >= 0 && s < int(rows.size()) ? rows[s] : "";
     }
     std::unique_ptr<PictureReadGate> gate;
+    // What the pane's picture shows: the bar and the white name on the selected row, the slider's
+    // letters, the tab bar's four captions with the Contacts tab raised, or "no entries".
+    void CheckPicture(const hostce::Surface& shown) {
+        CContactsPane& p = Pane();
+        CTabBar& bar = main->m_tabBar;
+        for (int tab = 0; tab < 4; ++tab) {
+            const RECT& t = bar.m_tabs[tab];
+            EXPECT_TRUE(HoldsWhiteText(shown, RECT{t.left, (t.top + t.bottom) / 2, t.right, t.bottom}))
+                << "tab " << tab;
+        }
+        EXPECT_NE(hostce::test::BackgroundOf(shown, bar.m_tabs[kPaneContacts]),
+                  hostce::test::BackgroundOf(shown, bar.m_tabs[kPaneFavorites]))
+            << "the shown pane's tab stands out";
+        // The slider's letters, black on its grey strip (right of the background band at its left).
+        RECT strip = p.m_letterRect;
+        strip.left += CQorSkinPainter::BandHeight();
+        EXPECT_GE(PixelsNear(shown, strip, 0x000000, 96), 26 * 2) << "the slider's letters";
+        if (p.GetCount() == 0) {
+            EXPECT_TRUE(HoldsWhiteText(shown, p.m_listRect)) << "no entries";
+            return;
+        }
+        int selected = p.m_selected;
+        ASSERT_GE(selected, 0);
+        int other = selected + 1 < p.GetCount() ? selected + 1 : selected - 1;
+        EXPECT_TRUE(SelectionShown(shown, p, selected, other));
+        EXPECT_TRUE(HoldsWhiteText(shown, RowOnScreen(p, selected))) << "the selected row's name";
+    }
 };
 
 using F = ContactField;
@@ -430,6 +458,8 @@ TEST_F(ContactsPaneTest, PicturesOfThePane) {
         EXPECT_TRUE(SavePng(screen, shots + "/contacts_pane_" + what + "_" + std::to_string(width) + "x" +
                                         std::to_string(height) + ".png"));
         ReleaseDC(nullptr, screen);
+        SCOPED_TRACE(what + " " + std::to_string(width) + "x" + std::to_string(height));
+        CheckPicture(*ScreenNow());
     };
     const std::vector<std::vector<ContactField>> people = {
         {FIRST("Ann"), LAST("Lee"), MAIL("ann@lee.org")},
@@ -455,6 +485,14 @@ TEST_F(ContactsPaneTest, PicturesOfThePane) {
                 EXPECT_TRUE(SavePng(
                     screen, shots + "/contacts_pane_bubble_" + std::to_string(w) + "x" + std::to_string(h) + ".png"));
                 ReleaseDC(nullptr, screen);
+                // The bubble: a light box with the letter dark on it, beside the slider.
+                const RECT& bubble = p.m_lastBubble;
+                ASSERT_GT(bubble.right, bubble.left);
+                COLORREF fill = hostce::test::BackgroundOf(*ScreenNow(), bubble);
+                EXPECT_TRUE(GetRValue(fill) > 0xC0 && GetGValue(fill) > 0xC0 && GetBValue(fill) > 0xC0)
+                    << hostce::test::DescribeColour(fill);
+                EXPECT_TRUE(hostce::test::HoldsInk(*ScreenNow(), bubble, (bubble.right - bubble.left) * 2));
+                EXPECT_LE(bubble.right, p.m_sliderRect.left + 1);
                 SendMessageW(main->window, WM_LBUTTONUP, 0, MAKELPARAM(x, p.m_letterRect.top + 12 * p.m_letterStep));
                 Run();
             }

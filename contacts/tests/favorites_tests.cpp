@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "contacts/favoritespane.h"
 #include "contacts/ringtonepage.h"
 #include "contacts/tests/contactsfixture.h"
+#include "contacts/tests/drawnpage.h"
 #include "framework/qorregistry.h"
 #include "framework/qorstringhelper.h"
 #include "framework/qortheme.h"
@@ -987,6 +989,55 @@ TEST_F(FavoritesTest, TheCameraPictureIsKeptUnlessStored) {
 namespace contactstest {
 namespace {
 
+// Whether two colours are within a few steps in each channel, as 16-bit colours leave them.
+bool Near(COLORREF a, COLORREF b, int steps = 24) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > steps) return false;
+    return true;
+}
+
+// What the grid on the screen shows, cell by cell: a tile's rounded corner lets the grid's fill
+// through; the tile with a picture shows the picture's blue inside; the selected tile has the
+// selection frame at its edge where the others have their own frame; an empty cell shows its
+// add mark over the cell's skin.
+void CheckGrid(const hostce::Surface& shown, CFavoritesPane& pane, const std::set<std::pair<int, int>>& tiles,
+               std::pair<int, int> pictured, std::pair<int, int> selected) {
+    for (int r = 0; r < pane.m_rows; ++r)
+        for (int c = 0; c < pane.m_columns; ++c) {
+            SCOPED_TRACE(testing::Message() << "cell " << c << "," << r);
+            RECT t = pane.TileRect(c, r);
+            int w = t.right - t.left, h = t.bottom - t.top;
+            if (!tiles.count({c, r})) {
+                // The add mark over the cell's skin, in the cell's middle.
+                const CQorSurface& skin = pane.m_skins[CFavoritesPane::kCellSkin].m_composed;
+                ASSERT_NE(skin.dc, nullptr);
+                RECT middle{t.left + w / 3, t.top + h / 3, t.right - w / 3, t.bottom - h / 3};
+                EXPECT_GT(hostce::test::DifferingPixels(shown, middle, *hostce::test::PictureOf(skin.dc),
+                                                        POINT{w / 3, h / 3}),
+                          w / 2)
+                    << "the add mark";
+                continue;
+            }
+            // The corner away from the tab bar and the header, whose raised parts reach into the grid.
+            COLORREF corner = hostce::test::ColourAt(shown, t.right - 1, t.bottom - 1);
+            EXPECT_TRUE(Near(corner, 0x343434, 8)) << "the corner: " << hostce::test::DescribeColour(corner);
+            COLORREF inside = hostce::test::ColourAt(shown, t.left + w / 6, t.top + h * 5 / 6);
+            bool isPictured = std::pair{c, r} == pictured;
+            if (isPictured)
+                EXPECT_TRUE(Near(inside, RGB(0x30, 0x60, 0xD8), 40)) << hostce::test::DescribeColour(inside);
+            else
+                EXPECT_FALSE(Near(inside, RGB(0x30, 0x60, 0xD8), 40)) << hostce::test::DescribeColour(inside);
+            const CQorSurface& frame = pane.m_skins[CFavoritesPane::kSelectionSkin].m_composed;
+            ASSERT_NE(frame.dc, nullptr);
+            COLORREF edge = hostce::test::ColourAt(shown, t.left + 2, t.top + h / 2);
+            COLORREF marked = frame.GetPixel(2, h / 2);
+            bool isSelected = std::pair{c, r} == selected;
+            EXPECT_EQ(Near(edge, marked, 16), isSelected)
+                << "the edge " << hostce::test::DescribeColour(edge) << ", the selection frame's "
+                << hostce::test::DescribeColour(marked);
+        }
+}
+
 TEST_F(FavoritesTest, PicturesOfThePane) {
     const std::string shots = VESK_SCREENSHOT_DIR;
     std::filesystem::create_directories(shots);
@@ -1016,6 +1067,7 @@ TEST_F(FavoritesTest, PicturesOfThePane) {
             InvalidateRect(main->window, nullptr, FALSE);
             UpdateWindow(main->window);
             save(tag + "empty");
+            CheckGrid(*ScreenNow(), Pane(), {}, {-1, -1}, {-1, -1});
             const char16_t* names[][2] = {{u"Ann", u"Avery"}, {u"Bob", u"Berg"}, {u"Cy", u"Cole"},
                                           {u"Dee", u"Dunn"},  {u"Eve", u"Moss"}, {u"Florence", u"Nightingale"}};
             std::vector<LONG> oids;
@@ -1030,16 +1082,37 @@ TEST_F(FavoritesTest, PicturesOfThePane) {
             Paint();
             Run();
             save(tag + "personal");
+            CheckGrid(*ScreenNow(), Pane(), {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}}, {1, 0}, {2, 0});
+            const RECT header = Pane().m_headerRect;
+            auto headerNow = [&] {
+                std::vector<COLORREF> pixels;
+                auto shown = ScreenNow();
+                for (int y = header.top; y < header.bottom; ++y)
+                    for (int x = header.left; x < header.right; ++x) pixels.push_back(hostce::test::ColourAt(*shown, x, y));
+                return pixels;
+            };
+            const std::vector<COLORREF> personalHeader = headerNow();
             // A drag in progress.
             POINT from = CellCentre(0, 0), to = CellCentre(1, 1);
             Down(from);
             Move(POINT{(from.x + to.x) / 2 + 10, (from.y + to.y) / 2 + 10});
             save(tag + "drag");
+            {
+                // The dragged tile follows the pen in the selection frame.
+                CFavoritesPane& p = Pane();
+                POINT at{p.m_dragX - p.m_grabX, p.m_dragY - p.m_grabY};
+                const CQorSurface& frame = p.m_skins[CFavoritesPane::kSelectionSkin].m_composed;
+                int h = frame.Height();
+                EXPECT_TRUE(Near(hostce::test::ColourAt(*ScreenNow(), at.x + 2, at.y + h / 2), frame.GetPixel(2, h / 2),
+                                 16));
+            }
             Up(POINT{(from.x + to.x) / 2 + 10, (from.y + to.y) / 2 + 10});
             Pane().SwitchTab(1);
             Paint();
             Run();
             save(tag + "business");
+            CheckGrid(*ScreenNow(), Pane(), {{0, 0}, {1, 1}}, {0, 0}, {1, 1});
+            EXPECT_TRUE(headerNow() != personalHeader) << "the header shows Business";
             QorSetThemeIndex(0);
             Stop();
             QorRegDeleteTree(HKEY_CURRENT_USER, kFavoritesPersonalKey);

@@ -1,6 +1,7 @@
 // The main window: its layout on each screen, the routing of pen, keys, timers and messages to the
 // panes and the tab bar, the main menu, the stale Select Contact list, the options record, and a
 // quit handed over while a page is open.
+#include <pixels.h>
 #include <waituntil.h>
 
 #include <cstring>
@@ -254,6 +255,35 @@ TEST_F(MainWindow, HelpHidesTheWindowAndAsksTheViewerForTheProgramsPage) {
         std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
         return text.find("show \"contactshelp.htm\"") != std::string::npos;
     }));
+}
+
+// A screen of the phone's own (the contact editor) runs over the window and disables it as the
+// program's modal pages do: what the window was told to show meanwhile (another pane) it paints
+// once it is active again.
+TEST_F(MainWindow, WhatChangedUnderAModalScreenIsPaintedOnceTheWindowIsActiveAgain) {
+    Start(kPaneFavorites);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"PhoneScreen";
+    ASSERT_TRUE(RegisterClassW(&wc));
+    HWND phoneScreen = CreateWindowExW(0, u"PhoneScreen", u"", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+                                       main->window, nullptr, nullptr, nullptr);
+    ASSERT_NE(phoneScreen, nullptr);
+    EnableWindow(main->window, FALSE);
+    SetActiveWindow(phoneScreen);
+    SendMessageW(main->window, kPaneSwitchMessage, kPaneContacts, 0);
+    Run();
+    EnableWindow(main->window, TRUE);
+    DestroyWindow(phoneScreen);
+    Run();
+    ASSERT_EQ(GetActiveWindow(), main->window);
+    const std::string shown = device.Root() + "/shown.png";
+    HDC dc = GetDC(main->window);
+    ASSERT_TRUE(SavePng(dc, shown));
+    InvalidateRect(main->window, nullptr, FALSE);
+    UpdateWindow(main->window);
+    EXPECT_EQ(CompareWithPng(dc, shown), "") << "the window shows its own paint of the Contacts pane";
+    ReleaseDC(main->window, dc);
 }
 
 UINT pressKey = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "contacts/historypane.h"
 #include "contacts/optionspopup.h"
 #include "contacts/tests/contactsfixture.h"
+#include "contacts/tests/drawnpage.h"
 #include "framework/qorregistry.h"
 #include "framework/qortheme.h"
 #include "framework/questionbox.h"
@@ -452,8 +454,9 @@ TEST_F(OptionsPage, Screenshots) {
         QorForgetDisplayBpp();
         Start();
         const std::string size = "_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+        std::set<COLORREF> headerColours;
         auto save = [&](const std::string& what) {
-            return [=] {
+            return [=, &headerColours] {
                 COptionsPopup* page = FrontPage();
                 if (!page) return false;
                 UpdateWindow(page->window);
@@ -461,6 +464,26 @@ TEST_F(OptionsPage, Screenshots) {
                 HDC screen = GetDC(nullptr);
                 EXPECT_TRUE(hostce::test::SavePng(screen, shots + "/contacts_" + what + size)) << what;
                 ReleaseDC(nullptr, screen);
+                SCOPED_TRACE(what + size);
+                auto shown = ScreenNow();
+                bool menu = page->m_menu.window != nullptr;
+                EXPECT_TRUE(TitleShows(*shown, *page, u"Options"));
+                // Ok waits while the choice menu is open.
+                EXPECT_TRUE(SoftKeysShow(*shown, *page, !menu, true));
+                if (menu) {
+                    RECT r{};
+                    GetWindowRect(page->m_menu.window, &r);
+                    POINT origin{r.left, r.top};
+                    CQorTouchList& choices = page->m_menu;
+                    EXPECT_TRUE(SelectionShown(*shown, choices, choices.m_selected, choices.GetCount() - 1, origin));
+                    for (int row = 0; row < choices.GetCount(); ++row)
+                        EXPECT_TRUE(HoldsWhiteText(*shown, RowOnScreen(choices, row, origin))) << "choice " << row;
+                } else {
+                    CQorTouchList& list = page->m_list;
+                    EXPECT_TRUE(SelectionShown(*shown, list, list.m_selected, list.m_selected + 1));
+                    // The first group's header, in the colours of the scheme the page previews.
+                    headerColours.insert(hostce::test::BackgroundOf(*shown, RowOnScreen(list, 0)));
+                }
                 return true;
             };
         };
@@ -487,6 +510,7 @@ TEST_F(OptionsPage, Screenshots) {
         }
         script.push_back(Key(VK_F2));
         EXPECT_EQ(RunOptions(script), 0u);
+        EXPECT_EQ(headerColours.size(), size_t(kQorSchemeCount)) << "each scheme's preview has its own colours";
         Stop();
     }
 }
