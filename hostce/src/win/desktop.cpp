@@ -213,9 +213,9 @@ class RemoteDesktop final : public Desktop {
 public:
     explicit RemoteDesktop(DeviceLink& link) : link_(link), screen_(link) {
         link_.SetReplay([this] { Replay(); });
-        // The windows' surfaces go into shared memory, and the device composes the screen.
-        SetWindowSurfaces(&screen_);
     }
+    // The windows' surfaces go into shared memory, and the device composes the screen.
+    WindowSurfaces* OwnSurfaces() override { return &screen_; }
 
     void AddWindow(HWND window, const std::u16string& className, const std::u16string& title, bool topmost) override {
         link_.KnowWindowManager(Wm());
