@@ -66,26 +66,31 @@ bool deviceStarted = false;
     std::fprintf(stderr, "device fuzz: %s; the device process's thread stands at:\n", what);
     if (deviceStarted) {
         signal(SIGUSR2, [](int) { __sanitizer_print_stack_trace(); });
-        pthread_kill(deviceThread, SIGUSR2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Three looks, a moment apart: a loop that spins shows in different places.
+        for (int look = 0; look < 3; ++look) {
+            pthread_kill(deviceThread, SIGUSR2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
     }
     std::abort();
 }
 
-// Waits up to timeoutMs for the reply of the sequence on fd; false when the connection ended
-// first or none came.
-bool Answered(int fd, uint32_t seq, int timeoutMs) {
+// How a connection's last request went.
+enum class Answer { Replied, Ended, NoReply };
+
+// Waits up to timeoutMs for the reply of the sequence on fd.
+Answer Answered(int fd, uint32_t seq, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::vector<uint8_t> frame;
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd ready{fd, POLLIN, 0};
-        if (left.count() <= 0 || poll(&ready, 1, int(left.count())) <= 0) return false;
+        if (left.count() <= 0 || poll(&ready, 1, int(left.count())) <= 0) return Answer::NoReply;
         int passed = -1;
-        if (!hostce::wire::ReceiveFrame(fd, frame, passed)) return false;
+        if (!hostce::wire::ReceiveFrame(fd, frame, passed)) return Answer::Ended;
         if (passed >= 0) close(passed);
         Reader in(frame.data(), frame.size());
-        if (in.kind() == Kind::Reply && in.seq() == seq) return true;
+        if (in.kind() == Kind::Reply && in.seq() == seq) return Answer::Replied;
     }
 }
 
@@ -187,13 +192,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         open = send(fd, whole.data(), whole.size(), MSG_NOSIGNAL) == ssize_t(whole.size());
     }
     // The connection is answered after everything it sent, unless the device dropped it.
-    if (open && hostce::wire::SendFrame(fd, Write(hostce::wire::ZOrder{}, ++seq))) Answered(fd, seq, kInputMs);
+    if (open && hostce::wire::SendFrame(fd, Write(hostce::wire::ZOrder{}, ++seq))) (void)Answered(fd, seq, kInputMs);
     close(fd);
     // Another connection is answered at once.
     int probe = hostce::wire::ConnectToDevice(phone.device.Root());
-    if (probe < 0 || !hostce::wire::SendFrame(probe, Write(hostce::wire::ZOrder{}, 1)) ||
-        !Answered(probe, 1, kProbeMs))
-        Hung("another connection is not answered within five seconds");
+    if (probe < 0) Hung("the device accepts no other connection");
+    if (!hostce::wire::SendFrame(probe, Write(hostce::wire::ZOrder{}, 1))) Hung("another connection takes no request");
+    switch (Answered(probe, 1, kProbeMs)) {
+        case Answer::Replied:
+            break;
+        case Answer::Ended:
+            Hung("another connection is ended unanswered");
+        case Answer::NoReply:
+            Hung(Answered(probe, 1, kInputMs) == Answer::Replied
+                     ? "another connection is answered, but only after five seconds"
+                     : "another connection is not answered within fifteen seconds");
+    }
     close(probe);
     return 0;
 }
