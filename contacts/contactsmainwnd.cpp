@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "contacts/aboutpage.h"
+#include "contacts/conversationwnd.h"
 #include "contacts/optionspopup.h"
 #include "contacts/paneindex.h"
 #include "framework/qordraw.h"
@@ -54,10 +55,6 @@ void StopPaneMotion(CPaneBase* pane) {
 }  // namespace
 
 CContactsMainWnd* ContactsMainWindow() { return mainWindow; }
-ContactOptions* GetContactOptions() { return mainWindow ? &mainWindow->m_options : nullptr; }
-HFONT GetNormalFont() { return mainWindow ? mainWindow->m_normalFont : nullptr; }
-HFONT GetBoldFont() { return mainWindow ? mainWindow->m_boldFont : nullptr; }
-CQorSurface* MainIconStrip() { return mainWindow ? mainWindow->IconStrip() : nullptr; }
 
 void ContactsTalkKeyActivation(HWND window, WPARAM wParam, LPARAM lParam) {
     CQorHardwareKeys* keys = CQorHardwareKeys::Instance();
@@ -76,12 +73,15 @@ void ContactsTalkKeyActivation(HWND window, WPARAM wParam, LPARAM lParam) {
 
 CContactsMainWnd::CContactsMainWnd(int startMode) : m_skinPainter(kQorContactsSkin) {
     mainWindow = this;
+    SetProgramPaneHost(this);
+    m_card.SetConversationWindow(&RunConversationForContact);
     StateWatch::Reset();
     m_activePane = Pane(startMode >= kPaneFavorites && startMode <= kPaneHistory ? startMode : kPaneFavorites);
 }
 
 CContactsMainWnd::~CContactsMainWnd() {
     if (mainWindow == this) mainWindow = nullptr;
+    if (ProgramPaneHost() == this) SetProgramPaneHost(nullptr);
     QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&m_normalFont));
     QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&m_boldFont));
     m_menu.Clear();
@@ -90,6 +90,12 @@ CContactsMainWnd::~CContactsMainWnd() {
 
 CPaneBase* CContactsMainWnd::Pane(int index) {
     return index >= kPaneFavorites && index <= kPaneHistory ? m_panes[index] : nullptr;
+}
+
+void CContactsMainWnd::LendPane(int index, CPaneBase* pane) {
+    if (index < kPaneFavorites || index > kPaneHistory || !pane) return;
+    if (m_activePane == m_panes[index]) m_activePane = pane;
+    m_panes[index] = pane;
 }
 
 int CContactsMainWnd::ActivePaneIndex() const {
@@ -123,7 +129,7 @@ LRESULT CContactsMainWnd::OnCreate(HWND window, WPARAM, LPARAM) {
     CContactListWnd::InitSharedImages(window, instance, &m_backBuffer, &m_menu);
     // 7.
     for (CPaneBase* pane : {Pane(kPaneContacts), Pane(kPaneFavorites), Pane(kPaneHistory)})
-        pane->Attach(window, instance, &m_backBuffer, &m_workSurface, &m_skinPainter, &m_options);
+        pane->Attach(window, instance, &m_backBuffer, &m_workSurface, &m_skinPainter, &m_options, this);
     Pane(kPaneFavorites)->m_glow = GlowImage();
     // 8.
     StyleMenu(true);

@@ -245,15 +245,15 @@ TEST_F(CardTest, TapsWithinASecondOfTheMenuClosingAreIgnored) {
     bool openAfterEarlyTap = false;
     INT_PTR result = OpenCard(oid, {[&] {
                                         SendMessageW(Card().window, WM_KEYUP, VK_F2, 0);
-                                        return main->m_menu.window != nullptr;
+                                        return main->Menu().window != nullptr;
                                     },
                                     [&] {
-                                        for (int i = 0; i < main->m_menu.GetCount(); ++i) {
-                                            QorListItem* item = main->m_menu.GetItem(i);
+                                        for (int i = 0; i < main->Menu().GetCount(); ++i) {
+                                            QorListItem* item = main->Menu().GetItem(i);
                                             items.push_back(item->text ? item->text : u"-");
                                             if (item->flags & QorListItem::Disabled) disabled = item->commandId;
                                         }
-                                        main->m_menu.Close();
+                                        main->Menu().Close();
                                         tapBack();
                                         openAfterEarlyTap = Card().window != nullptr;
                                         clock.Advance(1000);
@@ -275,14 +275,14 @@ TEST_F(CardTest, TheConversationEntryIsGreyedOnlyForARunThatDisallowsIt) {
         int disabled = 0;
         OpenCard(oid, {[&] {
                            SendMessageW(Card().window, WM_KEYUP, VK_F2, 0);
-                           return main->m_menu.window != nullptr;
+                           return main->Menu().window != nullptr;
                        },
                        [&] {
-                           for (int i = 0; i < main->m_menu.GetCount(); ++i) {
-                               QorListItem* item = main->m_menu.GetItem(i);
+                           for (int i = 0; i < main->Menu().GetCount(); ++i) {
+                               QorListItem* item = main->Menu().GetItem(i);
                                if (item->flags & QorListItem::Disabled) disabled = item->commandId;
                            }
-                           main->m_menu.Close();
+                           main->Menu().Close();
                            Card().Close(1);
                            return true;
                        }});
@@ -361,7 +361,7 @@ TEST_F(CardTest, TheContactsPaneOpensTheCardOnItsRow) {
     LONG oid = Add({{&IContact::put_LastName, u"Pane"}, {&IContact::put_MobileTelephoneNumber, u"+1 425 555 0100"}});
     Stop();
     Start(kPaneContacts);
-    CContactsPane& pane = main->m_contactsPane;
+    CContactsPane& pane = main->ContactsPane();
     int row = -1;
     for (int i = 0; i < pane.GetCount(); ++i) {
         QorListItem* item = pane.GetItem(i);
@@ -439,7 +439,7 @@ TEST_F(CardTest, TheCardIsWholeAfterMoreInfoThatFollowsItsRingtonePage) {
                        Run();
                        InvalidateRect(main->window, nullptr, FALSE);
                        UpdateWindow(main->window);
-                       beforeMoreInfo = cardAgainst(main->m_backBuffer);
+                       beforeMoreInfo = cardAgainst(main->BackBuffer());
                        return true;
                    },
                    ChooseRow(kCardMoreInfoRow), WaitFor<CMoreInfoPage>(),
@@ -501,7 +501,7 @@ TEST_F(CardTest, Screenshots) {
                     if (!Card().window) return false;
                     InvalidateRect(Card().window, nullptr, FALSE);
                     UpdateWindow(Card().window);
-                    if (main->m_menu.window) UpdateWindow(main->m_menu.window);
+                    if (main->Menu().window) UpdateWindow(main->Menu().window);
                     HDC screen = GetDC(nullptr);
                     EXPECT_TRUE(hostce::test::SavePng(screen, shots + "/contacts_card_" + what + suffix));
                     ReleaseDC(nullptr, screen);
@@ -519,13 +519,13 @@ TEST_F(CardTest, Screenshots) {
                             << hostce::test::DescribeColour(hostce::test::ColourAt(*shown, middle));
                     else
                         EXPECT_TRUE(hostce::test::HoldsInk(*shown, box, box.right - box.left));
-                    if (main->m_menu.window) {
+                    if (main->Menu().window) {
                         RECT menu{};
-                        GetWindowRect(main->m_menu.window, &menu);
+                        GetWindowRect(main->Menu().window, &menu);
                         POINT origin{menu.left, menu.top};
-                        EXPECT_TRUE(SelectionShown(*shown, main->m_menu, 0, 1, origin));
-                        for (int row : {0, 1, main->m_menu.GetCount() - 1})
-                            EXPECT_TRUE(hostce::test::HoldsText(*shown, RowOnScreen(main->m_menu, row, origin)))
+                        EXPECT_TRUE(SelectionShown(*shown, main->Menu(), 0, 1, origin));
+                        for (int row : {0, 1, main->Menu().GetCount() - 1})
+                            EXPECT_TRUE(hostce::test::HoldsText(*shown, RowOnScreen(main->Menu(), row, origin)))
                                 << "menu row " << row;
                     }
                     return true;
@@ -534,10 +534,10 @@ TEST_F(CardTest, Screenshots) {
             OpenCard(pic, {save("picture", u"Lee, Ann"),
                            [&] {
                                SendMessageW(Card().window, WM_KEYUP, VK_F2, 0);
-                               return main->m_menu.window != nullptr;
+                               return main->Menu().window != nullptr;
                            },
                            save("menu", u"Lee, Ann"), [&] {
-                               main->m_menu.Close();
+                               main->Menu().Close();
                                return true;
                            }});
             OpenCard(plain, {save("default", u"Ames, Bob")});

@@ -78,13 +78,13 @@ protected:
         gate.reset();
         ContactsFixture::TearDown();
     }
-    CContactsPane& Pane() { return main->m_contactsPane; }
+    CContactsPane& Pane() { return main->ContactsPane(); }
     CPoomSession* Session() { return CPoomSession::Instance(); }
     LONG Add(std::initializer_list<ContactField> fields) { return SaveContact(Session()->Application(), fields); }
     // The program on the Contacts pane with the contacts, in the order.
     void Open(int order, const std::vector<std::vector<ContactField>>& contacts) {
         Start(kPaneContacts);
-        main->m_options.sortBy = order;
+        main->Options().sortBy = order;
         // Each case starts from an empty store.
         while (Session()->Count() > 0) {
             IItem* item = Session()->ItemAt(1);
@@ -140,7 +140,7 @@ protected:
     // letters, the tab bar's four captions with the Contacts tab raised, or "no entries".
     void CheckPicture(const hostce::Surface& shown) {
         CContactsPane& p = Pane();
-        CTabBar& bar = main->m_tabBar;
+        CTabBar& bar = main->TabBar();
         for (int tab = 0; tab < 4; ++tab) {
             const RECT& t = bar.m_tabs[tab];
             EXPECT_TRUE(HoldsWhiteText(shown, RECT{t.left, (t.top + t.bottom) / 2, t.right, t.bottom}))
@@ -305,7 +305,7 @@ TEST_F(ContactsPaneTest, EachGroupKeepsOneHeaderThroughChangesAndReloads) {
     Add({FIRST("al"), LAST("ames")});
     Run();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"[A]", "ames, al", "Ames, Cy", "[L]", "Lee, Ann"}));
-    main->m_options.sortBy = 0;
+    main->Options().sortBy = 0;
     Pane().Reload();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"[a]", "ames, al", "Lee, Ann", "[C]", "Ames, Cy"}))
         << "the first contact in the store's order gives its group's header";
@@ -363,7 +363,7 @@ TEST_F(ContactsPaneTest, TheSliderShowsTheBubbleAndJumpsOnlyOnARelease) {
         int releaseX, releaseY;
         const char* selected;
     };
-    const int bar = main->m_tabBar.m_rect.top + 5;
+    const int bar = main->TabBar().m_rect.top + 5;
     const Script scripts[] = {
         {"released on M", x, yOf('M'), "Mack"},
         {"released below Z: the last keyed row", x, p.m_letterRect.bottom + 1, "Zorn"},
@@ -440,11 +440,11 @@ TEST_F(ContactsPaneTest, NewAndEditOpenThePhonesScreensWithTheTaskBarShown) {
     EXPECT_EQ(LONG(script.calls[1].oid), static_cast<ContactRecord*>(Pane().GetItem(1)->data)->contactOid);
     // The menu lists the three commands first.
     main->ShowMainMenu();
-    ASSERT_GE(main->m_menu.GetCount(), 3);
-    EXPECT_EQ(main->m_menu.GetItem(0)->commandId, int(kNewContactCommand));
-    EXPECT_EQ(main->m_menu.GetItem(1)->commandId, int(kEditContactCommand));
-    EXPECT_EQ(main->m_menu.GetItem(2)->commandId, int(kDeleteContactCommand));
-    main->m_menu.Clear();
+    ASSERT_GE(main->Menu().GetCount(), 3);
+    EXPECT_EQ(main->Menu().GetItem(0)->commandId, int(kNewContactCommand));
+    EXPECT_EQ(main->Menu().GetItem(1)->commandId, int(kEditContactCommand));
+    EXPECT_EQ(main->Menu().GetItem(2)->commandId, int(kDeleteContactCommand));
+    main->Menu().Clear();
 }
 
 TEST_F(ContactsPaneTest, PicturesOfThePane) {
@@ -474,7 +474,7 @@ TEST_F(ContactsPaneTest, PicturesOfThePane) {
         Screen(w, h);
         for (int order = 0; order < 4; ++order) {
             Open(order, people);
-            main->m_options.sortBy = order;
+            main->Options().sortBy = order;
             Pane().Reload();
             save("order" + std::to_string(order));
             if (order == 1) {

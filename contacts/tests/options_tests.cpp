@@ -122,11 +122,11 @@ TEST_F(Options, TheStoredRecordAndSchemeAsReadAndWritten) {
         Write(HKEY_CURRENT_USER, kQorContactsKey, u"ContactOptions", c.record);
         Write(HKEY_CURRENT_USER, kQorContactsKey, u"ColorScheme", c.scheme);
         Start();
-        EXPECT_EQ(std::memcmp(&main->m_options, &c.loaded, sizeof(ContactOptions)), 0);
+        EXPECT_EQ(std::memcmp(&main->Options(), &c.loaded, sizeof(ContactOptions)), 0);
         EXPECT_EQ(QorThemeIndex(), c.loadedScheme);
         EXPECT_EQ(ThemeColor(), QorSchemeColor(c.picturesScheme));
         EXPECT_EQ(RemapThemeResource(176), QorRemapThemeId(kContactsThemeTable, 8, c.picturesScheme, FALSE, 176));
-        const char16_t* sort = COptionsPopup::OptionValueText(kOptionSort, main->m_options.sortBy);
+        const char16_t* sort = COptionsPopup::OptionValueText(kOptionSort, main->Options().sortBy);
         const char16_t* scheme = COptionsPopup::OptionValueText(kOptionScheme, QorThemeIndex());
         EXPECT_EQ(sort ? std::u16string(sort) : u"(none)", c.sortText ? std::u16string(c.sortText) : u"(none)");
         EXPECT_EQ(scheme ? std::u16string(scheme) : u"(none)", c.schemeText ? std::u16string(c.schemeText) : u"(none)");
@@ -343,7 +343,7 @@ TEST_F(OptionsPage, APickedSchemeRecoloursOnlyThePageAndCancelKeepsEverything) {
     EXPECT_EQ(pageStrip, QorRemapThemeId(kContactsThemeTable, 8, kQorRed, FALSE, 176));
     EXPECT_EQ(programColour, QorSchemeColor(kQorGreen));
     EXPECT_EQ(QorThemeIndex(), kQorGreen);
-    EXPECT_EQ(main->m_menu.m_thirdTextColor, QorSchemeColor(kQorGreen));
+    EXPECT_EQ(main->Menu().m_thirdTextColor, QorSchemeColor(kQorGreen));
     EXPECT_EQ(Read(HKEY_CURRENT_USER, kQorContactsKey, u"ColorScheme"), before);
     EXPECT_FALSE(Read(HKEY_CURRENT_USER, kQorContactsKey, u"ContactOptions"));
 }
@@ -359,10 +359,10 @@ TEST_F(OptionsPage, OkAppliesTheSchemeToTheProgramAndWritesBothValues) {
                           Key(VK_F1)}),
               0u);
     EXPECT_EQ(QorThemeIndex(), kQorRed);
-    EXPECT_EQ(main->m_menu.m_thirdTextColor, QorSchemeColor(kQorRed));
-    EXPECT_EQ(main->m_menu.m_glyphStripId, QorRemapThemeId(kContactsThemeTable, 8, kQorRed, FALSE, 176));
+    EXPECT_EQ(main->Menu().m_thirdTextColor, QorSchemeColor(kQorRed));
+    EXPECT_EQ(main->Menu().m_glyphStripId, QorRemapThemeId(kContactsThemeTable, 8, kQorRed, FALSE, 176));
     EXPECT_EQ(sharedContactCount, 0) << "the kept Select Contact list is dropped";
-    EXPECT_EQ(main->m_options.sortBy, 0);
+    EXPECT_EQ(main->Options().sortBy, 0);
     EXPECT_EQ(Read(HKEY_CURRENT_USER, kQorContactsKey, u"ColorScheme"), Dword(kQorRed));
     ContactOptions expected;
     expected.sortBy = 0;

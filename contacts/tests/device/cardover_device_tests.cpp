@@ -65,7 +65,7 @@ protected:
     }
     // The contact's row in the pane of the live reference (which lists what the program lists).
     POINT RowOf(LiveReference& reference, LONG oid) {
-        CContactsPane& pane = reference.Main().m_contactsPane;
+        CContactsPane& pane = reference.Main().ContactsPane();
         int row = pane.IndexOfOid(oid);
         EXPECT_GE(row, 0);
         const RECT& r = pane.m_itemRect;
@@ -134,7 +134,7 @@ TEST_F(CardOverOnTheDevice, AContactDeletedWhileItsCardIsOpenIsGoneFromThePaneAf
     POINT bob = RowOf(reference, oids[1]);
     ASSERT_TRUE(OpenCardAt(bob));
     // The reference chooses Bob too, a moment after the program did.
-    CContactsPane& pane = reference.Main().m_contactsPane;
+    CContactsPane& pane = reference.Main().ContactsPane();
     pane.Select(pane.IndexOfOid(oids[1]), TRUE);
     InvalidateRect(reference.Main().window, nullptr, FALSE);
     UpdateWindow(reference.Main().window);
