@@ -101,7 +101,7 @@ struct SyncReport {
     std::vector<DeviceProgram> busy;    // programs that answered busy
 };
 
-// SyncDevice that says, when it was not idle, why. It returns within timeoutMs and 300 ms, however
+// SyncDevice that says, when it was not idle, why. It returns within timeoutMs and 200 ms, however
 // the device process behaves (stopped, slow, gone).
 bool SyncDevice(int timeoutMs, SyncReport& report);
 

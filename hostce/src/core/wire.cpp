@@ -1,17 +1,19 @@
 // The device connection's socket: an abstract sequenced-packet socket named after the device.
 #include "core/wire.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace hostce::wire {
 
@@ -169,26 +171,32 @@ int ConnectToDevice(const std::string& deviceRoot) {
 
 int ConnectToDevice(const std::string& deviceRoot, int timeoutMs, bool& timedOut) {
     timedOut = false;
-    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    // A device that accepts nothing (stopped, its backlog full) holds a connect until the send
-    // timeout, which a local socket's connect keeps to.
-    if (timeoutMs >= 0) {
-        int ms = std::max(timeoutMs, 1);
-        timeval limit{ms / 1000, (ms % 1000) * 1000};
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    }
     sockaddr_un address;
     socklen_t length = DeviceAddress(deviceRoot, address);
-    int connected;
-    do connected = connect(fd, reinterpret_cast<sockaddr*>(&address), length);
-    while (connected != 0 && errno == EINTR);
-    if (connected != 0) {
-        timedOut = errno == EAGAIN || errno == EWOULDBLOCK;
+    // A device that accepts nothing (stopped, its backlog full) refuses a connection that may not
+    // wait at once; it is asked again until the timeout. (A waiting connect would keep to the
+    // timeout only roughly, well past it when many wait on the same device.)
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    for (;;) {
+        int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | (timeoutMs >= 0 ? SOCK_NONBLOCK : 0), 0);
+        if (fd < 0) return -1;
+        int connected;
+        do connected = connect(fd, reinterpret_cast<sockaddr*>(&address), length);
+        while (connected != 0 && errno == EINTR);
+        if (connected == 0) {
+            if (timeoutMs >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        bool full = errno == EAGAIN || errno == EWOULDBLOCK;
         close(fd);
-        return -1;
+        if (!full || timeoutMs < 0) return -1;
+        auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
+            timedOut = true;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10)));
     }
-    return fd;
 }
 
 std::vector<std::vector<uint8_t>> ReplyFrames(const std::vector<uint8_t>& reply) {

@@ -269,7 +269,7 @@ bool SyncDevice(int timeoutMs, SyncReport& report) {
     report = SyncReport{};
     // The programs have until the deadline; the device has a little longer to say how they were,
     // and not a moment more, whatever it does.
-    constexpr int kDeviceAnswerMs = 300;
+    constexpr int kDeviceAnswerMs = 200;
     // A wait this short says little of who is busy: a program may simply not have come to the
     // question yet. It names the programs only when no longer wait did.
     constexpr int kTellingWaitMs = 250;
