@@ -221,7 +221,7 @@ HRESULT CCallHistoryItem::Draw(CQorSurface* surface, CQorSurface* iconStrip, con
     second.top += m_rowHeight;
     second.bottom += m_rowHeight;
     std::u16string text = m_number ? m_number : u"";
-    if (!Empty(m_nameType)) text += u" " + std::u16string(m_nameType);
+    if (!Empty(m_nameType)) text.append(u" ").append(m_nameType);
     QorDrawText(surface->dc, text.c_str(), second, DT_VCENTER, GetNormalFont(), textColor, TRANSPARENT);
     return S_OK;
 }

@@ -111,5 +111,23 @@ TEST_F(Timers, ATimerProcedureIsCalledInsteadOfTheWindow) {
     EXPECT_TRUE(Of(h, {WM_TIMER}).empty());
 }
 
+TEST_F(Timers, APostedTimerMessageReachesTheWindowWithoutRunningItsParameter) {
+    static int called = 0;
+    HWND h = Make();
+    TIMERPROC proc = [](HWND, UINT, UINT_PTR, DWORD) { ++called; };
+    SetTimer(h, 3, 1000, proc);
+    // Neither a made-up address nor a live callback under another timer's id runs as code.
+    PostMessageW(h, WM_TIMER, 3, LPARAM(0x4141414141414141));
+    PostMessageW(h, WM_TIMER, 4, reinterpret_cast<LPARAM>(proc));
+    MSG msg;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+        ASSERT_EQ(msg.message, UINT(WM_TIMER));
+        DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(called, 0);
+    EXPECT_EQ(Of(h, {WM_TIMER}).size(), 2u) << "both went to the window as plain messages";
+}
+
 }  // namespace
 }  // namespace hostce::test

@@ -81,8 +81,6 @@ public:
     Ref<IPOlItems> list;
 };
 
-std::string Narrow(const std::u16string& text) { return hostce::admin::ToUtf8(text); }
-
 // Decimal, as list and add print it, or 0x-hexadecimal; a leading 0 is refused, never read as octal.
 bool ParseOid(const std::string& text, LONG& oid) {
     bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -207,7 +205,7 @@ bool Apply(IContact* contact, const std::vector<std::string>& assignments, std::
     return true;
 }
 
-// One line: position, OID, then every field that is set.
+// One line: position, OID, then every field that is set, its control characters escaped.
 void PrintContact(int position, IItem* item, std::ostream& out) {
     LONG oid = 0;
     item->get_Oid(&oid);
@@ -218,7 +216,7 @@ void PrintContact(int position, IItem* item, std::ostream& out) {
         for (const auto& field : kFields) {
             BSTR value = nullptr;
             if (SUCCEEDED((contact.get()->*field.get)(&value)) && value && value[0]) {
-                out << " " << field.name << "=\"" << Narrow(value) << "\"";
+                out << " " << field.name << "=\"" << hostce::admin::TerminalText(value) << "\"";
             }
             SysFreeString(value);
         }
@@ -233,7 +231,7 @@ void PrintContact(int position, IItem* item, std::ostream& out) {
     HANDLE heap = GetProcessHeap();
     if (SUCCEEDED(item->GetProps(&id, CEDB_ALLOWREALLOC, 1, &values, &size, heap)) && values &&
         !(values->wFlags & CEDB_PROPNOTFOUND) && values->val.lpwstr)
-        out << " ringtone=\"" << Narrow(values->val.lpwstr) << "\"";
+        out << " ringtone=\"" << hostce::admin::TerminalText(values->val.lpwstr) << "\"";
     if (values) HeapFree(heap, 0, values);
     IStream* stream = nullptr;
     if (SUCCEEDED(item->OpenProperty(PIMPR_PICTURE, GENERIC_READ, &stream)) && stream) {

@@ -23,15 +23,7 @@ namespace {
 constexpr int kStopTimeoutMs = 10000;
 constexpr int kCloseGraceMs = 3000;
 
-// Text between the command line's UTF-8 and the phone's UTF-16, through the phone's own conversions.
-std::string Utf8(const std::u16string& text) {
-    if (text.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(std::max(n, 0)), '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
+// Text from the command line's UTF-8 to the phone's UTF-16, through the phone's own conversions.
 std::u16string Wide(const std::string& text) {
     if (text.empty()) return {};
     int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
@@ -56,9 +48,17 @@ std::string Hex(uint64_t value) {
     return text;
 }
 
+using hostce::admin::TerminalText;
+
+// A program as the command line names it: its name, its control characters escaped, and its id.
+std::string ProgramText(const std::string& name, int pid) {
+    return (name.empty() ? std::string("(unnamed)") : TerminalText(name)) + " (" + std::to_string(pid) + ")";
+}
+
 void PrintWindow(const hostce::DeviceWindow& w, std::ostream& out) {
-    out << Hex(w.handle) << "  " << (w.program.empty() ? "?" : w.program) << " (" << w.processId << ")  "
-        << Utf8(w.className) << "  \"" << Utf8(w.title) << "\"  " << (w.visible ? "visible" : "hidden") << "  "
+    out << Hex(w.handle) << "  " << (w.program.empty() ? "?" : TerminalText(w.program)) << " (" << w.processId
+        << ")  " << TerminalText(w.className) << "  \"" << TerminalText(w.title) << "\"  "
+        << (w.visible ? "visible" : "hidden") << "  "
         << w.left << "," << w.top << "," << w.right << "," << w.bottom;
     if (w.topmost) out << "  topmost";
     if (w.foreground) out << "  foreground";
@@ -282,7 +282,7 @@ int Launch(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (args.empty()) return Bad(err, "which program? (launch NAME [ARGS])");
     if (!hostce::DeviceProcessRunning()) return NoDevice(err);
     std::u16string name = Wide(args[0]), line;
-    for (size_t i = 1; i < args.size(); ++i) line += (i > 1 ? u" " : u"") + Wide(args[i]);
+    for (size_t i = 1; i < args.size(); ++i) line.append(i > 1 ? u" " : u"").append(Wide(args[i]));
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(name.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
                         &started)) {
@@ -435,19 +435,30 @@ int Sync(const std::vector<std::string>& args, std::ostream& err) {
     int seconds = 10;
     if (!args.empty() && (args.size() != 2 || args[0] != "--timeout" || !Coordinate(args[1], seconds)))
         return Bad(err, "sync takes --timeout S (whole seconds) or nothing");
-    if (!hostce::DeviceProcessRunning()) return NoDevice(err);
-    std::vector<hostce::DeviceProgram> silent;
-    if (!hostce::SyncDevice(seconds * 1000, silent)) {
-        if (silent.empty()) {
-            err << "vesk-device: the programs were still busy after " << seconds << " s\n";
-            return 1;
-        }
-        err << "vesk-device: no answer after " << seconds << " s from";
-        for (const auto& p : silent) err << " " << (p.program.empty() ? "(unnamed)" : p.program) << " (" << p.processId << ")";
+    // No look for the device first: a stopped one would hold it beyond the timeout.
+    hostce::SyncReport report;
+    if (hostce::SyncDevice(seconds * 1000, report)) return 0;
+    if (!report.deviceRunning) return NoDevice(err);
+    auto names = [](const std::vector<hostce::DeviceProgram>& programs) {
+        std::string text;
+        for (const auto& p : programs) text += " " + ProgramText(p.program, p.processId);
+        return text;
+    };
+    const std::string after = " after " + std::to_string(seconds) + " s";
+    if (report.deviceWentAway) {
+        err << "vesk-device: the device process ended during the sync\n";
+    } else if (!report.deviceAnswered) {
+        err << "vesk-device: the device process did not answer within " << seconds << " s\n";
+    } else if (!report.silent.empty()) {
+        err << "vesk-device: no answer" << after << " from" << names(report.silent);
+        if (!report.busy.empty()) err << "; still busy:" << names(report.busy);
         err << "\n";
-        return 1;
+    } else if (!report.busy.empty()) {
+        err << "vesk-device: still busy" << after << ":" << names(report.busy) << "\n";
+    } else {
+        err << "vesk-device: the programs were still busy" << after << "\n";
     }
-    return 0;
+    return 1;
 }
 
 int Screenshot(const std::vector<std::string>& args, std::ostream& err) {
@@ -511,7 +522,7 @@ int RunDeviceCommand(const std::string& command, const std::vector<std::string>&
     for (const auto& p : programs) {
         if (p.program.empty()) continue;
         int count = windowsOf[p.processId];
-        out << "program: " << p.program << " (" << p.processId << "), " << count
+        out << "program: " << ProgramText(p.program, p.processId) << ", " << count
             << (count == 1 ? " window\n" : " windows\n");
     }
     for (const auto& w : windows) PrintWindow(w, out);

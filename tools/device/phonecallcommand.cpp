@@ -34,7 +34,8 @@ std::string DialStringProblem(const std::string& text) {
             digit = true;
         } else if (c == '+' && !any) {
         } else if (!(c == '*' || c == '#' || c == ' ' || c == '(' || c == ')' || c == '-' || c == '.')) {
-            std::string shown = c >= 0x20 && c < 0x7F ? "'" + std::string(1, c) + "'" : "a control character";
+            std::string shown = "a control character";
+            if (c >= 0x20 && c < 0x7F) shown = std::string("'").append(1, c).append("'");
             return "'" + text + "' is not a phone number: " + shown + " is none of its characters (" + kNumberForm +
                    ")";
         }
@@ -69,8 +70,8 @@ void ShowCalls(std::ostream& out) {
     if (calls.empty()) out << "(no calls)\n";
     for (const auto& call : calls) {
         out << call.id << " " << (call.incoming ? "incoming" : "outgoing") << " " << hostce::CallStateName(call.state)
-            << " " << hostce::admin::ToUtf8(call.number);
-        if (!call.name.empty()) out << " (" << hostce::admin::ToUtf8(call.name) << ")";
+            << " " << hostce::admin::TerminalText(call.number);
+        if (!call.name.empty()) out << " (" << hostce::admin::TerminalText(call.name) << ")";
         out << "\n";
     }
 }
@@ -85,8 +86,9 @@ std::string LocalTimeText(const FILETIME& utc) {
     return text;
 }
 
+// A text of the call log for the terminal, its control characters escaped; the log's copy is freed.
 std::string Take(LPWSTR text) {
-    std::string copy = text ? hostce::admin::ToUtf8(text) : std::string();
+    std::string copy = text ? hostce::admin::TerminalText(text) : std::string();
     LocalFree(text);
     return copy;
 }

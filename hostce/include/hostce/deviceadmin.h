@@ -62,5 +62,10 @@ std::u16string ClipboardText();
 // Host text: UTF-8 on the host side, UTF-16 on the phone's.
 std::string ToUtf8(const std::u16string& text);
 std::u16string FromUtf8(const std::string& text);
+// Host text as a terminal is shown it: its control characters written as \xNN, as the device's
+// log writes them, so a name or a title a program chose can neither move the cursor nor forge a
+// line.
+std::string TerminalText(const std::string& utf8);
+std::string TerminalText(const std::u16string& text);
 
 }  // namespace hostce::admin

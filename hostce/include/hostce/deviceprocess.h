@@ -92,9 +92,18 @@ struct DeviceProgram {
     std::string program;
 };
 
-// SyncDevice that, when the time ran out, names the programs that had not answered (empty when
-// they answered busy).
-bool SyncDevice(int timeoutMs, std::vector<DeviceProgram>& silent);
+// What a sync that did not end idle found.
+struct SyncReport {
+    bool deviceRunning = true;    // false: no device process runs
+    bool deviceAnswered = true;   // false: the device process did not answer by the end (stopped, too slow)
+    bool deviceWentAway = false;  // the device process ended before it answered
+    std::vector<DeviceProgram> silent;  // programs that did not answer the device
+    std::vector<DeviceProgram> busy;    // programs that answered busy
+};
+
+// SyncDevice that says, when it was not idle, why. It returns within timeoutMs and 200 ms, however
+// the device process behaves (stopped, slow, gone).
+bool SyncDevice(int timeoutMs, SyncReport& report);
 
 // Posts WM_CLOSE to every window of the program with process id pid; the number of windows it
 // went to, or -1 when no device process runs.

@@ -13,6 +13,7 @@
 #include "core/utf.h"
 #include "device/clipboardfile.h"
 #include "device/device.h"
+#include "device/devicelog.h"
 #include "launch/launch.h"
 #include "mapi/smsdb.h"
 #include "ossvcs/categoryplayer.h"
@@ -98,5 +99,9 @@ std::u16string ClipboardText() {
 std::string ToUtf8(const std::u16string& text) { return hostce::ToUtf8(text); }
 
 std::u16string FromUtf8(const std::string& text) { return hostce::FromUtf8(text); }
+
+std::string TerminalText(const std::string& utf8) { return hostce::EscapeControls(utf8); }
+
+std::string TerminalText(const std::u16string& text) { return hostce::LogLineText(text); }
 
 }  // namespace hostce::admin

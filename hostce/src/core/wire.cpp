@@ -1,15 +1,19 @@
 // The device connection's socket: an abstract sequenced-packet socket named after the device.
 #include "core/wire.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace hostce::wire {
 
@@ -56,7 +60,9 @@ bool SendFrame(int fd, const Writer& frame) {
 bool ReceiveFrame(int fd, std::vector<uint8_t>& buffer) {
     uint8_t* room = FrameRoom();
     for (;;) {
-        ssize_t n = recv(fd, room, kMaxFrame, 0);
+        // MSG_TRUNC: the frame's whole length, so one larger than the room is known as such.
+        ssize_t n = recv(fd, room, kMaxFrame, MSG_TRUNC);
+        if (n > ssize_t(kMaxFrame)) return false;
         if (n > 0) {
             buffer.assign(room, room + n);
             return true;
@@ -127,6 +133,7 @@ bool ReceiveFrame(int fd, std::vector<uint8_t>& buffer, int& passedFd) {
         message.msg_controllen = sizeof control;
         ssize_t n = recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
         if (n < 0 && errno == EINTR) continue;
+        if (n > 0 && (message.msg_flags & MSG_TRUNC)) n = -1;  // larger than any frame: never read cut
         for (cmsghdr* h = CMSG_FIRSTHDR(&message); n >= 0 && h; h = CMSG_NXTHDR(&message, h)) {
             if (h->cmsg_level != SOL_SOCKET || h->cmsg_type != SCM_RIGHTS) continue;
             size_t count = (h->cmsg_len - CMSG_LEN(0)) / sizeof(int);
@@ -158,15 +165,69 @@ socklen_t DeviceAddress(const std::string& deviceRoot, sockaddr_un& address) {
 }
 
 int ConnectToDevice(const std::string& deviceRoot) {
-    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
+    bool timedOut = false;
+    return ConnectToDevice(deviceRoot, -1, timedOut);
+}
+
+int ConnectToDevice(const std::string& deviceRoot, int timeoutMs, bool& timedOut) {
+    timedOut = false;
     sockaddr_un address;
     socklen_t length = DeviceAddress(deviceRoot, address);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+    // A device that accepts nothing (stopped, its backlog full) refuses a connection that may not
+    // wait at once; it is asked again until the timeout. (A waiting connect would keep to the
+    // timeout only roughly, well past it when many wait on the same device.)
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    for (;;) {
+        int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | (timeoutMs >= 0 ? SOCK_NONBLOCK : 0), 0);
+        if (fd < 0) return -1;
+        int connected;
+        do connected = connect(fd, reinterpret_cast<sockaddr*>(&address), length);
+        while (connected != 0 && errno == EINTR);
+        if (connected == 0) {
+            if (timeoutMs >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        bool full = errno == EAGAIN || errno == EWOULDBLOCK;
         close(fd);
-        return -1;
+        if (!full || timeoutMs < 0) return -1;
+        auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
+            timedOut = true;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10)));
     }
-    return fd;
+}
+
+std::vector<std::vector<uint8_t>> ReplyFrames(const std::vector<uint8_t>& reply) {
+    if (reply.size() <= kMaxFrame) return {reply};
+    std::vector<std::vector<uint8_t>> frames;
+    const uint8_t* header = reply.data();
+    size_t at = kFrameHeader, room = kMaxFrame - kFrameHeader;
+    while (reply.size() - at > room) {
+        std::vector<uint8_t> frame(header, header + kFrameHeader);
+        uint32_t kind = uint32_t(Kind::ReplyPart);
+        std::memcpy(frame.data(), &kind, 4);
+        frame.insert(frame.end(), reply.begin() + ptrdiff_t(at), reply.begin() + ptrdiff_t(at + room));
+        frames.push_back(std::move(frame));
+        at += room;
+    }
+    std::vector<uint8_t> last(header, header + kFrameHeader);
+    last.insert(last.end(), reply.begin() + ptrdiff_t(at), reply.end());
+    frames.push_back(std::move(last));
+    return frames;
+}
+
+bool ReplyJoiner::AddPart(const std::vector<uint8_t>& part) {
+    if (part.size() < kFrameHeader || fields_.size() + part.size() > kMaxJoinedReply) return false;
+    fields_.insert(fields_.end(), part.begin() + kFrameHeader, part.end());
+    return true;
+}
+
+void ReplyJoiner::Finish(std::vector<uint8_t>& reply) {
+    if (fields_.empty() || reply.size() < kFrameHeader) return;
+    reply.insert(reply.begin() + kFrameHeader, fields_.begin(), fields_.end());
+    fields_.clear();
 }
 
 }  // namespace hostce::wire

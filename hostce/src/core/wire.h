@@ -14,78 +14,82 @@
 
 namespace hostce::wire {
 
+// The kinds of frames; each kind's fields and answer are its structure in core/wireframes.h.
 enum class Kind : uint32_t {
-    // A program to the device; each is answered by a Reply with the same sequence number.
-    Hello = 1,          // pid, program name
-    AddWindow,          // hwnd, thread id, class, title, topmost
-    RemoveWindow,       // hwnd
-    Placed,             // hwnd, left, top, right, bottom, visible
-    SetTitle,           // hwnd, title
-    Raise,              // hwnd
-    Lower,              // hwnd
-    PlaceBelow,         // hwnd, above
-    SetTopmost,         // hwnd, topmost
-    IsTopmost,          // hwnd -> flag
-    ZOrder,             // -> count, hwnds (topmost first)
-    Find,               // has class, class, has title, title -> hwnd
-    Describe,           // hwnd -> found, pid, thread id, class, title, topmost
-    Foreground,         // -> hwnd
-    SetForeground,      // hwnd -> the previous foreground window
-    Capture,            // -> hwnd
-    SetCapture,         // hwnd
-    SetFullScreen,      // hwnd, state
-    FullScreenState,    // hwnd -> state
-    Post,               // hwnd, message, wParam, lParam, block, dwData -> delivered
-    Send,               // hwnd, message, wParam, lParam, block, dwData -> (later) result, reply text
-    SendDone,           // device sequence, result, reply text (no reply)
-    Windows,            // -> count, then per window: hwnd, pid, program, class, title, topmost,
-                        //    foreground, visible, left, top, right, bottom; count, per program: pid, name
-    Stop,               // the device process ends
-    RegisterHotKey,     // hwnd, id, modifiers, virtual key -> registered
-    UnregisterHotKey,   // hwnd, id -> was registered
-    UnregisterHotKeys,  // hwnd
-    FindHotKey,         // virtual key -> found, hwnd, id, modifiers, virtual key
-    Key,                // virtual key, up, synthesized by the program -> routed
-    Pen,                // message (WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP), x, y on the screen
-    Sync,               // wait ms -> every program with windows idle (after asking them all); when
-                        //    the wait ran out: count, then per program that did not answer: pid, name
-    IdleReply,          // (sync sequence) idle (no reply)
-    Activate,           // hwnd, with its last active pop-up -> delivered (its program activates it)
-    Phone,              // step (incoming, an action, dial), number, name, late-contact ms, call id (0:
-                        //    the phone's pick) -> result
-    ShowOther,          // hwnd of another program's window, show command -> was shown before
-    Surface,            // hwnd, width, height, stride, fresh, with the surface's memfd -> taken
-    Damage,             // hwnd, left, top, right, bottom on its surface: drawn there (no reply)
-    ScreenPixels,       // -> width, height, stride, bpp, with the composed screen's memfd
-    PassForeground,     // hwnd leaving the front (0: nobody holds it), hwnd of the same program
-                        //    -> passed (only from it)
-    AddHook,            // hook: a low-level keyboard hook the program set
-    RemoveHook,         // hook
-    HookDone,           // device sequence, the hooks' result (no reply)
-    PlaySound,          // category, sound (a phone path or a marker), script (no reply)
-    StopSound,          // category (no reply)
-    CloseProgram,       // pid -> how many of its windows were sent WM_CLOSE
-    ResizeScreen,       // width, height -> resized (the programs hear of it as a display change)
+    // A program to the device; each is answered by a Reply with the same sequence number, but
+    // for those marked "no reply".
+    Hello = 1,
+    AddWindow,
+    RemoveWindow,
+    Placed,
+    SetTitle,
+    Raise,
+    Lower,
+    PlaceBelow,
+    SetTopmost,
+    IsTopmost,
+    ZOrder,
+    Find,
+    Describe,
+    Foreground,
+    SetForeground,
+    Capture,
+    SetCapture,
+    SetFullScreen,
+    FullScreenState,
+    Post,
+    Send,      // answered later, once the window's program has handled it
+    SendDone,  // no reply
+    Windows,
+    Stop,  // the device process ends
+    RegisterHotKey,
+    UnregisterHotKey,
+    UnregisterHotKeys,
+    FindHotKey,
+    Key,
+    Pen,
+    Sync,
+    IdleReply,  // no reply
+    Activate,
+    Phone,
+    ShowOther,
+    Surface,       // with the surface's memfd
+    Damage,        // no reply
+    ScreenPixels,  // answered with the composed screen's memfd
+    PassForeground,
+    AddHook,
+    RemoveHook,
+    HookDone,   // no reply
+    PlaySound,  // no reply
+    StopSound,  // no reply
+    CloseProgram,
+    ResizeScreen,  // the programs hear of it as a display change
 
     // The device to a program.
-    Reply = 100,         // sequence of the request, then the request's answer
-    DeliverPost,         // hwnd, message, wParam, lParam, block, dwData
-    DeliverKey,          // hwnd (the foreground window), virtual key, up, synthesized
-    DeliverPen,          // hwnd (its top-level window), message, x, y on the screen
-    DeliverCaptureLost,  // hwnd that held the capture, the window the pen went to
-    QueryIdle,           // (sync sequence) wait ms: is the program idle? answered with IdleReply,
-                         //    by a busy program once it has run out of work (within the wait)
-    DeliverActivate,     // hwnd, with its last active pop-up, handed on: bring it to the front; a
-                         //    front handed on (left to nobody) is taken only while still nobody's
-    DeliverDeactivate,   // hwnd, the window that took the foreground from it
-    DeliverSend,         // (device sequence) hwnd, message, wParam, lParam, block, dwData
-    DeliverHook,         // (device sequence) count, hooks newest first, virtual key, up, injected:
-                         //    answered with HookDone
-    DeliverScreen,       // old width, old height, width, height: the phone's screen turned
+    Reply = 100,  // sequence of the request, then the request's answer
+    DeliverPost,
+    DeliverKey,
+    DeliverPen,
+    DeliverCaptureLost,
+    QueryIdle,
+    DeliverActivate,
+    DeliverDeactivate,
+    DeliverSend,
+    DeliverHook,
+    DeliverScreen,
+    ReplyPart,  // sequence of the request, then the first bytes of an answer too large
+                //    for one frame; more parts follow, and the Reply with the rest
 };
 
 // The largest frame: a WM_COPYDATA block of up to 64 KB and its header.
 constexpr size_t kMaxFrame = 64 * 1024 + 256;
+
+// The most a reply in parts may hold when joined, and the header every frame begins with.
+constexpr size_t kMaxJoinedReply = 16 * 1024 * 1024;
+constexpr size_t kFrameHeader = 8;
+
+// The messages a Pen frame and a DeliverPen carry: WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP.
+constexpr bool IsPenMessage(uint32_t message) { return message >= 0x0200 && message <= 0x0202; }
 
 class Writer {
 public:
@@ -188,11 +192,27 @@ private:
     bool ok_ = true;
 };
 
+// A reply as the frames that carry it: itself when it fits in one, else ReplyParts and a last Reply.
+std::vector<std::vector<uint8_t>> ReplyFrames(const std::vector<uint8_t>& reply);
+
+// Joins a reply sent in parts: the receiver gives it each ReplyPart and the Reply of one request.
+class ReplyJoiner {
+public:
+    // Takes a part's fields; false when the reply grew past kMaxJoinedReply.
+    bool AddPart(const std::vector<uint8_t>& part);
+    // The whole reply, header and fields, of the last frame, and forgets the parts.
+    void Finish(std::vector<uint8_t>& reply);
+
+private:
+    std::vector<uint8_t> fields_;
+};
+
 // The abstract socket name of a device: short, derived from the device directory's real path.
 std::string DeviceSocketName(const std::string& deviceRoot);
 // Sends one frame; false when the peer is gone.
 bool SendFrame(int fd, const Writer& frame);
-// Receives one frame into buffer; false when the peer is gone or the read failed.
+// Receives one frame into buffer; false when the peer is gone, the read failed or the frame was
+// larger than kMaxFrame (it is never taken cut short).
 bool ReceiveFrame(int fd, std::vector<uint8_t>& buffer);
 // The same with one descriptor passed beside the frame (SCM_RIGHTS): -1 for none. A frame that
 // carries more than one has the others closed; the receiver owns the one it gets (close-on-exec).
@@ -203,7 +223,10 @@ enum class TrySend { Sent, Full, Gone };
 TrySend TrySendFrame(int fd, const std::vector<uint8_t>& data, int passFd);
 // The socket address of the device process of deviceRoot, and its length.
 socklen_t DeviceAddress(const std::string& deviceRoot, sockaddr_un& address);
-// A connected socket to the device process of deviceRoot, or -1 when none runs.
+// A connected socket to the device process of deviceRoot, or -1 when none runs. With a timeout
+// (not negative) the connection is given up after that long (a device that does not accept), and
+// -1 with timedOut set says so.
 int ConnectToDevice(const std::string& deviceRoot);
+int ConnectToDevice(const std::string& deviceRoot, int timeoutMs, bool& timedOut);
 
 }  // namespace hostce::wire

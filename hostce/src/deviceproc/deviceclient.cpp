@@ -7,19 +7,24 @@
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "core/wire.h"
+#include "core/wireframes.h"
 #include "device/device.h"
 #include "gdi/screenformat.h"
 
@@ -33,28 +38,43 @@ using wire::Kind;
 using wire::Reader;
 using wire::Writer;
 
+using SteadyClock = std::chrono::steady_clock;
+
+// Milliseconds left until the deadline, never below 0.
+int Left(SteadyClock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    return int(std::clamp<int64_t>(left, 0, INT_MAX));
+}
+
 // Sends the request on a connection to the device process and waits for the reply with its
-// sequence number; false when the device is gone or (timeoutMs not negative) none came within it.
-// sent: whether the request went out.
-bool Exchange(int fd, const Writer& request, std::vector<uint8_t>& reply, int timeoutMs, bool& sent) {
+// sequence number (joined, when it comes in parts); false when the device is gone or (with a
+// deadline) none came by then. sent: whether the request went out.
+bool Exchange(int fd, const Writer& request, std::vector<uint8_t>& reply,
+              std::optional<SteadyClock::time_point> deadline, bool& sent) {
+    // A device that reads nothing holds a send only until the deadline.
+    int sendMs = deadline ? std::max(Left(*deadline), 1) : 0;
+    timeval limit{sendMs / 1000, (sendMs % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     sent = wire::SendFrame(fd, request);
     if (!sent) return false;
     uint32_t seq = Reader(request.Data().data(), request.Data().size()).seq();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    wire::ReplyJoiner joiner;
     for (;;) {
-        if (timeoutMs >= 0) {
-            int left = int(std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                     deadline - std::chrono::steady_clock::now())
-                                                     .count()));
+        if (deadline) {
             pollfd ready{fd, POLLIN, 0};
             int polled;
-            do polled = poll(&ready, 1, left);
+            do polled = poll(&ready, 1, Left(*deadline));
             while (polled < 0 && errno == EINTR);
             if (polled <= 0) return false;
         }
         if (!wire::ReceiveFrame(fd, reply)) return false;
         Reader in(reply.data(), reply.size());
-        if (in.kind() == Kind::Reply && in.seq() == seq) return true;
+        if (in.seq() != seq) continue;
+        if (in.kind() == Kind::ReplyPart && !joiner.AddPart(reply)) return false;
+        if (in.kind() == Kind::Reply) {
+            joiner.Finish(reply);
+            return true;
+        }
     }
 }
 
@@ -83,19 +103,29 @@ KeptConnection& Kept() {
     return *kept;
 }
 
-// One request to the running device process and its reply; false when none answers (within
-// timeoutMs, when it is not negative).
-bool Ask(Writer request, std::vector<uint8_t>& reply, int timeoutMs = -1) {
+// How a request to the device went.
+enum class Asked { Answered, NoDevice, NoAnswer };
+
+int Connect(const std::string& root, std::optional<SteadyClock::time_point> deadline, Asked& why) {
+    bool timedOut = false;
+    int fd = deadline ? wire::ConnectToDevice(root, Left(*deadline), timedOut) : wire::ConnectToDevice(root);
+    if (fd < 0) why = timedOut ? Asked::NoAnswer : Asked::NoDevice;
+    return fd;
+}
+
+// One request to the running device process and its reply, by the deadline when there is one.
+Asked AskBy(Writer request, std::vector<uint8_t>& reply, std::optional<SteadyClock::time_point> deadline) {
     std::string root = Device::Current()->Root();
     bool sent = false;
+    Asked why = Asked::NoDevice;
     auto& kept = Kept();
     std::unique_lock lock(kept.mutex, std::try_to_lock);
     if (!lock.owns_lock()) {
-        int fd = wire::ConnectToDevice(root);
-        if (fd < 0) return false;
-        bool ok = Exchange(fd, request, reply, timeoutMs, sent);
+        int fd = Connect(root, deadline, why);
+        if (fd < 0) return why;
+        bool ok = Exchange(fd, request, reply, deadline, sent);
         close(fd);
-        return ok;
+        return ok ? Asked::Answered : sent ? Asked::NoAnswer : Asked::NoDevice;
     }
     if (kept.fd >= 0 && kept.root != root) {
         close(kept.fd);
@@ -104,19 +134,28 @@ bool Ask(Writer request, std::vector<uint8_t>& reply, int timeoutMs = -1) {
     for (;;) {
         bool fresh = kept.fd < 0;
         if (fresh) {
-            kept.fd = wire::ConnectToDevice(root);
+            kept.fd = Connect(root, deadline, why);
             kept.root = root;
-            if (kept.fd < 0) return false;
+            if (kept.fd < 0) return why;
         }
         request.Seq(++kept.seq);
-        if (Exchange(kept.fd, request, reply, timeoutMs, sent)) return true;
+        if (Exchange(kept.fd, request, reply, deadline, sent)) return Asked::Answered;
         // A reply that did not come may still come: the connection goes with it.
         close(kept.fd);
         kept.fd = -1;
+        if (deadline && Left(*deadline) == 0) return Asked::NoAnswer;
         // A connection kept from a device process that has ended since takes no request; the
         // request goes once more, to the device process there is now.
-        if (sent || fresh) return false;
+        if (sent) return Asked::NoAnswer;
+        if (fresh) return Asked::NoDevice;
     }
+}
+
+// A request with no deadline, and its answer; false when none answered, or not whole.
+template <class F>
+bool Ask(const F& request, typename F::Answer& answer) {
+    std::vector<uint8_t> reply;
+    return AskBy(wire::Write(request, 1), reply, std::nullopt) == Asked::Answered && wire::ReadReply(reply, answer);
 }
 
 }  // namespace
@@ -181,13 +220,8 @@ bool SetDeviceScreen(int width, int height) {
 }
 
 bool ResizeDeviceScreen(int width, int height) {
-    Writer request(Kind::ResizeScreen, 1);
-    request.U32(uint32_t(width)).U32(uint32_t(height));
-    std::vector<uint8_t> reply;
-    if (!Ask(request, reply)) return false;
-    Reader in(reply.data(), reply.size());
-    bool resized = in.U32() != 0;
-    return in.ok() && in.kind() == Kind::Reply && resized;
+    wire::Flag resized;
+    return Ask(wire::ResizeScreen{uint32_t(width), uint32_t(height)}, resized) && resized.set;
 }
 
 void DeviceScreen(int& width, int& height) {
@@ -206,8 +240,8 @@ bool DeviceProcessRunning() {
 }
 
 bool StopDeviceProcess(int timeoutMs) {
-    std::vector<uint8_t> reply;
-    if (!Ask(Writer(Kind::Stop, 1), reply)) return false;
+    wire::Empty stopped;
+    if (!Ask(wire::Stop{}, stopped)) return false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (DeviceProcessRunning()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -217,108 +251,87 @@ bool StopDeviceProcess(int timeoutMs) {
 }
 
 bool SyncDevice(int timeoutMs) {
-    std::vector<DeviceProgram> silent;
-    return SyncDevice(timeoutMs, silent);
+    SyncReport report;
+    return SyncDevice(timeoutMs, report);
 }
 
-bool SyncDevice(int timeoutMs, std::vector<DeviceProgram>& silent) {
-    silent.clear();
-    using Clock = std::chrono::steady_clock;
-    auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-    auto left = [&] {
-        return int(std::max<int64_t>(
-            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
-    };
+namespace {
+
+std::vector<DeviceProgram> Programs(const std::vector<wire::ProgramName>& named) {
+    std::vector<DeviceProgram> programs;
+    for (const auto& p : named) programs.push_back(DeviceProgram{int(p.pid), p.name});
+    return programs;
+}
+
+}  // namespace
+
+bool SyncDevice(int timeoutMs, SyncReport& report) {
+    report = SyncReport{};
+    // The programs have until the deadline; the device has a little longer to say how they were,
+    // and not a moment more, whatever it does.
+    constexpr int kDeviceAnswerMs = 200;
+    // A wait this short says little of who is busy: a program may simply not have come to the
+    // question yet. It names the programs only when no longer wait did.
+    constexpr int kTellingWaitMs = 250;
+    auto deadline = SteadyClock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    auto answerBy = deadline + std::chrono::milliseconds(kDeviceAnswerMs);
+    bool told = false;
     // Idle twice in a row: a message handled between two answers may have posted another.
     int idleInARow = 0;
     while (idleInARow < 2) {
         std::vector<uint8_t> reply;
-        // The device answers when the wait runs out; two seconds more cover a device too busy to.
-        int wait = left();
-        Writer request(Kind::Sync, 1);
-        request.U32(uint32_t(wait));
-        if (!Ask(request, reply, wait + 2000)) return false;
-        Reader in(reply.data(), reply.size());
-        bool idle = in.kind() == Kind::Reply && in.U64() != 0;
+        int wait = Left(deadline);
+        Asked asked = AskBy(wire::Write(wire::Sync{uint32_t(wait)}, 1), reply, answerBy);
+        if (asked != Asked::Answered) {
+            report.deviceRunning = asked != Asked::NoDevice;
+            report.deviceAnswered = false;
+            report.deviceWentAway = asked == Asked::NoAnswer && Left(answerBy) > 0;
+            return false;
+        }
+        wire::Sync::Answer answer;
+        bool whole = wire::ReadReply(reply, answer);
+        bool idle = whole && answer.idle != 0;
         idleInARow = idle ? idleInARow + 1 : 0;
-        if (!idle) {
-            silent.clear();
-            uint32_t count = in.U32();
-            for (uint32_t i = 0; i < count && in.ok(); ++i) {
-                DeviceProgram p;
-                p.processId = int(in.U32());
-                p.program = in.Utf8();
-                if (in.ok()) silent.push_back(p);
-            }
+        if (!idle && (!told || wait >= kTellingWaitMs)) {
+            report.silent = Programs(answer.silent);
+            report.busy = Programs(answer.busy);
+            told = true;
         }
         if (idleInARow < 2) {
-            if (Clock::now() >= deadline) return false;
+            if (SteadyClock::now() >= deadline) return false;
             if (!idleInARow) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    silent.clear();
+    report = SyncReport{};
     return true;
 }
 
 bool SendDeviceKey(uint32_t virtualKey, bool up) {
-    Writer request(Kind::Key, 1);
-    request.U32(virtualKey).U32(up).U32(0);
-    std::vector<uint8_t> reply;
-    if (!Ask(request, reply)) return false;
-    Reader in(reply.data(), reply.size());
-    return in.kind() == Kind::Reply && in.U64() != 0;
+    wire::Delivered routed;
+    return Ask(wire::Key{virtualKey, up, false}, routed) && routed.delivered != 0;
 }
 
 bool SendDevicePen(uint32_t message, int x, int y) {
-    Writer request(Kind::Pen, 1);
-    request.U32(message).U32(uint32_t(x)).U32(uint32_t(y));
-    std::vector<uint8_t> reply;
-    if (!Ask(request, reply)) return false;
-    Reader in(reply.data(), reply.size());
-    return in.kind() == Kind::Reply && in.U64() != 0;
+    wire::Delivered routed;
+    return Ask(wire::Pen{message, x, y}, routed) && routed.delivered != 0;
 }
 
 int CloseDeviceProgram(int pid) {
-    Writer request(Kind::CloseProgram, 1);
-    request.U32(uint32_t(pid));
-    std::vector<uint8_t> reply;
-    if (!Ask(request, reply)) return -1;
-    Reader in(reply.data(), reply.size());
-    uint32_t sent = in.U32();
-    return in.ok() && in.kind() == Kind::Reply ? int(sent) : -1;
+    wire::Number sent;
+    return Ask(wire::CloseProgram{uint32_t(pid)}, sent) ? int(sent.value) : -1;
 }
 
 bool ListDeviceWindows(std::vector<DeviceWindow>& windows, std::vector<DeviceProgram>& programs) {
-    std::vector<uint8_t> data;
-    if (!Ask(Writer(Kind::Windows, 1), data)) return false;
-    Reader in(data.data(), data.size());
     windows.clear();
     programs.clear();
-    uint32_t count = in.U32();
-    for (uint32_t i = 0; i < count && in.ok(); ++i) {
-        DeviceWindow w;
-        w.handle = in.U64();
-        w.processId = int(in.U32());
-        w.program = in.Utf8();
-        w.className = in.Text();
-        w.title = in.Text();
-        w.topmost = in.U32() != 0;
-        w.foreground = in.U32() != 0;
-        w.visible = in.U32() != 0;
-        w.left = int(in.U32());
-        w.top = int(in.U32());
-        w.right = int(in.U32());
-        w.bottom = int(in.U32());
-        windows.push_back(w);
+    wire::Windows::Answer listed;
+    if (!Ask(wire::Windows{}, listed)) return false;
+    for (const auto& w : listed.windows) {
+        windows.push_back(DeviceWindow{w.hwnd, int(w.pid), w.program, w.className, w.title, w.topmost, w.foreground,
+                                       w.visible, w.rect.left, w.rect.top, w.rect.right, w.rect.bottom});
     }
-    count = in.U32();
-    for (uint32_t i = 0; i < count && in.ok(); ++i) {
-        DeviceProgram p;
-        p.processId = int(in.U32());
-        p.program = in.Utf8();
-        programs.push_back(p);
-    }
-    return in.ok();
+    programs = Programs(listed.programs);
+    return true;
 }
 
 }  // namespace hostce

@@ -2,6 +2,7 @@
 #include "deviceproc/syncwaits.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 
 namespace hostce {
@@ -10,28 +11,37 @@ using wire::Kind;
 using wire::Writer;
 
 void SyncWaits::Start(uint32_t syncId, int askerFd, uint32_t askerSeq, std::set<int> programs, uint32_t waitMs) {
-    syncs_[syncId] = Wait{askerFd, askerSeq, std::move(programs), true,
-                          std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs)};
+    // Any wait the wire carries (up to 49 days) is a time point the clock holds.
+    syncs_[syncId] = Wait{askerFd, askerSeq, std::move(programs), {},
+                          std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(waitMs))};
+}
+
+void SyncWaits::Reply(const Wait& wait, bool idle) {
+    wire::Sync::Answer answer{idle ? 1u : 0u};
+    for (int fd : wait.waiting) answer.silent.push_back(name_(fd));
+    for (int fd : wait.busy) answer.busy.push_back(name_(fd));
+    Writer reply(Kind::Reply, wait.askerSeq);
+    send_(wait.askerFd, wire::Write(reply, answer));
 }
 
 void SyncWaits::Answered(uint32_t syncId, int fd, bool idle) {
     auto it = syncs_.find(syncId);
     if (it == syncs_.end() || !it->second.waiting.erase(fd)) return;
-    it->second.idle = it->second.idle && idle;
+    if (!idle) it->second.busy.insert(fd);
     if (!it->second.waiting.empty()) return;
-    Writer reply(Kind::Reply, it->second.askerSeq);
-    reply.U64(it->second.idle && !keysBusy_() ? 1 : 0).U32(0);
-    send_(it->second.askerFd, reply);
+    Reply(it->second, it->second.busy.empty() && !keysBusy_());
     syncs_.erase(it);
 }
 
 void SyncWaits::Drop(int fd) {
     for (auto it = syncs_.begin(); it != syncs_.end();) {
         auto next = std::next(it);
-        if (it->second.askerFd == fd)
+        if (it->second.askerFd == fd) {
             syncs_.erase(it);
-        else
+        } else {
+            it->second.busy.erase(fd);
             Answered(it->first, fd, true);
+        }
         it = next;
     }
 }
@@ -42,7 +52,10 @@ int SyncWaits::TimeoutMs() const {
     auto nearest = syncs_.begin()->second.deadline;
     for (const auto& [id, wait] : syncs_) nearest = std::min(nearest, wait.deadline);
     if (nearest <= now) return 0;
-    return int(std::chrono::duration_cast<std::chrono::milliseconds>(nearest - now).count()) + 1;
+    // Rounded up, so the loop wakes once the wait is over; a wait beyond what poll takes wakes
+    // it early, to look again.
+    int64_t left = std::chrono::duration_cast<std::chrono::milliseconds>(nearest - now).count() + 1;
+    return int(std::min<int64_t>(left, INT_MAX));
 }
 
 void SyncWaits::Expire() {
@@ -52,10 +65,7 @@ void SyncWaits::Expire() {
             ++it;
             continue;
         }
-        Writer reply(Kind::Reply, it->second.askerSeq);
-        reply.U64(0).U32(uint32_t(it->second.waiting.size()));
-        for (int fd : it->second.waiting) name_(fd, reply);
-        send_(it->second.askerFd, reply);
+        Reply(it->second, false);
         it = syncs_.erase(it);
     }
 }

@@ -1,7 +1,8 @@
 // Syncs on their way: a sync asks every program on the phone whether it is idle and is answered
 // when the last of them has said so (idle only when all were and no key is still in the hooks), or
-// busy when its wait runs out, naming the programs that did not answer. A program that goes away
-// counts as idle; a sync whose asker went is forgotten.
+// busy when its wait runs out. A busy answer names the programs that did not answer, then those
+// that answered busy. A program that goes away counts as idle; a sync whose asker went is
+// forgotten.
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <set>
 
 #include "core/wire.h"
+#include "core/wireframes.h"
 
 namespace hostce {
 
@@ -19,8 +21,8 @@ public:
     using SendFn = std::function<bool(int fd, const wire::Writer& frame)>;
     // A key still in the hooks is input not handled yet.
     using BusyFn = std::function<bool()>;
-    // Writes a program that did not answer into the busy reply.
-    using NameFn = std::function<void(int fd, wire::Writer& reply)>;
+    // A program that did not answer, or answered busy, as the busy reply names it.
+    using NameFn = std::function<wire::ProgramName(int fd)>;
 
     SyncWaits(SendFn send, BusyFn keysBusy, NameFn name)
         : send_(std::move(send)), keysBusy_(std::move(keysBusy)), name_(std::move(name)) {}
@@ -40,7 +42,7 @@ private:
         int askerFd = -1;
         uint32_t askerSeq = 0;
         std::set<int> waiting;
-        bool idle = true;
+        std::set<int> busy;  // answered busy
         std::chrono::steady_clock::time_point deadline;
     };
 
@@ -48,6 +50,8 @@ private:
     BusyFn keysBusy_;
     NameFn name_;
     std::map<uint32_t, Wait> syncs_;
+
+    void Reply(const Wait& wait, bool idle);
 };
 
 }  // namespace hostce

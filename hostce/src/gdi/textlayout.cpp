@@ -4,6 +4,7 @@
 #include <fribidi.h>
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <numeric>
 
 #include "gdi/fontface.h"
@@ -263,7 +264,7 @@ void FontInstance::Impl::Shape(std::u16string_view text, TextLayout& layout) {
     // that level or above is reversed.
     std::vector<size_t> order(runs.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    FriBidiLevel highest = 0, lowestOdd = 255;
+    FriBidiLevel highest = 0, lowestOdd = std::numeric_limits<FriBidiLevel>::max();
     for (const Run& run : runs) {
         highest = std::max(highest, run.level);
         if (run.level & 1) lowestOdd = std::min(lowestOdd, run.level);

@@ -49,6 +49,13 @@ LONG Resolve(HKEY key, RegistryStore*& store, int64_t& id, std::shared_ptr<Devic
     return ERROR_SUCCESS;
 }
 
+// A write's failure: why the store refused it (writes that were reported done still wait for a
+// commit, ERROR_DISK_FULL on a full disk), or the registry's own failure.
+LONG WriteFailure(RegistryStore& store) {
+    long why = store.RefusedBecause();
+    return why ? LONG(why) : ERROR_REGISTRY_IO_FAILED;
+}
+
 HKEY NewHandle(const std::shared_ptr<Device>& device, int64_t id) {
     auto open = std::make_shared<OpenKey>();
     open->device = device;
@@ -88,7 +95,7 @@ LONG RegCreateKeyExW(HKEY key, const WCHAR* subKey, DWORD, WCHAR*, DWORD, REGSAM
         if (device->Service<RegistryFaults>().refuseCreates) return ERROR_ACCESS_DENIED;
         bool created = false;
         int64_t child = store->CreateKey(id, Name(subKey), created);
-        if (!child) return ERROR_REGISTRY_IO_FAILED;
+        if (!child) return WriteFailure(*store);
         if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
         *result = NewHandle(device, child);
         return ERROR_SUCCESS;
@@ -162,7 +169,7 @@ LONG RegSetValueExW(HKEY key, const WCHAR* valueName, DWORD, DWORD type, const B
         std::shared_ptr<Device> device;
         if (LONG error = Resolve(key, store, id, device)) return error;
         RegValue value{type, std::string(reinterpret_cast<const char*>(data), data ? dataSize : 0)};
-        return store->SetValue(id, Name(valueName), value) ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+        return store->SetValue(id, Name(valueName), value) ? ERROR_SUCCESS : WriteFailure(*store);
     });
 }
 
@@ -173,7 +180,7 @@ LONG RegDeleteValueW(HKEY key, const WCHAR* valueName) {
         std::shared_ptr<Device> device;
         if (LONG error = Resolve(key, store, id, device)) return error;
         bool existed = false;
-        if (!store->DeleteValue(id, Name(valueName), existed)) return ERROR_REGISTRY_IO_FAILED;
+        if (!store->DeleteValue(id, Name(valueName), existed)) return WriteFailure(*store);
         return existed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
 }
@@ -189,7 +196,7 @@ LONG RegDeleteKeyW(HKEY key, const WCHAR* subKey) {
         if (target <= kRootLocalMachine) return ERROR_ACCESS_DENIED;  // a whole hive is never deleted
         if (device->Service<RegistryFaults>().leafDeletesOnly && !store->SubKeys(target).empty())
             return ERROR_ACCESS_DENIED;
-        return store->DeleteKey(target) ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+        return store->DeleteKey(target) ? ERROR_SUCCESS : WriteFailure(*store);
     });
 }
 

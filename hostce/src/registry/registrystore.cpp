@@ -198,6 +198,11 @@ size_t RegistryStore::Unsettled() {
 }
 
 bool RegistryStore::Change(const std::function<bool()>& body) {
+    // A full burst is committed before another write joins it. While writes reported done wait
+    // for a commit that failed, a new write waits for them: it is refused, and not made, when they
+    // still cannot be committed, so the program hears of the trouble from the call that would
+    // add to it rather than lose more at its end.
+    if ((commitFailed_ || burstWrites_ >= kBurstWrites) && !SettleLocked()) return false;
     if (!burst_ && !OpenBurst()) return false;
     {
         Statement begin(db_, "SAVEPOINT change");
@@ -215,8 +220,13 @@ bool RegistryStore::Change(const std::function<bool()>& body) {
     }
     Statement release(db_, "RELEASE change");
     release.Run();
-    if (++burstWrites_ >= kBurstWrites) return SettleLocked() && done;
+    ++burstWrites_;
     return done;
+}
+
+long RegistryStore::RefusedBecause() {
+    std::lock_guard lock(mutex_);
+    return commitFailed_ ? lastError_ : 0;
 }
 
 bool RegistryStore::Settle() {
@@ -248,6 +258,7 @@ bool RegistryStore::SettleLocked() {
     pending_.clear();
     if (!committed) {
         // The burst's writes stay pending, to be written again at the next try.
+        commitFailed_ = true;
         lastError_ = ErrorOfDatabase(db_);
         db_.Exec("ROLLBACK");
         unsettled_ = std::move(burstRows_);
@@ -258,6 +269,7 @@ bool RegistryStore::SettleLocked() {
         return false;
     }
     burstRows_.clear();
+    commitFailed_ = false;
     if (burstChanged_) {
         // What is known is the registry as of the burst's last row, which the others now learn of.
         knownSeq_ = last;

@@ -52,8 +52,9 @@ struct JournalRow {
 // elsewhere) and the end of the program. Reads of this program see its own writes at once. A commit
 // that fails (a full disk, an I/O error) keeps the burst's writes: they stay this program's
 // pending writes, which its reads still see, and are written again and committed at its next wait,
-// write or read, until a commit succeeds; the end of the program tries a last time and logs what it
-// could not commit. Only a program killed outright loses the writes of its open burst.
+// write or read, until a commit succeeds; meanwhile a write that finds them still uncommitted is
+// refused. The end of the program tries a last time and logs what it could not commit. Only a
+// program killed outright loses the writes of its open burst.
 class RegistryStore {
 public:
     static constexpr int kBurstWrites = 256;
@@ -112,6 +113,9 @@ public:
     bool Settle(long& error);
     // Writes that reported success and wait for a commit that failed so far.
     size_t Unsettled();
+    // Why a write was refused while such writes wait (a Win32 code, ERROR_DISK_FULL on a full
+    // disk); 0 when none wait.
+    long RefusedBecause();
 
 private:
     class ReadScope;
@@ -184,7 +188,7 @@ private:
     // The rows of bursts whose commit failed, in order: the program's pending writes.
     std::vector<PendingRow> unsettled_;
     long lastError_ = 0;
-    bool reportedFailure_ = false;
+    bool commitFailed_ = false;  // writes reported done wait for a commit that failed
     int burstWrites_ = 0;
     std::atomic<int64_t> burstStartNs_{0};  // on the steady clock; 0 while no burst is open
     std::thread settler_;

@@ -3,7 +3,12 @@
 // sender's memory and nothing carries what it points to.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/wire.h"
 
 namespace hostce {
 
@@ -50,6 +55,8 @@ inline CrossProgram CrossProgramKind(uint32_t message) {
         case 0x00E3:  // SBM_GETRANGE
         case 0x00E9:  // SBM_SETSCROLLINFO
         case 0x00EA:  // SBM_GETSCROLLINFO
+        case 0x0110:  // WM_INITDIALOG: the dialog's own parameter, often its object
+        case 0x0113:  // WM_TIMER: a timer callback
         case 0x0140:  // CB_GETEDITSEL
         case 0x0143:  // CB_ADDSTRING
         case 0x0145:  // CB_DIR
@@ -78,5 +85,19 @@ inline CrossProgram CrossProgramKind(uint32_t message) {
 // The longest text WM_SETTEXT and WM_GETTEXT carry between programs, in UTF-16 units: it and
 // its frame's header fit in one frame.
 constexpr uint32_t kMaxCrossText = 32 * 1024 - 64;
+
+// The longest class name RegisterClass takes and the longest window title, in UTF-16 units; a
+// longer title is cut where it is set. A window's frame to the device, with both at their
+// longest, fits in one frame.
+constexpr uint32_t kMaxClassName = 256;
+constexpr uint32_t kMaxTitle = 32000;
+static_assert(64 + 2 * (kMaxClassName + kMaxTitle) <= wire::kMaxFrame);
+
+// A title as a window keeps it: cut to kMaxTitle, never between the two halves of a character.
+inline std::u16string CutTitle(std::u16string_view text) {
+    size_t n = std::min<size_t>(text.size(), kMaxTitle);
+    if (n < text.size() && n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+    return std::u16string(text.substr(0, n));
+}
 
 }  // namespace hostce

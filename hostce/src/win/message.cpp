@@ -12,6 +12,7 @@
 
 #include "core/clock.h"
 #include "core/waitsources.h"
+#include "win/crossprogram.h"
 #include "win/desktop.h"
 #include "win/devicelink.h"
 #include "win/windowmanager.h"
@@ -328,12 +329,26 @@ BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
     });
 }
 
+namespace {
+
+TIMERPROC LiveTimerProc(const ThreadQueue& queue, HWND window, UINT_PTR id, LPARAM lParam) {
+    for (const auto& t : queue.timers)
+        if (t.proc && t.window == window && t.id == id && reinterpret_cast<LPARAM>(t.proc) == lParam) return t.proc;
+    return nullptr;
+}
+
+}  // namespace
+
 LRESULT DispatchMessageW(const MSG* msg) {
     return Guarded<LRESULT>(0, [&]() -> LRESULT {
         if (!msg) return 0;
+        // A WM_TIMER runs a callback only when it is the callback of one of this thread's live timers:
+        // the lParam of a WM_TIMER posted by hand is a number, never code to run.
         if (msg->message == WM_TIMER && msg->lParam) {
-            reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
-            return 0;
+            if (TIMERPROC proc = LiveTimerProc(*Wm().Queue(), msg->hwnd, msg->wParam, msg->lParam)) {
+                proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+                return 0;
+            }
         }
         auto w = Wm().Find(msg->hwnd);
         if (!w) return 0;
@@ -377,7 +392,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
                 if (LOWORD(wParam) != WA_INACTIVE && w->Enabled()) SetFocus(window);
                 return 0;
             case WM_SETTEXT: {
-                w->title = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
+                w->title = lParam ? CutTitle(reinterpret_cast<LPCWSTR>(lParam)) : u"";
                 if (!w->IsChildStyle()) CurrentDesktop().SetTitle(window, w->title);
                 return TRUE;
             }

@@ -5,6 +5,7 @@
 #include <hostce/kernel.h>
 
 #include "core/process.h"
+#include "win/crossprogram.h"
 #include "win/desktop.h"
 #include "win/windowmanager.h"
 
@@ -76,7 +77,7 @@ HWND hostce::CreateWindowOfClass(const std::shared_ptr<WindowClass>& cls, bool d
     w->style = style & ~DWORD(WS_VISIBLE);
     w->exStyle = exStyle;
     w->isDialog = dialog;
-    w->title = windowName ? windowName : u"";
+    w->title = windowName ? CutTitle(windowName) : u"";
     bool child = (style & WS_CHILD) != 0;
     if (child) {
         w->parent = parent;

@@ -13,6 +13,7 @@
 #include "core/process.h"
 #include "device/device.h"
 #include "gdi/screen.h"
+#include "win/crossprogram.h"
 #include "win/desktop.h"
 
 namespace hostce {
@@ -227,7 +228,8 @@ using namespace hostce;
 namespace {
 
 ATOM RegisterClassImpl(const WNDCLASSW* wndClass) {
-    if (!wndClass || !wndClass->lpszClassName || IS_INTRESOURCE(wndClass->lpszClassName) || !*wndClass->lpszClassName) {
+    if (!wndClass || !wndClass->lpszClassName || IS_INTRESOURCE(wndClass->lpszClassName) || !*wndClass->lpszClassName ||
+        std::char_traits<char16_t>::length(wndClass->lpszClassName) > kMaxClassName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }

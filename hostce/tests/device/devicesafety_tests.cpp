@@ -6,6 +6,8 @@
 #include <runningdevice.h>
 #include <waituntil.h>
 
+#include <hostce/win.h>
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -13,10 +15,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 #include "core/wire.h"
 #include "device/device.h"
@@ -87,6 +92,12 @@ private:
     int fd_;
     uint32_t seq_ = 0;
 };
+
+// The device command line with its standard error kept beside its output.
+ChildProcess Command(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" 2>&1", kTool});
+    return ChildProcess("/bin/sh", args, true);
+}
 
 std::string DeviceLog(const std::string& path) {
     std::ifstream in(path);
@@ -220,23 +231,173 @@ TEST_F(DeviceSafety, SyncEndsAtItsTimeoutNamingTheProgramThatDidNotAnswer) {
     ASSERT_GE(silent.Fd(), 0);
     silent.AddWindow(OwnHandle(0x4100), u"SilentClass");
     ASSERT_TRUE(running->WaitForWindow(u"SilentClass"));
-    std::vector<DeviceProgram> named;
-    EXPECT_FALSE(SyncDevice(1000, named));
-    ASSERT_EQ(named.size(), 1u);
-    EXPECT_EQ(named[0].processId, getpid());
-    EXPECT_EQ(named[0].program, "silent\\x0aprogram");  // as a terminal may show it
+    SyncReport report;
+    EXPECT_FALSE(SyncDevice(1000, report));
+    ASSERT_EQ(report.silent.size(), 1u);
+    EXPECT_EQ(report.silent[0].processId, getpid());
+    EXPECT_EQ(report.silent[0].program, "silent\nprogram");
+    EXPECT_TRUE(report.busy.empty());
     // The command's wait is bounded by its timeout, not by the default of 10 s (and a wait for
     // ever fails the test's own). It is timed from its first question to the silent program, so
     // how long the command takes to start on a busy machine does not count.
     while (silent.Receive(wire::Kind::QueryIdle, 0)) {
     }
-    ChildProcess sync(kTool, {"sync", "--timeout", "2"});
+    ChildProcess sync = Command({"sync", "--timeout", "2"});
     ASSERT_TRUE(silent.Receive(wire::Kind::QueryIdle, RunningDevice::kWindowWaitMs)) << "the command asked";
     auto asked = std::chrono::steady_clock::now();
     int exitCode = -1;
     ASSERT_TRUE(sync.WaitFor(RunningDevice::kWindowWaitMs, exitCode));
     EXPECT_EQ(exitCode, 1);
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(8));
+    // It names the program as a terminal may show it.
+    EXPECT_EQ(sync.Output(), "vesk-device: no answer after 2 s from silent\\x0aprogram (" + std::to_string(getpid()) +
+                                 ")\n");
+}
+
+TEST_F(DeviceSafety, SyncNamesTheProgramStillBusyAndNoOther) {
+    ChildProcess idle(kProgram, {"serve", "IdleClass", "Idle"});
+    ASSERT_TRUE(running->WaitForShownWindow(u"IdleClass"));
+    ChildProcess busy(kProgram, {"busy", "BusyClass"});
+    ASSERT_TRUE(running->WaitForShownWindow(u"BusyClass"));
+    ASSERT_TRUE(SendDevicePen(WM_LBUTTONDOWN, 50, 50)) << "the busy window is on top";
+    SendDevicePen(WM_LBUTTONUP, 50, 50);
+    // However the last short question of each sync went, the verdict is the same.
+    for (int i = 0; i < 3; ++i) {
+        ChildProcess sync = Command({"sync", "--timeout", "1"});
+        int exitCode = -1;
+        ASSERT_TRUE(sync.WaitFor(RunningDevice::kWindowWaitMs, exitCode));
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_EQ(sync.Output(),
+                  "vesk-device: still busy after 1 s: vesk-test-window (" + std::to_string(busy.Pid()) + ")\n");
+    }
+}
+
+TEST_F(DeviceSafety, SyncAgainstAStoppedDeviceEndsWithinItsTimeout) {
+    ASSERT_EQ(kill(running->Pid(), SIGSTOP), 0);
+    struct Resume {
+        int pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{running->Pid()};
+    using std::chrono::steady_clock;
+    auto started = steady_clock::now();
+    ChildProcess sync = Command({"sync", "--timeout", "2"});
+    int exitCode = -1;
+    ASSERT_TRUE(sync.WaitFor(10000, exitCode));
+    EXPECT_LT(steady_clock::now() - started, std::chrono::milliseconds(2500));
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(sync.Output(), "vesk-device: the device process did not answer within 2 s\n");
+    // More at once than the device's backlog holds connections: each still ends in time.
+    std::atomic<int> late{0}, answered{0};
+    std::vector<std::thread> syncs;
+    for (int i = 0; i < 80; ++i) {
+        syncs.emplace_back([&] {
+            auto start = steady_clock::now();
+            SyncReport report;
+            if (SyncDevice(2000, report) || report.deviceAnswered || !report.deviceRunning) ++answered;
+            if (steady_clock::now() - start > std::chrono::milliseconds(2500)) ++late;
+        });
+    }
+    for (auto& t : syncs) t.join();
+    EXPECT_EQ(late.load(), 0);
+    EXPECT_EQ(answered.load(), 0);
+}
+
+TEST_F(DeviceSafety, ASyncWaitAsLongAsTheWireCarriesKeepsTheDeviceUp) {
+    WireClient silent("silent");
+    silent.AddWindow(OwnHandle(0x4200), u"SilentSyncClass");
+    ASSERT_TRUE(running->WaitForWindow(u"SilentSyncClass"));
+    WireClient asker("asker");
+    // Each becomes the nearest end of a wait in turn, which the device's loop waits for.
+    for (uint32_t waitMs : {0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu}) {
+        SCOPED_TRACE(waitMs);
+        ASSERT_TRUE(wire::SendFrame(asker.Fd(), wire::Writer(wire::Kind::Sync, asker.Next()).U32(waitMs)));
+        EXPECT_TRUE(AnswersWithin(1000));
+    }
+}
+
+TEST_F(DeviceSafety, APenFrameCarriesOnlyThePen) {
+    ChildProcess target(kProgram, {"pen", "PenTargetClass", "0"});
+    ASSERT_TRUE(running->WaitForShownWindow(u"PenTargetClass"));
+    WireClient pen("pen");
+    auto press = [&](uint32_t message, int32_t x, int32_t y) {
+        auto reply = pen.Ask(wire::Writer(wire::Kind::Pen, pen.Next()).U32(message).U32(uint32_t(x)).U32(uint32_t(y)));
+        if (!reply) return std::optional<uint64_t>();
+        wire::Reader in(reply->data(), reply->size());
+        return std::optional<uint64_t>(in.U64());
+    };
+    const struct {
+        const char* what;
+        uint32_t message;
+        int32_t x, y;
+        uint64_t routed;
+    } rows[] = {
+        // Messages whose parameter the receiver reads as a pointer: the point would be taken for one.
+        {"WM_SETTEXT", WM_SETTEXT, 50, 50, 0},
+        {"WM_INITDIALOG", WM_INITDIALOG, 50, 50, 0},
+        {"WM_CREATE", WM_CREATE, 50, 50, 0},
+        {"WM_TIMER", WM_TIMER, 50, 50, 0},
+        {"down off the screen", WM_LBUTTONDOWN, -1, 50, 0},
+        {"down", WM_LBUTTONDOWN, 50, 50, 1},
+        {"moved far past the edge", WM_MOUSEMOVE, INT32_MIN, INT32_MAX, 0},
+        {"up", WM_LBUTTONUP, 60, 70, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(press(row.message, row.x, row.y), std::optional<uint64_t>(row.routed));
+    }
+    // The program lives and had the pen, and nothing else, from the frames.
+    std::u16string title = u"tapped 50,50 released 60,70";
+    EXPECT_TRUE(running->WaitForWindow(u"PenTargetClass", &title));
+    int exitCode = 0;
+    EXPECT_FALSE(target.WaitFor(0, exitCode)) << target.Ending();
+    EXPECT_NE(DeviceLog(logPath).find("program pen (" + std::to_string(getpid()) + "): pen frame with message 0xc refused"),
+              std::string::npos);
+}
+
+TEST_F(DeviceSafety, TitlesLongerThanTheLimitAreCutAndTheWindowListStillArrivesWhole) {
+    // 40,000 characters set, and 32,700 (near what one frame holds): both are kept as 32,000.
+    ChildProcess longest(kProgram, {"serve", "LongestClass", std::string(40000, 'x')});
+    ChildProcess nearly(kProgram, {"serve", "NearlyClass", std::string(32700, 'y')});
+    const std::u16string cutX(32000, u'x'), cutY(32000, u'y');
+    ASSERT_TRUE(running->WaitForWindow(u"LongestClass", &cutX));
+    ASSERT_TRUE(running->WaitForWindow(u"NearlyClass", &cutY));
+    std::string out;
+    ASSERT_EQ(RunChild(kTool, {"windows"}, out), 0);
+    EXPECT_NE(out.find("LongestClass  \"" + std::string(32000, 'x') + "\"  visible"), std::string::npos);
+    EXPECT_NE(out.find("NearlyClass  \"" + std::string(32000, 'y') + "\"  visible"), std::string::npos);
+    ASSERT_EQ(RunChild(kTool, {"status"}, out), 0);
+    for (const ChildProcess* program : {&longest, &nearly})
+        EXPECT_NE(out.find("program: vesk-test-window (" + std::to_string(program->Pid()) + "), 1 window\n"),
+                  std::string::npos);
+}
+
+TEST_F(DeviceSafety, TheCommandLineWritesControlCharactersOfNamesAndTitlesEscaped) {
+    WireClient hostile("hostile\x1b[2J");
+    ASSERT_TRUE(hostile.Ask(wire::Writer(wire::Kind::AddWindow, hostile.Next())
+                                .U64(OwnHandle(0x4300))
+                                .U32(1)
+                                .Text(u"Esc\x1b" u"Class")
+                                .Text(u"forged\nline\a\u009b")
+                                .U32(0)));
+    ASSERT_TRUE(running->WaitForWindow(u"Esc\x1b" u"Class"));
+    for (const char* command : {"windows", "status"}) {
+        SCOPED_TRACE(command);
+        std::string out;
+        ASSERT_EQ(RunChild(kTool, {command}, out), 0);
+        for (char raw : {'\x1b', '\n', '\a'}) {
+            size_t at = out.find(raw);
+            // Only line ends: every line is one of the command's own.
+            if (raw == '\n') {
+                EXPECT_EQ(out.find("\nline"), std::string::npos);
+            } else {
+                EXPECT_EQ(at, std::string::npos) << int(raw);
+            }
+        }
+        EXPECT_NE(out.find("hostile\\x1b[2J (" + std::to_string(getpid()) + ")  Esc\\x1bClass  "
+                           "\"forged\\x0aline\\x07\\x9b\""),
+                  std::string::npos)
+            << out;
+    }
 }
 
 TEST_F(DeviceSafety, AFrameCutByOneByteEndsItsConnection) {

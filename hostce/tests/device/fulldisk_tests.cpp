@@ -129,6 +129,20 @@ TEST(FullDisk, AWriteIsNeverReportedDoneAndLostAndAProgramsWritesWaitForSpace) {
     EXPECT_EQ(RegFlushKey(key), ERROR_DISK_FULL);  // the read kept it, the flush tried again
     EXPECT_EQ(RunChild(kTool, {"reg", "get", "HKCU", "Software\\T", "c"}), 1);
 
+    // While c waits, every further write says why it cannot be kept and makes nothing, rather than
+    // be reported done and lost at the program's end.
+    for (int i = 0; i < 300; ++i) {
+        std::u16string name = u"n" + std::u16string(1, char16_t(u'a' + i % 26)) + char16_t(u'0' + i / 26);
+        DWORD value = DWORD(i);
+        ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
+                  ERROR_DISK_FULL)
+            << i;
+    }
+    EXPECT_EQ(RegDeleteValueW(key, u"a"), ERROR_DISK_FULL);
+    ReadDword(u"na0", rc);
+    EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(ReadDword(u"a", rc), 1u);
+
     // Space comes back: the program's next wait commits it, and every program reads it.
     ASSERT_EQ(unlink(fill.c_str()), 0);
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);

@@ -38,6 +38,15 @@ TEST_F(ContactsCommand, AddedContactsListInTheStoresOrderWithTheirFields) {
                             zedOid + " fileas=\"Zed\" mobile=\"+1 425 555 0100\" birthday=1980-05-17\n");
 }
 
+TEST_F(ContactsCommand, ListWritesTheControlCharactersOfFieldsEscapedAsTheDeviceLogDoes) {
+    // Names a program may have stored: a terminal's escape, a line break, a C1 control.
+    Outcome made = Contacts({"add", "fileas=\x1b[2JRed\nForged", "company=A\xc2\x9b" "B\x7f"});
+    ASSERT_EQ(made.rc, 0) << made.err;
+    std::string oid = made.out.substr(0, made.out.size() - 1);
+    EXPECT_EQ(Contacts({"list"}).out,
+              "1 oid=" + oid + " fileas=\"\\x1b[2JRed\\x0aForged\" company=\"A\\x9bB\\x7f\"\n");
+}
+
 TEST_F(ContactsCommand, SetChangesAndClearsFieldsAndDeleteRemovesTheContact) {
     Outcome made = Contacts({"add", "fileas=A", "mobile=1", "company=Co"});
     std::string oid = made.out.substr(0, made.out.size() - 1);

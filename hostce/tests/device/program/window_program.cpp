@@ -2,6 +2,7 @@
 // It does what its arguments say and exits 0 when everything came out as asked.
 //   serve CLASS TITLE            a window that answers WM_USER+1 with twice its wParam, WM_COPYDATA
 //                                with the check number of its block, ends at once on WM_USER+9,
+//                                reads WM_INITDIALOG's lParam as its object (as a dialog does),
 //                                and closes on WM_CLOSE
 //   watch CLASS TITLE            the same window, whose title then tells each activation:
 //                                "active after 0x..." (the window that lost the foreground) or
@@ -15,7 +16,8 @@
 //   texts CLASS LENGTH           sets the title of the window of class CLASS to LENGTH letters
 //                                with WM_SETTEXT, reads it back whole and cut short with
 //                                WM_GETTEXT and WM_GETTEXTLENGTH, then sends and posts messages
-//                                whose parameters are pointers, which must not be delivered;
+//                                whose parameters are pointers (a timer's callback and a dialog's
+//                                object among them), which must not be delivered;
 //                                exits with the number of the first step that went wrong
 //   activate CLASS               a window of its own that brings the window of class CLASS to the
 //                                front; its title then tells which window took the foreground
@@ -173,6 +175,8 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return 1;
         case kDie:
             _exit(3);
+        case WM_INITDIALOG:  // as a dialog's procedure takes it: its parameter is the dialog's object
+            return reinterpret_cast<const RECT*>(lParam)->left == 0;
         case WM_ACTIVATE: {
             if (!watchActivation) break;
             std::u16string title = LOWORD(wParam) == WA_INACTIVE ? u"deactivated by " : u"active after ";
@@ -429,6 +433,11 @@ int Texts(const std::u16string& cls, size_t length) {
         if (PostMessageW(window, message, 0x1000, 0x1000)) return 16;
     }
     if (PostMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"posted"))) return 17;
+    // Nor are a timer's callback and a dialog's object, posted or sent, with a made-up address.
+    for (UINT message : {UINT(WM_TIMER), UINT(WM_INITDIALOG)}) {
+        if (PostMessageW(window, message, 1, LPARAM(0x4141414141414141))) return 19;
+        if (SendMessageW(window, message, 1, LPARAM(0x4141414141414141)) != 0) return 20;
+    }
     // The receiver lives and still answers.
     if (SendMessageW(window, kTwice, 21, 0) != 42) return 18;
     return 0;
