@@ -50,11 +50,11 @@ struct Program {
             Write(i / perTab, e);
         }
         Layout();
-        return Pane().Tiles(0).GetCount() == perTab;
+        return Pane().Store().Tiles(0).GetCount() == perTab;
     }
     static void Write(int tab, const FavoriteEntry& e) {
         WCHAR name[16];
-        CFavoritesPane::ValueName(name, e.oid);
+        CFavoritesStore::ValueName(name, e.oid);
         QorRegWriteBinary(tab ? u"SOFTWARE\\Tovrani\\VeduvZelkin\\Favs\\Business"
                               : u"SOFTWARE\\Tovrani\\VeduvZelkin\\Favs\\Personal",
                           name, &e, sizeof e);
@@ -72,7 +72,7 @@ struct Program {
     void ChangeTheStore() {
         hostce::test::SaveContact(CPoomSession::Instance()->Application(), {{&IContact::put_FirstName, u"Other"}});
     }
-    CFavoritesPane& Pane() { return main->m_favoritesPane; }
+    CFavoritesPane& Pane() { return main->FavoritesPane(); }
     void Layout() {
         RECT r = Pane().m_rect;
         Pane().m_rect = RECT{};
@@ -90,7 +90,7 @@ void FullPaint(benchmark::State& state) {
     CFavoritesPane& pane = p.Pane();
     for (auto _ : state) {
         pane.m_clip = pane.m_rect;
-        pane.Paint(p.main->m_backBuffer.dc, pane.m_rect, pane.m_rect);
+        pane.Paint(p.main->BackBuffer().dc, pane.m_rect, pane.m_rect);
     }
 }
 BENCHMARK(FullPaint)->Unit(benchmark::kMicrosecond);
@@ -99,7 +99,7 @@ void DragFrame(benchmark::State& state) {
     Program p;
     if (!p.Up()) return state.SkipWithError("the program did not start");
     CFavoritesPane& pane = p.Pane();
-    RECT t = pane.TileRect(0, 0);
+    RECT t = pane.Layout().TileRect(0, 0);
     pane.PenDown(t.left + 20, t.top + 20);
     int step = 0;
     for (auto _ : state) {
@@ -115,17 +115,17 @@ void PanFrame(benchmark::State& state) {
     Program p;
     if (!p.Up()) return state.SkipWithError("the program did not start");
     CFavoritesPane& pane = p.Pane();
-    const RECT& g = pane.m_gridRect;
+    const RECT& g = pane.Layout().m_gridRect;
     int gw = g.right - g.left, gh = g.bottom - g.top;
     CQorSurface both;
-    both.CreateSize(p.main->m_workSurface.dc, 2 * gw, gh, FALSE, TRUE, FALSE, -1);
+    both.CreateSize(p.main->WorkSurface().dc, 2 * gw, gh, FALSE, TRUE, FALSE, -1);
     HDC screen = GetDC(p.main->window);
     int x = 0;
     for (auto _ : state) {
         // One step of the pan: the window over both tabs to the work surface and to the screen.
         x = (x + 13) % gw;
-        p.main->m_workSurface.Blit(g.left, g.top, gw, gh, both, x, 0, 0, 255);
-        BitBlt(screen, g.left, g.top, gw, gh, p.main->m_workSurface.dc, g.left, g.top, SRCCOPY);
+        p.main->WorkSurface().Blit(g.left, g.top, gw, gh, both, x, 0, 0, 255);
+        BitBlt(screen, g.left, g.top, gw, gh, p.main->WorkSurface().dc, g.left, g.top, SRCCOPY);
     }
     ReleaseDC(p.main->window, screen);
 }
@@ -143,7 +143,7 @@ void LayoutWith32Pictures(benchmark::State& state) {
         RECT r = full;
         if (n++ % 2) r.bottom -= 24;
         pane.SetRect(r.left, r.top, r.right, r.bottom);
-        pane.Paint(p.main->m_backBuffer.dc, pane.m_rect, pane.m_rect);
+        pane.Paint(p.main->BackBuffer().dc, pane.m_rect, pane.m_rect);
     }
     pane.SetRect(full.left, full.top, full.right, full.bottom);
 }
@@ -157,9 +157,9 @@ void LoadFavoritesOf200(benchmark::State& state) {
         state.PauseTiming();
         p.ChangeTheKeys();
         state.ResumeTiming();
-        p.Pane().LoadFavorites();
+        p.Pane().Store().Load();
     }
-    if (p.Pane().Tiles(1).GetCount() != 100) state.SkipWithError("the favourites did not load");
+    if (p.Pane().Store().Tiles(1).GetCount() != 100) state.SkipWithError("the favourites did not load");
 }
 BENCHMARK(LoadFavoritesOf200)->Unit(benchmark::kMicrosecond);
 

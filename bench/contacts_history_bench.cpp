@@ -66,7 +66,7 @@ struct Scene {
 
 void FullReload(benchmark::State& state) {
     Scene scene;
-    CHistoryPane& pane = scene.main->m_historyPane;
+    CHistoryPane& pane = scene.main->HistoryPane();
     for (auto _ : state) {
         pane.ReloadAll();
         if (pane.GetCount() != 500) state.SkipWithError("not 500 entries");
@@ -76,7 +76,7 @@ BENCHMARK(FullReload)->Unit(benchmark::kMillisecond);
 
 void CoastingFrame(benchmark::State& state) {
     Scene scene;
-    CHistoryPane& pane = scene.main->m_historyPane;
+    CHistoryPane& pane = scene.main->HistoryPane();
     HWND window = scene.main->window;
     int step = 7;
     for (auto _ : state) {
@@ -90,8 +90,8 @@ BENCHMARK(CoastingFrame)->Unit(benchmark::kMicrosecond);
 
 void ConversationFill(benchmark::State& state) {
     Scene scene;
-    CHistoryPane& pane = scene.main->m_historyPane;
-    CConversationWnd conversation(1, &scene.main->m_card);
+    CHistoryPane& pane = scene.main->HistoryPane();
+    CConversationWnd conversation(1, &scene.main->Card());
     for (int i = 0; i < pane.GetCount(); ++i)
         if (CHistoryItem* item = pane.ItemAt(i); item && item->m_kind == CHistoryItem::kCall &&
                                                  std::u16string(item->Name()) == u"Ann Baker") {
@@ -142,7 +142,7 @@ void ArrivingMessageAt100000(benchmark::State& state) {
     main->Create(kContactsTitle, nullptr, GetModuleHandleW(nullptr), kContactsClass, 0, 0, 480, 640, 0, WS_VISIBLE);
     hostce::test::PumpMessages();
     UpdateWindow(main->window);
-    CHistoryPane& pane = main->m_historyPane;
+    CHistoryPane& pane = main->HistoryPane();
     int n = 0;
     for (auto _ : state) {
         hostce::test::PutReceivedSms(u"+14255550199", u"Are you coming?", t + int64_t(++n) * 10000000LL);

@@ -87,7 +87,7 @@ struct Phone {
         hostce::test::PumpMessages();
         UpdateWindow(main->window);
     }
-    CContactsPane& Pane() { return main->m_contactsPane; }
+    CContactsPane& Pane() { return main->ContactsPane(); }
 };
 
 Phone* phone = nullptr;  // kept to the end of the run

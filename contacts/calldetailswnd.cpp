@@ -5,7 +5,6 @@
 
 #include "contacts/contactcard.h"
 #include "contacts/historyitem.h"
-#include "contacts/historypane.h"
 #include "contacts/listwindowactions.h"
 #include "framework/qorstringhelper.h"
 #include "pimdata/calldetailsrows.h"
@@ -188,14 +187,4 @@ void CCallDetailsWnd::OnMenuCommand(int, QorListItem* item) {
         default:
             return;
     }
-}
-
-INT_PTR RunCallDetailsWindow(CHistoryPane* pane, const CHistoryItem* item) {
-    auto* call = dynamic_cast<const CCallHistoryItem*>(item);
-    if (!pane || !call) return 0;
-    CCallDetailsWnd details(1, pane->m_card);
-    details.SetCall(call);
-    details.SetDisplayName(call->Name());
-    details.SetSkin(pane->m_backBuffer, pane->m_skinPainter, TRUE, TRUE);
-    return details.DoModal(pane->m_window, pane->CPaneBase::m_instance, TRUE);
 }

@@ -10,7 +10,6 @@
 class CCallHistoryItem;
 class CContactCard;
 class CHistoryItem;
-class CHistoryPane;
 
 // The rows of the list, in order; the kind of number only when the call has one.
 enum CallDetailsRow : int {
@@ -62,7 +61,3 @@ private:
     static void DrawCallDetailsRowCallback(CQorSurface* surface, const RECT* rect, QorListItem* item, BOOL selected,
                                            void* userData);
 };
-
-// The History pane's Call Details for the call item: the window with details allowed and the main
-// window's card, run over the pane; its end code, 0 for an item that is no call.
-INT_PTR RunCallDetailsWindow(CHistoryPane* pane, const CHistoryItem* item);

@@ -4,7 +4,6 @@
 
 #include <hostce/kernel.h>
 
-#include "contacts/conversationwnd.h"
 #include "contacts/moreinfopage.h"
 #include "contacts/ringtonepage.h"
 #include "framework/qordraw.h"
@@ -431,8 +430,8 @@ void CContactCard::ShowMoreInfo() {
 
 // The contact's calls and messages; a call or a reply started there closes the card as well.
 void CContactCard::ShowConversation() {
-    if (!m_allowConversation) return;
-    if (RunConversationForContact(*this, m_contact) == 2) Close(2);
+    if (!m_allowConversation || !m_conversationWindow) return;
+    if (m_conversationWindow(*this, m_contact) == 2) Close(2);
 }
 
 void CContactCard::ShowHelp() {

@@ -28,6 +28,10 @@ inline constexpr int kCardEditCommand = 32780;
 
 class CContactCard : public CQorPage {
 public:
+    // Runs the conversation history of the card's contact over the card, modally; its end code, 2
+    // when a call or a reply was started from it (the card then ends with 2 as well).
+    typedef INT_PTR (*ConversationWindow)(CQorPage& card, const ContactRecord& contact);
+
     CContactCard();
     ~CContactCard() override;
 
@@ -58,6 +62,8 @@ public:
     const WCHAR* RowValue(int kind) const;
     // The contact's position in the folder now, or -1 when it is gone.
     int CurrentIndex() const;
+    // The window the menu's conversation entry runs, set by the card's owner; none opens without.
+    void SetConversationWindow(ConversationWindow run) { m_conversationWindow = run; }
 
     LRESULT OnSize(HWND window, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnKeyDown(HWND window, WPARAM wParam, LPARAM lParam) override;
@@ -94,6 +100,8 @@ public:
     int m_contactIndex = 0;
 
 private:
+    ConversationWindow m_conversationWindow = nullptr;
+
     int MenuBusy();
     // Hides the card and its opener while the phone's own screen runs, and shows them again.
     void HideWithParent(BOOL hide);

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr UINT_PTR kTimer = 1000;
 constexpr UINT kFrameMask = 142, kFrameMaskHigh = 308;
 constexpr UINT kOverlay = 143, kOverlayHigh = 144;
 
@@ -76,8 +75,8 @@ void CContactPhotoLoader::Start(LONG oid, int width, int height, HWND owner, HIN
     if (m_started) {
         LONG wait = LONG(m_startTick + kHoldBack - GetTickCount());
         if (wait > 0) {
-            KillTimer(owner, kTimer);
-            SetTimer(owner, kTimer, UINT(wait), nullptr);
+            KillTimer(owner, kPhotoTimer);
+            SetTimer(owner, kPhotoTimer, UINT(wait), nullptr);
             return;
         }
     }

@@ -13,6 +13,10 @@
 
 class CPoomSession;
 
+// The timer the held-back requests wait on; the main window hands it to the Contacts pane
+// whichever pane shows.
+inline constexpr UINT_PTR kPhotoTimer = 1000;
+
 class CContactPhotoLoader {
 public:
     static constexpr DWORD kHoldBack = 600;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "contacts/aboutpage.h"
+#include "contacts/conversationwnd.h"
 #include "contacts/optionspopup.h"
 #include "contacts/paneindex.h"
 #include "framework/qordraw.h"
@@ -54,10 +55,6 @@ void StopPaneMotion(CPaneBase* pane) {
 }  // namespace
 
 CContactsMainWnd* ContactsMainWindow() { return mainWindow; }
-ContactOptions* GetContactOptions() { return mainWindow ? &mainWindow->m_options : nullptr; }
-HFONT GetNormalFont() { return mainWindow ? mainWindow->m_normalFont : nullptr; }
-HFONT GetBoldFont() { return mainWindow ? mainWindow->m_boldFont : nullptr; }
-CQorSurface* MainIconStrip() { return mainWindow ? mainWindow->IconStrip() : nullptr; }
 
 void ContactsTalkKeyActivation(HWND window, WPARAM wParam, LPARAM lParam) {
     CQorHardwareKeys* keys = CQorHardwareKeys::Instance();
@@ -76,12 +73,15 @@ void ContactsTalkKeyActivation(HWND window, WPARAM wParam, LPARAM lParam) {
 
 CContactsMainWnd::CContactsMainWnd(int startMode) : m_skinPainter(kQorContactsSkin) {
     mainWindow = this;
+    SetProgramPaneHost(this);
+    m_card.SetConversationWindow(&RunConversationForContact);
     StateWatch::Reset();
     m_activePane = Pane(startMode >= kPaneFavorites && startMode <= kPaneHistory ? startMode : kPaneFavorites);
 }
 
 CContactsMainWnd::~CContactsMainWnd() {
     if (mainWindow == this) mainWindow = nullptr;
+    if (ProgramPaneHost() == this) SetProgramPaneHost(nullptr);
     QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&m_normalFont));
     QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&m_boldFont));
     m_menu.Clear();
@@ -90,6 +90,12 @@ CContactsMainWnd::~CContactsMainWnd() {
 
 CPaneBase* CContactsMainWnd::Pane(int index) {
     return index >= kPaneFavorites && index <= kPaneHistory ? m_panes[index] : nullptr;
+}
+
+void CContactsMainWnd::LendPane(int index, CPaneBase* pane) {
+    if (index < kPaneFavorites || index > kPaneHistory || !pane) return;
+    if (m_activePane == m_panes[index]) m_activePane = pane;
+    m_panes[index] = pane;
 }
 
 int CContactsMainWnd::ActivePaneIndex() const {
@@ -123,7 +129,7 @@ LRESULT CContactsMainWnd::OnCreate(HWND window, WPARAM, LPARAM) {
     CContactListWnd::InitSharedImages(window, instance, &m_backBuffer, &m_menu);
     // 7.
     for (CPaneBase* pane : {Pane(kPaneContacts), Pane(kPaneFavorites), Pane(kPaneHistory)})
-        pane->Attach(window, instance, &m_backBuffer, &m_workSurface, &m_skinPainter, &m_options);
+        pane->Attach(window, instance, &m_backBuffer, &m_workSurface, &m_skinPainter, &m_options, this);
     Pane(kPaneFavorites)->m_glow = GlowImage();
     // 8.
     StyleMenu(true);
@@ -184,6 +190,13 @@ LRESULT CContactsMainWnd::OnSize(HWND window, WPARAM, LPARAM) {
 
 LRESULT CContactsMainWnd::OnDraw(HDC dc, RECT* clientRect) {
     if (!clientRect) return 1;
+    // A modal page of the program (the card, a page over it, a question) runs over the window and
+    // draws through this same back buffer, from which its own pages slide back: nothing is composed
+    // there meanwhile, and the window paints whole once it is active again.
+    if (window && !IsWindowEnabled(window)) {
+        m_paintOwed = true;
+        return 1;
+    }
     const RECT& r = *clientRect;
     if (!m_backBuffer.dc || m_backBuffer.Width() != r.right - r.left || m_backBuffer.Height() != r.bottom - r.top) {
         if (SUCCEEDED(m_backBuffer.Create(dc, r, FALSE, TRUE, FALSE, -1))) m_backBuffer.FillRect(r, 0x000000);
@@ -266,6 +279,10 @@ LRESULT CContactsMainWnd::OnActivate(HWND window, WPARAM wParam, LPARAM lParam) 
     if (LOWORD(wParam) == WA_ACTIVE) {
         SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
         MoveWindow(window, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), TRUE);
+    }
+    if (LOWORD(wParam) != WA_INACTIVE && m_paintOwed) {
+        m_paintOwed = false;
+        InvalidateRect(window, nullptr, FALSE);
     }
     return m_activePane ? m_activePane->Activate(window, wParam, lParam) : 0;
 }

@@ -1,7 +1,8 @@
 // CContactsMainWnd: the contacts program's one full-screen window. It owns the three panes, the tab
-// bar, the popup menu, the two full-screen surfaces and the options; turns every message into a call
-// on the active pane or the tab bar; hands the state watches and the contacts database's
-// notifications to the panes that want them; and shows the main menu, Help and About.
+// bar, the popup menu, the card, the two full-screen surfaces and the options, and is the panes'
+// host; turns every message into a call on the active pane or the tab bar; hands the state watches
+// and the contacts database's notifications to the panes that want them; and shows the main menu,
+// Help and About.
 #pragma once
 
 #include <hostce/win.h>
@@ -11,6 +12,7 @@
 #include "contacts/contactspane.h"
 #include "contacts/favoritespane.h"
 #include "contacts/historypane.h"
+#include "contacts/panehost.h"
 #include "contacts/tabbar.h"
 #include "framework/qorpopupmenu.h"
 #include "framework/qorskinpainter.h"
@@ -24,16 +26,51 @@ inline constexpr WCHAR kContactsTitle[] = u"Vesk Contacts";
 inline constexpr UINT kOptionsCommand = 32778;
 inline constexpr UINT kHelpCommand = 32779;
 inline constexpr UINT kAboutCommand = 32782;
-// The picture loader's timer, which always reaches the Contacts pane.
-inline constexpr UINT_PTR kPhotoTimer = 1000;
 // The Select Contact list is dropped once it is this old (ms).
 inline constexpr DWORD kSelectContactListAge = 600000;
 
-class CContactsMainWnd : public CQorWnd {
+class CContactsMainWnd : public CQorWnd, public CPaneHost {
 public:
     explicit CContactsMainWnd(int startMode);
     ~CContactsMainWnd() override;
 
+    // What the panes and the tab bar ask of their host.
+    CQorPopupMenu& Menu() override { return m_menu; }
+    CContactCard& Card() override { return m_card; }
+    bool TabBarHasFocus() override { return m_tabBar.HasFocus() != 0; }
+    CPaneBase* ActivePane() const override { return m_activePane; }
+    int ActivePaneIndex() const override;
+    void ShowMainMenu() override;
+    void ForwardToPane(int value) override;
+    void ExtendPaneClip(const RECT& rect) override;
+    ContactOptions& Options() override { return m_options; }
+    HFONT NormalFont() const override { return m_normalFont; }
+    HFONT BoldFont() const override { return m_boldFont; }
+    CQorSurface* IconStrip() override;
+
+    // The pane at the index (Favourites, Contacts, History), or null.
+    CPaneBase* Pane(int index);
+    // Puts another pane (a test's) in the index's place, the shown one if that place's was shown;
+    // the window's own pane stays its member.
+    void LendPane(int index, CPaneBase* pane);
+    void OnOptions();
+    void ShowAbout();
+    void SaveOptions();
+    // Hides the window; the Talk key goes back to the phone while it is hidden.
+    void Hide();
+    // Restyles everything that shows the colour scheme, after the scheme changed.
+    void ApplyScheme();
+
+    // The window's parts, as its panes and pages draw with them.
+    CTabBar& TabBar() { return m_tabBar; }
+    CQorSurface& BackBuffer() { return m_backBuffer; }
+    CQorSurface& WorkSurface() { return m_workSurface; }
+    CQorSkinPainter& SkinPainter() { return m_skinPainter; }
+    CContactsPane& ContactsPane() { return m_contactsPane; }
+    CFavoritesPane& FavoritesPane() { return m_favoritesPane; }
+    CHistoryPane& HistoryPane() { return m_historyPane; }
+
+private:
     LRESULT OnDraw(HDC dc, RECT* clientRect) override;
     LRESULT OnSize(HWND window, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnChar(HWND window, WPARAM wParam, LPARAM lParam) override;
@@ -52,23 +89,11 @@ public:
     LRESULT OnCopyData(HWND window, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnClose(HWND window, WPARAM wParam, LPARAM lParam) override;
 
-    int ActivePaneIndex() const;
-    CPaneBase* ActivePane() const { return m_activePane; }
-    CPaneBase* Pane(int index);
-    void ForwardToPane(int value);
-    void ExtendPaneClip(const RECT& rect);
+    void StyleMenu(bool withFrame);
+    void SwitchPane(int index);
     CQorSurface* GlowImage();
-    CQorSurface* IconStrip();
-    void ShowMainMenu();
-    void OnOptions();
     void ShowHelp();
-    void ShowAbout();
     void LoadOptions();
-    void SaveOptions();
-    // Hides the window; the Talk key goes back to the phone while it is hidden.
-    void Hide();
-    // Restyles everything that shows the colour scheme, after the scheme changed.
-    void ApplyScheme();
 
     CQorSurface m_backBuffer;
     CQorSurface m_workSurface;
@@ -87,22 +112,14 @@ public:
     HFONT m_boldFont = nullptr;
     CQorPopupMenu m_menu;
     RECT m_lastClient{};
-    // The panes by index, Favourites, Contacts, History: the three members (tests may lend their
-    // own panes here).
+    // A paint came while a modal page of the program ran over the window.
+    bool m_paintOwed = false;
+    // The panes by index, Favourites, Contacts, History: the three members, or panes lent.
     CPaneBase* m_panes[3] = {&m_favoritesPane, &m_contactsPane, &m_historyPane};
-
-private:
-    void StyleMenu(bool withFrame);
-    void SwitchPane(int index);
 };
 
 // The process's main window; null before it is built and after it is gone.
 CContactsMainWnd* ContactsMainWindow();
-// The accessors every part of the program reads through; null (or the defaults) without the window.
-ContactOptions* GetContactOptions();
-HFONT GetNormalFont();
-HFONT GetBoldFont();
-CQorSurface* MainIconStrip();
 
 // The Talk key is the program's only while one of its windows is in front: given back when the
 // front passes to another program's window (or to none), taken again on activation. Every page

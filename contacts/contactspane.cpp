@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "contacts/boundsrect.h"
-#include "contacts/contactsmainwnd.h"
+#include "contacts/contactcard.h"
+#include "contacts/panehost.h"
 #include "contacts/paneindex.h"
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
@@ -43,7 +44,6 @@ void KeepARowsWorth(ContactRecord* record) {
     }
 }
 
-constexpr UINT kListGlyphs = 176;
 constexpr UINT kListSelection = 162, kThemedSelection = 178;
 constexpr UINT kBubblePicture = 170;
 constexpr UINT kBubbleFont = 173, kBubbleFontHigh = 174;
@@ -217,24 +217,6 @@ bool SortKeyTable::Find(const QorListItem* item, int level, FoldedKey& key) cons
 
 }  // namespace
 
-// ---- The shared pane routines ------------------------------------------------------------------
-
-void ApplyPaneListTheme(CQorTouchList* list, HWND window, HINSTANCE instance) {
-    if (!list) return;
-    list->SetTextColors(kWhite, kWhite, ThemeColor());
-    list->SetGlyphStrip(RemapThemeResource(kListGlyphs));
-    list->LoadSkins(window, instance);
-}
-
-int PaneHasFocus() {
-    CContactsMainWnd* main = ContactsMainWindow();
-    return main && !main->m_tabBar.HasFocus() ? 1 : 0;
-}
-
-int PaneKeyDown(CQorTouchList* list, WPARAM wParam, LPARAM lParam) {
-    return list && PaneHasFocus() ? list->OnKeyDown(UINT(wParam), int(LOWORD(lParam))) : 0;
-}
-
 // ---- Construction and loading ------------------------------------------------------------------
 
 CContactsPane::CContactsPane() = default;
@@ -248,16 +230,16 @@ CContactsPane::~CContactsPane() {
 void CContactsPane::SetSortOrder(int order) { sortOrder = order; }
 
 int CContactsPane::Attach(HWND owner, HINSTANCE instance, CQorSurface* backBuffer, CQorSurface* secondSurface,
-                          CQorSkinPainter* skinPainter, ContactOptions* options) {
-    CPaneBase::Attach(owner, instance, backBuffer, secondSurface, skinPainter, options);
-    if (CContactsMainWnd* main = ContactsMainWindow()) m_menu = &main->m_menu;
+                          CQorSkinPainter* skinPainter, ContactOptions* options, CPaneHost* host) {
+    CPaneBase::Attach(owner, instance, backBuffer, secondSurface, skinPainter, options, host);
+    if (host) m_menu = &host->Menu();
     m_session = CPoomSession::Instance();
     if (m_session && !m_session->IsInitialised()) m_session = nullptr;
     m_rowHeight = GetSystemMetrics(SM_CXICON) / 2;
     m_pictureSize = GetSystemMetrics(SM_CXICON) * 40 / 32;
     if (!m_nameFont) m_nameFont = QorCreateFont(GetSystemMetrics(SM_CXSMICON), 700, TRUE, u"Tahoma", 0, 0, FALSE);
     SetTextColors(kWhite, kWhite, ThemeColor());
-    SetGlyphStrip(RemapThemeResource(kListGlyphs));
+    SetGlyphStrip(RemapThemeResource(kPaneListGlyphs));
     // The list's own selection skin; a build without it uses the menus' themed one.
     SetSelectionSkin(FindResourceW(instance, MAKEINTRESOURCEW(kListSelection), u"GIF")
                          ? kListSelection
@@ -799,9 +781,8 @@ int CContactsPane::ActivateItem(int index) {
     ContactRecord* record = RecordAt(index);
     // A contact gone from the store opens nothing.
     int position = record && m_session ? m_session->IndexOfOid(record->contactOid) : -1;
-    CContactsMainWnd* main = ContactsMainWindow();
-    if (position < 1 || !main) return 0;
-    CContactCard& card = main->m_card;
+    if (position < 1 || !m_host) return 0;
+    CContactCard& card = m_host->Card();
     card.SetContact(position);
     card.SetSkin(m_backBuffer, m_skinPainter, TRUE, TRUE);
     card.DoModal(m_window, CPaneBase::m_instance, TRUE);

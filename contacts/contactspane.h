@@ -31,7 +31,7 @@ public:
     ~CContactsPane() override;
 
     int Attach(HWND owner, HINSTANCE instance, CQorSurface* backBuffer, CQorSurface* secondSurface,
-               CQorSkinPainter* skinPainter, ContactOptions* options) override;
+               CQorSkinPainter* skinPainter, ContactOptions* options, CPaneHost* host) override;
     void Reload();
     void LoadAll();
     // The key of a record at a level (0 to 2) for the order in force; a null record leaves the
@@ -102,10 +102,3 @@ private:
     // Reads the headers' texts from the list again.
     void IndexHeaders();
 };
-
-// The list colours, glyph strip and skins of a pane's list after a colour-scheme change.
-void ApplyPaneListTheme(CQorTouchList* list, HWND window, HINSTANCE instance);
-// The panes' shared focus test: the pane has the focus exactly when the tab bar does not.
-int PaneHasFocus();
-// The panes' shared key routine: the list takes the key while the pane has the focus.
-int PaneKeyDown(CQorTouchList* list, WPARAM wParam, LPARAM lParam);

@@ -4,10 +4,9 @@
 
 #include "contacts/calldetailswnd.h"
 #include "contacts/contactcard.h"
-#include "contacts/contactsmainwnd.h"
 #include "contacts/historyitem.h"
-#include "contacts/historypane.h"
 #include "contacts/listwindowactions.h"
+#include "contacts/panehost.h"
 #include "contacts/smsmessagewnd.h"
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
@@ -187,9 +186,9 @@ void CConversationWnd::OpenSms() {
     message.SetSkin(m_backBuffer, m_skinPainter, TRUE, TRUE);
     message.DoModal(window, instance, TRUE);
     // The pane's own item is found again by its key: it reads as read, as the store now has it.
-    auto* pane = dynamic_cast<CHistoryPane*>(HistoryItems());
-    int listed = pane ? pane->Find(CHistoryItem::kSms, key.time, key.address) : -1;
-    if (auto* item = listed >= 0 ? dynamic_cast<CSmsHistoryItem*>(pane->ItemAt(listed)) : nullptr)
+    CQorTouchList* history = HistoryItems();
+    int listed = history ? FindHistoryItem(*history, CHistoryItem::kSms, key.time, key.address) : -1;
+    if (auto* item = listed >= 0 ? dynamic_cast<CSmsHistoryItem*>(HistoryItemAt(*history, listed)) : nullptr)
         if (item->m_message) item->m_message->read = 1;
     RefillList(m_selectedRow);
 }
@@ -234,14 +233,6 @@ void CConversationWnd::ShowMenu() {
 void CConversationWnd::OnMenuCommand(int, QorListItem* item) {
     if (!item || Strings::IsEmpty(m_number)) return;
     RunListWindowAction(*this, item->userValue, m_number, m_allowDetails, m_card, m_contact.contactOid);
-}
-
-INT_PTR RunConversationWindow(CHistoryPane* pane, const CHistoryItem* item) {
-    if (!pane || !item) return 0;
-    CConversationWnd conversation(1, pane->m_card);
-    conversation.SetFromItem(item);
-    conversation.SetSkin(pane->m_backBuffer, pane->m_skinPainter, TRUE, TRUE);
-    return conversation.DoModal(pane->m_window, pane->CPaneBase::m_instance, TRUE);
 }
 
 INT_PTR RunConversationForContact(CQorPage& card, const ContactRecord& contact) {

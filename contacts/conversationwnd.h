@@ -7,7 +7,6 @@
 
 class CContactCard;
 class CHistoryItem;
-class CHistoryPane;
 
 // The rows' commands: a message, a call.
 inline constexpr int kConversationSmsRowCommand = 5000;
@@ -59,9 +58,6 @@ private:
                                             void* userData);
 };
 
-// The History pane's conversation for the item: details allowed and the main window's card, run
-// over the pane; its end code.
-INT_PTR RunConversationWindow(CHistoryPane* pane, const CHistoryItem* item);
 // The card's conversation for its contact: no details and no card, run over the card; its end
 // code, 2 when a call or a reply was started from it (the card then ends with 2 as well).
 INT_PTR RunConversationForContact(CQorPage& card, const ContactRecord& contact);

@@ -1,26 +1,21 @@
-// The Favourites pane: its pictures, the layout of the grid and the header, the store, drawing,
-// the tab switch, and touch, keys, commands and the contacts database's notifications.
+// The Favourites pane: its pictures, the tiles it shows from the store where the layout puts them,
+// drawing, the tab switch, and touch, keys, commands and the contacts database's notifications.
 #include "contacts/favoritespane.h"
 
-#include <hostce/crt.h>
 #include <hostce/file.h>
-#include <hostce/reg.h>
 #include <hostce/resource.h>
 #include <hostce/shell.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "contacts/contactcard.h"
-#include "contacts/contactsmainwnd.h"
+#include "contacts/panehost.h"
 #include "contacts/ringtonepage.h"
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/qorpicture.h"
-#include "framework/qorregistry.h"
 #include "framework/qorscale.h"
 #include "framework/qorstringhelper.h"
 #include "framework/qortheme.h"
@@ -58,14 +53,6 @@ CPoomSession* Session() {
 RECT Moved(const RECT& r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
 LONG TileOid(const void* element) { return static_cast<const CContactTile*>(element)->Oid(); }
-
-CContactTile* TileAt(const CQorPtrArray& tiles, int index) { return static_cast<CContactTile*>(tiles.GetAt(index)); }
-
-int IndexOfTile(const CQorPtrArray& tiles, LONG oid) {
-    for (int i = 0; i < tiles.GetCount(); ++i)
-        if (TileAt(tiles, i)->Oid() == oid) return i;
-    return -1;
-}
 
 // A surface of the given size at the display's depth, made from the reference DC.
 bool MakeSurface(CQorSurface& surface, HDC reference, int width, int height) {
@@ -116,9 +103,6 @@ CFavoritesPane::CFavoritesPane() {
 
 CFavoritesPane::~CFavoritesPane() {
     SaveFavorites();
-    for (int tab : {0, 1}) Tiles(tab).DeleteAllAndFree<CContactTile>();
-    delete[] m_personalGrid;
-    delete[] m_businessGrid;
     for (HFONT* font : {&m_tileFont, &m_captionFont, &m_rotatedFont})
         QorDeleteGdiObject(reinterpret_cast<HGDIOBJ*>(font));
     keepSharedContactList = 0;
@@ -126,11 +110,11 @@ CFavoritesPane::~CFavoritesPane() {
 }
 
 int CFavoritesPane::Attach(HWND owner, HINSTANCE instance, CQorSurface* backBuffer, CQorSurface* secondSurface,
-                           CQorSkinPainter* skinPainter, ContactOptions* options) {
-    CPaneBase::Attach(owner, instance, backBuffer, secondSurface, skinPainter, options);
-    if (CContactsMainWnd* main = ContactsMainWindow()) {
-        m_menu = &main->m_menu;
-        m_card = &main->m_card;
+                           CQorSkinPainter* skinPainter, ContactOptions* options, CPaneHost* host) {
+    CPaneBase::Attach(owner, instance, backBuffer, secondSurface, skinPainter, options, host);
+    if (host) {
+        m_menu = &host->Menu();
+        m_card = &host->Card();
     }
     LoadAttachPictures();
     LoadStringW(instance, kPersonalText, m_personalCaption, 32);
@@ -151,7 +135,7 @@ void CFavoritesPane::LoadAttachPictures() {
 void CFavoritesPane::ReloadThemeImage() {
     m_skins[kSelectionSkin].Free();
     m_skins[kSelectionSkin].Load(m_window, m_instance, RemapThemeResource(kSelectionPicture), FALSE);
-    RECT tile = TileRect(0, 0);
+    RECT tile = m_layout.TileRect(0, 0);
     if (!IsRectEmpty(&tile)) m_skins[kSelectionSkin].EnsureSize(tile.right - tile.left, tile.bottom - tile.top);
     m_clip = m_rect;
 }
@@ -162,53 +146,11 @@ int CFavoritesPane::SetRect(int left, int top, int right, int bottom) {
     CancelPress();
     CPaneBase::SetRect(left, top, right, bottom);
     for (CQorSurface* s : {&m_dragPicture, &m_tileMask, &m_labelMask, &m_header}) s->Destroy();
-    bool hi = QorIsHiRes();
-    int thickness = hi ? 76 : 38;
-    m_landscape = IsLandscape();
-    if (m_landscape) {
-        m_headerRect = RECT{right - thickness, 0, right, bottom - top};
-        m_gridRect = RECT{left, top, m_headerRect.left, bottom};
-    } else {
-        m_headerRect = RECT{0, 0, right - left, thickness};
-        m_gridRect = RECT{left, m_headerRect.bottom, right, bottom};
-    }
-    int gridW = m_gridRect.right - m_gridRect.left, gridH = m_gridRect.bottom - m_gridRect.top;
-    int m = (std::min(gridW, gridH) - 4) / 4;
-    auto longSide = [](int wide, int narrow) {
-        int count = narrow > 0 ? int(4.0f * float(wide) / float(narrow) + 0.5f) : 1;
-        return std::clamp(count, 1, kFavoritesGridSide);
-    };
-    if (m_landscape) {
-        m_rows = 4;
-        m_columns = longSide(gridW, gridH);
-        m_cellSize[0] = (gridW - 4) / m_columns;
-        m_cellSize[1] = gridW < gridH ? (gridH - 4) / 4 : m;
-    } else {
-        m_columns = 4;
-        m_rows = longSide(gridH, gridW);
-        m_cellSize[0] = gridW < gridH ? m : (gridW - 4) / 4;
-        m_cellSize[1] = gridW < gridH ? (gridH - 4) / m_rows : 4 * m / m_rows;
-    }
+    m_layout.Fit(m_rect, IsLandscape() != 0);
     // The grids live until the pane goes; loading sets every cell.
-    if (!m_personalGrid) m_personalGrid = new Grid[1];
-    if (!m_businessGrid) m_businessGrid = new Grid[1];
-    LoadFavorites();
-    bool wide = gridW > gridH;
-    bool keep = m_columns == m_rows || (m_columns > m_rows && wide) || (m_columns < m_rows && !wide);
-    if (!keep) {
-        for (int tab : {0, 1}) {
-            Grid& g = GridOf(tab);
-            for (int r = 0; r < kFavoritesGridSide; ++r)
-                for (int c = r + 1; c < kFavoritesGridSide; ++c) std::swap(g[r][c], g[c][r]);
-            CQorPtrArray& tiles = Tiles(tab);
-            for (int i = 0; i < tiles.GetCount(); ++i) {
-                CContactTile* t = TileAt(tiles, i);
-                if (t->m_column >= 0 && t->m_row >= 0 && t->m_column < kFavoritesGridSide &&
-                    t->m_row < kFavoritesGridSide && g[t->m_column][t->m_row] == i)
-                    t->SetPosition(t->m_row, t->m_column);
-            }
-        }
-    }
+    m_store.MakeGrids();
+    m_store.Load();
+    if (m_layout.Crosswise()) m_store.Transpose();
     // Each tile's picture is read when the tile is first drawn: a tile without a cell, or on the
     // tab not shown, costs no decoding at a start.
     PrepareSkins();
@@ -217,7 +159,7 @@ int CFavoritesPane::SetRect(int left, int top, int right, int bottom) {
 }
 
 void CFavoritesPane::PrepareSkins() {
-    RECT tile = TileRect(0, 0);
+    RECT tile = m_layout.TileRect(0, 0);
     int tw = tile.right - tile.left, th = tile.bottom - tile.top;
     HDC reference = m_backBuffer ? m_backBuffer->dc : nullptr;
     if (tw <= 0 || th <= 0) return;
@@ -233,7 +175,7 @@ void CFavoritesPane::PrepareSkins() {
 
 void CFavoritesPane::LoadPlaceholder() {
     m_placeholder.Destroy();
-    RECT tile = TileRect(0, 0);
+    RECT tile = m_layout.TileRect(0, 0);
     int tw = tile.right - tile.left, th = tile.bottom - tile.top;
     if (FAILED(QorLoadGif(&m_placeholder, kPlaceholderPicture.Pick(), m_window, m_instance, TRUE))) return;
     int pw = m_placeholder.Width(), ph = m_placeholder.Height();
@@ -247,213 +189,34 @@ void CFavoritesPane::LoadPlaceholder() {
     QorScaleSurface(&m_placeholder, &m_placeholder, std::max(w, 1), std::max(h, 1), FALSE, 0);
 }
 
-// ---- Geometry ----------------------------------------------------------------------------------
-
-RECT CFavoritesPane::TileRect(int column, int row) const {
-    if (column < 0 || row < 0 || column >= m_columns || row >= m_rows) return RECT{};
-    int gridW = m_gridRect.right - m_gridRect.left, gridH = m_gridRect.bottom - m_gridRect.top;
-    // Never wider or taller than the pitch leaves room for, so no two tiles overlap.
-    int tw = std::min((gridW - 4) / m_columns, m_cellSize[0]) - 4;
-    int th = std::min((gridH - 4) / m_rows, m_cellSize[1]) - 4;
-    if (tw <= 0 || th <= 0) return RECT{};
-    int x = m_gridRect.left + column * m_cellSize[0] + 4, y = m_gridRect.top + row * m_cellSize[1] + 4;
-    return RECT{x, y, x + tw, y + th};
-}
-
-void CFavoritesPane::CellAt(int x, int y, int* column, int* row) const {
-    int c = m_cellSize[0] > 0 ? (x - m_gridRect.left) / m_cellSize[0] : 0;
-    int r = m_cellSize[1] > 0 ? (y - m_gridRect.top) / m_cellSize[1] : 0;
-    if (x < m_gridRect.left) c = 0;
-    if (y < m_gridRect.top) r = 0;
-    *column = std::clamp(c, 0, m_columns - 1);
-    *row = std::clamp(r, 0, m_rows - 1);
-}
-
-int CFavoritesPane::IndicatorTravel() const {
-    bool hi = QorIsHiRes();
-    int T = hi ? 76 : 38, t = hi ? 56 : 28, e = (T - t) / 2;
-    int length = m_landscape ? m_headerRect.bottom - m_headerRect.top : m_headerRect.right - m_headerRect.left;
-    int L = length - 2 * e + (m_landscape ? (hi ? -5 : -1) : (hi ? -4 : 1));
-    return L - 2 * L / 5 + (m_landscape ? 1 : 0);
-}
+// ---- The indicator and the selection ------------------------------------------------------------
 
 int CFavoritesPane::IndicatorPosition() const {
-    int travel = IndicatorTravel();
+    int travel = m_layout.IndicatorTravel();
     int position = m_shownTab ? travel : 0;
     if (m_indicatorDragged) position = std::clamp(position + m_indicatorOffset, 0, travel);
     return position;
 }
 
-RECT CFavoritesPane::IndicatorRect() const {
-    bool hi = QorIsHiRes();
-    int T = hi ? 76 : 38, t = hi ? 56 : 28, e = (T - t) / 2;
-    RECT r{m_headerRect.left + e, m_headerRect.top + e, m_headerRect.right - e, m_headerRect.bottom - e};
-    int length = m_landscape ? m_headerRect.bottom - m_headerRect.top : m_headerRect.right - m_headerRect.left;
-    int L = length - 2 * e + (m_landscape ? (hi ? -5 : -1) : (hi ? -4 : 1));
-    int button = 2 * L / 5, position = IndicatorPosition();
-    if (m_landscape) {
-        r.top += position;
-        r.bottom = r.top + button;
-        r.top += 1;
-        if (hi) r.bottom -= 4;
-    } else {
-        r.left += position;
-        r.right = r.left + button;
-        r.left += hi ? 3 : 1;
-        r.right += 2;
-    }
-    return r;
-}
+RECT CFavoritesPane::IndicatorRect() const { return m_layout.IndicatorRect(IndicatorPosition()); }
 
-CContactTile* CFavoritesPane::TileOn(int tab, int column, int row) {
-    Grid* g = tab ? m_businessGrid : m_personalGrid;
-    if (!g || column < 0 || row < 0 || column >= m_columns || row >= m_rows) return nullptr;
-    int index = (*g)[row][column];
-    return index >= 0 ? TileAt(Tiles(tab), index) : nullptr;
-}
-
-CContactTile* CFavoritesPane::SelectedTile() { return TileOn(m_shownTab, m_selectedColumn, m_selectedRow); }
+CContactTile* CFavoritesPane::SelectedTile() { return m_store.TileOn(m_shownTab, m_selectedColumn, m_selectedRow); }
 
 CContactTile* CFavoritesPane::MenuTile(int* column, int* row) {
     *column = HasFocus() ? m_selectedColumn : m_menuColumn;
     *row = HasFocus() ? m_selectedRow : m_menuRow;
-    return TileOn(m_shownTab, *column, *row);
-}
-
-// ---- The store ---------------------------------------------------------------------------------
-
-void CFavoritesPane::ValueName(WCHAR* name, LONG oid) {
-    char digits[16];
-    int n = 0;
-    DWORD v = DWORD(oid);
-    do {
-        digits[n++] = "0123456789ABCDEF"[v & 0xF];
-        v >>= 4;
-    } while (v);
-    int at = 0;
-    name[at++] = u'c';
-    while (n) name[at++] = WCHAR(digits[--n]);
-    name[at] = 0;
-}
-
-void CFavoritesPane::LoadFavorites() {
-    for (int tab : {0, 1}) {
-        m_placed[tab].clear();
-        Tiles(tab).DeleteAll<CContactTile>();
-        Grid* g = tab ? m_businessGrid : m_personalGrid;
-        if (g)
-            for (auto& row : *g) std::fill(std::begin(row), std::end(row), -1);
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, tab ? kFavoritesBusinessKey : kFavoritesPersonalKey, 0, KEY_READ, &key) !=
-            ERROR_SUCCESS)
-            continue;
-        for (DWORD index = 0;; ++index) {
-            WCHAR name[256] = {};
-            BYTE data[sizeof(FavoriteEntry)] = {};
-            DWORD nameSize = 256, dataSize = sizeof(data), type = 0;
-            LONG read = RegEnumValueW(key, index, name, &nameSize, nullptr, &type, data, &dataSize);
-            // A value whose name or data is too long is skipped; the others still load.
-            if (read == ERROR_MORE_DATA) continue;
-            if (read != ERROR_SUCCESS) break;
-            FavoriteEntry entry;
-            std::memcpy(&entry, data, sizeof(entry));
-            auto* tile = new CContactTile;
-            if (!tile->Load(entry.oid, entry.column, entry.row, m_cellSize)) {
-                delete tile;
-                continue;
-            }
-            Tiles(tab).Add(tile);
-            int at = Tiles(tab).GetCount() - 1;
-            if (g && entry.column >= 0 && entry.row >= 0 && entry.column < m_columns && entry.row < m_rows) {
-                // A second entry on a cell already taken has no cell: it is placed at the next paint.
-                if ((*g)[entry.row][entry.column] < 0) {
-                    (*g)[entry.row][entry.column] = at;
-                } else {
-                    tile->SetPosition(-1, -1);
-                    m_placed[tab].push_back(PlacedTile{tile, -1, -1, entry.column, entry.row});
-                }
-            }
-        }
-        RegCloseKey(key);
-    }
-}
-
-void CFavoritesPane::SaveFavorites() {
-    // Nothing was read (no layout yet, or no contacts session to read the tiles with): writing
-    // now would drop every stored favourite.
-    if (!m_personalGrid || !Session()) return;
-    const WCHAR* path = m_shownTab ? kFavoritesBusinessKey : kFavoritesPersonalKey;
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return;
-    // Every current value first, then whatever is no longer listed: a failure on the way leaves
-    // the tab's favourites in the store.
-    std::vector<std::u16string> written;
-    CQorPtrArray& tiles = Tiles(m_shownTab);
-    for (int i = 0; i < tiles.GetCount(); ++i) {
-        CContactTile* tile = TileAt(tiles, i);
-        WCHAR name[16];
-        ValueName(name, tile->Oid());
-        FavoriteEntry entry{tile->Oid(), tile->m_column, tile->m_row};
-        for (const PlacedTile& placed : m_placed[m_shownTab])
-            if (placed.tile == tile && placed.column == tile->m_column && placed.row == tile->m_row)
-                entry.column = placed.storedColumn, entry.row = placed.storedRow;
-        if (RegSetValueExW(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&entry), sizeof(entry)) ==
-            ERROR_SUCCESS)
-            written.push_back(name);
-    }
-    // Only values the load could read are stale: one with a longer name or longer data than a
-    // tile's was never understood here, and another program's may still be a valid favourite.
-    std::vector<std::u16string> stale;
-    for (DWORD index = 0;; ++index) {
-        WCHAR name[256] = {};
-        BYTE data[sizeof(FavoriteEntry)] = {};
-        DWORD nameSize = 256, dataSize = sizeof(data);
-        LONG read = RegEnumValueW(key, index, name, &nameSize, nullptr, nullptr, data, &dataSize);
-        if (read == ERROR_MORE_DATA) continue;
-        if (read != ERROR_SUCCESS) break;
-        bool listed = false;
-        for (const auto& w : written) listed |= _wcsicmp(w.c_str(), name) == 0;
-        if (!listed) stale.emplace_back(name);
-    }
-    for (const auto& name : stale) RegDeleteValueW(key, name.c_str());
-    // The key holds values only.
-    for (;;) {
-        WCHAR sub[256] = {};
-        DWORD subSize = 256;
-        if (RegEnumKeyExW(key, 0, sub, &subSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        std::u16string full = std::u16string(path) + u"\\" + sub;
-        if (QorRegDeleteTree(HKEY_CURRENT_USER, full.c_str()) != ERROR_SUCCESS) break;
-    }
-    RegCloseKey(key);
+    return m_store.TileOn(m_shownTab, *column, *row);
 }
 
 // ---- Tiles on the grid ---------------------------------------------------------------------------
 
-int CFavoritesPane::Place(int tab, int index) {
-    CContactTile* tile = TileAt(Tiles(tab), index);
-    Grid* g = tab ? m_businessGrid : m_personalGrid;
-    if (!tile || !g) return 0;
-    int oldC = tile->m_column, oldR = tile->m_row;
-    for (int r = 0; r < m_rows; ++r)
-        for (int c = 0; c < m_columns; ++c) {
-            if ((*g)[r][c] != -1) continue;
-            if (oldC >= 0 && oldR >= 0 && oldC < kFavoritesGridSide && oldR < kFavoritesGridSide &&
-                (*g)[oldR][oldC] == index)
-                (*g)[oldR][oldC] = -1;
-            (*g)[r][c] = index;
-            tile->SetPosition(c, r);
-            return 1;
-        }
-    return 0;
-}
+void CFavoritesPane::SaveFavorites() { m_store.Save(m_shownTab); }
 
 void CFavoritesPane::RemoveTile(int tab, int index) {
-    CQorPtrArray& tiles = Tiles(tab);
-    CContactTile* tile = TileAt(tiles, index);
+    CContactTile* tile = m_store.TileAt(tab, index);
     if (!tile) return;
     if (tab == m_shownTab) {
-        RECT cell = TileRect(tile->m_column, tile->m_row);
+        RECT cell = m_layout.TileRect(tile->m_column, tile->m_row);
         if (!IsRectEmpty(&cell)) {
             ExtendClip(cell);
             if (m_window) InvalidateRect(m_window, &cell, FALSE);
@@ -464,18 +227,7 @@ void CFavoritesPane::RemoveTile(int tab, int index) {
         else if (m_pressedTile > index)
             --m_pressedTile;
     }
-    std::erase_if(m_placed[tab], [tile](const PlacedTile& placed) { return placed.tile == tile; });
-    tile->Reset();
-    delete tile;
-    tiles.RemoveAt(index);
-    if (Grid* g = tab ? m_businessGrid : m_personalGrid)
-        for (auto& row : *g)
-            for (int32_t& cell : row) {
-                if (cell == index)
-                    cell = -1;
-                else if (cell > index)
-                    --cell;
-            }
+    m_store.Remove(tab, index);
     DropSharedContactList();
 }
 
@@ -489,10 +241,12 @@ void CFavoritesPane::DropSharedContactList() {
 // ---- Drawing -----------------------------------------------------------------------------------
 
 void CFavoritesPane::BuildHeader() {
-    int w = m_headerRect.right - m_headerRect.left, h = m_headerRect.bottom - m_headerRect.top;
+    const bool landscape = m_layout.m_landscape != 0;
+    const RECT& header = m_layout.m_headerRect;
+    int w = header.right - header.left, h = header.bottom - header.top;
     if (!MakeSurface(m_header, m_backBuffer ? m_backBuffer->dc : nullptr, w, h)) return;
     bool hi = QorIsHiRes();
-    if (m_landscape) {
+    if (landscape) {
         int band = (hi ? 76 : 38) * 3 / 5;
         m_header.HorizontalGradient(RECT{0, 0, w - band, h}, 0x909090, 0xB9B7B5, FALSE);
         m_header.HorizontalGradient(RECT{w - band, 0, w, h}, 0xC7C5C1, 0xF8F5ED, FALSE);
@@ -500,15 +254,15 @@ void CFavoritesPane::BuildHeader() {
         m_header.VerticalGradient(RECT{0, 0, w, 22}, 0xF8F5ED, 0xC7C5C1, FALSE);
         m_header.VerticalGradient(RECT{0, 22, w, h}, 0xB9B7B5, 0x909090, FALSE);
     }
-    Skin trackSkin = m_landscape ? kTrackLandscapeSkin : kTrackSkin;
+    Skin trackSkin = landscape ? kTrackLandscapeSkin : kTrackSkin;
     CQorNineSlice& track = m_skins[trackSkin];
     if (!track.m_centre.dc)
-        track.Load(m_window, m_instance, (m_landscape ? kTrackLandscapePicture : kTrackPicture).Pick(), FALSE);
-    int tw = m_landscape ? (hi ? 62 : 31) : w - (hi ? 16 : 8);
-    int th = m_landscape ? h - (hi ? 16 : 8) : (hi ? 62 : 31);
+        track.Load(m_window, m_instance, (landscape ? kTrackLandscapePicture : kTrackPicture).Pick(), FALSE);
+    int tw = landscape ? (hi ? 62 : 31) : w - (hi ? 16 : 8);
+    int th = landscape ? h - (hi ? 16 : 8) : (hi ? 62 : 31);
     if (SUCCEEDED(track.EnsureSize(tw, th))) track.Draw(m_header, (w - tw) / 2, (h - th) / 2, 1);
     HDC dc = m_header.dc;
-    if (m_landscape) {
+    if (landscape) {
         int inset = h / 16;
         SIZE personal = TextSize(dc, m_personalCaption, m_captionFont);
         SIZE business = TextSize(dc, m_businessCaption, m_captionFont);
@@ -533,20 +287,22 @@ void CFavoritesPane::BuildHeader() {
 }
 
 void CFavoritesPane::DrawIndicator(CQorSurface& surface, int dx, int dy) {
+    const bool landscape = m_layout.m_landscape != 0;
+    const RECT& header = m_layout.m_headerRect;
     bool hi = QorIsHiRes();
     RECT r = Moved(IndicatorRect(), dx, dy);
-    Skin skinId = m_landscape ? kIndicatorLandscapeSkin : kIndicatorSkin;
+    Skin skinId = landscape ? kIndicatorLandscapeSkin : kIndicatorSkin;
     CQorNineSlice& skin = m_skins[skinId];
     if (!skin.m_centre.dc)
-        skin.Load(m_window, m_instance, (m_landscape ? kIndicatorLandscapePicture : kIndicatorPicture).Pick(), FALSE);
-    int hw = m_headerRect.right - m_headerRect.left, hh = m_headerRect.bottom - m_headerRect.top;
+        skin.Load(m_window, m_instance, (landscape ? kIndicatorLandscapePicture : kIndicatorPicture).Pick(), FALSE);
+    int hw = header.right - header.left, hh = header.bottom - header.top;
     int thick = hi ? 56 : 28;
-    int sw = m_landscape ? thick : (hw - 14) * 2 / 5, sh = m_landscape ? (hh - 14) * 2 / 5 : thick;
+    int sw = landscape ? thick : (hw - 14) * 2 / 5, sh = landscape ? (hh - 14) * 2 / 5 : thick;
     if (SUCCEEDED(skin.EnsureSize(sw, sh))) skin.Draw(surface, r.left, r.top, 1);
     const WCHAR* caption = m_shownTab ? m_businessCaption : m_personalCaption;
     HDC dc = surface.dc;
     int inset = 12 * (hi ? 2 : 1);
-    if (m_landscape) {
+    if (landscape) {
         SIZE size = TextSize(dc, caption, m_captionFont);
         int x = (r.left + r.right) / 2 + size.cy / 2;
         int y = m_shownTab ? r.bottom - inset - size.cx : r.top + inset;
@@ -559,10 +315,10 @@ void CFavoritesPane::DrawIndicator(CQorSurface& surface, int dx, int dy) {
     // The arrow at the end that faces the other tab.
     int a = m_arrows.Height();
     if (!m_arrows.dc || a <= 0 || m_arrows.Width() < 4 * a) return;
-    int cell = m_landscape ? (m_shownTab ? 1 : 0) : (m_shownTab ? 3 : 2);
-    int side = m_landscape ? r.right - r.left : r.bottom - r.top;
+    int cell = landscape ? (m_shownTab ? 1 : 0) : (m_shownTab ? 3 : 2);
+    int side = landscape ? r.right - r.left : r.bottom - r.top;
     RECT square;
-    if (m_landscape)
+    if (landscape)
         square = m_shownTab ? RECT{r.left, r.top, r.right, r.top + side} : RECT{r.left, r.bottom - side, r.right, r.bottom};
     else
         square = m_shownTab ? RECT{r.left, r.top, r.left + side, r.bottom} : RECT{r.right - side, r.top, r.right, r.bottom};
@@ -582,26 +338,26 @@ void CFavoritesPane::PaintTile(CQorSurface& surface, CContactTile& tile, int x, 
 
 void CFavoritesPane::ComposeGrid(CQorSurface& surface, int tab, int dx, int dy, const RECT& clip,
                                  bool withSelection) {
-    Grid* g = tab ? m_businessGrid : m_personalGrid;
-    if (!g) return;
-    CQorPtrArray& tiles = Tiles(tab);
+    const RECT& grid = m_layout.m_gridRect;
+    const int32_t* pitch = m_layout.m_cellSize;
+    if (!m_store.HasGrids()) return;
     bool dragging = m_pressState == 3 && tab == m_shownTab;
     int penC = -1, penR = -1;
-    if (m_pressedInside && PtInRect(&m_gridRect, POINT{m_penX, m_penY})) CellAt(m_penX, m_penY, &penC, &penR);
-    for (int r = 0; r < m_rows; ++r)
-        for (int c = 0; c < m_columns; ++c) {
-            RECT cell = TileRect(c, r);
+    if (m_pressedInside && PtInRect(&grid, POINT{m_penX, m_penY})) m_layout.CellAt(m_penX, m_penY, &penC, &penR);
+    for (int r = 0; r < m_layout.m_rows; ++r)
+        for (int c = 0; c < m_layout.m_columns; ++c) {
+            RECT cell = m_layout.TileRect(c, r);
             if (IsRectEmpty(&cell) || !QorRectsIntersect(cell, clip)) continue;
             RECT at = Moved(cell, dx, dy);
             if (m_skins[kCellSkin].m_composed.dc) m_skins[kCellSkin].Draw(surface, at.left, at.top, 1);
-            int index = (*g)[r][c];
-            CContactTile* tile = index >= 0 ? TileAt(tiles, index) : nullptr;
+            int index = m_store.IndexOn(tab, c, r);
+            CContactTile* tile = index >= 0 ? m_store.TileAt(tab, index) : nullptr;
             if (tile) {
                 if (!(dragging && index == m_pressedTile)) PaintTile(surface, *tile, at.left, at.top);
                 continue;
             }
-            int cx = m_gridRect.left + c * m_cellSize[0] + m_cellSize[0] / 2 + 2 + dx;
-            int cy = m_gridRect.top + r * m_cellSize[1] + m_cellSize[1] / 2 + 2 + dy;
+            int cx = grid.left + c * pitch[0] + pitch[0] / 2 + 2 + dx;
+            int cy = grid.top + r * pitch[1] + pitch[1] / 2 + 2 + dy;
             if (withSelection && m_glow && m_glow->dc && c == penC && r == penR && c == m_selectedColumn &&
                 r == m_selectedRow)
                 surface.Blit(cx - m_glow->Width() / 2, cy - m_glow->Height() / 2, m_glow->Width(), m_glow->Height(),
@@ -611,13 +367,14 @@ void CFavoritesPane::ComposeGrid(CQorSurface& surface, int tab, int dx, int dy, 
                              m_emptyCell.Height(), m_emptyCell, 0, 0, 1, 255);
         }
     if (withSelection && !dragging) {
-        RECT sel = TileRect(m_selectedColumn, m_selectedRow);
+        RECT sel = m_layout.TileRect(m_selectedColumn, m_selectedRow);
         if (!IsRectEmpty(&sel) && QorRectsIntersect(sel, clip) && m_skins[kSelectionSkin].m_composed.dc)
             m_skins[kSelectionSkin].Draw(surface, sel.left + dx, sel.top + dy, 1);
     }
 }
 
 int CFavoritesPane::Paint(HDC dc, RECT, RECT clipBox) {
+    const RECT& header = m_layout.m_headerRect;
     if (!QorRectsIntersect(clipBox, m_rect) || !m_backBuffer) return 1;
     CQorSurface* work = m_secondSurface;
     if (!work) return 1;
@@ -628,36 +385,25 @@ int CFavoritesPane::Paint(HDC dc, RECT, RECT clipBox) {
     }
     // Tiles without a cell in the current counts are shown on the first free ones; the store keeps
     // their own cells (another screen's grid may have them) until the user changes the tab.
-    CQorPtrArray& tiles = Tiles(m_shownTab);
-    Grid* g = m_shownTab ? m_businessGrid : m_personalGrid;
-    for (int i = 0; g && i < tiles.GetCount(); ++i) {
-        CContactTile* t = TileAt(tiles, i);
-        bool onCell = t->m_column >= 0 && t->m_row >= 0 && t->m_column < m_columns && t->m_row < m_rows &&
-                      (*g)[t->m_row][t->m_column] == i;
-        if (onCell) continue;
-        PlacedTile placed{t, 0, 0, t->m_column, t->m_row};
-        for (const PlacedTile& before : m_placed[m_shownTab])
-            if (before.tile == t) placed.storedColumn = before.storedColumn, placed.storedRow = before.storedRow;
-        if (!Place(m_shownTab, i)) continue;
-        placed.column = t->m_column, placed.row = t->m_row;
-        std::erase_if(m_placed[m_shownTab], [t](const PlacedTile& before) { return before.tile == t; });
-        m_placed[m_shownTab].push_back(placed);
-        ExtendClip(TileRect(t->m_column, t->m_row));
+    for (int i = 0; i < m_store.Tiles(m_shownTab).GetCount(); ++i) {
+        if (!m_store.PlaceOffGrid(m_shownTab, i)) continue;
+        CContactTile* t = m_store.TileAt(m_shownTab, i);
+        ExtendClip(m_layout.TileRect(t->m_column, t->m_row));
     }
     if (!IsRectEmpty(&m_clip)) {
         // Whole cells and the whole header are drawn again, never parts of them over themselves.
         RECT grown = m_clip;
-        for (int r = 0; r < m_rows; ++r)
-            for (int c = 0; c < m_columns; ++c) {
-                RECT cell = TileRect(c, r);
+        for (int r = 0; r < m_layout.m_rows; ++r)
+            for (int c = 0; c < m_layout.m_columns; ++c) {
+                RECT cell = m_layout.TileRect(c, r);
                 if (!IsRectEmpty(&cell) && QorRectsIntersect(cell, m_clip)) UnionRect(&grown, &grown, &cell);
             }
-        if (QorRectsIntersect(m_headerRect, m_clip)) UnionRect(&grown, &grown, &m_headerRect);
+        if (QorRectsIntersect(header, m_clip)) UnionRect(&grown, &grown, &header);
         ExtendClip(grown);
         work->FillRect(m_clip, kGridFill);
         ComposeGrid(*work, m_shownTab, 0, 0, m_clip, true);
-        if (QorRectsIntersect(m_headerRect, m_clip) && m_header.dc) {
-            work->Blit(m_headerRect.left, m_headerRect.top, m_header.Width(), m_header.Height(), m_header, 0, 0, 0,
+        if (QorRectsIntersect(header, m_clip) && m_header.dc) {
+            work->Blit(header.left, header.top, m_header.Width(), m_header.Height(), m_header, 0, 0, 0,
                        255);
             DrawIndicator(*work, 0, 0);
         }
@@ -672,13 +418,14 @@ int CFavoritesPane::Paint(HDC dc, RECT, RECT clipBox) {
 }
 
 void CFavoritesPane::PaintHeaderNow() {
+    const RECT& header = m_layout.m_headerRect;
     if (!m_secondSurface || !m_secondSurface->dc || !m_header.dc) return;
-    m_secondSurface->Blit(m_headerRect.left, m_headerRect.top, m_header.Width(), m_header.Height(), m_header, 0, 0, 0,
+    m_secondSurface->Blit(header.left, header.top, m_header.Width(), m_header.Height(), m_header, 0, 0, 0,
                           255);
     DrawIndicator(*m_secondSurface, 0, 0);
     HDC screen = GetDC(m_window);
-    BitBlt(screen, m_headerRect.left, m_headerRect.top, m_header.Width(), m_header.Height(), m_secondSurface->dc,
-           m_headerRect.left, m_headerRect.top, SRCCOPY);
+    BitBlt(screen, header.left, header.top, m_header.Width(), m_header.Height(), m_secondSurface->dc,
+           header.left, header.top, SRCCOPY);
     ReleaseDC(m_window, screen);
 }
 
@@ -691,20 +438,22 @@ RECT CFavoritesPane::DragTileRect() const {
 }
 
 RECT CFavoritesPane::LabelRectAt(const RECT& tile) const {
+    const RECT& grid = m_layout.m_gridRect;
     int lw = m_dragLabel.Width(), lh = m_dragLabel.Height();
     if (!m_dragLabel.dc) return RECT{};
     int x = tile.left + (tile.right - tile.left) / 2 - lw / 2;
     if (x < 0) x = 0;
-    if (x + lw > m_gridRect.right) x = m_gridRect.right - lw;
-    if (x < m_gridRect.left) x = m_gridRect.left;
+    if (x + lw > grid.right) x = grid.right - lw;
+    if (x < grid.left) x = grid.left;
     int y = std::max<int>(tile.top - lh - 4, 0);
     return RECT{x, y, x + lw, y + lh};
 }
 
 void CFavoritesPane::LimitDragPoint(int* x, int* y) const {
+    const RECT& grid = m_layout.m_gridRect;
     int w = m_tileSurface.Width(), h = m_tileSurface.Height();
-    *x = std::clamp<int>(*x, m_gridRect.left + m_grabX, std::max<int>(m_gridRect.right - w + m_grabX, m_gridRect.left + m_grabX));
-    *y = std::clamp<int>(*y, m_gridRect.top + m_grabY, std::max<int>(m_gridRect.bottom - h + m_grabY, m_gridRect.top + m_grabY));
+    *x = std::clamp<int>(*x, grid.left + m_grabX, std::max<int>(grid.right - w + m_grabX, grid.left + m_grabX));
+    *y = std::clamp<int>(*y, grid.top + m_grabY, std::max<int>(grid.bottom - h + m_grabY, grid.top + m_grabY));
 }
 
 void CFavoritesPane::MakeDragPicture(CContactTile& tile) {
@@ -724,7 +473,7 @@ void CFavoritesPane::MakeDragLabel(CContactTile& tile) {
     HDC reference = m_backBuffer ? m_backBuffer->dc : nullptr;
     // Measured and drawn in the one font.
     SIZE size = reference ? TextSize(reference, text.c_str(), m_tileFont) : SIZE{0, 0};
-    int w = size.cx > 0 ? size.cx + 16 : m_gridRect.right, h = size.cy > 0 ? size.cy + 8 : 20;
+    int w = size.cx > 0 ? size.cx + 16 : m_layout.m_gridRect.right, h = size.cy > 0 ? size.cy + 8 : 20;
     if (!MakeSurface(m_dragLabel, reference, w, h)) return;
     m_dragLabel.FillRect(RECT{0, 0, w, h}, 0x000000);
     if (SUCCEEDED(m_skins[kLabelSkin].EnsureSize(w, h))) m_skins[kLabelSkin].Draw(m_dragLabel, 0, 0, 1);
@@ -737,8 +486,8 @@ void CFavoritesPane::DrawDragOverlay() {
     CQorSurface& back = *m_backBuffer;
     int w = m_tileSurface.Width(), h = m_tileSurface.Height();
     int c = 0, r = 0;
-    CellAt(m_dragX, m_dragY, &c, &r);
-    RECT target = TileRect(c, r);
+    m_layout.CellAt(m_dragX, m_dragY, &c, &r);
+    RECT target = m_layout.TileRect(c, r);
     m_dropRect = target;
     CQorSurface fill;
     if (!IsRectEmpty(&target) && m_tileMask.dc && MakeSurface(fill, back.dc, w, h)) {
@@ -760,7 +509,7 @@ void CFavoritesPane::DrawDragOverlay() {
 // ---- Touch -------------------------------------------------------------------------------------
 
 void CFavoritesPane::InvalidateCell(int column, int row) {
-    RECT cell = TileRect(column, row);
+    RECT cell = m_layout.TileRect(column, row);
     if (IsRectEmpty(&cell)) return;
     // The glow around an empty cell reaches past its tile.
     int gw = m_glow && m_glow->dc ? std::max(m_glow->Width(), m_glow->Height()) / 2 : 0;
@@ -800,7 +549,7 @@ int CFavoritesPane::PenDown(int x, int y) {
     m_downTick = GetTickCount();
     m_pressState = 1;
     m_pressedTile = -1;
-    if (PtInRect(&m_headerRect, POINT{x, y})) {
+    if (PtInRect(&m_layout.m_headerRect, POINT{x, y})) {
         if (RECT indicator = IndicatorRect(); PtInRect(&indicator, POINT{x, y})) {
             m_indicatorDragged = 1;
             m_indicatorOffset = 0;
@@ -808,16 +557,15 @@ int CFavoritesPane::PenDown(int x, int y) {
         return 1;
     }
     int c = 0, r = 0;
-    CellAt(x, y, &c, &r);
+    m_layout.CellAt(x, y, &c, &r);
     m_sameCellAgain = c == m_selectedColumn && r == m_selectedRow ? 1 : 0;
     InvalidateCell(m_selectedColumn, m_selectedRow);
     m_selectedColumn = c, m_selectedRow = r;
-    Grid* g = m_shownTab ? m_businessGrid : m_personalGrid;
-    m_pressedTile = g ? (*g)[r][c] : -1;
+    m_pressedTile = m_store.IndexOn(m_shownTab, c, r);
     InvalidateCell(c, r);
     m_dragX = x, m_dragY = y;
-    if (CContactTile* tile = TileOn(m_shownTab, c, r)) {
-        RECT cell = TileRect(c, r);
+    if (CContactTile* tile = m_store.TileOn(m_shownTab, c, r)) {
+        RECT cell = m_layout.TileRect(c, r);
         m_grabX = x - cell.left, m_grabY = y - cell.top;
         MakeDragPicture(*tile);
         MakeDragLabel(*tile);
@@ -830,7 +578,7 @@ int CFavoritesPane::PenMove(int x, int y) {
     if (!PtInRect(&m_rect, POINT{x, y})) return 0;
     m_penX = x, m_penY = y;
     if (m_indicatorDragged) {
-        m_indicatorOffset = m_landscape ? y - m_downY : x - m_downX;
+        m_indicatorOffset = m_layout.m_landscape ? y - m_downY : x - m_downX;
         PaintHeaderNow();
         return 1;
     }
@@ -852,17 +600,17 @@ int CFavoritesPane::PenMove(int x, int y) {
     int s = QorIsHiRes() ? 12 : 6;
     RECT after = DragTileRect();
     int c = 0, r = 0;
-    CellAt(x, y, &c, &r);
+    m_layout.CellAt(x, y, &c, &r);
     const RECT beforeArea{before.left, before.top, before.right + s, before.bottom + s},
         afterArea{after.left, after.top, after.right + s, after.bottom + s};
     RECT area;
     UnionRect(&area, &beforeArea, &afterArea);
     if (IsRectEmpty(&before)) area = afterArea;
-    const RECT cell = TileRect(c, r), label = LabelRectAt(after);
+    const RECT cell = m_layout.TileRect(c, r), label = LabelRectAt(after);
     for (const RECT* more : {&oldDrop, &cell, &oldLabel, &label}) UnionRect(&area, &area, more);
     if (first) {
         // The tile leaves its cell, and the selection frame goes with it.
-        RECT start = TileRect(m_selectedColumn, m_selectedRow);
+        RECT start = m_layout.TileRect(m_selectedColumn, m_selectedRow);
         InvalidateCell(m_selectedColumn, m_selectedRow);
         UnionRect(&area, &area, &start);
     }
@@ -878,7 +626,7 @@ int CFavoritesPane::PenUp(int x, int y) {
     if (!m_pressedInside) return 0;
     m_pressedInside = 0;
     int state = m_pressState;
-    if (m_indicatorDragged || PtInRect(&m_headerRect, POINT{x, y})) {
+    if (m_indicatorDragged || PtInRect(&m_layout.m_headerRect, POINT{x, y})) {
         HeaderRelease(x, y);
         EndPress();
         return 1;
@@ -890,13 +638,13 @@ int CFavoritesPane::PenUp(int x, int y) {
     }
     int pressedC = m_selectedColumn, pressedR = m_selectedRow;
     int c = 0, r = 0;
-    CellAt(x, y, &c, &r);
+    m_layout.CellAt(x, y, &c, &r);
     InvalidateCell(m_selectedColumn, m_selectedRow);
     m_selectedColumn = c, m_selectedRow = r;
     bool tap = GetTickCount() - m_downTick < kHoldTime || m_sameCellAgain;
     if (m_pressedTile < 0) {
         // Only a tap that stays on the empty cell it began on fills it.
-        if (tap && c == pressedC && r == pressedR && !TileOn(m_shownTab, c, r)) {
+        if (tap && c == pressedC && r == pressedR && !m_store.TileOn(m_shownTab, c, r)) {
             EndPress();
             RunPicker();
             return 1;
@@ -905,13 +653,13 @@ int CFavoritesPane::PenUp(int x, int y) {
         if (!m_locked) {
             int dx = m_dragX, dy = m_dragY;
             LimitDragPoint(&dx, &dy);
-            CellAt(dx, dy, &c, &r);
+            m_layout.CellAt(dx, dy, &c, &r);
             m_selectedColumn = c, m_selectedRow = r;
-            Drop(c, r);
+            m_store.Move(m_shownTab, m_pressedTile, c, r);
             SaveFavorites();
         }
     } else if (tap) {
-        CContactTile* tile = TileAt(Tiles(m_shownTab), m_pressedTile);
+        CContactTile* tile = m_store.TileAt(m_shownTab, m_pressedTile);
         EndPress();
         if (tile) OpenCard(*tile);
         return 1;
@@ -920,45 +668,28 @@ int CFavoritesPane::PenUp(int x, int y) {
     return 1;
 }
 
-void CFavoritesPane::Drop(int column, int row) {
-    Grid* g = m_shownTab ? m_businessGrid : m_personalGrid;
-    CContactTile* dragged = TileAt(Tiles(m_shownTab), m_pressedTile);
-    if (!g || !dragged) return;
-    int fromC = dragged->m_column, fromR = dragged->m_row;
-    if (fromC == column && fromR == row) return;
-    int other = (*g)[row][column];
-    bool fromInGrid = fromC >= 0 && fromR >= 0 && fromC < m_columns && fromR < m_rows;
-    if (fromInGrid) (*g)[fromR][fromC] = other;
-    if (other >= 0) {
-        CContactTile* moved = TileAt(Tiles(m_shownTab), other);
-        if (fromInGrid)
-            moved->SetPosition(fromC, fromR);
-        else
-            moved->SetPosition(-1, -1);
-    }
-    (*g)[row][column] = m_pressedTile;
-    dragged->SetPosition(column, row);
-}
-
 void CFavoritesPane::HeaderRelease(int x, int y) {
+    const RECT& header = m_layout.m_headerRect;
     if (m_indicatorDragged) {
-        int travel = IndicatorTravel(), position = IndicatorPosition();
+        int travel = m_layout.IndicatorTravel(), position = IndicatorPosition();
         SwitchTab(position >= travel - position ? 1 : 0);
         return;
     }
     if (m_pressState == 2 || m_pressState == 3) return;
-    bool personal = m_landscape ? y < (m_headerRect.top + m_headerRect.bottom) / 2
-                                : x < (m_headerRect.left + m_headerRect.right) / 2;
+    bool personal = m_layout.m_landscape ? y < (header.top + header.bottom) / 2
+                                : x < (header.left + header.right) / 2;
     int target = personal ? 0 : 1;
     if (target != m_shownTab) SwitchTab(target);
 }
 
 void CFavoritesPane::SwitchTab(int target) {
+    const RECT& header = m_layout.m_headerRect;
+    const RECT& grid = m_layout.m_gridRect;
     // The indicator slides from where it stands to its place on the target's end.
-    int travel = IndicatorTravel();
+    int travel = m_layout.IndicatorTravel();
     int from = IndicatorPosition(), to = target ? travel : 0;
     int distance = std::abs(to - from);
-    int half = (m_landscape ? m_headerRect.bottom - m_headerRect.top : m_headerRect.right - m_headerRect.left) / 2;
+    int half = (m_layout.m_landscape ? header.bottom - header.top : header.right - header.left) / 2;
     int oldTab = m_shownTab;
     if (distance > 0 && half > 0) {
         double duration = distance * 400.0 / half + 100.0;
@@ -976,7 +707,7 @@ void CFavoritesPane::SwitchTab(int target) {
     m_indicatorOffset = 0;
     if (target != m_shownTab) m_menuColumn = m_menuRow = -1;
     m_shownTab = target;
-    ExtendClip(m_headerRect);
+    ExtendClip(header);
     if (target == oldTab) {
         PaintHeaderNow();
         return;
@@ -985,22 +716,22 @@ void CFavoritesPane::SwitchTab(int target) {
     DropSharedContactList();
     InvalidateCell(m_selectedColumn, m_selectedRow);
     // The grid pans: Business in the left half, Personal in the right.
-    int gw = m_gridRect.right - m_gridRect.left, gh = m_gridRect.bottom - m_gridRect.top;
+    int gw = grid.right - grid.left, gh = grid.bottom - grid.top;
     CQorSurface pan;
     if (m_secondSurface && m_secondSurface->dc && gw > 0 && gh > 0 &&
         MakeSurface(pan, m_secondSurface->dc, 2 * gw, gh)) {
         pan.FillRect(RECT{0, 0, 2 * gw, gh}, kGridFill);
-        ComposeGrid(pan, 1, -m_gridRect.left, -m_gridRect.top, m_gridRect, false);
-        ComposeGrid(pan, 0, gw - m_gridRect.left, -m_gridRect.top, m_gridRect, false);
+        ComposeGrid(pan, 1, -grid.left, -grid.top, grid, false);
+        ComposeGrid(pan, 0, gw - grid.left, -grid.top, grid, false);
         int fromX = oldTab == 0 ? gw : 0, toX = target == 0 ? gw : 0;
         DWORD start = GetTickCount();
         HDC screen = GetDC(m_window);
         for (;;) {
             int progress = QorAnimationProgress(&start, gw, kPanTime);
             int x = fromX + (toX > fromX ? progress : -progress);
-            m_secondSurface->Blit(m_gridRect.left, m_gridRect.top, gw, gh, pan, x, 0, 0, 255);
-            BitBlt(screen, m_gridRect.left, m_gridRect.top, gw, gh, m_secondSurface->dc, m_gridRect.left,
-                   m_gridRect.top, SRCCOPY);
+            m_secondSurface->Blit(grid.left, grid.top, gw, gh, pan, x, 0, 0, 255);
+            BitBlt(screen, grid.left, grid.top, gw, gh, m_secondSurface->dc, grid.left,
+                   grid.top, SRCCOPY);
             if (progress >= gw) break;
         }
         ReleaseDC(m_window, screen);
@@ -1011,9 +742,7 @@ void CFavoritesPane::SwitchTab(int target) {
 
 // ---- Keys, focus, menu and commands ----------------------------------------------------------
 
-int CFavoritesPane::HasFocus() {
-    return m_selectedColumn >= 0 && m_selectedRow >= 0 && m_selectedColumn < m_columns && m_selectedRow < m_rows;
-}
+int CFavoritesPane::HasFocus() { return m_layout.Holds(m_selectedColumn, m_selectedRow); }
 
 void CFavoritesPane::DropFocus() {
     if (m_pressState != 2) {
@@ -1033,7 +762,7 @@ int CFavoritesPane::KeyDown(HWND, WPARAM wParam, LPARAM) {
     if (!HasFocus()) {
         if (key != up) return 0;
         m_selectedColumn = 0;
-        m_selectedRow = m_landscape ? 0 : m_rows - 1;
+        m_selectedRow = m_layout.m_landscape ? 0 : m_layout.m_rows - 1;
         InvalidateCell(m_selectedColumn, m_selectedRow);
         return 1;
     }
@@ -1047,11 +776,11 @@ int CFavoritesPane::KeyDown(HWND, WPARAM wParam, LPARAM) {
     if (key == left) {
         if (c > 0) --c;
     } else if (key == right) {
-        if (c < m_columns - 1) ++c;
+        if (c < m_layout.m_columns - 1) ++c;
     } else if (key == up) {
         if (r > 0) --r;
     } else if (key == down) {
-        if (r >= m_rows - 1) return 0;
+        if (r >= m_layout.m_rows - 1) return 0;
         ++r;
     }
     if (c != m_selectedColumn || r != m_selectedRow) {
@@ -1072,7 +801,7 @@ LRESULT CFavoritesPane::UserMessage(HWND, UINT, WPARAM, LPARAM) { return 1; }
 void CFavoritesPane::AddMenuItems() {
     if (!m_menu) return;
     int c = -1, r = -1;
-    int flags = Tiles(m_shownTab).GetCount() > 0 && MenuTile(&c, &r) ? 0 : kMenuDisabled;
+    int flags = m_store.Tiles(m_shownTab).GetCount() > 0 && MenuTile(&c, &r) ? 0 : kMenuDisabled;
     m_menu->AddResourceTextItem(kRemoveText, m_instance, kRemoveFavoriteCommand, flags, 0);
     m_menu->AddResourceTextItem(kSetPictureText, m_instance, kSetPictureCommand, flags, 0);
     m_menu->AddResourceTextItem(kSetRingtoneText, m_instance, kSetRingtoneCommand, flags, 0);
@@ -1093,7 +822,7 @@ LRESULT CFavoritesPane::Command(WPARAM wParam, LPARAM) {
     CPoomSession* session = Session();
     switch (command) {
         case kRemoveFavoriteCommand: {
-            RemoveTile(m_shownTab, GridOf(m_shownTab)[r][c]);
+            RemoveTile(m_shownTab, m_store.IndexOn(m_shownTab, c, r));
             SaveFavorites();
             m_clip = m_rect;
             if (m_window) InvalidateRect(m_window, nullptr, FALSE);
@@ -1123,30 +852,20 @@ LRESULT CFavoritesPane::Command(WPARAM wParam, LPARAM) {
 }
 
 void CFavoritesPane::RunPicker() {
-    CSelectContactPage page(&Tiles(m_shownTab), &TileOid);
+    CSelectContactPage page(&m_store.Tiles(m_shownTab), &TileOid);
     keepSharedContactList = 1;
     if (!page.SetSkin(m_backBuffer, m_skinPainter, TRUE, TRUE)) return;
     int tab = m_shownTab, c = m_selectedColumn, r = m_selectedRow;
     if (page.DoModal(m_window, m_instance, FALSE) != 1 || page.m_resultOid == -1) return;
     auto* tile = new CContactTile;
-    if (!tile->Load(page.m_resultOid, c, r, m_cellSize)) {
+    if (!tile->Load(page.m_resultOid, c, r, m_layout.m_cellSize)) {
         delete tile;
         return;
     }
     tile->LoadPicture();
-    CQorPtrArray& tiles = Tiles(tab);
-    if (FAILED(tiles.Add(tile))) {
+    if (!m_store.Add(tab, tile, c, r)) {
         delete tile;
         return;
-    }
-    int index = tiles.GetCount() - 1;
-    Grid& g = GridOf(tab);
-    if (c >= 0 && r >= 0 && c < m_columns && r < m_rows && g[r][c] == -1) {
-        g[r][c] = index;
-    } else {
-        // No cell was chosen, or the chosen one was taken meanwhile.
-        tile->SetPosition(-1, -1);
-        Place(tab, index);
     }
     SaveFavorites();
     m_clip = m_rect;
@@ -1171,7 +890,7 @@ LRESULT CFavoritesPane::PimNotify(UINT message, WPARAM oidParam, LPARAM) {
     LONG oid = LONG(oidParam);
     if (message == 0x8101 || message == 0x8106) {
         for (int tab : {0, 1}) {
-            int index = IndexOfTile(Tiles(tab), oid);
+            int index = m_store.IndexOf(tab, oid);
             if (index >= 0) RemoveTile(tab, index);
         }
     } else if (message == 0x8102 || message == 0x8107) {
@@ -1180,10 +899,10 @@ LRESULT CFavoritesPane::PimNotify(UINT message, WPARAM oidParam, LPARAM) {
         if (!item) return 1;
         item->Release();
         for (int tab : {0, 1}) {
-            int index = IndexOfTile(Tiles(tab), oid);
+            int index = m_store.IndexOf(tab, oid);
             if (index < 0) continue;
-            CContactTile* tile = TileAt(Tiles(tab), index);
-            tile->Load(oid, tile->m_column, tile->m_row, m_cellSize);
+            CContactTile* tile = m_store.TileAt(tab, index);
+            tile->Load(oid, tile->m_column, tile->m_row, m_layout.m_cellSize);
             tile->LoadPicture();
             if (tab == m_shownTab) InvalidateCell(tile->m_column, tile->m_row);
         }

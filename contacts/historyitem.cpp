@@ -1,4 +1,5 @@
-// The history items: their texts, icons, copies and how a call row and an SMS row are drawn.
+// The history items: their texts, icons, copies and how a call row and an SMS row are drawn, and
+// the History pane's list they are found in.
 #include "contacts/historyitem.h"
 
 #include <hostce/crt.h>
@@ -8,10 +9,11 @@
 #include <new>
 #include <string_view>
 
-#include "contacts/contactsmainwnd.h"
+#include "contacts/panehost.h"
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/qorstringhelper.h"
+#include "framework/qortouchlist.h"
 
 namespace {
 
@@ -23,6 +25,8 @@ constexpr UINT kWrapDraw = DT_WORDBREAK | DT_NOPREFIX;
 constexpr int kSelectedTextChars = 80;
 constexpr int kShortenStep = 8;
 constexpr int kShortestShortened = 16;
+
+CQorTouchList* historyList = nullptr;
 
 // The width measured in the normal font, and that font: measured again only for another font.
 int timeColumnWidth = 0;
@@ -49,6 +53,26 @@ CHistoryItem::CHistoryItem(int kind) : m_rowHeight(GetSystemMetrics(SM_CXSMICON)
 CHistoryItem::~CHistoryItem() = default;
 
 void DeleteHistoryItem(void* data, int, void*) { delete static_cast<CHistoryItem*>(data); }
+
+CQorTouchList* HistoryItems() { return historyList; }
+void SetHistoryItems(CQorTouchList* list) { historyList = list; }
+
+CHistoryItem* HistoryItemAt(const CQorTouchList& list, int index) {
+    QorListItem* item = list.GetItem(index);
+    return item && item->kind == QorListItem::OwnerDrawn ? static_cast<CHistoryItem*>(item->data) : nullptr;
+}
+
+int FindHistoryItem(const CQorTouchList& list, int kind, const FILETIME& time, const WCHAR* number) {
+    std::u16string_view wanted(number ? number : u"");
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CHistoryItem* item = HistoryItemAt(list, i);
+        if (!item || item->m_kind != kind) continue;
+        FILETIME listed = item->Time(nullptr);
+        std::u16string_view listedNumber(item->Number() ? item->Number() : u"");
+        if (CompareFileTime(&listed, &time) == 0 && listedNumber == wanted) return i;
+    }
+    return -1;
+}
 
 bool CHistoryItem::SameEntry(const CHistoryItem& other) const {
     if (m_kind != other.m_kind) return false;
@@ -197,7 +221,7 @@ HRESULT CCallHistoryItem::Draw(CQorSurface* surface, CQorSurface* iconStrip, con
     second.top += m_rowHeight;
     second.bottom += m_rowHeight;
     std::u16string text = m_number ? m_number : u"";
-    if (!Empty(m_nameType)) text += u" " + std::u16string(m_nameType);
+    if (!Empty(m_nameType)) text.append(u" ").append(m_nameType);
     QorDrawText(surface->dc, text.c_str(), second, DT_VCENTER, GetNormalFont(), textColor, TRANSPARENT);
     return S_OK;
 }

@@ -11,6 +11,8 @@
 #include "framework/qorsurface.h"
 #include "pimdata/smsrecord.h"
 
+class CQorTouchList;
+
 class CHistoryItem {
 public:
     enum Kind { kCall = 0, kSms = 1 };
@@ -61,6 +63,16 @@ public:
 
 // The list's delete callback for history items.
 void DeleteHistoryItem(void* data, int index, void* sameData);
+
+// The list of the one History pane, or null while there is none. The conversation window walks its
+// items (CHistoryItem in each owner-drawn item's data). The pane sets itself as it is built, and
+// null as it goes.
+CQorTouchList* HistoryItems();
+void SetHistoryItems(CQorTouchList* list);
+// The history item of a row of such a list: an owner-drawn row's data, else null.
+CHistoryItem* HistoryItemAt(const CQorTouchList& list, int index);
+// The row whose item is of the kind, time and address, or -1.
+int FindHistoryItem(const CQorTouchList& list, int kind, const FILETIME& time, const WCHAR* number);
 
 class CCallHistoryItem : public CHistoryItem {
 public:

@@ -13,10 +13,9 @@
 
 #include "contacts/calldetailswnd.h"
 #include "contacts/contactcard.h"
-#include "contacts/contactsmainwnd.h"
-#include "contacts/contactspane.h"
 #include "contacts/conversationwnd.h"
 #include "contacts/paneindex.h"
+#include "contacts/panehost.h"
 #include "contacts/smsmessagewnd.h"
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
@@ -33,8 +32,6 @@
 
 namespace {
 
-CHistoryPane* historyPane = nullptr;
-
 constexpr UINT kListSelection = 162;
 constexpr UINT kConversationText = 190;
 constexpr UINT kTimeMessage = 1524, kMissedCallsMessage = 1526, kUnreadSmsMessage = 1527, kPhoneStatusMessage = 1531;
@@ -43,6 +40,36 @@ constexpr DWORD kStatusIgnored = 0x20000000;
 constexpr int kIncrementalSmsCount = 500;
 constexpr int kStyleThreshold = 20;
 constexpr DWORD kMenuReopenPause = 500;
+
+// The windows an item opens until others are set: each runs over the pane with details allowed
+// and the pane's card, and ends with 0 for an item it cannot show.
+INT_PTR RunCallDetailsWindow(CHistoryPane* pane, const CHistoryItem* item) {
+    auto* call = dynamic_cast<const CCallHistoryItem*>(item);
+    if (!pane || !call) return 0;
+    CCallDetailsWnd details(1, pane->m_card);
+    details.SetCall(call);
+    details.SetDisplayName(call->Name());
+    details.SetSkin(pane->m_backBuffer, pane->m_skinPainter, TRUE, TRUE);
+    return details.DoModal(pane->m_window, pane->CPaneBase::m_instance, TRUE);
+}
+
+INT_PTR RunSmsMessageWindow(CHistoryPane* pane, const CHistoryItem* item) {
+    auto* sms = dynamic_cast<const CSmsHistoryItem*>(item);
+    if (!pane || !sms || !sms->m_message) return 0;
+    CSmsMessageWnd message(1, pane->m_card);
+    message.SetMessage(*sms->m_message);
+    message.SetDisplayName(sms->m_message->address);
+    message.SetSkin(pane->m_backBuffer, pane->m_skinPainter, TRUE, TRUE);
+    return message.DoModal(pane->m_window, pane->CPaneBase::m_instance, TRUE);
+}
+
+INT_PTR RunConversationWindow(CHistoryPane* pane, const CHistoryItem* item) {
+    if (!pane || !item) return 0;
+    CConversationWnd conversation(1, pane->m_card);
+    conversation.SetFromItem(item);
+    conversation.SetSkin(pane->m_backBuffer, pane->m_skinPainter, TRUE, TRUE);
+    return conversation.DoModal(pane->m_window, pane->CPaneBase::m_instance, TRUE);
+}
 
 CHistoryPane::ItemWindow smsWindow = RunSmsMessageWindow, callWindow = RunCallDetailsWindow,
                          conversationWindow = RunConversationWindow;
@@ -65,11 +92,6 @@ FILETIME ToLocal(const FILETIME& utc) {
     if (IsZero(utc)) return local;
     FileTimeToLocalFileTime(&utc, &local);
     return local;
-}
-
-
-bool SameText(const WCHAR* a, const WCHAR* b) {
-    return std::u16string_view(a ? a : u"") == std::u16string_view(b ? b : u"");
 }
 
 void FreeEntry(CALLLOGENTRY& entry) {
@@ -102,18 +124,16 @@ void DrawHistoryItemCallback(CQorSurface* surface, const RECT* rect, QorListItem
 
 }  // namespace
 
-CQorTouchList* HistoryItems() { return historyPane; }
-
 void CHistoryPane::SetItemWindows(ItemWindow sms, ItemWindow call, ItemWindow conversation) {
     smsWindow = sms ? sms : RunSmsMessageWindow;
     callWindow = call ? call : RunCallDetailsWindow;
     conversationWindow = conversation ? conversation : RunConversationWindow;
 }
 
-CHistoryPane::CHistoryPane() : m_rowBase(GetSystemMetrics(SM_CXSMICON)) { historyPane = this; }
+CHistoryPane::CHistoryPane() : m_rowBase(GetSystemMetrics(SM_CXSMICON)) { SetHistoryItems(this); }
 
 CHistoryPane::~CHistoryPane() {
-    if (historyPane == this) historyPane = nullptr;
+    if (HistoryItems() == this) SetHistoryItems(nullptr);
     ForgetMenuEntry();
     Clear();
     Destroy();
@@ -123,17 +143,10 @@ CHistoryPane::~CHistoryPane() {
 // ---- Attach and layout -------------------------------------------------------------------------
 
 int CHistoryPane::Attach(HWND owner, HINSTANCE instance, CQorSurface* backBuffer, CQorSurface* secondSurface,
-                         CQorSkinPainter* skinPainter, ContactOptions* options) {
-    CContactsMainWnd* main = ContactsMainWindow();
-    return Attach(owner, instance, backBuffer, secondSurface, skinPainter, options,
-                  m_card ? m_card : (main ? &main->m_card : nullptr));
-}
-
-int CHistoryPane::Attach(HWND owner, HINSTANCE instance, CQorSurface* backBuffer, CQorSurface* secondSurface,
-                         CQorSkinPainter* skinPainter, ContactOptions* options, CContactCard* card) {
-    CPaneBase::Attach(owner, instance, backBuffer, secondSurface, skinPainter, options);
-    m_card = card;
-    if (CContactsMainWnd* main = ContactsMainWindow()) m_menu = &main->m_menu;
+                         CQorSkinPainter* skinPainter, ContactOptions* options, CPaneHost* host) {
+    CPaneBase::Attach(owner, instance, backBuffer, secondSurface, skinPainter, options, host);
+    if (!m_card && host) m_card = &host->Card();
+    if (host) m_menu = &host->Menu();
     Init(owner, owner, instance, 0, FALSE);
     SetDrawCallback(&DrawHistoryItemCallback, this);
     SetDeleteCallback(&DeleteHistoryItem);
@@ -359,10 +372,7 @@ void CHistoryPane::SyncReadState() {
 
 // ---- Merging -----------------------------------------------------------------------------------
 
-CHistoryItem* CHistoryPane::ItemAt(int index) const {
-    QorListItem* item = GetItem(index);
-    return item && item->kind == QorListItem::OwnerDrawn ? static_cast<CHistoryItem*>(item->data) : nullptr;
-}
+CHistoryItem* CHistoryPane::ItemAt(int index) const { return HistoryItemAt(*this, index); }
 
 CHistoryItem* CHistoryPane::SelectedItem() const { return GetCount() > 0 ? ItemAt(m_selected) : nullptr; }
 
@@ -659,8 +669,7 @@ void CHistoryPane::Reload(BOOL calls, BOOL received, BOOL sent) {
     if (received) TakeReadBaseline();
     CutToLimit();
     ApplyListStyle(selected);
-    CContactsMainWnd* main = ContactsMainWindow();
-    if (main && main->ActivePane() == this && callsOn) ResetMissedCallCount();
+    if (m_host && m_host->ActivePane() == this && callsOn) ResetMissedCallCount();
 }
 
 void CHistoryPane::RefreshNew(BOOL calls, BOOL received, BOOL sent) {
@@ -779,13 +788,7 @@ void CHistoryPane::ShowDeleteMenu() {
 }
 
 int CHistoryPane::Find(int kind, const FILETIME& time, const WCHAR* number) const {
-    for (int i = 0; i < GetCount(); ++i) {
-        CHistoryItem* item = ItemAt(i);
-        if (item && item->m_kind == kind && Same(item->Time(nullptr), time) &&
-            SameText(item->Number(), number))
-            return i;
-    }
-    return -1;
+    return FindHistoryItem(*this, kind, time, number);
 }
 
 void CHistoryPane::OpenItem(UINT command) {

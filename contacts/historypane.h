@@ -38,10 +38,9 @@ public:
     CHistoryPane();
     ~CHistoryPane() override;
 
+    // The base attach, the card and the popup menu of the host, and a first load.
     int Attach(HWND owner, HINSTANCE instance, CQorSurface* backBuffer, CQorSurface* secondSurface,
-               CQorSkinPainter* skinPainter, ContactOptions* options) override;
-    int Attach(HWND owner, HINSTANCE instance, CQorSurface* backBuffer, CQorSurface* secondSurface,
-               CQorSkinPainter* skinPainter, ContactOptions* options, CContactCard* card);
+               CQorSkinPainter* skinPainter, ContactOptions* options, CPaneHost* host) override;
     int SetRect(int left, int top, int right, int bottom) override;
     int Paint(HDC dc, RECT paneRect, RECT clipBox) override;
     int PenDown(int x, int y) override;
@@ -152,7 +151,3 @@ private:
     bool Ask(const WCHAR* question);
     void OpenItem(UINT command);
 };
-
-// The list of the one History pane, or null while there is none. The conversation window walks its
-// items (CHistoryItem in each owner-drawn item's data).
-CQorTouchList* HistoryItems();

@@ -1,21 +1,27 @@
-// The pane base: the operations' defaults, the shared fields and the clip.
+// The pane base: the operations' defaults, the shared fields and the clip, and the routines the
+// list panes share.
 #include "contacts/panebase.h"
 
 #include <algorithm>
 
+#include "contacts/panehost.h"
+#include "framework/qordraw.h"
 #include "framework/qorstringhelper.h"
+#include "framework/qortheme.h"
+#include "framework/qortouchlist.h"
 
 CPaneBase::CPaneBase() : m_strings(CQorStringHelper::Instance()) {}
 CPaneBase::~CPaneBase() = default;
 
 int CPaneBase::Attach(HWND owner, HINSTANCE instance, CQorSurface* backBuffer, CQorSurface* secondSurface,
-                      CQorSkinPainter* skinPainter, ContactOptions* options) {
+                      CQorSkinPainter* skinPainter, ContactOptions* options, CPaneHost* host) {
     m_window = owner;
     m_instance = instance;
     m_backBuffer = backBuffer;
     m_secondSurface = secondSurface;
     m_skinPainter = skinPainter;
     m_options = options;
+    m_host = host;
     return 1;
 }
 
@@ -76,6 +82,12 @@ void CPaneBase::ExtendClip(const RECT& rect) {
     m_clip.bottom = std::min(m_clip.bottom, m_rect.bottom);
 }
 
+int CPaneBase::PaneHasFocus() const { return m_host && !m_host->TabBarHasFocus() ? 1 : 0; }
+
+int CPaneBase::PaneKeyDown(CQorTouchList* list, WPARAM wParam, LPARAM lParam) const {
+    return list && PaneHasFocus() ? list->OnKeyDown(UINT(wParam), int(LOWORD(lParam))) : 0;
+}
+
 int PaintPaneBackground(CPaneBase& pane, const RECT& paneRect, const RECT& clipBox) {
     RECT r;
     if (!IntersectRect(&r, &paneRect, &clipBox) || !pane.m_backBuffer || !pane.m_skinPainter) return 0;
@@ -86,4 +98,11 @@ int PaintPaneBackground(CPaneBase& pane, const RECT& paneRect, const RECT& clipB
         pane.m_backBuffer->Blit(r.left, r.top, r.right - r.left, r.bottom - r.top, *work, r.left, r.top, 0, 255);
     pane.m_clip = RECT{};
     return 1;
+}
+
+void ApplyPaneListTheme(CQorTouchList* list, HWND window, HINSTANCE instance) {
+    if (!list) return;
+    list->SetTextColors(kWhite, kWhite, ThemeColor());
+    list->SetGlyphStrip(RemapThemeResource(kPaneListGlyphs));
+    list->LoadSkins(window, instance);
 }

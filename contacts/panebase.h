@@ -1,6 +1,7 @@
 // CPaneBase: what the main window hands each pane and the tab bar: painting, touch, keys, timers,
-// messages, commands and the contacts database's notifications, through 21 operations, and the
-// fields every pane shares (window, surfaces, options, its rectangle and what is left to draw).
+// messages, commands and the contacts database's notifications, through 21 operations, the fields
+// every pane shares (window, surfaces, options, its host, its rectangle and what is left to draw),
+// and the routines the list panes share.
 #pragma once
 
 #include <hostce/win.h>
@@ -9,7 +10,12 @@
 #include "framework/qorskinpainter.h"
 #include "framework/qorsurface.h"
 
+class CPaneHost;
 class CQorStringHelper;
+class CQorTouchList;
+
+// The glyph strip of the panes' lists, before the colour scheme's remapping.
+inline constexpr UINT kPaneListGlyphs = 176;
 
 class CPaneBase {
 public:
@@ -20,7 +26,7 @@ public:
 
     // The operations, in table order. "Taken" results are non-zero when the pane used the event.
     virtual int Attach(HWND owner, HINSTANCE instance, CQorSurface* backBuffer, CQorSurface* secondSurface,
-                       CQorSkinPainter* skinPainter, ContactOptions* options);             // 0
+                       CQorSkinPainter* skinPainter, ContactOptions* options, CPaneHost* host);  // 0
     virtual int SetRect(int left, int top, int right, int bottom);                         // 1
     virtual int Paint(HDC dc, RECT paneRect, RECT clipBox);                                // 2
     virtual int PenDown(int x, int y);                                                     // 3
@@ -44,6 +50,10 @@ public:
 
     // Adds the rectangle to what is left to draw, cut to the pane.
     void ExtendClip(const RECT& rect);
+    // The list panes' focus: the pane has it exactly when its host's tab bar does not.
+    int PaneHasFocus() const;
+    // The list panes' keys: the list takes the key while the pane has the focus.
+    int PaneKeyDown(CQorTouchList* list, WPARAM wParam, LPARAM lParam) const;
 
     CQorStringHelper* m_strings;
     CQorSkinPainter* m_skinPainter = nullptr;
@@ -51,6 +61,7 @@ public:
     CQorSurface* m_secondSurface = nullptr;
     CQorSurface* m_glow = nullptr;
     ContactOptions* m_options = nullptr;
+    CPaneHost* m_host = nullptr;
     HWND m_window = nullptr;
     HINSTANCE m_instance = nullptr;
     RECT m_rect{};
@@ -61,3 +72,5 @@ public:
 // (what lies under the moving pictures) and copied to the back buffer, inside the clip box. The
 // panes that have nothing of their own to show yet paint this.
 int PaintPaneBackground(CPaneBase& pane, const RECT& paneRect, const RECT& clipBox);
+// The list colours, glyph strip and skins of a pane's list after a colour-scheme change.
+void ApplyPaneListTheme(CQorTouchList* list, HWND window, HINSTANCE instance);

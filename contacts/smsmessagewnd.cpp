@@ -8,7 +8,6 @@
 
 #include "contacts/contactcard.h"
 #include "contacts/historyitem.h"
-#include "contacts/historypane.h"
 #include "contacts/listwindowactions.h"
 #include "framework/qordraw.h"
 #include "framework/qorstringhelper.h"
@@ -146,14 +145,4 @@ void CSmsMessageWnd::OnMenuCommand(int, QorListItem* item) {
     const WCHAR* target = TargetNumber();
     if (!item || !target) return;
     RunListWindowAction(*this, item->userValue, target, m_allowDetails, m_card, m_contact.contactOid);
-}
-
-INT_PTR RunSmsMessageWindow(CHistoryPane* pane, const CHistoryItem* item) {
-    auto* sms = dynamic_cast<const CSmsHistoryItem*>(item);
-    if (!pane || !sms || !sms->m_message) return 0;
-    CSmsMessageWnd message(1, pane->m_card);
-    message.SetMessage(*sms->m_message);
-    message.SetDisplayName(sms->m_message->address);
-    message.SetSkin(pane->m_backBuffer, pane->m_skinPainter, TRUE, TRUE);
-    return message.DoModal(pane->m_window, pane->CPaneBase::m_instance, TRUE);
 }

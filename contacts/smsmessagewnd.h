@@ -8,7 +8,6 @@
 
 class CContactCard;
 class CHistoryItem;
-class CHistoryPane;
 
 class CSmsMessageWnd : public CContactListWnd {
 public:
@@ -41,7 +40,3 @@ private:
     static void DrawSmsRowCallback(CQorSurface* surface, const RECT* rect, QorListItem* item, BOOL selected,
                                    void* userData);
 };
-
-// The History pane's message window for the SMS item: details allowed and the main window's card,
-// the header naming the message's address, run over the pane; its end code, 0 for no message.
-INT_PTR RunSmsMessageWindow(CHistoryPane* pane, const CHistoryItem* item);

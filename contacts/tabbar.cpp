@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "contacts/contactsmainwnd.h"
 #include "contacts/paneindex.h"
+#include "contacts/panehost.h"
 #include "framework/qordraw.h"
 #include "framework/qorhelpers.h"
 #include "framework/qorpicture.h"
@@ -88,12 +88,11 @@ CTabBar::~CTabBar() {
 
 CTabBar* CTabBar::Instance() { return tabBarInstance; }
 
-int CTabBar::ActivePane() { return m_owner ? m_owner->ActivePaneIndex() : 0; }
+int CTabBar::ActivePane() { return m_host ? m_host->ActivePaneIndex() : 0; }
 
 int CTabBar::Attach(HWND window, HINSTANCE instance, CQorSurface* backBuffer, CQorSurface* secondSurface,
-                    CQorSkinPainter* skinPainter, ContactOptions* options, CContactsMainWnd* owner) {
-    CPaneBase::Attach(window, instance, backBuffer, secondSurface, skinPainter, options);
-    m_owner = owner;
+                    CQorSkinPainter* skinPainter, ContactOptions* options, CPaneHost* host) {
+    CPaneBase::Attach(window, instance, backBuffer, secondSurface, skinPainter, options, host);
     bool hi = QorIsHiRes();
     QorLoadGif(&m_icons, hi ? kTabIconsHigh : kTabIcons, window, instance, TRUE);
     LoadThemeImages(window, instance);
@@ -238,7 +237,7 @@ LRESULT CTabBar::OnMouseMove(POINT point) {
         return -1;
     int active = ActivePane();
     if (!m_dragging && m_currentTab == active && m_currentTab == m_pressedTab) m_dragging = 1;
-    if (m_owner) m_owner->ForwardToPane(1);
+    if (m_host) m_host->ForwardToPane(1);
     m_hasFocus = 1;
     int previous = m_highlightPos;
     bool horizontal = Horizontal();
@@ -292,7 +291,7 @@ int CTabBar::PenUp(int x, int y) {
         return 1;
     }
     if (TabAt(x, y) != active) {
-        if (m_owner) m_owner->ForwardToPane(1);
+        if (m_host) m_host->ForwardToPane(1);
         m_hasFocus = 1;
     }
     m_highlightPos = m_dragging ? (horizontal ? x : y) - m_grabOffset : TabEdge(active);
@@ -323,7 +322,7 @@ int CTabBar::PenUp(int x, int y) {
         SwitchTo(target);
         DropFocus();
     } else if (target == m_pressedTab) {
-        if (m_owner) m_owner->ShowMainMenu();
+        if (m_host) m_host->ShowMainMenu();
         m_clip = m_rect;
         if (m_window) InvalidateRect(m_window, &m_rect, FALSE);
     } else {
@@ -374,7 +373,7 @@ int CTabBar::KeyDown(HWND, WPARAM wParam, LPARAM) {
     UINT key = UINT(wParam);
     if (key != VK_RETURN && key != VK_LEFT && key != VK_RIGHT && key != VK_UP && key != VK_DOWN) return -1;
     bool lacked = !m_hasFocus;
-    if (m_owner) m_owner->ForwardToPane(1);
+    if (m_host) m_host->ForwardToPane(1);
     m_hasFocus = 1;
     int old = m_currentTab;
     bool gaveUp = false;
@@ -401,7 +400,7 @@ int CTabBar::KeyDown(HWND, WPARAM wParam, LPARAM) {
             r.top = std::min(r.top, m_drawnExtent.top);
         else
             r.right = std::max(r.right, m_drawnExtent.right);
-        if (m_owner) m_owner->ExtendPaneClip(r);
+        if (m_host) m_host->ExtendPaneClip(r);
         if (m_window) InvalidateRect(m_window, &r, FALSE);
     }
     return 0;
@@ -419,7 +418,7 @@ void CTabBar::DropFocus() {
 }
 
 void CTabBar::SetFocus(int value) {
-    if (value && m_owner) m_owner->ForwardToPane(1);
+    if (value && m_host) m_host->ForwardToPane(1);
     if ((value != 0) != (m_hasFocus != 0)) {
         m_clip = m_rect;
         if (m_window) InvalidateRect(m_window, &m_rect, FALSE);
@@ -486,7 +485,7 @@ void CTabBar::PaintBackground(CQorSurface& surface) {
 }
 
 HRESULT CTabBar::PaintTabs(CQorSurface& surface) {
-    if (!m_owner) return E_INVALIDARG;
+    if (!m_host) return E_INVALIDARG;
     for (int i = 0; i < kTabs; ++i) {
         if (!QorRectsIntersect(m_tabs[i], m_clip)) continue;
         RECT caption = CaptionRect(i, m_penDown && m_pressedTab == i);

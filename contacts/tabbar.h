@@ -7,8 +7,6 @@
 
 #include "contacts/panebase.h"
 
-class CContactsMainWnd;
-
 // Glides the sprite from (x0, y0) to (x1, y1) over the background straight into the DC, eased in
 // and out, in steps frames over the duration (ms). 0, or E_INVALIDARG for a missing DC, background
 // or sprite bitmap, a width, height or step count not above 0, or a sprite smaller than the size.
@@ -29,11 +27,10 @@ public:
     CTabBar();
     ~CTabBar() override;
 
-    using CPaneBase::Attach;
     using CPaneBase::Paint;
-    // The base attach, the pictures and captions, and the current tab on the owner's pane.
+    // The base attach, the pictures and captions, and the current tab on the host's pane.
     int Attach(HWND window, HINSTANCE instance, CQorSurface* backBuffer, CQorSurface* secondSurface,
-               CQorSkinPainter* skinPainter, ContactOptions* options, CContactsMainWnd* owner);
+               CQorSkinPainter* skinPainter, ContactOptions* options, CPaneHost* host) override;
     // Fresh highlights with the scheme's tab marks on them.
     void LoadThemeImages(HWND window, HINSTANCE instance);
 
@@ -48,7 +45,7 @@ public:
     void SetFocus(int value);
     // Posts the pane switch and glides the highlight to the tab.
     void SwitchTo(int tab);
-    // Puts the current tab and the highlight on the owner's pane (after a switch not made here).
+    // Puts the current tab and the highlight on the host's pane (after a switch not made here).
     void FollowActivePane();
 
     int Paint(HDC dc, int left, int top, int right, int bottom, const RECT& clipBox);
@@ -93,7 +90,6 @@ public:
     RECT m_tabs[kTabs]{};
     RECT m_drawnExtent{};
     WCHAR m_captions[kTabs][kCaptionChars]{};
-    CContactsMainWnd* m_owner = nullptr;
 
 private:
     // The active tab's edge on the bar's axis.

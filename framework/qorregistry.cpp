@@ -3,9 +3,11 @@
 
 #include <hostce/crt.h>
 
+#include <vector>
+
 namespace {
 
-// A string value holds at most this many characters besides its terminator.
+// A string value (and a value's name) holds at most this many characters besides its terminator.
 constexpr size_t kMaxStringChars = 255;
 
 HRESULT Query(const WCHAR* subKey, const WCHAR* valueName, void* buffer, DWORD* size) {
@@ -16,12 +18,18 @@ HRESULT Query(const WCHAR* subKey, const WCHAR* valueName, void* buffer, DWORD* 
     return result == ERROR_SUCCESS ? S_OK : E_INVALIDARG;
 }
 
+// The key opened for writing, made first when it is not there; null when it cannot be.
+HKEY Create(const WCHAR* subKey) {
+    HKEY key = nullptr;
+    return RegCreateKeyExW(HKEY_CURRENT_USER, subKey, 0, nullptr, 0, 0, nullptr, &key, nullptr) == ERROR_SUCCESS
+               ? key
+               : nullptr;
+}
+
 HRESULT Set(const WCHAR* subKey, const WCHAR* valueName, DWORD type, const void* data, DWORD size) {
     if (!subKey || !valueName) return E_INVALIDARG;
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, subKey, 0, nullptr, 0, 0, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return E_INVALIDARG;
-    }
+    HKEY key = Create(subKey);
+    if (!key) return E_INVALIDARG;
     LONG result = RegSetValueExW(key, valueName, 0, type, static_cast<const BYTE*>(data), size);
     RegFlushKey(key);
     RegCloseKey(key);
@@ -85,9 +93,32 @@ HRESULT QorRegDeleteValue(const WCHAR* subKey, const WCHAR* valueName) {
     return result == ERROR_SUCCESS ? S_OK : E_INVALIDARG;
 }
 
+HRESULT QorRegCreateKey(const WCHAR* subKey) {
+    HKEY key = subKey ? Create(subKey) : nullptr;
+    if (!key) return E_INVALIDARG;
+    RegCloseKey(key);
+    return S_OK;
+}
+
+HRESULT QorRegEnumValues(const WCHAR* subKey, DWORD dataLimit, const std::function<bool(const QorRegValue&)>& visit) {
+    if (!subKey || !visit) return E_INVALIDARG;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return E_INVALIDARG;
+    std::vector<BYTE> data(dataLimit ? dataLimit : 1);
+    for (DWORD index = 0;; ++index) {
+        WCHAR name[kMaxStringChars + 1] = {};
+        DWORD nameSize = kMaxStringChars + 1, dataSize = dataLimit, type = 0;
+        LONG read = RegEnumValueW(key, index, name, &nameSize, nullptr, &type, data.data(), &dataSize);
+        if (read == ERROR_MORE_DATA) continue;
+        if (read != ERROR_SUCCESS || !visit(QorRegValue{name, type, data.data(), dataSize})) break;
+    }
+    RegCloseKey(key);
+    return S_OK;
+}
+
 // Children first: index 0 names the next remaining child each round, because the one before it
 // is gone.
-HRESULT QorRegDeleteTree(HKEY root, const WCHAR* subKey) {
+HRESULT QorRegDeleteSubKeys(HKEY root, const WCHAR* subKey) {
     if (!root || !subKey || !subKey[0]) return E_INVALIDARG;
     HKEY key = nullptr;
     LONG result = RegOpenKeyExW(root, subKey, 0, KEY_ALL_ACCESS, &key);
@@ -97,9 +128,8 @@ HRESULT QorRegDeleteTree(HKEY root, const WCHAR* subKey) {
         DWORD childLength = MAX_PATH + 1;
         result = RegEnumKeyExW(key, 0, child, &childLength, nullptr, nullptr, nullptr, nullptr);
         if (result == ERROR_NO_MORE_ITEMS) {
-            RegFlushKey(key);
-            RegCloseKey(key);
-            return RegDeleteKeyW(root, subKey);
+            result = ERROR_SUCCESS;
+            break;
         }
         if (result != ERROR_SUCCESS) break;
         result = QorRegDeleteTree(key, child);
@@ -108,4 +138,9 @@ HRESULT QorRegDeleteTree(HKEY root, const WCHAR* subKey) {
     RegFlushKey(key);
     RegCloseKey(key);
     return result;
+}
+
+HRESULT QorRegDeleteTree(HKEY root, const WCHAR* subKey) {
+    HRESULT result = QorRegDeleteSubKeys(root, subKey);
+    return result == ERROR_SUCCESS ? RegDeleteKeyW(root, subKey) : result;
 }

@@ -6,6 +6,7 @@
 #include <hostce/phonenetwork.h>
 #include <phonefiles.h>
 #include <picturescript.h>
+#include <screenink.h>
 #include <pixels.h>
 #include <testpictures.h>
 
@@ -14,6 +15,7 @@
 #include "contacts/moreinfopage.h"
 #include "contacts/ringtonepage.h"
 #include "contacts/tests/cardfixture.h"
+#include "contacts/tests/drawnpage.h"
 #include "framework/qortheme.h"
 #include "framework/questionbox.h"
 
@@ -243,15 +245,15 @@ TEST_F(CardTest, TapsWithinASecondOfTheMenuClosingAreIgnored) {
     bool openAfterEarlyTap = false;
     INT_PTR result = OpenCard(oid, {[&] {
                                         SendMessageW(Card().window, WM_KEYUP, VK_F2, 0);
-                                        return main->m_menu.window != nullptr;
+                                        return main->Menu().window != nullptr;
                                     },
                                     [&] {
-                                        for (int i = 0; i < main->m_menu.GetCount(); ++i) {
-                                            QorListItem* item = main->m_menu.GetItem(i);
+                                        for (int i = 0; i < main->Menu().GetCount(); ++i) {
+                                            QorListItem* item = main->Menu().GetItem(i);
                                             items.push_back(item->text ? item->text : u"-");
                                             if (item->flags & QorListItem::Disabled) disabled = item->commandId;
                                         }
-                                        main->m_menu.Close();
+                                        main->Menu().Close();
                                         tapBack();
                                         openAfterEarlyTap = Card().window != nullptr;
                                         clock.Advance(1000);
@@ -273,14 +275,14 @@ TEST_F(CardTest, TheConversationEntryIsGreyedOnlyForARunThatDisallowsIt) {
         int disabled = 0;
         OpenCard(oid, {[&] {
                            SendMessageW(Card().window, WM_KEYUP, VK_F2, 0);
-                           return main->m_menu.window != nullptr;
+                           return main->Menu().window != nullptr;
                        },
                        [&] {
-                           for (int i = 0; i < main->m_menu.GetCount(); ++i) {
-                               QorListItem* item = main->m_menu.GetItem(i);
+                           for (int i = 0; i < main->Menu().GetCount(); ++i) {
+                               QorListItem* item = main->Menu().GetItem(i);
                                if (item->flags & QorListItem::Disabled) disabled = item->commandId;
                            }
-                           main->m_menu.Close();
+                           main->Menu().Close();
                            Card().Close(1);
                            return true;
                        }});
@@ -359,7 +361,7 @@ TEST_F(CardTest, TheContactsPaneOpensTheCardOnItsRow) {
     LONG oid = Add({{&IContact::put_LastName, u"Pane"}, {&IContact::put_MobileTelephoneNumber, u"+1 425 555 0100"}});
     Stop();
     Start(kPaneContacts);
-    CContactsPane& pane = main->m_contactsPane;
+    CContactsPane& pane = main->ContactsPane();
     int row = -1;
     for (int i = 0; i < pane.GetCount(); ++i) {
         QorListItem* item = pane.GetItem(i);
@@ -404,6 +406,71 @@ TEST_F(CardTest, ACompanysOwnContactIsTitledByItsCompany) {
     EXPECT_TRUE(named != unnamed) << "the company is drawn in the title";
 }
 
+// The card, its ring-tone page, then More Info and its Ok box: the ring tone the page writes (and
+// any later change) tells the main window under the card to paint; it leaves the back buffer the
+// card draws through to the card, so More Info takes the card's picture to slide back, and the
+// card is whole after it.
+TEST_F(CardTest, TheCardIsWholeAfterMoreInfoThatFollowsItsRingtonePage) {
+    LONG ann = Add({{&IContact::put_FirstName, u"Ann"},
+                    {&IContact::put_LastName, u"Lee"},
+                    {&IContact::put_MobileTelephoneNumber, u"+1 425 555 0100"},
+                    {&IContact::put_Categories, u"Friends"}});
+    const RECT all{0, 0, width, height};
+    auto cardAgainst = [&](const CQorSurface& other) {
+        HDC card = GetDC(Card().window);
+        std::string differs = hostce::test::CompareRegions(*hostce::test::PictureOf(card),
+                                                           *hostce::test::PictureOf(other.dc), all);
+        ReleaseDC(Card().window, card);
+        return differs;
+    };
+    std::string beforeMoreInfo = "(not compared)", afterMoreInfo = "(not compared)";
+    bool boxShown = false;
+    CQorSurface fresh;
+    OpenCard(ann, {PageUp(Card()), Command(kCardRingtoneCommand), WaitFor<CRingtonePage>(),
+                   [&] {
+                       listWindowList.Select(1, TRUE);
+                       Front<CRingtonePage>()->OnOk();
+                       return true;
+                   },
+                   WaitFor<CContactCard>(),
+                   [&] {
+                       // The change the page wrote reaches the main window; so does any later
+                       // reason to paint it (the minute's tick, another program's change).
+                       Run();
+                       InvalidateRect(main->window, nullptr, FALSE);
+                       UpdateWindow(main->window);
+                       beforeMoreInfo = cardAgainst(main->BackBuffer());
+                       return true;
+                   },
+                   ChooseRow(kCardMoreInfoRow), WaitFor<CMoreInfoPage>(),
+                   [&] {
+                       PostMessageW(Front<CMoreInfoPage>()->window, WM_COMMAND, kListWindowRowCommand, 0);
+                       return true;
+                   },
+                   [&] { return boxShown = Front<CQuestionBox>() != nullptr; }, KeyUp(VK_F1),
+                   WaitFor<CMoreInfoPage>(), KeyUp(VK_F1), WaitFor<CContactCard>(),
+                   [&] {
+                       Run();
+                       // The card's own paint of what it holds now, beside what it shows.
+                       HDC card = GetDC(Card().window);
+                       fresh.CreateSize(card, width, height, FALSE, TRUE, FALSE, -1);
+                       ReleaseDC(Card().window, card);
+                       RECT client = all;
+                       Card().OnDraw(fresh.dc, &client);
+                       afterMoreInfo = cardAgainst(fresh);
+                       return true;
+                   }},
+             TRUE);
+    SoundFileInfo tone{};
+    IItem* item = Session()->ItemFromOid(ann);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(Session()->GetRingtone(item, &tone), 1) << "the page wrote the contact's ring tone";
+    item->Release();
+    EXPECT_TRUE(boxShown);
+    EXPECT_EQ(beforeMoreInfo, "") << "the back buffer holds the card's picture as More Info opens";
+    EXPECT_EQ(afterMoreInfo, "") << "the card is whole after More Info";
+}
+
 // Pictures of the card for a person to look at: with a picture and with the default one, its
 // menu, at both resolutions and in two schemes.
 TEST_F(CardTest, Screenshots) {
@@ -429,28 +496,51 @@ TEST_F(CardTest, Screenshots) {
             LONG plain = Add({{&IContact::put_FirstName, u"Bob"}, {&IContact::put_LastName, u"Ames"},
                               {&IContact::put_HomeTelephoneNumber, u"555 0123"}});
             const std::string suffix = (scheme ? "_pink_" : "_") + std::to_string(w) + "x" + std::to_string(h) + ".png";
-            auto save = [&](const std::string& what) {
+            auto save = [&](const std::string& what, const std::u16string& title) {
                 return [=, this] {
                     if (!Card().window) return false;
                     InvalidateRect(Card().window, nullptr, FALSE);
                     UpdateWindow(Card().window);
-                    if (main->m_menu.window) UpdateWindow(main->m_menu.window);
+                    if (main->Menu().window) UpdateWindow(main->Menu().window);
                     HDC screen = GetDC(nullptr);
                     EXPECT_TRUE(hostce::test::SavePng(screen, shots + "/contacts_card_" + what + suffix));
                     ReleaseDC(nullptr, screen);
+                    SCOPED_TRACE(what + suffix);
+                    auto shown = ScreenNow();
+                    EXPECT_TRUE(TitleShows(*shown, Card(), title));
+                    EXPECT_TRUE(SoftKeysShow(*shown, Card(), true, true));
+                    EXPECT_TRUE(SelectionShown(*shown, Card().m_list, 0, Card().m_selectedRowSkin, 1));
+                    // The framed picture: the contact's own colours in the middle of the box, or
+                    // the default picture's figure.
+                    const RECT& box = Card().m_pictureRect;
+                    POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+                    if (what == "picture")
+                        EXPECT_TRUE(Near(hostce::test::ColourAt(*shown, middle), RGB(120, 140, 160)))
+                            << hostce::test::DescribeColour(hostce::test::ColourAt(*shown, middle));
+                    else
+                        EXPECT_TRUE(hostce::test::HoldsInk(*shown, box, box.right - box.left));
+                    if (main->Menu().window) {
+                        RECT menu{};
+                        GetWindowRect(main->Menu().window, &menu);
+                        POINT origin{menu.left, menu.top};
+                        EXPECT_TRUE(SelectionShown(*shown, main->Menu(), 0, 1, origin));
+                        for (int row : {0, 1, main->Menu().GetCount() - 1})
+                            EXPECT_TRUE(hostce::test::HoldsText(*shown, RowOnScreen(main->Menu(), row, origin)))
+                                << "menu row " << row;
+                    }
                     return true;
                 };
             };
-            OpenCard(pic, {save("picture"),
+            OpenCard(pic, {save("picture", u"Lee, Ann"),
                            [&] {
                                SendMessageW(Card().window, WM_KEYUP, VK_F2, 0);
-                               return main->m_menu.window != nullptr;
+                               return main->Menu().window != nullptr;
                            },
-                           save("menu"), [&] {
-                               main->m_menu.Close();
+                           save("menu", u"Lee, Ann"), [&] {
+                               main->Menu().Close();
                                return true;
                            }});
-            OpenCard(plain, {save("default")});
+            OpenCard(plain, {save("default", u"Ames, Bob")});
             Stop();
         }
     }

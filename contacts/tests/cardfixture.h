@@ -63,7 +63,7 @@ protected:
     }
 
     CPoomSession* Session() { return CPoomSession::Instance(); }
-    CContactCard& Card() { return main->m_card; }
+    CContactCard& Card() { return main->Card(); }
     LONG Add(std::initializer_list<ContactField> fields) {
         return hostce::test::SaveContact(Session()->Application(), fields);
     }
@@ -90,7 +90,7 @@ protected:
         CardSteps() = std::move(script);
         UINT_PTR timer = SetTimer(nullptr, 0, 20, &RunCardStep);
         Card().SetContact(Session()->IndexOfOid(oid));
-        Card().SetSkin(&main->m_backBuffer, &main->m_skinPainter, TRUE, TRUE);
+        Card().SetSkin(&main->BackBuffer(), &main->SkinPainter(), TRUE, TRUE);
         INT_PTR result = Card().DoModal(main->window, main->instance, animate);
         KillTimer(nullptr, timer);
         CardSteps().clear();
@@ -106,7 +106,7 @@ protected:
         CardSteps() = std::move(script);
         UINT_PTR timer = SetTimer(nullptr, 0, 20, &RunCardStep);
         page.m_contactIndex = Session()->IndexOfOid(oid);
-        page.SetSkin(&main->m_backBuffer, &main->m_skinPainter, TRUE, TRUE);
+        page.SetSkin(&main->BackBuffer(), &main->SkinPainter(), TRUE, TRUE);
         INT_PTR result = page.DoModal(main->window, main->instance, FALSE);
         KillTimer(nullptr, timer);
         CardSteps().clear();

@@ -54,7 +54,7 @@ public:
 };
 
 inline void NotingPane::AddMenuItems() {
-    if (CContactsMainWnd* main = ContactsMainWindow()) main->m_menu.AddTextItem(u"Pane item", 40001, 0, 0);
+    if (CContactsMainWnd* main = ContactsMainWindow()) main->Menu().AddTextItem(u"Pane item", 40001, 0, 0);
 }
 
 // Answers the next question box the program opens, as the person would with a soft key, and keeps
@@ -115,12 +115,11 @@ protected:
     NotingPane& Lend(int index) {
         auto pane = std::make_unique<NotingPane>();
         NotingPane& p = *pane;
-        p.Attach(main->window, main->instance, &main->m_backBuffer, &main->m_workSurface, &main->m_skinPainter,
-                 &main->m_options);
+        p.Attach(main->window, main->instance, &main->BackBuffer(), &main->WorkSurface(), &main->SkinPainter(),
+                 &main->Options(), main.get());
         const RECT& r = main->Pane(index)->m_rect;
         p.CPaneBase::SetRect(r.left, r.top, r.right, r.bottom);
-        if (main->m_activePane == main->m_panes[index]) main->m_activePane = &p;
-        main->m_panes[index] = &p;
+        main->LendPane(index, &p);
         lent.push_back(std::move(pane));
         return p;
     }

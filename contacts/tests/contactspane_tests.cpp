@@ -10,6 +10,7 @@
 
 #include "contacts/boundsrect.h"
 #include "contacts/tests/contactsfixture.h"
+#include "contacts/tests/drawnpage.h"
 #include "framework/questionbox.h"
 
 using namespace hostce::test;
@@ -77,13 +78,13 @@ protected:
         gate.reset();
         ContactsFixture::TearDown();
     }
-    CContactsPane& Pane() { return main->m_contactsPane; }
+    CContactsPane& Pane() { return main->ContactsPane(); }
     CPoomSession* Session() { return CPoomSession::Instance(); }
     LONG Add(std::initializer_list<ContactField> fields) { return SaveContact(Session()->Application(), fields); }
     // The program on the Contacts pane with the contacts, in the order.
     void Open(int order, const std::vector<std::vector<ContactField>>& contacts) {
         Start(kPaneContacts);
-        main->m_options.sortBy = order;
+        main->Options().sortBy = order;
         // Each case starts from an empty store.
         while (Session()->Count() > 0) {
             IItem* item = Session()->ItemAt(1);
@@ -135,6 +136,33 @@ protected:
         return s >= 0 && s < int(rows.size()) ? rows[s] : "";
     }
     std::unique_ptr<PictureReadGate> gate;
+    // What the pane's picture shows: the bar and the white name on the selected row, the slider's
+    // letters, the tab bar's four captions with the Contacts tab raised, or "no entries".
+    void CheckPicture(const hostce::Surface& shown) {
+        CContactsPane& p = Pane();
+        CTabBar& bar = main->TabBar();
+        for (int tab = 0; tab < 4; ++tab) {
+            const RECT& t = bar.m_tabs[tab];
+            EXPECT_TRUE(HoldsWhiteText(shown, RECT{t.left, (t.top + t.bottom) / 2, t.right, t.bottom}))
+                << "tab " << tab;
+        }
+        EXPECT_NE(hostce::test::BackgroundOf(shown, bar.m_tabs[kPaneContacts]),
+                  hostce::test::BackgroundOf(shown, bar.m_tabs[kPaneFavorites]))
+            << "the shown pane's tab stands out";
+        // The slider's letters, black on its grey strip (right of the background band at its left).
+        RECT strip = p.m_letterRect;
+        strip.left += CQorSkinPainter::BandHeight();
+        EXPECT_GE(PixelsNear(shown, strip, 0x000000, 96), 26 * 2) << "the slider's letters";
+        if (p.GetCount() == 0) {
+            EXPECT_TRUE(HoldsWhiteText(shown, p.m_listRect)) << "no entries";
+            return;
+        }
+        int selected = p.m_selected;
+        ASSERT_GE(selected, 0);
+        int other = selected + 1 < p.GetCount() ? selected + 1 : selected - 1;
+        EXPECT_TRUE(SelectionShown(shown, p, selected, other));
+        EXPECT_TRUE(HoldsWhiteText(shown, RowOnScreen(p, selected))) << "the selected row's name";
+    }
 };
 
 using F = ContactField;
@@ -277,7 +305,7 @@ TEST_F(ContactsPaneTest, EachGroupKeepsOneHeaderThroughChangesAndReloads) {
     Add({FIRST("al"), LAST("ames")});
     Run();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"[A]", "ames, al", "Ames, Cy", "[L]", "Lee, Ann"}));
-    main->m_options.sortBy = 0;
+    main->Options().sortBy = 0;
     Pane().Reload();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"[a]", "ames, al", "Lee, Ann", "[C]", "Ames, Cy"}))
         << "the first contact in the store's order gives its group's header";
@@ -335,7 +363,7 @@ TEST_F(ContactsPaneTest, TheSliderShowsTheBubbleAndJumpsOnlyOnARelease) {
         int releaseX, releaseY;
         const char* selected;
     };
-    const int bar = main->m_tabBar.m_rect.top + 5;
+    const int bar = main->TabBar().m_rect.top + 5;
     const Script scripts[] = {
         {"released on M", x, yOf('M'), "Mack"},
         {"released below Z: the last keyed row", x, p.m_letterRect.bottom + 1, "Zorn"},
@@ -412,11 +440,11 @@ TEST_F(ContactsPaneTest, NewAndEditOpenThePhonesScreensWithTheTaskBarShown) {
     EXPECT_EQ(LONG(script.calls[1].oid), static_cast<ContactRecord*>(Pane().GetItem(1)->data)->contactOid);
     // The menu lists the three commands first.
     main->ShowMainMenu();
-    ASSERT_GE(main->m_menu.GetCount(), 3);
-    EXPECT_EQ(main->m_menu.GetItem(0)->commandId, int(kNewContactCommand));
-    EXPECT_EQ(main->m_menu.GetItem(1)->commandId, int(kEditContactCommand));
-    EXPECT_EQ(main->m_menu.GetItem(2)->commandId, int(kDeleteContactCommand));
-    main->m_menu.Clear();
+    ASSERT_GE(main->Menu().GetCount(), 3);
+    EXPECT_EQ(main->Menu().GetItem(0)->commandId, int(kNewContactCommand));
+    EXPECT_EQ(main->Menu().GetItem(1)->commandId, int(kEditContactCommand));
+    EXPECT_EQ(main->Menu().GetItem(2)->commandId, int(kDeleteContactCommand));
+    main->Menu().Clear();
 }
 
 TEST_F(ContactsPaneTest, PicturesOfThePane) {
@@ -430,6 +458,8 @@ TEST_F(ContactsPaneTest, PicturesOfThePane) {
         EXPECT_TRUE(SavePng(screen, shots + "/contacts_pane_" + what + "_" + std::to_string(width) + "x" +
                                         std::to_string(height) + ".png"));
         ReleaseDC(nullptr, screen);
+        SCOPED_TRACE(what + " " + std::to_string(width) + "x" + std::to_string(height));
+        CheckPicture(*ScreenNow());
     };
     const std::vector<std::vector<ContactField>> people = {
         {FIRST("Ann"), LAST("Lee"), MAIL("ann@lee.org")},
@@ -444,7 +474,7 @@ TEST_F(ContactsPaneTest, PicturesOfThePane) {
         Screen(w, h);
         for (int order = 0; order < 4; ++order) {
             Open(order, people);
-            main->m_options.sortBy = order;
+            main->Options().sortBy = order;
             Pane().Reload();
             save("order" + std::to_string(order));
             if (order == 1) {
@@ -455,6 +485,14 @@ TEST_F(ContactsPaneTest, PicturesOfThePane) {
                 EXPECT_TRUE(SavePng(
                     screen, shots + "/contacts_pane_bubble_" + std::to_string(w) + "x" + std::to_string(h) + ".png"));
                 ReleaseDC(nullptr, screen);
+                // The bubble: a light box with the letter dark on it, beside the slider.
+                const RECT& bubble = p.m_lastBubble;
+                ASSERT_GT(bubble.right, bubble.left);
+                COLORREF fill = hostce::test::BackgroundOf(*ScreenNow(), bubble);
+                EXPECT_TRUE(GetRValue(fill) > 0xC0 && GetGValue(fill) > 0xC0 && GetBValue(fill) > 0xC0)
+                    << hostce::test::DescribeColour(fill);
+                EXPECT_TRUE(hostce::test::HoldsInk(*ScreenNow(), bubble, (bubble.right - bubble.left) * 2));
+                EXPECT_LE(bubble.right, p.m_sliderRect.left + 1);
                 SendMessageW(main->window, WM_LBUTTONUP, 0, MAKELPARAM(x, p.m_letterRect.top + 12 * p.m_letterStep));
                 Run();
             }

@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "contacts/favoritespane.h"
 #include "contacts/ringtonepage.h"
 #include "contacts/tests/contactsfixture.h"
+#include "contacts/tests/drawnpage.h"
 #include "framework/qorregistry.h"
 #include "framework/qorstringhelper.h"
 #include "framework/qortheme.h"
@@ -90,7 +92,7 @@ protected:
         sharedContactList.Destroy();
         sharedContactCount = 0;
     }
-    CFavoritesPane& Pane() { return main->m_favoritesPane; }
+    CFavoritesPane& Pane() { return main->FavoritesPane(); }
     CPoomSession* Session() { return CPoomSession::Instance(); }
     LONG Add(const char16_t* first, const char16_t* last) {
         return SaveContact(Session()->Application(),
@@ -100,7 +102,7 @@ protected:
     static const WCHAR* Key(int tab) { return tab ? kFavoritesBusinessKey : kFavoritesPersonalKey; }
     static std::u16string Name(LONG oid) {
         WCHAR name[16];
-        CFavoritesPane::ValueName(name, oid);
+        CFavoritesStore::ValueName(name, oid);
         return name;
     }
     void WriteRaw(int tab, const std::u16string& name, const void* data, DWORD size) {
@@ -136,12 +138,12 @@ protected:
     // The tiles of a tab as "oid@c,r", in list order; a tile on the grid must be where the grid says.
     std::vector<std::string> Tiles(int tab) {
         std::vector<std::string> out;
-        CQorPtrArray& tiles = Pane().Tiles(tab);
+        CQorPtrArray& tiles = Pane().Store().Tiles(tab);
         for (int i = 0; i < tiles.GetCount(); ++i) {
             auto* t = static_cast<CContactTile*>(tiles.GetAt(i));
             out.push_back(Where(t->Oid(), t->m_column, t->m_row));
             if (t->m_column >= 0 && t->m_row >= 0) {
-                EXPECT_EQ(Pane().GridOf(tab)[t->m_row][t->m_column], i) << out.back();
+                EXPECT_EQ(Pane().Store().GridOf(tab)[t->m_row][t->m_column], i) << out.back();
             }
         }
         return out;
@@ -157,7 +159,7 @@ protected:
         UpdateWindow(main->window);
     }
     POINT CellCentre(int c, int r) {
-        RECT t = Pane().TileRect(c, r);
+        RECT t = Pane().Layout().TileRect(c, r);
         return POINT{(t.left + t.right) / 2, (t.top + t.bottom) / 2};
     }
     void Down(POINT p) { SendMessageW(main->window, WM_LBUTTONDOWN, 0, MAKELPARAM(p.x, p.y)); }
@@ -192,38 +194,38 @@ TEST_F(FavoritesTest, TheGridFitsEachScreenWithoutOverlap) {
         Start();
         CFavoritesPane& p = Pane();
         if (c.pane.right) p.SetRect(c.pane.left, c.pane.top, c.pane.right, c.pane.bottom);
-        EXPECT_EQ(p.m_gridRect.left, c.grid.left);
-        EXPECT_EQ(p.m_gridRect.top, c.grid.top);
-        EXPECT_EQ(p.m_gridRect.right, c.grid.right);
-        EXPECT_EQ(p.m_gridRect.bottom, c.grid.bottom);
-        EXPECT_EQ(p.m_columns, c.columns);
-        EXPECT_EQ(p.m_rows, c.rows);
-        EXPECT_EQ(p.m_cellSize[0], c.cellW);
-        EXPECT_EQ(p.m_cellSize[1], c.cellH);
-        RECT t = p.TileRect(0, 0);
+        EXPECT_EQ(p.Layout().m_gridRect.left, c.grid.left);
+        EXPECT_EQ(p.Layout().m_gridRect.top, c.grid.top);
+        EXPECT_EQ(p.Layout().m_gridRect.right, c.grid.right);
+        EXPECT_EQ(p.Layout().m_gridRect.bottom, c.grid.bottom);
+        EXPECT_EQ(p.Layout().m_columns, c.columns);
+        EXPECT_EQ(p.Layout().m_rows, c.rows);
+        EXPECT_EQ(p.Layout().m_cellSize[0], c.cellW);
+        EXPECT_EQ(p.Layout().m_cellSize[1], c.cellH);
+        RECT t = p.Layout().TileRect(0, 0);
         EXPECT_EQ(t.right - t.left, c.tileW);
         EXPECT_EQ(t.bottom - t.top, c.tileH);
-        for (int r = 0; r < p.m_rows; ++r)
-            for (int col = 0; col < p.m_columns; ++col) {
-                RECT a = p.TileRect(col, r);
-                EXPECT_LE(a.right, p.m_gridRect.right);
-                EXPECT_LE(a.bottom, p.m_gridRect.bottom);
-                if (col + 1 < p.m_columns) {
-                    EXPECT_LT(a.right, p.TileRect(col + 1, r).left);
+        for (int r = 0; r < p.Layout().m_rows; ++r)
+            for (int col = 0; col < p.Layout().m_columns; ++col) {
+                RECT a = p.Layout().TileRect(col, r);
+                EXPECT_LE(a.right, p.Layout().m_gridRect.right);
+                EXPECT_LE(a.bottom, p.Layout().m_gridRect.bottom);
+                if (col + 1 < p.Layout().m_columns) {
+                    EXPECT_LT(a.right, p.Layout().TileRect(col + 1, r).left);
                 }
-                if (r + 1 < p.m_rows) {
-                    EXPECT_LT(a.bottom, p.TileRect(col, r + 1).top);
+                if (r + 1 < p.Layout().m_rows) {
+                    EXPECT_LT(a.bottom, p.Layout().TileRect(col, r + 1).top);
                 }
             }
         // Points beside the grid fall on its edge cells.
         int col = -1, row = -1;
-        const RECT& g = p.m_gridRect;
-        p.CellAt(g.left - 30, g.top - 30, &col, &row);
+        const RECT& g = p.Layout().m_gridRect;
+        p.Layout().CellAt(g.left - 30, g.top - 30, &col, &row);
         EXPECT_EQ(col, 0);
         EXPECT_EQ(row, 0);
-        p.CellAt(g.right + 30, g.bottom + 30, &col, &row);
-        EXPECT_EQ(col, p.m_columns - 1);
-        EXPECT_EQ(row, p.m_rows - 1);
+        p.Layout().CellAt(g.right + 30, g.bottom + 30, &col, &row);
+        EXPECT_EQ(col, p.Layout().m_columns - 1);
+        EXPECT_EQ(row, p.Layout().m_rows - 1);
         Stop();
     }
 }
@@ -451,13 +453,13 @@ TEST_F(FavoritesTest, ATileOffTheRotatedGridTakesTheFirstFreeCellAndKeepsItsOwnI
     Write(0, a, 0, 4);
     Write(0, b, 0, 0);
     Reload();
-    ASSERT_EQ(Pane().m_rows, 5);
+    ASSERT_EQ(Pane().Layout().m_rows, 5);
     EXPECT_EQ(Tiles(0), (std::vector<std::string>{Where(a, 0, 4), Where(b, 0, 0)}));
     Screen(400, 240);
     SetWindowPos(main->window, nullptr, 0, 0, 400, 240, SWP_NOZORDER);
     Run();
-    ASSERT_EQ(Pane().m_columns, 5);
-    ASSERT_EQ(Pane().m_rows, 4);
+    ASSERT_EQ(Pane().Layout().m_columns, 5);
+    ASSERT_EQ(Pane().Layout().m_rows, 4);
     Paint();
     EXPECT_EQ(Tiles(0), (std::vector<std::string>{Where(a, 1, 0), Where(b, 0, 0)}));
     EXPECT_EQ(Stored(0).at(Name(a)), Where(a, 0, 4));
@@ -637,7 +639,7 @@ TEST_F(GestureTest, NotificationsAndRotationDuringADrag) {
 TEST_F(FavoritesTest, KeysMoveTheSelectionAndHandOverToTheTabBar) {
     Start();
     CFavoritesPane& p = Pane();
-    int last = p.m_rows - 1;
+    int last = p.Layout().m_rows - 1;
     struct Case {
         int c, r;
         UINT key;
@@ -663,7 +665,7 @@ TEST_F(FavoritesTest, KeysMoveTheSelectionAndHandOverToTheTabBar) {
     SendMessageW(main->window, WM_KEYDOWN, VK_UP, 0);
     EXPECT_EQ(p.m_selectedColumn, 0);
     EXPECT_EQ(p.m_selectedRow, last);
-    EXPECT_FALSE(main->m_tabBar.HasFocus());
+    EXPECT_FALSE(main->TabBar().HasFocus());
     Stop();
     // In landscape Up selects the top-left cell.
     Screen(320, 240);
@@ -760,7 +762,7 @@ TEST_F(FavoritesTest, TilesShowThePicturesCentreOrThePlaceholder) {
     Reload();
     EXPECT_EQ(Pane().m_placeholder.Width(), 55);
     Pane().SetRect(0, 0, 180, 218);
-    RECT t = Pane().TileRect(0, 0);
+    RECT t = Pane().Layout().TileRect(0, 0);
     EXPECT_EQ(t.right - t.left, 40);
     EXPECT_EQ(Pane().m_placeholder.Width(), 40);
     EXPECT_EQ(Pane().m_placeholder.Height(), 40);
@@ -784,10 +786,10 @@ TEST_F(FavoritesTest, ATilesPictureIsReadOnceForEachCellSize) {
     Write(1, b, 0, 0);
     Reload();
     Paint();
-    auto tileOf = [&](int tab) { return static_cast<CContactTile*>(Pane().Tiles(tab).GetAt(0)); };
+    auto tileOf = [&](int tab) { return static_cast<CContactTile*>(Pane().Store().Tiles(tab).GetAt(0)); };
     CContactTile* tile = tileOf(0);
     ASSERT_NE(tile->m_record.picture, nullptr);
-    EXPECT_EQ(tile->m_record.picture->Width(), Pane().m_cellSize[0] - 2);
+    EXPECT_EQ(tile->m_record.picture->Width(), Pane().Layout().m_cellSize[0] - 2);
     EXPECT_EQ(tileOf(1)->m_record.picture, nullptr) << "the tab not shown decodes nothing";
     // Painted again, the tile shows the picture it holds: marked, the mark stays.
     tile->m_record.picture->FillRect(RECT{0, 0, 4, 4}, 0x0000FF);
@@ -795,14 +797,14 @@ TEST_F(FavoritesTest, ATilesPictureIsReadOnceForEachCellSize) {
     ASSERT_NE(tile->m_record.picture, nullptr);
     EXPECT_EQ(tile->m_record.picture->GetPixel(1, 1) & 0xF8FCF8, 0x0000F8u);
     // Another cell size reads it again at that size.
-    int before = Pane().m_cellSize[0];
+    int before = Pane().Layout().m_cellSize[0];
     RECT r = Pane().m_rect;
     Pane().SetRect(0, 0, 180, 218);
-    ASSERT_NE(Pane().m_cellSize[0], before);
+    ASSERT_NE(Pane().Layout().m_cellSize[0], before);
     tile = tileOf(0);
     Paint();
     ASSERT_NE(tile->m_record.picture, nullptr);
-    EXPECT_EQ(tile->m_record.picture->Width(), Pane().m_cellSize[0] - 2);
+    EXPECT_EQ(tile->m_record.picture->Width(), Pane().Layout().m_cellSize[0] - 2);
     EXPECT_EQ(tile->m_record.picture->GetPixel(1, 1) & 0xF8FCF8, 0x00FC00u);
     Pane().SetRect(r.left, r.top, r.right, r.bottom);
     tile = tileOf(0);
@@ -891,10 +893,10 @@ TEST_F(FavoritesTest, TheContactsDatabasesChangesReachTheTiles) {
     item->Release();
     Run();
     for (int tab : {0, 1})
-        EXPECT_EQ(Narrow(static_cast<CContactTile*>(Pane().Tiles(tab).GetAt(0))->m_record.firstName), "Anna");
+        EXPECT_EQ(Narrow(static_cast<CContactTile*>(Pane().Store().Tiles(tab).GetAt(0))->m_record.firstName), "Anna");
     // A removed tile's cell is drawn again empty.
     Paint();
-    RECT cell = Pane().TileRect(0, 0);
+    RECT cell = Pane().Layout().TileRect(0, 0);
     HDC screen = GetDC(nullptr);
     COLORREF before = GetPixel(screen, (cell.left + cell.right) / 2, cell.top + 8);
     ASSERT_EQ(Session()->DeleteContact(a), S_OK);
@@ -914,20 +916,20 @@ TEST_F(FavoritesTest, TheSoftKeyMenuActsOnTheSelectedTile) {
     Reload();
     // Nothing selected: the tile's items are disabled, "Lock items" is not.
     main->ShowMainMenu();
-    ASSERT_GE(main->m_menu.GetCount(), 6);
-    EXPECT_EQ(main->m_menu.GetItem(0)->commandId, int(kRemoveFavoriteCommand));
-    EXPECT_EQ(main->m_menu.GetItem(0)->flags, 4);
-    EXPECT_EQ(main->m_menu.GetItem(5)->commandId, int(kLockItemsCommand));
-    EXPECT_EQ(main->m_menu.GetItem(5)->flags, 0);
-    main->m_menu.Close();
+    ASSERT_GE(main->Menu().GetCount(), 6);
+    EXPECT_EQ(main->Menu().GetItem(0)->commandId, int(kRemoveFavoriteCommand));
+    EXPECT_EQ(main->Menu().GetItem(0)->flags, 4);
+    EXPECT_EQ(main->Menu().GetItem(5)->commandId, int(kLockItemsCommand));
+    EXPECT_EQ(main->Menu().GetItem(5)->flags, 0);
+    main->Menu().Close();
     // The soft key gives the tab bar the focus before the menu opens; the menu still acts on the
     // tile that was selected.
     Run(1100);  // past the closed menu's busy time
     Pane().m_selectedColumn = 1, Pane().m_selectedRow = 0;
     SendMessageW(main->window, WM_KEYUP, VK_F1, 0);
     EXPECT_FALSE(Pane().HasFocus());
-    ASSERT_GE(main->m_menu.GetCount(), 6);
-    EXPECT_EQ(main->m_menu.GetItem(0)->flags, 0);
+    ASSERT_GE(main->Menu().GetCount(), 6);
+    EXPECT_EQ(main->Menu().GetItem(0)->flags, 0);
     {
         PageScript script;
         SendMessageW(main->window, WM_COMMAND, kSetRingtoneCommand, 0);
@@ -939,11 +941,11 @@ TEST_F(FavoritesTest, TheSoftKeyMenuActsOnTheSelectedTile) {
     EXPECT_TRUE(Stored(0).empty());
     SendMessageW(main->window, WM_COMMAND, kLockItemsCommand, 0);
     EXPECT_EQ(Pane().m_locked, 1);
-    main->m_menu.Close();
+    main->Menu().Close();
     Run(1100);
     main->ShowMainMenu();
-    EXPECT_EQ(main->m_menu.GetItem(5)->flags, 1) << "shown checked";
-    main->m_menu.Close();
+    EXPECT_EQ(main->Menu().GetItem(5)->flags, 1) << "shown checked";
+    main->Menu().Close();
 }
 
 TEST_F(FavoritesTest, TheCameraPictureIsKeptUnlessStored) {
@@ -959,7 +961,7 @@ TEST_F(FavoritesTest, TheCameraPictureIsKeptUnlessStored) {
     SendMessageW(main->window, WM_COMMAND, kTakePictureCommand, 0);
     Run();
     EXPECT_EQ(pictures.CameraRequests(), 1);
-    auto* tile = static_cast<CContactTile*>(Pane().Tiles(0).GetAt(0));
+    auto* tile = static_cast<CContactTile*>(Pane().Store().Tiles(0).GetAt(0));
     ASSERT_NE(tile->m_record.picture, nullptr) << "the shot is the contact's picture";
     const char16_t* shot = u"\\My Documents\\My Pictures\\IMAGE.jpg";
     EXPECT_FALSE(PhoneFileExists(shot)) << "a stored shot is deleted";
@@ -987,6 +989,55 @@ TEST_F(FavoritesTest, TheCameraPictureIsKeptUnlessStored) {
 namespace contactstest {
 namespace {
 
+// Whether two colours are within a few steps in each channel, as 16-bit colours leave them.
+bool Near(COLORREF a, COLORREF b, int steps = 24) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > steps) return false;
+    return true;
+}
+
+// What the grid on the screen shows, cell by cell: a tile's rounded corner lets the grid's fill
+// through; the tile with a picture shows the picture's blue inside; the selected tile has the
+// selection frame at its edge where the others have their own frame; an empty cell shows its
+// add mark over the cell's skin.
+void CheckGrid(const hostce::Surface& shown, CFavoritesPane& pane, const std::set<std::pair<int, int>>& tiles,
+               std::pair<int, int> pictured, std::pair<int, int> selected) {
+    for (int r = 0; r < pane.Layout().m_rows; ++r)
+        for (int c = 0; c < pane.Layout().m_columns; ++c) {
+            SCOPED_TRACE(testing::Message() << "cell " << c << "," << r);
+            RECT t = pane.Layout().TileRect(c, r);
+            int w = t.right - t.left, h = t.bottom - t.top;
+            if (!tiles.count({c, r})) {
+                // The add mark over the cell's skin, in the cell's middle.
+                const CQorSurface& skin = pane.m_skins[CFavoritesPane::kCellSkin].m_composed;
+                ASSERT_NE(skin.dc, nullptr);
+                RECT middle{t.left + w / 3, t.top + h / 3, t.right - w / 3, t.bottom - h / 3};
+                EXPECT_GT(hostce::test::DifferingPixels(shown, middle, *hostce::test::PictureOf(skin.dc),
+                                                        POINT{w / 3, h / 3}),
+                          w / 2)
+                    << "the add mark";
+                continue;
+            }
+            // The corner away from the tab bar and the header, whose raised parts reach into the grid.
+            COLORREF corner = hostce::test::ColourAt(shown, t.right - 1, t.bottom - 1);
+            EXPECT_TRUE(Near(corner, 0x343434, 8)) << "the corner: " << hostce::test::DescribeColour(corner);
+            COLORREF inside = hostce::test::ColourAt(shown, t.left + w / 6, t.top + h * 5 / 6);
+            bool isPictured = std::pair{c, r} == pictured;
+            if (isPictured)
+                EXPECT_TRUE(Near(inside, RGB(0x30, 0x60, 0xD8), 40)) << hostce::test::DescribeColour(inside);
+            else
+                EXPECT_FALSE(Near(inside, RGB(0x30, 0x60, 0xD8), 40)) << hostce::test::DescribeColour(inside);
+            const CQorSurface& frame = pane.m_skins[CFavoritesPane::kSelectionSkin].m_composed;
+            ASSERT_NE(frame.dc, nullptr);
+            COLORREF edge = hostce::test::ColourAt(shown, t.left + 2, t.top + h / 2);
+            COLORREF marked = frame.GetPixel(2, h / 2);
+            bool isSelected = std::pair{c, r} == selected;
+            EXPECT_EQ(Near(edge, marked, 16), isSelected)
+                << "the edge " << hostce::test::DescribeColour(edge) << ", the selection frame's "
+                << hostce::test::DescribeColour(marked);
+        }
+}
+
 TEST_F(FavoritesTest, PicturesOfThePane) {
     const std::string shots = VESK_SCREENSHOT_DIR;
     std::filesystem::create_directories(shots);
@@ -1011,11 +1062,12 @@ TEST_F(FavoritesTest, PicturesOfThePane) {
             Start();
             clock.SetReadStep(1);
             QorSetThemeIndex(scheme);
-            main->m_favoritesPane.ReloadThemeImage();
+            main->FavoritesPane().ReloadThemeImage();
             std::string tag = scheme ? "pink_" : "";
             InvalidateRect(main->window, nullptr, FALSE);
             UpdateWindow(main->window);
             save(tag + "empty");
+            CheckGrid(*ScreenNow(), Pane(), {}, {-1, -1}, {-1, -1});
             const char16_t* names[][2] = {{u"Ann", u"Avery"}, {u"Bob", u"Berg"}, {u"Cy", u"Cole"},
                                           {u"Dee", u"Dunn"},  {u"Eve", u"Moss"}, {u"Florence", u"Nightingale"}};
             std::vector<LONG> oids;
@@ -1030,16 +1082,37 @@ TEST_F(FavoritesTest, PicturesOfThePane) {
             Paint();
             Run();
             save(tag + "personal");
+            CheckGrid(*ScreenNow(), Pane(), {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}}, {1, 0}, {2, 0});
+            const RECT header = Pane().Layout().m_headerRect;
+            auto headerNow = [&] {
+                std::vector<COLORREF> pixels;
+                auto shown = ScreenNow();
+                for (int y = header.top; y < header.bottom; ++y)
+                    for (int x = header.left; x < header.right; ++x) pixels.push_back(hostce::test::ColourAt(*shown, x, y));
+                return pixels;
+            };
+            const std::vector<COLORREF> personalHeader = headerNow();
             // A drag in progress.
             POINT from = CellCentre(0, 0), to = CellCentre(1, 1);
             Down(from);
             Move(POINT{(from.x + to.x) / 2 + 10, (from.y + to.y) / 2 + 10});
             save(tag + "drag");
+            {
+                // The dragged tile follows the pen in the selection frame.
+                CFavoritesPane& p = Pane();
+                POINT at{p.m_dragX - p.m_grabX, p.m_dragY - p.m_grabY};
+                const CQorSurface& frame = p.m_skins[CFavoritesPane::kSelectionSkin].m_composed;
+                int h = frame.Height();
+                EXPECT_TRUE(Near(hostce::test::ColourAt(*ScreenNow(), at.x + 2, at.y + h / 2), frame.GetPixel(2, h / 2),
+                                 16));
+            }
             Up(POINT{(from.x + to.x) / 2 + 10, (from.y + to.y) / 2 + 10});
             Pane().SwitchTab(1);
             Paint();
             Run();
             save(tag + "business");
+            CheckGrid(*ScreenNow(), Pane(), {{0, 0}, {1, 1}}, {0, 0}, {1, 1});
+            EXPECT_TRUE(headerNow() != personalHeader) << "the header shows Business";
             QorSetThemeIndex(0);
             Stop();
             QorRegDeleteTree(HKEY_CURRENT_USER, kFavoritesPersonalKey);

@@ -59,7 +59,7 @@ protected:
     void DrawRow(CHistoryItem& item, BOOL selected, int rows = 2) {
         int small = GetSystemMetrics(SM_CXSMICON);
         row = RECT{0, 0, width - 24, rows * small + 8};
-        ASSERT_EQ(surface.CreateSize(main->m_backBuffer.dc, row.right, row.bottom, FALSE, TRUE, FALSE, -1), S_OK);
+        ASSERT_EQ(surface.CreateSize(main->BackBuffer().dc, row.right, row.bottom, FALSE, TRUE, FALSE, -1), S_OK);
         surface.FillRect(row, 0x000000);
         result = item.Draw(&surface, MainIconStrip(), row, selected, 0xFFFFFF, TRUE);
     }
@@ -152,7 +152,7 @@ TEST_F(HistoryItemTest, AnUnreadAddressIsYellowAndARereadOneIsNot) {
 }
 
 TEST_F(HistoryItemTest, TheTimeColumnIsMeasuredInTheNormalFont) {
-    HDC dc = main->m_backBuffer.dc;
+    HDC dc = main->BackBuffer().dc;
     HGDIOBJ old = SelectObject(dc, GetBoldFont());
     SIZE size{};
     GetTextExtentPoint32W(dc, u"00:00p 00//00", 13, &size);
@@ -170,7 +170,7 @@ TEST_F(HistoryItemTest, TheTimeColumnIsMeasuredInTheNormalFont) {
 TEST_F(HistoryItemTest, TheSelectedMessageIsCutAndShortenedUntilItFitsTwoLines) {
     std::u16string longText;
     for (int i = 0; i < 40; ++i) longText += u"word ";
-    HDC dc = main->m_backBuffer.dc;
+    HDC dc = main->BackBuffer().dc;
     HGDIOBJ old = SelectObject(dc, GetNormalFont());
     int line = GetSystemMetrics(SM_CXSMICON);
     struct Case {
@@ -213,7 +213,7 @@ TEST_F(HistoryItemTest, TheSelectedMessageIsCutAndShortenedUntilItFitsTwoLines) 
 // Characters beyond the basic plane take two units: no cut, first or shortening, leaves half of
 // one before the "...".
 TEST_F(HistoryItemTest, TheSelectedMessageIsCutAtWholeCharacters) {
-    HDC dc = main->m_backBuffer.dc;
+    HDC dc = main->BackBuffer().dc;
     HGDIOBJ old = SelectObject(dc, GetNormalFont());
     int line = GetSystemMetrics(SM_CXSMICON);
     const std::u16string pair = u"\U0001F600";

@@ -89,7 +89,7 @@ protected:
         FileTimeToSystemTime(&f, &utc);
         clock.SetUtc(utc);
     }
-    CHistoryPane& Pane() { return main->m_historyPane; }
+    CHistoryPane& Pane() { return main->HistoryPane(); }
     // The list as "c:number", "r:address" (received) and "s:address" (sent), top to bottom.
     std::vector<std::string> Listed() {
         std::vector<std::string> out;
@@ -233,7 +233,7 @@ TEST_F(HistoryPaneTest, SourcesMergeNewestFirstUnderTheFiltersLimitAndMonth) {
         Now(c.now);
         c.fill();
         Start(kPaneHistory);
-        main->m_options = c.options;
+        main->Options() = c.options;
         Pane().ReloadAll();
         std::vector<std::string> listed = Listed();
         EXPECT_EQ(listed.size(), c.count);
@@ -251,7 +251,7 @@ TEST_F(HistoryPaneTest, IncrementalLoadsAddNewEntriesOnceAndKeepTheLimit) {
     int64_t base = Units(Local(2026, 1, 4));
     for (int i = 0; i < 100; ++i) PutReceivedSms(u"old", u"m", base + i * kMinute);
     Start(kPaneHistory);
-    main->m_options = last100;
+    main->Options() = last100;
     Pane().ReloadAll();
     ASSERT_EQ(Pane().GetCount(), 100);
     // Two calls ended between two ticks, and a message: each listed once, newest first. (Without a
@@ -349,7 +349,7 @@ TEST_F(HistoryPaneTest, StateMessagesReadWhatMayHaveChanged) {
         Call(u"old", Units(Local(2026, 1, 5, 1)));
         PutReceivedSms(u"old", u"m", Units(Local(2026, 1, 5, 2)));
         Start(c.pane, c.visible);
-        main->m_options = c.options;
+        main->Options() = c.options;
         Pane().ReloadAll();
         SetMissedCount(3);
         Run();
@@ -374,7 +374,7 @@ TEST_F(HistoryPaneTest, ShowingThePaneResetsTheMissedCountUnlessCallsAreOff) {
     Start(kPaneContacts);
     for (int callHistory : {0, 4}) {
         SCOPED_TRACE(callHistory);
-        main->m_options.callHistory = callHistory;
+        main->Options().callHistory = callHistory;
         SetMissedCount(2);
         PostMessageW(main->window, kPaneSwitchMessage, kPaneHistory, 0);
         Run();
@@ -551,11 +551,11 @@ TEST_F(HistoryPaneTest, TheMenuOffersWhatTheSelectedEntryAllows) {
             Pane().Clear();
         else
             Select(c.select);
-        main->m_menu.Clear();
+        main->Menu().Clear();
         Pane().AddMenuItems();
         std::vector<std::string> items;
-        for (int i = 0; i < main->m_menu.GetCount(); ++i) {
-            QorListItem* item = main->m_menu.GetItem(i);
+        for (int i = 0; i < main->Menu().GetCount(); ++i) {
+            QorListItem* item = main->Menu().GetItem(i);
             items.push_back(Narrow(item->text) + (item->flags & QorListItem::Disabled ? "(off)" : ""));
         }
         EXPECT_EQ(items, c.items);
@@ -672,7 +672,7 @@ TEST_F(HistoryPaneTest, TheMenusCommandsActOnTheEntryItWasMadeForOrBeepWhenItWen
         Start(kPaneHistory);
         ASSERT_EQ(Listed(), (std::vector<std::string>{"c:+15550002", "r:+15550007"}));
         Select(0);
-        main->m_menu.Clear();
+        main->Menu().Clear();
         Pane().AddMenuItems();
         // While the menu is open: a message comes in, and the entry may go.
         PutReceivedSms(u"+15550008", u"just arrived", t + kMinute);
@@ -685,9 +685,9 @@ TEST_F(HistoryPaneTest, TheMenusCommandsActOnTheEntryItWasMadeForOrBeepWhenItWen
         size_t beeps = Beeps();
         if (c.command == kHistoryDeleteEntryCommand) {
             Pane().Command(kHistoryDeleteMenuCommand, 0);
-            ASSERT_GT(main->m_menu.GetCount(), 1);
-            EXPECT_EQ(bool(main->m_menu.GetItem(1)->flags & QorListItem::Disabled), c.entryGoes);
-            main->m_menu.Close();
+            ASSERT_GT(main->Menu().GetCount(), 1);
+            EXPECT_EQ(bool(main->Menu().GetItem(1)->flags & QorListItem::Disabled), c.entryGoes);
+            main->Menu().Close();
         }
         Pane().Command(c.command, 0);
         EXPECT_EQ(Beeps() - beeps, c.beep ? 1u : 0u);
@@ -715,8 +715,8 @@ TEST_F(HistoryPaneTest, MarkAllAsReadFollowsTheOptions) {
         PutReceivedSms(u"a", u"m", t);
         PutReceivedSms(u"b", u"m", t + kMinute);
         Start(kPaneContacts);
-        main->m_options.callHistory = c.callHistory;
-        main->m_options.smsHistory = c.smsHistory;
+        main->Options().callHistory = c.callHistory;
+        main->Options().smsHistory = c.smsHistory;
         SetMissedCount(2);
         HKEY key = nullptr;
         RegCreateKeyExW(HKEY_CURRENT_USER, u"System\\State\\Messages\\SMS\\Unread", 0, nullptr, 0, 0, nullptr, &key,
@@ -819,12 +819,12 @@ TEST_F(HistoryPaneTest, DeleteEntryIsDisabledWithoutASelectedEntry) {
     clock.SetReadStep(0);
     Pane().Command(kHistoryDeleteMenuCommand, 0);
     Run();
-    ASSERT_GT(main->m_menu.GetCount(), 1);
-    EXPECT_EQ(Narrow(main->m_menu.GetItem(0)->text), "Delete");
-    QorListItem* entry = main->m_menu.GetItem(1);
+    ASSERT_GT(main->Menu().GetCount(), 1);
+    EXPECT_EQ(Narrow(main->Menu().GetItem(0)->text), "Delete");
+    QorListItem* entry = main->Menu().GetItem(1);
     EXPECT_EQ(Narrow(entry->text), "Delete entry");
     EXPECT_TRUE(entry->flags & QorListItem::Disabled);
-    main->m_menu.Close();
+    main->Menu().Close();
 }
 
 // ---- A window open while the list changes ----------------------------------------------------------
@@ -842,7 +842,7 @@ TEST_F(HistoryPaneTest, AWindowOpenWhileTheListIsRebuiltMarksTheRightMessageOnRe
     int64_t t = Units(Local(2026, 1, 4));
     for (int i = 0; i < 100; ++i) PutReceivedSms(u"+44" + std::u16string(1, u'0' + i % 10), u"m", t + i * kMinute);
     Start(kPaneHistory);
-    main->m_options.historyRange = 2;  // Last 100
+    main->Options().historyRange = 2;  // Last 100
     Pane().ReloadAll();
     ASSERT_EQ(Pane().GetCount(), 100);
     Select(99);

@@ -30,7 +30,7 @@ protected:
     std::string Size() const { return std::to_string(width) + "x" + std::to_string(height); }
     void Save(const std::string& what) {
         UpdateWindow(main->window);
-        if (main->m_menu.IsBusy(FALSE)) UpdateWindow(main->m_menu.window);
+        if (main->Menu().IsBusy(FALSE)) UpdateWindow(main->Menu().window);
         Run();
         HDC screen = GetDC(nullptr);
         EXPECT_TRUE(SavePng(screen, kShots + "/contacts_history_" + what + "_" + Size() + ".png")) << what;
@@ -39,7 +39,7 @@ protected:
     // Screen pixels of the list's rectangle that match.
     int CountOnScreen(bool (*match)(COLORREF)) {
         HDC screen = GetDC(nullptr);
-        const RECT& r = main->m_historyPane.m_listRect;
+        const RECT& r = main->HistoryPane().m_listRect;
         int n = 0;
         for (int y = r.top; y < r.bottom; y += 1)
             for (int x = r.left; x < r.right; x += 1) n += match(GetPixel(screen, x, y)) ? 1 : 0;
@@ -93,27 +93,27 @@ TEST_F(HistoryScreens, ThePaneEmptyWithEntriesASelectedMessageAndItsMenus) {
 
         Fill();
         Start(kPaneHistory);
-        CHistoryPane& pane = main->m_historyPane;
+        CHistoryPane& pane = main->HistoryPane();
         ASSERT_EQ(pane.GetCount(), 7);
         Save("entries");
         EXPECT_GT(CountOnScreen(&Yellow), 10) << "the unread sender";
         // The long message, read, selected: two lines of its text.
         ASSERT_EQ(pane.Select(3, TRUE), S_OK);
         pane.EnsureVisible(FALSE);
-        main->m_historyPane.m_clip = main->m_historyPane.m_rect;
+        main->HistoryPane().m_clip = main->HistoryPane().m_rect;
         InvalidateRect(main->window, nullptr, FALSE);
         Save("selectedsms");
         SendMessageW(main->window, WM_KEYUP, VK_F1, 0);
         Run();
-        ASSERT_TRUE(main->m_menu.IsBusy(FALSE));
+        ASSERT_TRUE(main->Menu().IsBusy(FALSE));
         Save("menu");
-        main->m_menu.Close();
+        main->Menu().Close();
         Run(1000);
         pane.Command(kHistoryDeleteMenuCommand, 0);
         Run();
-        ASSERT_TRUE(main->m_menu.IsBusy(FALSE));
+        ASSERT_TRUE(main->Menu().IsBusy(FALSE));
         Save("deletemenu");
-        main->m_menu.Close();
+        main->Menu().Close();
         Stop();
         CSmsStore::Instance()->DeleteAll();
         CCallLogDb::DeleteAll();

@@ -154,7 +154,7 @@ protected:
                                                       {&IContact::put_MobileTelephoneNumber, kAnnMobile},
                                                       {&IContact::put_CompanyName, u"Adams Freight"}});
     }
-    CHistoryPane& Pane() { return main->m_historyPane; }
+    CHistoryPane& Pane() { return main->HistoryPane(); }
     // The History pane's rows as the stores hold them now.
     void Reload() {
         Pane().ReloadAll();
@@ -162,7 +162,7 @@ protected:
     }
     template <class Page>
     void Skin(Page& page) {
-        ASSERT_EQ(page.SetSkin(&main->m_backBuffer, &main->m_skinPainter, TRUE, TRUE), 1);
+        ASSERT_EQ(page.SetSkin(&main->BackBuffer(), &main->SkinPainter(), TRUE, TRUE), 1);
     }
     template <class Page>
     INT_PTR RunPage(Page& page) {
@@ -256,7 +256,7 @@ TEST_F(HistoryWindows, CallDetailsRowsFollowTheCall) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CCallHistoryItem item = CallItem(c.call);
-        CCallDetailsWnd details(1, &main->m_card);
+        CCallDetailsWnd details(1, &main->Card());
         details.SetCall(&item);
         details.window = main->window;  // the list needs a window to post to
         details.FillList();
@@ -314,12 +314,12 @@ TEST_F(HistoryWindows, CallDetailsFindTheContactByTheNumberAndOfferWhatTheCallAl
         LONG contact;
         std::vector<std::u16string> menu;
     } cases[] = {
-        {"Ann by her number, no name in the log", {.number = kAnnMobile}, &main->m_card, ann,
+        {"Ann by her number, no name in the log", {.number = kAnnMobile}, &main->Card(), ann,
          {u"Add to contacts", u"Call", u"|", u"Contact details"}},
         {"Ann, opened without the card", {.number = kAnnMobile, .name = u"Adams, Ann"}, nullptr, ann,
          {u"Call", u"|", u"-Contact details"}},
-        {"a stranger", {.number = kStranger, .name = u"Lee"}, &main->m_card, 0, {u"Call", u"|", u"-Contact details"}},
-        {"no number at all", {.number = nullptr}, &main->m_card, 0, {u"-Call", u"|", u"-Contact details"}},
+        {"a stranger", {.number = kStranger, .name = u"Lee"}, &main->Card(), 0, {u"Call", u"|", u"-Contact details"}},
+        {"no number at all", {.number = nullptr}, &main->Card(), 0, {u"-Call", u"|", u"-Contact details"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,7 +345,7 @@ TEST_F(HistoryWindows, CallDetailsFindTheContactByTheNumberAndOfferWhatTheCallAl
 TEST_F(HistoryWindows, CallDetailsCallDialsTheNumberAndEnds) {
     Start(kPaneHistory);
     CCallHistoryItem item = CallItem({.number = u"+1 (425) 555-0199", .name = u"Lee"});
-    CCallDetailsWnd details(1, &main->m_card);
+    CCallDetailsWnd details(1, &main->Card());
     details.SetCall(&item);
     PageSteps steps;
     steps.Then<CCallDetailsWnd>([&](CCallDetailsWnd& w) { Choose(w, u"Call"); });
@@ -360,7 +360,7 @@ TEST_F(HistoryWindows, CallDetailsCallDialsTheNumberAndEnds) {
 TEST_F(HistoryWindows, CallDetailsAddToContactsOpensTheEditorWithTheWindowsAwayAndEnds) {
     Start(kPaneHistory);
     CCallHistoryItem item = CallItem({.number = kStranger});
-    CCallDetailsWnd details(1, &main->m_card);
+    CCallDetailsWnd details(1, &main->Card());
     details.SetCall(&item);
     ContactScreenScript script;
     bool hiddenMeanwhile = false;
@@ -381,7 +381,7 @@ TEST_F(HistoryWindows, CallDetailsKeepTheirRowsThroughTheCardAndAListWindowOverI
     Start(kPaneHistory);
     LONG ann = Ann();
     CCallHistoryItem item = CallItem({.number = kAnnMobile, .name = u"Adams, Ann", .nameType = u"m"});
-    CCallDetailsWnd details(1, &main->m_card);
+    CCallDetailsWnd details(1, &main->Card());
     details.SetCall(&item);
     class MoreInfo : public CContactListWnd {
     public:
@@ -554,7 +554,7 @@ TEST_F(Conversation, FromTheCardItListsTheContactsItemsGreysDetailsAndACallEndsI
         company = w.m_contact.company ? w.m_contact.company : u"";
         Choose(w, u"Call");
     });
-    EXPECT_EQ(RunPage(main->m_card), 2);
+    EXPECT_EQ(RunPage(main->Card()), 2);
     EXPECT_EQ(ended, 2);
     EXPECT_EQ(rows.size(), 4u);
     EXPECT_EQ(menu, (std::vector<std::u16string>{u"SMS Reply", u"Call", u"|", u"-Contact details"}));
@@ -574,7 +574,7 @@ TEST_F(Conversation, ItSurvivesThePaneReloadingAndCuttingWhileAMessageIsOpen) {
     PutReceivedSms(kStranger, u"second", t += 60 * kSecond);
     for (int i = 0; i < 98; ++i) PutReceivedSms(u"+14255550300", u"noise", t += 60 * kSecond, true);
     Start(kPaneHistory);
-    main->m_options.historyRange = 2;  // the last 100
+    main->Options().historyRange = 2;  // the last 100
     Reload();
     ASSERT_EQ(Pane().GetCount(), 100);
     Pane().Select(99, TRUE);  // the oldest, "first"
@@ -785,7 +785,7 @@ TEST_F(HistoryWindows, RepliesAndCallsGoToTheContactsMobileElseTheAddress) {
         record.Init();
         record.text = CQorStringHelper::Duplicate(u"Hello");
         record.address = CQorStringHelper::Duplicate(c.address);
-        CSmsMessageWnd w(1, &main->m_card);
+        CSmsMessageWnd w(1, &main->Card());
         w.SetMessage(record);
         PageSteps steps;
         steps.Then<CSmsMessageWnd>([&](CSmsMessageWnd& m) { Choose(m, u"SMS Reply"); });
@@ -805,7 +805,7 @@ TEST_F(HistoryWindows, CallingAnAlphabeticSenderSaysThereIsNoNumberToDial) {
     record.Init();
     record.text = CQorStringHelper::Duplicate(u"Your code is 1234");
     record.address = CQorStringHelper::Duplicate(u"BANK");
-    CSmsMessageWnd w(1, &main->m_card);
+    CSmsMessageWnd w(1, &main->Card());
     w.SetMessage(record);
     MessageBoxScript boxes;
     std::u16string notice;

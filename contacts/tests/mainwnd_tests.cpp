@@ -1,6 +1,7 @@
 // The main window: its layout on each screen, the routing of pen, keys, timers and messages to the
 // panes and the tab bar, the main menu, the stale Select Contact list, the options record, and a
 // quit handed over while a page is open.
+#include <pixels.h>
 #include <waituntil.h>
 
 #include <cstring>
@@ -40,10 +41,10 @@ TEST_F(MainWindow, TheBarLiesBelowThePanesInPortraitAndBesideThemInLandscape) {
         SCOPED_TRACE(std::to_string(row.w) + "x" + std::to_string(row.h));
         Screen(row.w, row.h);
         Start(kPaneContacts);
-        EXPECT_TRUE(Same(main->m_tabBar.m_rect, row.bar));
+        EXPECT_TRUE(Same(main->TabBar().m_rect, row.bar));
         for (int i = 0; i < 3; ++i) EXPECT_TRUE(Same(main->Pane(i)->m_rect, row.panes)) << "pane " << i;
-        EXPECT_EQ(main->m_backBuffer.Width(), row.w);
-        EXPECT_EQ(main->m_workSurface.Height(), row.h);
+        EXPECT_EQ(main->BackBuffer().Width(), row.w);
+        EXPECT_EQ(main->WorkSurface().Height(), row.h);
         Stop();
     }
 }
@@ -53,14 +54,14 @@ TEST_F(MainWindow, TurningTheScreenMovesTheBarAndARepeatedSizeChangesNothing) {
     Screen(320, 240);
     MoveWindow(main->window, 0, 0, 320, 240, TRUE);
     Run();
-    EXPECT_TRUE(Same(main->m_tabBar.m_rect, RECT{0, 0, 52, 240}));
+    EXPECT_TRUE(Same(main->TabBar().m_rect, RECT{0, 0, 52, 240}));
     EXPECT_TRUE(Same(main->Pane(kPaneHistory)->m_rect, RECT{52, 0, 320, 240}));
-    EXPECT_EQ(main->m_tabBar.TabAt(20, 200), 3);
+    EXPECT_EQ(main->TabBar().TabAt(20, 200), 3);
     // The same rectangle again: nothing is laid out or marked to draw.
-    main->m_tabBar.m_clip = RECT{};
+    main->TabBar().m_clip = RECT{};
     main->Pane(kPaneFavorites)->m_clip = RECT{};
     SendMessageW(main->window, WM_SIZE, 0, MAKELPARAM(320, 240));
-    EXPECT_TRUE(Same(main->m_tabBar.m_clip, RECT{}));
+    EXPECT_TRUE(Same(main->TabBar().m_clip, RECT{}));
     EXPECT_TRUE(Same(main->Pane(kPaneFavorites)->m_clip, RECT{}));
 }
 
@@ -76,18 +77,18 @@ TEST_F(MainWindow, TapsWaitUntilTheMenuHasBeenClosedForASecondKeysDoNot) {
     };
     main->ShowMainMenu();
     Run();
-    ASSERT_TRUE(main->m_menu.IsBusy(FALSE));
+    ASSERT_TRUE(main->Menu().IsBusy(FALSE));
     EXPECT_FALSE(tap()) << "the menu is open";
     pane.calls.clear();
     SendMessageW(main->window, WM_KEYDOWN, VK_DOWN, 0);
     EXPECT_TRUE(pane.Got("keydown")) << "keys are not held back";
-    main->m_menu.Close();
+    main->Menu().Close();
     Run();
     clock.Advance(999);
     EXPECT_FALSE(tap()) << "999 ms after the close";
     clock.Advance(1);
     EXPECT_TRUE(tap()) << "1000 ms after the close";
-    EXPECT_FALSE(main->m_tabBar.m_penDown) << "the pane took the tap, not the bar";
+    EXPECT_FALSE(main->TabBar().m_penDown) << "the pane took the tap, not the bar";
 }
 
 TEST_F(MainWindow, EitherSoftKeyOpensTheMenuWithThePanesItemsFirstAndGivesTheBarTheFocus) {
@@ -95,13 +96,13 @@ TEST_F(MainWindow, EitherSoftKeyOpensTheMenuWithThePanesItemsFirstAndGivesTheBar
     Lend(kPaneContacts);
     for (UINT key : {VK_F1, VK_F2}) {
         SCOPED_TRACE(key);
-        main->m_tabBar.DropFocus();
+        main->TabBar().DropFocus();
         clock.Advance(2000);
         SendMessageW(main->window, WM_KEYUP, key, 0);
         Run();
-        ASSERT_TRUE(main->m_menu.IsBusy(FALSE)) << "the menu opened";
-        EXPECT_TRUE(main->m_tabBar.HasFocus());
-        CQorPopupMenu& menu = main->m_menu;
+        ASSERT_TRUE(main->Menu().IsBusy(FALSE)) << "the menu opened";
+        EXPECT_TRUE(main->TabBar().HasFocus());
+        CQorPopupMenu& menu = main->Menu();
         ASSERT_EQ(menu.GetCount(), 5);
         EXPECT_EQ(std::u16string(menu.GetItem(0)->text), u"Pane item");
         EXPECT_EQ(menu.GetItem(1)->kind, QorListItem::Separator);
@@ -221,15 +222,15 @@ TEST_F(MainWindow, OptionsAreReadAsOneRecordOfExactly24Bytes) {
         std::memcpy(data, &options, sizeof options);
         if (row.bytes) QorRegWriteBinary(kQorContactsKey, u"ContactOptions", data, DWORD(row.bytes));
         Start(kPaneFavorites);
-        EXPECT_EQ(main->m_options.sortBy, row.sortBy);
-        EXPECT_EQ(main->m_options.showSlider, 1);
+        EXPECT_EQ(main->Options().sortBy, row.sortBy);
+        EXPECT_EQ(main->Options().showSlider, 1);
         Stop();
     }
     // Saving writes the record and the scheme.
     QorRegWriteDword(kQorContactsKey, u"ColorScheme", 4);
     Start(kPaneFavorites);
     EXPECT_EQ(QorThemeIndex(), 4);
-    main->m_options.historyRange = 2;
+    main->Options().historyRange = 2;
     QorSetThemeIndex(2);
     main->SaveOptions();
     ContactOptions read{};
@@ -256,6 +257,35 @@ TEST_F(MainWindow, HelpHidesTheWindowAndAsksTheViewerForTheProgramsPage) {
     }));
 }
 
+// A screen of the phone's own (the contact editor) runs over the window and disables it as the
+// program's modal pages do: what the window was told to show meanwhile (another pane) it paints
+// once it is active again.
+TEST_F(MainWindow, WhatChangedUnderAModalScreenIsPaintedOnceTheWindowIsActiveAgain) {
+    Start(kPaneFavorites);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"PhoneScreen";
+    ASSERT_TRUE(RegisterClassW(&wc));
+    HWND phoneScreen = CreateWindowExW(0, u"PhoneScreen", u"", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+                                       main->window, nullptr, nullptr, nullptr);
+    ASSERT_NE(phoneScreen, nullptr);
+    EnableWindow(main->window, FALSE);
+    SetActiveWindow(phoneScreen);
+    SendMessageW(main->window, kPaneSwitchMessage, kPaneContacts, 0);
+    Run();
+    EnableWindow(main->window, TRUE);
+    DestroyWindow(phoneScreen);
+    Run();
+    ASSERT_EQ(GetActiveWindow(), main->window);
+    const std::string shown = device.Root() + "/shown.png";
+    HDC dc = GetDC(main->window);
+    ASSERT_TRUE(SavePng(dc, shown));
+    InvalidateRect(main->window, nullptr, FALSE);
+    UpdateWindow(main->window);
+    EXPECT_EQ(CompareWithPng(dc, shown), "") << "the window shows its own paint of the Contacts pane";
+    ReleaseDC(main->window, dc);
+}
+
 UINT pressKey = 0;
 void CALLBACK PressKey(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
@@ -273,7 +303,7 @@ TEST_F(MainWindow, AboutEndsWithEitherSoftKeyAndAQuitHandedOverWhileItIsOpenEnds
     Start(kPaneFavorites);
     for (UINT key : {VK_F1, VK_F2}) {
         CAboutPage page;
-        page.SetSkin(&main->m_backBuffer, &main->m_skinPainter, TRUE, TRUE);
+        page.SetSkin(&main->BackBuffer(), &main->SkinPainter(), TRUE, TRUE);
         PostMessageW(main->window, WM_NULL, 0, 0);
         // The key reaches the page once its loop runs.
         pressKey = key;

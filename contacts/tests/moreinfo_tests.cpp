@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "contacts/tests/cardfixture.h"
+#include "contacts/tests/drawnpage.h"
 #include "framework/qortheme.h"
 #include "framework/questionbox.h"
 
@@ -199,6 +200,31 @@ TEST_F(MoreInfoTest, ATapCopiesTheFieldAndSaysSoOnlyWhenTheCopyTookPlace) {
     EXPECT_EQ(ClipboardText(), u"Likes tea") << "the last copy stays";
 }
 
+// What the page's picture shows: its title, Back alone, the header's three lines beside the
+// picture (name, company, job title), and each row's label at the left with its value at the
+// right, on the label's line or below it.
+void CheckPicture(CMoreInfoPage& page) {
+    auto shown = ScreenNow();
+    EXPECT_TRUE(TitleShows(*shown, page, u"More Info"));
+    EXPECT_TRUE(SoftKeysShow(*shown, page, true, false));
+    const RECT& header = page.m_headerRect;
+    int left = page.m_pictureRect.right, third = (header.bottom - header.top) / 3;
+    for (int line = 0; line < 3; ++line)
+        EXPECT_TRUE(HoldsWhiteText(
+            *shown, RECT{left, header.top + line * third, header.right, header.top + (line + 1) * third}))
+            << "header line " << line;
+    struct Row {
+        int index;
+        bool below;
+    } const rows[] = {{0, false}, {2, true}, {4, false}, {6, true}, {8, true}};
+    for (const Row& row : rows) {
+        RECT r = RowOnScreen(listWindowList, row.index);
+        int middle = (r.left + r.right) / 2, line = (r.bottom - r.top) / (row.below ? 2 : 1);
+        EXPECT_TRUE(HoldsWhiteText(*shown, RECT{r.left, r.top, middle, r.top + line})) << "label " << row.index;
+        EXPECT_TRUE(HoldsWhiteText(*shown, RECT{middle, r.bottom - line, r.right, r.bottom})) << "value " << row.index;
+    }
+}
+
 TEST_F(MoreInfoTest, Screenshots) {
     const std::string shots = VESK_SCREENSHOT_DIR;
     std::filesystem::create_directories(shots);
@@ -229,6 +255,7 @@ TEST_F(MoreInfoTest, Screenshots) {
                                             screen, shots + "/contacts_moreinfo_" + (scheme ? "blue_" : "") +
                                                         std::to_string(w) + "x" + std::to_string(h) + ".png"));
                                         ReleaseDC(nullptr, screen);
+                                        CheckPicture(page);
                                         return true;
                                     }});
             Stop();

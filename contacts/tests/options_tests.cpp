@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "contacts/historypane.h"
 #include "contacts/optionspopup.h"
 #include "contacts/tests/contactsfixture.h"
+#include "contacts/tests/drawnpage.h"
 #include "framework/qorregistry.h"
 #include "framework/qortheme.h"
 #include "framework/questionbox.h"
@@ -120,11 +122,11 @@ TEST_F(Options, TheStoredRecordAndSchemeAsReadAndWritten) {
         Write(HKEY_CURRENT_USER, kQorContactsKey, u"ContactOptions", c.record);
         Write(HKEY_CURRENT_USER, kQorContactsKey, u"ColorScheme", c.scheme);
         Start();
-        EXPECT_EQ(std::memcmp(&main->m_options, &c.loaded, sizeof(ContactOptions)), 0);
+        EXPECT_EQ(std::memcmp(&main->Options(), &c.loaded, sizeof(ContactOptions)), 0);
         EXPECT_EQ(QorThemeIndex(), c.loadedScheme);
         EXPECT_EQ(ThemeColor(), QorSchemeColor(c.picturesScheme));
         EXPECT_EQ(RemapThemeResource(176), QorRemapThemeId(kContactsThemeTable, 8, c.picturesScheme, FALSE, 176));
-        const char16_t* sort = COptionsPopup::OptionValueText(kOptionSort, main->m_options.sortBy);
+        const char16_t* sort = COptionsPopup::OptionValueText(kOptionSort, main->Options().sortBy);
         const char16_t* scheme = COptionsPopup::OptionValueText(kOptionScheme, QorThemeIndex());
         EXPECT_EQ(sort ? std::u16string(sort) : u"(none)", c.sortText ? std::u16string(c.sortText) : u"(none)");
         EXPECT_EQ(scheme ? std::u16string(scheme) : u"(none)", c.schemeText ? std::u16string(c.schemeText) : u"(none)");
@@ -341,7 +343,7 @@ TEST_F(OptionsPage, APickedSchemeRecoloursOnlyThePageAndCancelKeepsEverything) {
     EXPECT_EQ(pageStrip, QorRemapThemeId(kContactsThemeTable, 8, kQorRed, FALSE, 176));
     EXPECT_EQ(programColour, QorSchemeColor(kQorGreen));
     EXPECT_EQ(QorThemeIndex(), kQorGreen);
-    EXPECT_EQ(main->m_menu.m_thirdTextColor, QorSchemeColor(kQorGreen));
+    EXPECT_EQ(main->Menu().m_thirdTextColor, QorSchemeColor(kQorGreen));
     EXPECT_EQ(Read(HKEY_CURRENT_USER, kQorContactsKey, u"ColorScheme"), before);
     EXPECT_FALSE(Read(HKEY_CURRENT_USER, kQorContactsKey, u"ContactOptions"));
 }
@@ -357,10 +359,10 @@ TEST_F(OptionsPage, OkAppliesTheSchemeToTheProgramAndWritesBothValues) {
                           Key(VK_F1)}),
               0u);
     EXPECT_EQ(QorThemeIndex(), kQorRed);
-    EXPECT_EQ(main->m_menu.m_thirdTextColor, QorSchemeColor(kQorRed));
-    EXPECT_EQ(main->m_menu.m_glyphStripId, QorRemapThemeId(kContactsThemeTable, 8, kQorRed, FALSE, 176));
+    EXPECT_EQ(main->Menu().m_thirdTextColor, QorSchemeColor(kQorRed));
+    EXPECT_EQ(main->Menu().m_glyphStripId, QorRemapThemeId(kContactsThemeTable, 8, kQorRed, FALSE, 176));
     EXPECT_EQ(sharedContactCount, 0) << "the kept Select Contact list is dropped";
-    EXPECT_EQ(main->m_options.sortBy, 0);
+    EXPECT_EQ(main->Options().sortBy, 0);
     EXPECT_EQ(Read(HKEY_CURRENT_USER, kQorContactsKey, u"ColorScheme"), Dword(kQorRed));
     ContactOptions expected;
     expected.sortBy = 0;
@@ -452,8 +454,9 @@ TEST_F(OptionsPage, Screenshots) {
         QorForgetDisplayBpp();
         Start();
         const std::string size = "_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+        std::set<COLORREF> headerColours;
         auto save = [&](const std::string& what) {
-            return [=] {
+            return [=, &headerColours] {
                 COptionsPopup* page = FrontPage();
                 if (!page) return false;
                 UpdateWindow(page->window);
@@ -461,6 +464,26 @@ TEST_F(OptionsPage, Screenshots) {
                 HDC screen = GetDC(nullptr);
                 EXPECT_TRUE(hostce::test::SavePng(screen, shots + "/contacts_" + what + size)) << what;
                 ReleaseDC(nullptr, screen);
+                SCOPED_TRACE(what + size);
+                auto shown = ScreenNow();
+                bool menu = page->m_menu.window != nullptr;
+                EXPECT_TRUE(TitleShows(*shown, *page, u"Options"));
+                // Ok waits while the choice menu is open.
+                EXPECT_TRUE(SoftKeysShow(*shown, *page, !menu, true));
+                if (menu) {
+                    RECT r{};
+                    GetWindowRect(page->m_menu.window, &r);
+                    POINT origin{r.left, r.top};
+                    CQorTouchList& choices = page->m_menu;
+                    EXPECT_TRUE(SelectionShown(*shown, choices, choices.m_selected, choices.GetCount() - 1, origin));
+                    for (int row = 0; row < choices.GetCount(); ++row)
+                        EXPECT_TRUE(HoldsWhiteText(*shown, RowOnScreen(choices, row, origin))) << "choice " << row;
+                } else {
+                    CQorTouchList& list = page->m_list;
+                    EXPECT_TRUE(SelectionShown(*shown, list, list.m_selected, list.m_selected + 1));
+                    // The first group's header, in the colours of the scheme the page previews.
+                    headerColours.insert(hostce::test::BackgroundOf(*shown, RowOnScreen(list, 0)));
+                }
                 return true;
             };
         };
@@ -487,6 +510,7 @@ TEST_F(OptionsPage, Screenshots) {
         }
         script.push_back(Key(VK_F2));
         EXPECT_EQ(RunOptions(script), 0u);
+        EXPECT_EQ(headerColours.size(), size_t(kQorSchemeCount)) << "each scheme's preview has its own colours";
         Stop();
     }
 }

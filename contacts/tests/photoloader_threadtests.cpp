@@ -192,7 +192,7 @@ protected:
         PostMessageW(main->window, kPaneSwitchMessage, kPaneContacts, 0);
         Run();
     }
-    CContactsPane& Pane() { return main->m_contactsPane; }
+    CContactsPane& Pane() { return main->ContactsPane(); }
     // Handles the program's messages one at a time until the fade is the next thing to run.
     bool UntilTheFadeIsDue() {
         return WaitUntil([&] {
@@ -227,7 +227,7 @@ TEST_F(PaneFade, TheSelectedRowsPictureFadesInBesideTheBarInLandscape) {
     Run();
     UpdateWindow(main->window);
     const RECT& box = pane.m_pictureBox;
-    EXPECT_GE(box.left, main->m_tabBar.m_rect.right) << "the fade's box lies in the pane, not over the bar";
+    EXPECT_GE(box.left, main->TabBar().m_rect.right) << "the fade's box lies in the pane, not over the bar";
     HDC screen = GetDC(nullptr);
     COLORREF c = GetPixel(screen, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
     EXPECT_GT(GetBValue(c), 150);

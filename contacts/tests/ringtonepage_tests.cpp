@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "contacts/tests/cardfixture.h"
+#include "contacts/tests/drawnpage.h"
 #include "framework/qortheme.h"
 #include "framework/questionbox.h"
 #include "sound/tonewave.h"
@@ -393,6 +394,25 @@ TEST_F(RingtonePageTest, OkOnAFullRuleListSaysSoAndLeavesFileAndToneAsTheyWere) 
     EXPECT_EQ(boxes.Beeps().size(), beeps);
 }
 
+// What the page's picture shows: its title, Ok and Cancel, the header's three lines beside the
+// picture (the name, "Current ringtone:", the tone), every row's name, and the bar on the row of
+// the contact's tone.
+void CheckPicture(CRingtonePage& page) {
+    auto shown = ScreenNow();
+    EXPECT_TRUE(TitleShows(*shown, page, u"Set Contact Ringtone"));
+    EXPECT_TRUE(SoftKeysShow(*shown, page, true, true));
+    const RECT& header = page.m_headerRect;
+    int left = page.m_pictureRect.right, third = (header.bottom - header.top) / 3;
+    for (int line = 0; line < 3; ++line)
+        EXPECT_TRUE(HoldsWhiteText(
+            *shown, RECT{left, header.top + line * third, header.right, header.top + (line + 1) * third}))
+            << "header line " << line;
+    ASSERT_GT(listWindowList.m_selected, 0) << "the contact's tone is selected";
+    EXPECT_TRUE(SelectionShown(*shown, listWindowList, listWindowList.m_selected, 0));
+    for (int row = 0; row < listWindowList.GetCount(); ++row)
+        EXPECT_TRUE(HoldsWhiteText(*shown, RowOnScreen(listWindowList, row))) << "row " << row;
+}
+
 TEST_F(RingtonePageTest, Screenshots) {
     const std::string shots = VESK_SCREENSHOT_DIR;
     std::filesystem::create_directories(shots);
@@ -413,6 +433,7 @@ TEST_F(RingtonePageTest, Screenshots) {
                                                                          (scheme ? "purple_" : "") + std::to_string(w) +
                                                                          "x" + std::to_string(h) + ".png"));
                            ReleaseDC(nullptr, screen);
+                           CheckPicture(page);
                            return true;
                        }});
             Stop();

@@ -45,7 +45,7 @@ protected:
     // The screen's pixel in the strip above the bar (portrait) or beside it (landscape), in the
     // middle of a tab: the highlight stands out there only over the shown pane's tab.
     COLORREF BesideTab(int tab) {
-        const CTabBar& bar = main->m_tabBar;
+        const CTabBar& bar = main->TabBar();
         const RECT& t = bar.m_tabs[tab];
         if (bar.Horizontal()) return At((t.left + t.right) / 2, bar.m_rect.top - CTabBar::Protrusion() / 2);
         return At(bar.m_rect.right + CTabBar::Protrusion() / 2, (t.top + t.bottom) / 2);
@@ -84,15 +84,15 @@ TEST_F(Screenshots, TheBarWithAndWithoutItsFocusGlow) {
         Start(kPaneContacts);
         // The cursor on History with the bar's focus: the glow behind History's icon.
         SendMessageW(main->window, WM_KEYDOWN, VK_RIGHT, 0);
-        ASSERT_EQ(main->m_tabBar.m_currentTab, kPaneHistory);
+        ASSERT_EQ(main->TabBar().m_currentTab, kPaneHistory);
         Save("barfocus");
-        const CTabBar& bar = main->m_tabBar;
+        const CTabBar& bar = main->TabBar();
         const RECT& history = bar.m_tabs[kPaneHistory];
         int S = bar.m_icons.Height();
         int iconTop = history.top + (history.bottom - 4 - history.top) / 12;
         POINT glowAt{(history.left + history.right) / 2 - S / 2 - 2, iconTop + S / 2};
         COLORREF lit = At(glowAt.x, glowAt.y);
-        main->m_tabBar.DropFocus();
+        main->TabBar().DropFocus();
         Save("barnofocus");
         EXPECT_NE(At(glowAt.x, glowAt.y), lit) << "the glow beside the icon goes with the focus";
         Stop();
@@ -105,10 +105,10 @@ TEST_F(Screenshots, TheMainMenuOpen) {
         Start(kPaneHistory);
         SendMessageW(main->window, WM_KEYUP, VK_F1, 0);
         Run();
-        ASSERT_TRUE(main->m_menu.IsBusy(FALSE));
-        UpdateWindow(main->m_menu.window);
+        ASSERT_TRUE(main->Menu().IsBusy(FALSE));
+        UpdateWindow(main->Menu().window);
         Save("menu");
-        main->m_menu.Close();
+        main->Menu().Close();
         Stop();
     }
 }

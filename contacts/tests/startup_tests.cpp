@@ -190,7 +190,7 @@ TEST_F(StartUp, TheWindowCannotBeClosedAndHidingKeepsItsPane) {
 
 TEST_F(StartUp, AccessorsAnswerSafelyOnceTheWindowIsGone) {
     Start(kPaneFavorites);
-    EXPECT_EQ(GetContactOptions(), &main->m_options);
+    EXPECT_EQ(GetContactOptions(), &main->Options());
     EXPECT_NE(GetNormalFont(), nullptr);
     EXPECT_NE(GetBoldFont(), nullptr);
     main.reset();

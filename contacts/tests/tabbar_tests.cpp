@@ -18,7 +18,7 @@ protected:
         // The glide paces itself by the tick count: each read moves the clock on.
         clock.SetReadStep(2);
     }
-    CTabBar& Bar() { return main->m_tabBar; }
+    CTabBar& Bar() { return main->TabBar(); }
     void Down(int x, int y) { SendMessageW(main->window, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y)); }
     void Move(int x, int y) { SendMessageW(main->window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); }
     void Up(int x, int y) { SendMessageW(main->window, WM_LBUTTONUP, 0, MAKELPARAM(x, y)); }
@@ -216,14 +216,14 @@ TEST_F(TabBar, PressScriptsEndWithThePaneTheFingerChoseAndNoPressOrDragLeft) {
                     break;
                 case 'o':
                     main->ShowMainMenu();
-                    main->m_menu.Close();
+                    main->Menu().Close();
                     menuOpened = true;
                     break;
             }
-            menuOpened |= main->m_menu.IsBusy(FALSE) != 0;
+            menuOpened |= main->Menu().IsBusy(FALSE) != 0;
             Run();
         }
-        main->m_menu.Close();
+        main->Menu().Close();
         EXPECT_EQ(main->ActivePaneIndex(), row.pane);
         EXPECT_EQ(Shown(), row.shown);
         EXPECT_EQ(menuOpened, row.menuOpened);
@@ -273,7 +273,7 @@ TEST_F(TabBar, SlideBitmapRefusesWhatItCannotDraw) {
     CQorSurface empty, small;
     HDC screen = GetDC(main->window);
     small.CreateSize(screen, 10, 10, FALSE, TRUE, FALSE, -1);
-    CQorSurface& back = main->m_workSurface;
+    CQorSurface& back = main->WorkSurface();
     CQorSurface& sprite = Bar().m_portraitHighlight;
     struct Row {
         const char* what;
@@ -313,8 +313,8 @@ TEST_F(TabBar, TheDragImageIsClearWhereThePictureEndsAndASchemeChangeMarksFreshP
     QorSetThemeIndex(kQorPink);
     Bar().LoadThemeImages(main->window, main->instance);
     CTabBar fresh;
-    fresh.Attach(main->window, main->instance, &main->m_backBuffer, &main->m_workSurface, &main->m_skinPainter,
-                 &main->m_options, main.get());
+    fresh.Attach(main->window, main->instance, &main->BackBuffer(), &main->WorkSurface(), &main->SkinPainter(),
+                 &main->Options(), main.get());
     QorSetThemeIndex(kQorGreen);
     for (auto [mine, theirs] : {std::pair{&Bar().m_portraitHighlight, &fresh.m_portraitHighlight},
                                 std::pair{&Bar().m_landscapeHighlight, &fresh.m_landscapeHighlight}}) {

@@ -69,7 +69,7 @@ TEST_F(TalkKey, ItIsHeldOnlyWhileOneOfTheProgramsWindowsIsInFront) {
     main->ShowMainMenu();
     Run();
     EXPECT_TRUE(TalkHeld()) << "the menu is the program's";
-    main->m_menu.Close();
+    main->Menu().Close();
     Run();
 
     // A page over the window keeps it; the page leaving the front gives it back.

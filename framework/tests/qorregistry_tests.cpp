@@ -6,6 +6,7 @@
 
 #include <hostce/reg.h>
 #include <string>
+#include <vector>
 
 #include "framework/qorregistry.h"
 
@@ -145,4 +146,58 @@ TEST_F(QorRegistry, DeleteTreeOfAnEmptyNameNeverTouchesTheHive) {
     EXPECT_EQ(QorRegDeleteTree(HKEY_CURRENT_USER, nullptr), E_INVALIDARG);
     EXPECT_EQ(QorRegDeleteTree(nullptr, u"SOFTWARE"), E_INVALIDARG);
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"SOFTWARE\\Tovrani\\VeduvZelkin"));
+}
+
+TEST_F(QorRegistry, EnumValuesWalksInCreationOrderPassingOverWhatDoesNotFit) {
+    const BYTE small[3] = {1, 2, 3}, large[9] = {};
+    QorRegWriteBinary(kKey, u"First", small, sizeof small);
+    QorRegWriteBinary(kKey, u"Large", large, sizeof large);
+    ASSERT_EQ(QorRegWriteBinary(kKey, std::u16string(256, u'n').c_str(), small, sizeof small), S_OK);
+    QorRegWriteDword(kKey, u"Last", 7);
+    std::vector<std::u16string> seen;
+    EXPECT_EQ(QorRegEnumValues(kKey, 8,
+                               [&](const QorRegValue& v) {
+                                   seen.push_back(v.name + std::u16string(u":") + char16_t(u'0' + v.size));
+                                   if (v.size == 3) {
+                                       EXPECT_EQ(v.data[2], 3);
+                                   }
+                                   if (v.size == 4) {
+                                       EXPECT_EQ(v.type, DWORD(REG_DWORD));
+                                   }
+                                   return true;
+                               }),
+              S_OK);
+    EXPECT_EQ(seen, (std::vector<std::u16string>{u"First:3", u"Last:4"}));
+
+    seen.clear();
+    QorRegEnumValues(kKey, 8, [&](const QorRegValue& v) {
+        seen.push_back(v.name);
+        return false;
+    });
+    EXPECT_EQ(seen, (std::vector<std::u16string>{u"First"})) << "the walk ends when the visitor says so";
+    EXPECT_EQ(QorRegEnumValues(u"SOFTWARE\\Nowhere", 8, [](const QorRegValue&) { return true; }), E_INVALIDARG);
+}
+
+TEST_F(QorRegistry, DeleteSubKeysKeepsTheKeyAndItsValues) {
+    hostce::test::RefuseDeletingKeysWithSubkeys();
+    MakeKey(u"SOFTWARE\\Tovrani\\VeduvZelkin\\Test\\One\\Deep");
+    MakeKey(u"SOFTWARE\\Tovrani\\VeduvZelkin\\Test\\Two");
+    QorRegWriteDword(kKey, u"Kept", 1);
+    EXPECT_EQ(QorRegDeleteSubKeys(HKEY_CURRENT_USER, kKey), ERROR_SUCCESS);
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"SOFTWARE\\Tovrani\\VeduvZelkin\\Test\\One"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"SOFTWARE\\Tovrani\\VeduvZelkin\\Test\\Two"));
+    DWORD kept = 0;
+    EXPECT_EQ(QorRegReadDword(kKey, u"Kept", &kept), S_OK);
+    EXPECT_EQ(kept, 1u);
+    EXPECT_EQ(QorRegDeleteSubKeys(HKEY_CURRENT_USER, u""), E_INVALIDARG);
+}
+
+TEST_F(QorRegistry, CreateKeyMakesTheWholePathAndSaysWhenItCannot) {
+    EXPECT_EQ(QorRegCreateKey(u"SOFTWARE\\Tovrani\\VeduvZelkin\\Test\\A\\B"), S_OK);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"SOFTWARE\\Tovrani\\VeduvZelkin\\Test\\A\\B"));
+    EXPECT_EQ(QorRegCreateKey(u"SOFTWARE\\Tovrani\\VeduvZelkin\\Test\\A\\B"), S_OK) << "one that is there";
+    hostce::test::RefuseCreatingKeys();
+    EXPECT_EQ(QorRegCreateKey(u"SOFTWARE\\Tovrani\\VeduvZelkin\\Test\\A"), E_INVALIDARG);
+    hostce::test::ClearRegistryFaults();
+    EXPECT_EQ(QorRegCreateKey(nullptr), E_INVALIDARG);
 }

@@ -282,7 +282,7 @@ int Launch(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (args.empty()) return Bad(err, "which program? (launch NAME [ARGS])");
     if (!hostce::DeviceProcessRunning()) return NoDevice(err);
     std::u16string name = Wide(args[0]), line;
-    for (size_t i = 1; i < args.size(); ++i) line += (i > 1 ? u" " : u"") + Wide(args[i]);
+    for (size_t i = 1; i < args.size(); ++i) line.append(i > 1 ? u" " : u"").append(Wide(args[i]));
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(name.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
                         &started)) {

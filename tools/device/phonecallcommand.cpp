@@ -34,7 +34,8 @@ std::string DialStringProblem(const std::string& text) {
             digit = true;
         } else if (c == '+' && !any) {
         } else if (!(c == '*' || c == '#' || c == ' ' || c == '(' || c == ')' || c == '-' || c == '.')) {
-            std::string shown = c >= 0x20 && c < 0x7F ? "'" + std::string(1, c) + "'" : "a control character";
+            std::string shown = "a control character";
+            if (c >= 0x20 && c < 0x7F) shown = std::string("'").append(1, c).append("'");
             return "'" + text + "' is not a phone number: " + shown + " is none of its characters (" + kNumberForm +
                    ")";
         }

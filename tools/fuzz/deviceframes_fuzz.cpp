@@ -26,12 +26,14 @@
 #include <vector>
 
 #include "core/wire.h"
+#include "core/wireframes.h"
 #include "tempdevice.h"
 
 namespace {
 
 using hostce::wire::Kind;
 using hostce::wire::Reader;
+using hostce::wire::Write;
 using hostce::wire::Writer;
 
 // The frames of one input are served in their order, some slowly (a screen turned, a call put
@@ -106,11 +108,11 @@ void Hold(int fd) {
         if (passed >= 0) close(passed);
         Reader in(frame.data(), frame.size());
         if (in.kind() == Kind::QueryIdle) {
-            hostce::wire::SendFrame(fd, Writer(Kind::IdleReply, in.seq()).U32(1));
+            hostce::wire::SendFrame(fd, Write(hostce::wire::IdleReply{true}, in.seq()));
         } else if (in.kind() == Kind::DeliverSend) {
-            hostce::wire::SendFrame(fd, Writer(Kind::SendDone, 0).U32(in.seq()).U64(0).Bytes(nullptr, 0));
+            hostce::wire::SendFrame(fd, Write(hostce::wire::SendDone{in.seq()}, 0));
         } else if (in.kind() == Kind::DeliverHook) {
-            hostce::wire::SendFrame(fd, Writer(Kind::HookDone, 0).U32(in.seq()).U64(0));
+            hostce::wire::SendFrame(fd, Write(hostce::wire::HookDone{in.seq()}, 0));
         }
     }
 }
@@ -138,14 +140,14 @@ struct Phone {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         uint64_t window = OwnHandle(0x7000);
-        Ask(holderFd, Writer(Kind::Hello, 1).U32(0).Utf8("holder"));
-        Ask(holderFd, Writer(Kind::AddWindow, 2).U64(window).U32(1).Text(u"HolderClass").Text(u"Holder").U32(0));
-        Ask(holderFd, Writer(Kind::Placed, 3).U64(window).U32(0).U32(0).U32(480).U32(640).U32(1));
+        Ask(holderFd, Write(hostce::wire::Hello{0, "holder"}, 1));
+        Ask(holderFd, Write(hostce::wire::AddWindow{window, 1, u"HolderClass", u"Holder", false}, 2));
+        Ask(holderFd, Write(hostce::wire::Placed{window, {0, 0, 480, 640}, true}, 3));
         handles.push_back(window);
-        std::vector<uint8_t> order = AskForReply(holderFd, Writer(Kind::ZOrder, 4));
-        Reader in(order.data(), order.size());
-        for (uint32_t n = in.U32(); n > 0 && in.ok(); --n)
-            if (uint64_t h = in.U64(); h != window) handles.push_back(h);
+        hostce::wire::ZOrder::Answer order;
+        hostce::wire::ReadReply(AskForReply(holderFd, Write(hostce::wire::ZOrder{}, 4)), order);
+        for (uint64_t h : order.topFirst)
+            if (h != window) handles.push_back(h);
         int held = holderFd;
         holder = std::thread([held] { Hold(held); });
         holder.detach();
@@ -196,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         open = send(fd, whole.data(), whole.size(), MSG_NOSIGNAL) == ssize_t(whole.size());
     }
     // The connection is answered after everything it sent, unless the device dropped it.
-    bool slow = open && hostce::wire::SendFrame(fd, Writer(Kind::ZOrder, ++seq)) &&
+    bool slow = open && hostce::wire::SendFrame(fd, Write(hostce::wire::ZOrder{}, ++seq)) &&
                 Answered(fd, seq, kInputMs) == Answer::NoReply;
     if (slow) {
         std::fprintf(stderr, "device fuzz: an input not answered within ten seconds\n");
@@ -206,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Another connection is answered soon.
     int probe = hostce::wire::ConnectToDevice(phone.device.Root());
     if (probe < 0) Hung("the device accepts no other connection");
-    if (!hostce::wire::SendFrame(probe, Writer(Kind::ZOrder, 1))) Hung("another connection takes no request");
+    if (!hostce::wire::SendFrame(probe, Write(hostce::wire::ZOrder{}, 1))) Hung("another connection takes no request");
     switch (Answered(probe, 1, kProbeMs)) {
         case Answer::Replied:
             break;

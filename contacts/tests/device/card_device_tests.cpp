@@ -63,7 +63,7 @@ void MakeLayout(Layout& layout, LONG oid) {
                               0, WS_VISIBLE),
                   1);
         PumpMessages();
-        CContactsPane& pane = main.m_contactsPane;
+        CContactsPane& pane = main.ContactsPane();
         int row = -1;
         for (int i = 0; i < pane.GetCount(); ++i) {
             QorListItem* item = pane.GetItem(i);

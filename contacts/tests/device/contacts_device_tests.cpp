@@ -74,8 +74,8 @@ void MakeReference(Reference& ref, const std::string& dir, std::vector<int> pane
                               0, WS_VISIBLE),
                   1);
         PumpMessages();
-        for (int i = 0; i < 4; ++i) ref.tabs[i] = main.m_tabBar.m_tabs[i];
-        const RECT& bar = main.m_tabBar.m_rect;
+        for (int i = 0; i < 4; ++i) ref.tabs[i] = main.TabBar().m_tabs[i];
+        const RECT& bar = main.TabBar().m_rect;
         ref.strip = RECT{bar.left, bar.top - CTabBar::Protrusion(), bar.right, bar.top};
         for (int pane : panes) {
             SendMessageW(main.window, kPaneSwitchMessage, WPARAM(pane), 0);

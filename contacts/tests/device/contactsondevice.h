@@ -100,11 +100,11 @@ inline Reference MakeReference(const std::string& path, int pane,
         InvalidateRect(main.window, nullptr, FALSE);
         UpdateWindow(main.window);
         PumpMessages();
-        for (int i = 0; i < 4; ++i) ref.tabs[i] = main.m_tabBar.m_tabs[i];
-        ref.pane = main.m_contactsPane.m_rect;
-        ref.listArea = main.m_contactsPane.m_listArea;
-        ref.slider = main.m_contactsPane.m_sliderRect;
-        ref.letters = main.m_contactsPane.m_letterRect;
+        for (int i = 0; i < 4; ++i) ref.tabs[i] = main.TabBar().m_tabs[i];
+        ref.pane = main.ContactsPane().m_rect;
+        ref.listArea = main.ContactsPane().m_listArea;
+        ref.slider = main.ContactsPane().m_sliderRect;
+        ref.letters = main.ContactsPane().m_letterRect;
         HDC screen = GetDC(nullptr);
         bool saved = SavePng(screen, path);
         ReleaseDC(nullptr, screen);

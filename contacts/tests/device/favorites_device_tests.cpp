@@ -68,7 +68,7 @@ void MakeLayout(Layout& layout) {
                               0, WS_VISIBLE),
                   1);
         PumpMessages();
-        for (int i = 0; i < 3; ++i) layout.cells[i] = main.m_favoritesPane.TileRect(i, 0);
+        for (int i = 0; i < 3; ++i) layout.cells[i] = main.FavoritesPane().Layout().TileRect(i, 0);
     }
     CQorHardwareKeys::Release();
     CPoomSession::Shutdown();

@@ -48,7 +48,7 @@ RECT TopRowNameArea() {
                         WS_VISIBLE) != 1)
             return area;
         PumpMessages();
-        CHistoryPane& pane = main.m_historyPane;
+        CHistoryPane& pane = main.HistoryPane();
         int small = GetSystemMetrics(SM_CXSMICON);
         RECT row{pane.m_itemRect.left, pane.m_itemRect.top, pane.m_itemRect.right - small / 16,
                  pane.m_itemRect.top + 3 * small + 8};
@@ -240,8 +240,8 @@ std::shared_ptr<Surface> ReferenceList(const std::string& path, RECT& list, int&
             InvalidateRect(main.window, nullptr, FALSE);
             UpdateWindow(main.window);
             PumpMessages();
-            list = main.m_historyPane.m_listRect;
-            rows = main.m_historyPane.GetCount();
+            list = main.HistoryPane().m_listRect;
+            rows = main.HistoryPane().GetCount();
             HDC screen = GetDC(nullptr);
             if (SavePng(screen, path)) shot = LoadPng(path);
             ReleaseDC(nullptr, screen);

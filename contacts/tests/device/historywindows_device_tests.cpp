@@ -62,7 +62,7 @@ void HistoryRows(Rows& rows) {
                               0, WS_VISIBLE),
                   1);
         PumpMessages();
-        CHistoryPane& pane = main.m_historyPane;
+        CHistoryPane& pane = main.HistoryPane();
         ASSERT_EQ(pane.GetCount(), 2);
         for (int i = 0; i < 2; ++i) {
             int top = pane.m_itemRect.top + pane.ItemTop(i) - pane.m_offset;

@@ -51,9 +51,9 @@ void MakeLayout(Layout& layout) {
                               0, WS_VISIBLE),
                   1);
         PumpMessages();
-        layout.firstCell = main.m_favoritesPane.TileRect(0, 0);
-        for (int i = 0; i < 4; ++i) layout.tabs[i] = main.m_tabBar.m_tabs[i];
-        layout.tabBar = main.m_tabBar.m_rect;
+        layout.firstCell = main.FavoritesPane().Layout().TileRect(0, 0);
+        for (int i = 0; i < 4; ++i) layout.tabs[i] = main.TabBar().m_tabs[i];
+        layout.tabBar = main.TabBar().m_rect;
     }
     CQorHardwareKeys::Release();
     CPoomSession::Shutdown();

@@ -73,7 +73,7 @@ protected:
     }
     // The device's pane shows what the reference's shows, once both have handled what happened.
     bool ListShows(const std::string& what) {
-        CContactsPane& pane = reference->Main().m_contactsPane;
+        CContactsPane& pane = reference->Main().ContactsPane();
         std::shared_ptr<Surface> shot, expected;
         bool same = WaitUntil([&] {
             expected = reference->Screen(device.Root() + "/" + what + "_reference.png");
@@ -88,7 +88,7 @@ protected:
     bool Heard(LONG oid, bool listed) {
         return WaitUntil([&] {
             PumpMessages();
-            return (reference->Main().m_contactsPane.IndexOfOid(oid) >= 0) == listed;
+            return (reference->Main().ContactsPane().IndexOfOid(oid) >= 0) == listed;
         });
     }
     // A key on the device and on the reference.
@@ -223,7 +223,7 @@ TEST_F(ContactsPaneOnTheDevice, ThePhonesEditorAndViewFromTheMenuAndTheBubbleOnT
     EXPECT_TRUE(ListShows("newcancelled"));
 
     // The pen on the bar shows the bubble beside it; released there, the list jumps to the letter.
-    CContactsPane& pane = reference->Main().m_contactsPane;
+    CContactsPane& pane = reference->Main().ContactsPane();
     const int x = (pane.m_sliderRect.left + pane.m_sliderRect.right) / 2;
     const int y = (pane.m_letterRect.top + pane.m_letterRect.bottom) / 2;
     auto plain = DeviceShot(device.Root() + "/plain.png");

@@ -14,77 +14,71 @@
 
 namespace hostce::wire {
 
+// The kinds of frames; each kind's fields and answer are its structure in core/wireframes.h.
 enum class Kind : uint32_t {
-    // A program to the device; each is answered by a Reply with the same sequence number.
-    Hello = 1,          // pid, program name
-    AddWindow,          // hwnd, thread id, class, title, topmost
-    RemoveWindow,       // hwnd
-    Placed,             // hwnd, left, top, right, bottom, visible
-    SetTitle,           // hwnd, title
-    Raise,              // hwnd
-    Lower,              // hwnd
-    PlaceBelow,         // hwnd, above
-    SetTopmost,         // hwnd, topmost
-    IsTopmost,          // hwnd -> flag
-    ZOrder,             // -> count, hwnds (topmost first)
-    Find,               // has class, class, has title, title -> hwnd
-    Describe,           // hwnd -> found, pid, thread id, class, title, topmost
-    Foreground,         // -> hwnd
-    SetForeground,      // hwnd -> the previous foreground window
-    Capture,            // -> hwnd
-    SetCapture,         // hwnd
-    SetFullScreen,      // hwnd, state
-    FullScreenState,    // hwnd -> state
-    Post,               // hwnd, message, wParam, lParam, block, dwData -> delivered
-    Send,               // hwnd, message, wParam, lParam, block, dwData -> (later) result, reply text
-    SendDone,           // device sequence, result, reply text (no reply)
-    Windows,            // -> count, then per window: hwnd, pid, program, class, title, topmost,
-                        //    foreground, visible, left, top, right, bottom; count, per program: pid, name
-    Stop,               // the device process ends
-    RegisterHotKey,     // hwnd, id, modifiers, virtual key -> registered
-    UnregisterHotKey,   // hwnd, id -> was registered
-    UnregisterHotKeys,  // hwnd
-    FindHotKey,         // virtual key -> found, hwnd, id, modifiers, virtual key
-    Key,                // virtual key, up, synthesized by the program -> routed
-    Pen,                // message (WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP), x, y on the screen
-    Sync,               // wait ms -> every program with windows idle (after asking them all); then
-                        //    count, per program that did not answer: pid, name; count, per program
-                        //    that answered busy: pid, name
-    IdleReply,          // (sync sequence) idle (no reply)
-    Activate,           // hwnd, with its last active pop-up -> delivered (its program activates it)
-    Phone,              // step (incoming, an action, dial), number, name, late-contact ms, call id (0:
-                        //    the phone's pick) -> result
-    ShowOther,          // hwnd of another program's window, show command -> was shown before
-    Surface,            // hwnd, width, height, stride, fresh, with the surface's memfd -> taken
-    Damage,             // hwnd, left, top, right, bottom on its surface: drawn there (no reply)
-    ScreenPixels,       // -> width, height, stride, bpp, with the composed screen's memfd
-    PassForeground,     // hwnd leaving the front (0: nobody holds it), hwnd of the same program
-                        //    -> passed (only from it)
-    AddHook,            // hook: a low-level keyboard hook the program set
-    RemoveHook,         // hook
-    HookDone,           // device sequence, the hooks' result (no reply)
-    PlaySound,          // category, sound (a phone path or a marker), script (no reply)
-    StopSound,          // category (no reply)
-    CloseProgram,       // pid -> how many of its windows were sent WM_CLOSE
-    ResizeScreen,       // width, height -> resized (the programs hear of it as a display change)
+    // A program to the device; each is answered by a Reply with the same sequence number, but
+    // for those marked "no reply".
+    Hello = 1,
+    AddWindow,
+    RemoveWindow,
+    Placed,
+    SetTitle,
+    Raise,
+    Lower,
+    PlaceBelow,
+    SetTopmost,
+    IsTopmost,
+    ZOrder,
+    Find,
+    Describe,
+    Foreground,
+    SetForeground,
+    Capture,
+    SetCapture,
+    SetFullScreen,
+    FullScreenState,
+    Post,
+    Send,      // answered later, once the window's program has handled it
+    SendDone,  // no reply
+    Windows,
+    Stop,  // the device process ends
+    RegisterHotKey,
+    UnregisterHotKey,
+    UnregisterHotKeys,
+    FindHotKey,
+    Key,
+    Pen,
+    Sync,
+    IdleReply,  // no reply
+    Activate,
+    Phone,
+    ShowOther,
+    Surface,       // with the surface's memfd
+    Damage,        // no reply
+    ScreenPixels,  // answered with the composed screen's memfd
+    PassForeground,
+    AddHook,
+    RemoveHook,
+    HookDone,   // no reply
+    PlaySound,  // no reply
+    StopSound,  // no reply
+    CloseProgram,
+    ResizeScreen,  // the programs hear of it as a display change
 
     // The device to a program.
-    Reply = 100,         // sequence of the request, then the request's answer
-    DeliverPost,         // hwnd, message, wParam, lParam, block, dwData
-    DeliverKey,          // hwnd (the foreground window), virtual key, up, synthesized
-    DeliverPen,          // hwnd (its top-level window), message, x, y on the screen
-    DeliverCaptureLost,  // hwnd that held the capture, the window the pen went to
-    QueryIdle,           // (sync sequence) wait ms: is the program idle? answered with IdleReply,
-                         //    by a busy program once it has run out of work (within the wait)
-    DeliverActivate,     // hwnd, with its last active pop-up, handed on: bring it to the front; a
-                         //    front handed on (left to nobody) is taken only while still nobody's
-    DeliverDeactivate,   // hwnd, the window that took the foreground from it
-    DeliverSend,         // (device sequence) hwnd, message, wParam, lParam, block, dwData
-    DeliverHook,         // (device sequence) count, hooks newest first, virtual key, up, injected:
-                         //    answered with HookDone
-    DeliverScreen,       // old width, old height, width, height: the phone's screen turned
-    ReplyPart,           // sequence of the request, then the first bytes of an answer too large
-                         //    for one frame; more parts follow, and the Reply with the rest
+    Reply = 100,  // sequence of the request, then the request's answer
+    DeliverPost,
+    DeliverKey,
+    DeliverPen,
+    DeliverCaptureLost,
+    QueryIdle,
+    DeliverActivate,
+    DeliverDeactivate,
+    DeliverSend,
+    DeliverHook,
+    DeliverScreen,
+    ReplyPart,  // sequence of the request, then the first bytes of an answer too large
+                //    for one frame; more parts follow, and the Reply with the rest
 };
 
 // The largest frame: a WM_COPYDATA block of up to 64 KB and its header.

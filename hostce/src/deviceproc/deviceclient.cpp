@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "core/wire.h"
+#include "core/wireframes.h"
 #include "device/device.h"
 #include "gdi/screenformat.h"
 
@@ -150,11 +151,11 @@ Asked AskBy(Writer request, std::vector<uint8_t>& reply, std::optional<SteadyClo
     }
 }
 
-// The same with no deadline, or one timeoutMs from now (not negative); false when none answered.
-bool Ask(Writer request, std::vector<uint8_t>& reply, int timeoutMs = -1) {
-    std::optional<SteadyClock::time_point> deadline;
-    if (timeoutMs >= 0) deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
-    return AskBy(std::move(request), reply, deadline) == Asked::Answered;
+// A request with no deadline, and its answer; false when none answered, or not whole.
+template <class F>
+bool Ask(const F& request, typename F::Answer& answer) {
+    std::vector<uint8_t> reply;
+    return AskBy(wire::Write(request, 1), reply, std::nullopt) == Asked::Answered && wire::ReadReply(reply, answer);
 }
 
 }  // namespace
@@ -219,13 +220,8 @@ bool SetDeviceScreen(int width, int height) {
 }
 
 bool ResizeDeviceScreen(int width, int height) {
-    Writer request(Kind::ResizeScreen, 1);
-    request.U32(uint32_t(width)).U32(uint32_t(height));
-    std::vector<uint8_t> reply;
-    if (!Ask(request, reply)) return false;
-    Reader in(reply.data(), reply.size());
-    bool resized = in.U32() != 0;
-    return in.ok() && in.kind() == Kind::Reply && resized;
+    wire::Flag resized;
+    return Ask(wire::ResizeScreen{uint32_t(width), uint32_t(height)}, resized) && resized.set;
 }
 
 void DeviceScreen(int& width, int& height) {
@@ -244,8 +240,8 @@ bool DeviceProcessRunning() {
 }
 
 bool StopDeviceProcess(int timeoutMs) {
-    std::vector<uint8_t> reply;
-    if (!Ask(Writer(Kind::Stop, 1), reply)) return false;
+    wire::Empty stopped;
+    if (!Ask(wire::Stop{}, stopped)) return false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (DeviceProcessRunning()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -261,17 +257,10 @@ bool SyncDevice(int timeoutMs) {
 
 namespace {
 
-// The programs a busy answer names.
-std::vector<DeviceProgram> NamedPrograms(Reader& in) {
-    std::vector<DeviceProgram> named;
-    uint32_t count = in.U32();
-    for (uint32_t i = 0; i < count && in.ok(); ++i) {
-        DeviceProgram p;
-        p.processId = int(in.U32());
-        p.program = in.Utf8();
-        if (in.ok()) named.push_back(p);
-    }
-    return named;
+std::vector<DeviceProgram> Programs(const std::vector<wire::ProgramName>& named) {
+    std::vector<DeviceProgram> programs;
+    for (const auto& p : named) programs.push_back(DeviceProgram{int(p.pid), p.name});
+    return programs;
 }
 
 }  // namespace
@@ -292,21 +281,20 @@ bool SyncDevice(int timeoutMs, SyncReport& report) {
     while (idleInARow < 2) {
         std::vector<uint8_t> reply;
         int wait = Left(deadline);
-        Writer request(Kind::Sync, 1);
-        request.U32(uint32_t(wait));
-        Asked asked = AskBy(request, reply, answerBy);
+        Asked asked = AskBy(wire::Write(wire::Sync{uint32_t(wait)}, 1), reply, answerBy);
         if (asked != Asked::Answered) {
             report.deviceRunning = asked != Asked::NoDevice;
             report.deviceAnswered = false;
             report.deviceWentAway = asked == Asked::NoAnswer && Left(answerBy) > 0;
             return false;
         }
-        Reader in(reply.data(), reply.size());
-        bool idle = in.kind() == Kind::Reply && in.U64() != 0;
+        wire::Sync::Answer answer;
+        bool whole = wire::ReadReply(reply, answer);
+        bool idle = whole && answer.idle != 0;
         idleInARow = idle ? idleInARow + 1 : 0;
         if (!idle && (!told || wait >= kTellingWaitMs)) {
-            report.silent = NamedPrograms(in);
-            report.busy = NamedPrograms(in);
+            report.silent = Programs(answer.silent);
+            report.busy = Programs(answer.busy);
             told = true;
         }
         if (idleInARow < 2) {
@@ -319,64 +307,31 @@ bool SyncDevice(int timeoutMs, SyncReport& report) {
 }
 
 bool SendDeviceKey(uint32_t virtualKey, bool up) {
-    Writer request(Kind::Key, 1);
-    request.U32(virtualKey).U32(up).U32(0);
-    std::vector<uint8_t> reply;
-    if (!Ask(request, reply)) return false;
-    Reader in(reply.data(), reply.size());
-    return in.kind() == Kind::Reply && in.U64() != 0;
+    wire::Delivered routed;
+    return Ask(wire::Key{virtualKey, up, false}, routed) && routed.delivered != 0;
 }
 
 bool SendDevicePen(uint32_t message, int x, int y) {
-    Writer request(Kind::Pen, 1);
-    request.U32(message).U32(uint32_t(x)).U32(uint32_t(y));
-    std::vector<uint8_t> reply;
-    if (!Ask(request, reply)) return false;
-    Reader in(reply.data(), reply.size());
-    return in.kind() == Kind::Reply && in.U64() != 0;
+    wire::Delivered routed;
+    return Ask(wire::Pen{message, x, y}, routed) && routed.delivered != 0;
 }
 
 int CloseDeviceProgram(int pid) {
-    Writer request(Kind::CloseProgram, 1);
-    request.U32(uint32_t(pid));
-    std::vector<uint8_t> reply;
-    if (!Ask(request, reply)) return -1;
-    Reader in(reply.data(), reply.size());
-    uint32_t sent = in.U32();
-    return in.ok() && in.kind() == Kind::Reply ? int(sent) : -1;
+    wire::Number sent;
+    return Ask(wire::CloseProgram{uint32_t(pid)}, sent) ? int(sent.value) : -1;
 }
 
 bool ListDeviceWindows(std::vector<DeviceWindow>& windows, std::vector<DeviceProgram>& programs) {
-    std::vector<uint8_t> data;
-    if (!Ask(Writer(Kind::Windows, 1), data)) return false;
-    Reader in(data.data(), data.size());
     windows.clear();
     programs.clear();
-    uint32_t count = in.U32();
-    for (uint32_t i = 0; i < count && in.ok(); ++i) {
-        DeviceWindow w;
-        w.handle = in.U64();
-        w.processId = int(in.U32());
-        w.program = in.Utf8();
-        w.className = in.Text();
-        w.title = in.Text();
-        w.topmost = in.U32() != 0;
-        w.foreground = in.U32() != 0;
-        w.visible = in.U32() != 0;
-        w.left = int(in.U32());
-        w.top = int(in.U32());
-        w.right = int(in.U32());
-        w.bottom = int(in.U32());
-        windows.push_back(w);
+    wire::Windows::Answer listed;
+    if (!Ask(wire::Windows{}, listed)) return false;
+    for (const auto& w : listed.windows) {
+        windows.push_back(DeviceWindow{w.hwnd, int(w.pid), w.program, w.className, w.title, w.topmost, w.foreground,
+                                       w.visible, w.rect.left, w.rect.top, w.rect.right, w.rect.bottom});
     }
-    count = in.U32();
-    for (uint32_t i = 0; i < count && in.ok(); ++i) {
-        DeviceProgram p;
-        p.processId = int(in.U32());
-        p.program = in.Utf8();
-        programs.push_back(p);
-    }
-    return in.ok();
+    programs = Programs(listed.programs);
+    return true;
 }
 
 }  // namespace hostce

@@ -1,6 +1,9 @@
 // The device process: one loop over the device socket and the programs' connections. Every
 // request is answered at once; a send between programs is passed to the window's program and its
 // result passed back when that program has handled it, so the loop never waits on a program.
+// The server keeps the connections and handles each frame by its kind; the phone's windows and
+// the front, the way of the keys and the pen, the screen turning, the keyboard hooks, the sends
+// and the syncs on their way are parts of their own.
 #include <hostce/deviceprocess.h>
 #include <hostce/win.h>
 
@@ -25,18 +28,20 @@
 #include <set>
 
 #include "core/desktopstate.h"
-#include "core/utf.h"
 #include "core/wire.h"
+#include "core/wireframes.h"
 #include "device/device.h"
 #include "device/devicelog.h"
 #include "deviceproc/deviceviewer.h"
+#include "deviceproc/inputrouter.h"
 #include "deviceproc/keyboardhooks.h"
 #include "deviceproc/pendingsends.h"
 #include "deviceproc/phoneapp.h"
-#include "deviceproc/phoneappscreen.h"
 #include "deviceproc/phoneshell.h"
 #include "deviceproc/phonesound.h"
+#include "deviceproc/phonewindows.h"
 #include "deviceproc/screencomposer.h"
+#include "deviceproc/screenturn.h"
 #include "deviceproc/syncwaits.h"
 #include "gdi/screenformat.h"
 #include "win/crossprogram.h"
@@ -51,8 +56,6 @@ using wire::Writer;
 
 constexpr uint32_t kWmClose = 0x0010;
 constexpr int kCloseGraceMs = 3000;
-// The "connection" of the windows the device process holds itself: the phone application's.
-constexpr int kPhoneFd = -2;
 constexpr int kViewerPollMs = 10;
 // What may wait for a program that does not read: past either bound its connection is dropped.
 constexpr size_t kMaxQueuedBytes = 4 * 1024 * 1024;
@@ -77,6 +80,14 @@ struct Program {
 // A top-level window; its owner is the connection of the program that holds it.
 using TopLevel = DesktopState::Window;
 
+// The frame a handler of the device takes.
+template <class Handle>
+struct HandledFrame;
+template <class Server, class Result, class Asked, class Frame>
+struct HandledFrame<Result (Server::*)(Asked&, const Frame&)> {
+    using Type = Frame;
+};
+
 void Log(const std::string& line);
 
 std::string HandleText(uint64_t value) {
@@ -98,7 +109,6 @@ public:
             if (!audio) Log("sound: no audio device (" + why + "); sounds are recorded only");
             sound_ = std::make_unique<PhoneSound>(std::move(audio), Log);
         }
-        AddPhoneWindows();
     }
 
     void Run() {
@@ -122,8 +132,8 @@ public:
             // when it is due while programs keep the device busy, as a turning globe does.
             if (ready == 0 || phone_.TimeoutMs() == 0) {
                 phone_.Tick();
-                FollowPhone();
-                FollowTaskBar();
+                windows_.Follow();
+                windows_.FollowTaskBar();
                 if (ready == 0) {
                     DropDoomed();
                     continue;
@@ -131,7 +141,7 @@ public:
             }
             if (fds[0].revents & POLLIN) Accept();
             ServeReady(fds);
-            FollowTaskBar();
+            windows_.FollowTaskBar();
             DropDoomed();
         }
         CloseEveryProgram();
@@ -154,6 +164,11 @@ private:
             if (!Serve(p.fd)) Drop(p.fd);
             DropDoomed();
         }
+    }
+
+    // How the parts of the device send a frame to a program's connection.
+    std::function<bool(int fd, const Writer& frame)> Sender() {
+        return [this](int fd, const Writer& frame) { return Send(fd, frame); };
     }
 
     // Every frame to a program goes out here: at once when its connection has room, else queued
@@ -261,7 +276,8 @@ private:
         Writer reply(Kind::Reply, in.seq());
         auto handler = kHandlers.find(in.kind());
         if (handler == kHandlers.end()) return false;
-        switch ((this->*handler->second)(fd, in, reply, passed)) {
+        Asked asked{fd, in.seq(), passed, reply};
+        switch ((this->*handler->second)(asked, in)) {
             case Outcome::Done:
                 return true;
             case Outcome::Bad:
@@ -269,428 +285,367 @@ private:
             case Outcome::Answer:
                 break;
         }
-        if (!in.ok()) return false;
         FollowScreen(in.kind());
         Send(fd, reply);
         return true;
     }
 
+    // A frame in hand: the connection it came on, its sequence, the descriptor that came beside
+    // it (-1 for none) and the reply to write its answer into.
+    struct Asked {
+        int fd;
+        uint32_t seq;
+        int passed;
+        Writer& reply;
+    };
     // What a frame's handler leaves to do: send the reply it wrote, nothing (the answer comes
     // later, or the kind has none), or drop the connection that spoke nonsense.
     enum class Outcome { Answer, Done, Bad };
-    using Handler = Outcome (DeviceServer::*)(int fd, Reader& in, Writer& reply, int passed);
+    using Handler = Outcome (DeviceServer::*)(Asked& asked, Reader& in);
     static const std::map<Kind, Handler> kHandlers;
 
-    Outcome OnHello(int fd, Reader& in, Writer& reply, int passed) {
-        in.U32();  // the pid the program states; the socket's own word is kept
-        Program& program = programs_[fd];
-        program.name = in.Utf8();
+    // Each handler has its frame read whole first: a frame too short for its fields, or whose
+    // lengths run past its end, drops the connection before anything is done.
+    template <auto Handle>
+    Outcome Take(Asked& asked, Reader& in) {
+        typename HandledFrame<decltype(Handle)>::Type frame;
+        if (!wire::Read(in, frame)) return Outcome::Bad;
+        return (this->*Handle)(asked, frame);
+    }
+    template <auto Handle>
+    static std::pair<const Kind, Handler> Route() {
+        return {HandledFrame<decltype(Handle)>::Type::kKind, &DeviceServer::Take<Handle>};
+    }
+
+    template <class A>
+    static Outcome Answer(Asked& asked, const A& answer) {
+        wire::Write(asked.reply, answer);
+        return Outcome::Answer;
+    }
+
+    Outcome OnHello(Asked& asked, const wire::Hello& f) {
+        // The pid the program states is not taken: the socket's own word is kept.
+        Program& program = programs_[asked.fd];
+        program.name = f.program;
         Log("program " + program.name + " (" + std::to_string(program.pid) + ") connected");
         return Outcome::Answer;
     }
 
-    Outcome OnAddWindow(int fd, Reader& in, Writer& reply, int passed) {
+    Outcome OnAddWindow(Asked& asked, const wire::AddWindow& f) {
         TopLevel t;
-        t.handle = in.U64();
-        t.owner = fd;
-        t.threadId = in.U32();
-        t.className = in.Text();
-        t.title = CutTitle(in.Text());
-        t.topmost = in.U32() != 0;
-        if (!in.ok()) return Outcome::Bad;
-        if (!MayAdd(fd, t.handle) || t.className.size() > kMaxClassName) {
-            Log("program " + Named(ProgramOf(fd)) + " may not add window " + HandleText(t.handle));
+        t.handle = f.hwnd;
+        t.owner = asked.fd;
+        t.threadId = f.threadId;
+        t.className = f.className;
+        t.title = CutTitle(f.title);
+        t.topmost = f.topmost;
+        if (!MayAdd(asked.fd, t.handle) || t.className.size() > kMaxClassName) {
+            Log("program " + Named(ProgramOf(asked.fd)) + " may not add window " + HandleText(t.handle));
             return Outcome::Answer;
         }
         desktop_.Add(std::move(t));
         return Outcome::Answer;
     }
 
-    Outcome OnRemoveWindow(int fd, Reader& in, Writer& reply, int passed) {
-        uint64_t hwnd = in.U64();
-        if (Owns(fd, hwnd)) {
-            bool front = desktop_.Foreground() == hwnd || !desktop_.Foreground();
-            desktop_.Remove(hwnd);
-            if (front) FrontToNext();
+    Outcome OnRemoveWindow(Asked& asked, const wire::RemoveWindow& f) {
+        if (Owns(asked.fd, f.hwnd)) {
+            bool front = desktop_.Foreground() == f.hwnd || !desktop_.Foreground();
+            desktop_.Remove(f.hwnd);
+            if (front) windows_.FrontToNext();
         }
         return Outcome::Answer;
     }
 
-    Outcome OnPlaced(int fd, Reader& in, Writer& reply, int passed) {
-        uint64_t hwnd = in.U64();
-        int32_t rect[4];
-        for (int32_t& side : rect) side = int32_t(in.U32());
-        bool visible = in.U32() != 0;
-        if (in.ok() && Owns(fd, hwnd)) desktop_.Place(hwnd, rect, visible);
+    Outcome OnPlaced(Asked& asked, const wire::Placed& f) {
+        int32_t rect[4] = {f.rect.left, f.rect.top, f.rect.right, f.rect.bottom};
+        if (Owns(asked.fd, f.hwnd)) desktop_.Place(f.hwnd, rect, f.visible);
         return Outcome::Answer;
     }
 
-    Outcome OnSetTitle(int fd, Reader& in, Writer& reply, int passed) {
-        uint64_t hwnd = in.U64();
-        std::u16string title = CutTitle(in.Text());
-        if (in.ok() && Owns(fd, hwnd)) desktop_.SetTitle(hwnd, title);
+    Outcome OnSetTitle(Asked& asked, const wire::SetTitle& f) {
+        if (Owns(asked.fd, f.hwnd)) desktop_.SetTitle(f.hwnd, CutTitle(f.title));
         return Outcome::Answer;
     }
 
-    Outcome OnRaiseOrLower(int fd, Reader& in, Writer& reply, int passed) {
-        uint64_t hwnd = in.U64();
-        if (!Owns(fd, hwnd)) return Outcome::Answer;
-        if (in.kind() == Kind::Raise)
-            desktop_.Raise(hwnd);
-        else
-            desktop_.Lower(hwnd);
+    Outcome OnRaise(Asked& asked, const wire::Raise& f) {
+        if (Owns(asked.fd, f.hwnd)) desktop_.Raise(f.hwnd);
         return Outcome::Answer;
     }
 
-    Outcome OnPlaceBelow(int fd, Reader& in, Writer& reply, int passed) {
-        uint64_t hwnd = in.U64(), above = in.U64();
-        if (Owns(fd, hwnd)) desktop_.PlaceBelow(hwnd, above);
+    Outcome OnLower(Asked& asked, const wire::Lower& f) {
+        if (Owns(asked.fd, f.hwnd)) desktop_.Lower(f.hwnd);
         return Outcome::Answer;
     }
 
-    Outcome OnSetTopmost(int fd, Reader& in, Writer& reply, int passed) {
-        uint64_t hwnd = in.U64();
-        bool topmost = in.U32() != 0;
-        if (Owns(fd, hwnd)) desktop_.SetTopmost(hwnd, topmost);
+    Outcome OnPlaceBelow(Asked& asked, const wire::PlaceBelow& f) {
+        if (Owns(asked.fd, f.hwnd)) desktop_.PlaceBelow(f.hwnd, f.above);
         return Outcome::Answer;
     }
 
-    Outcome OnIsTopmost(int fd, Reader& in, Writer& reply, int passed) {
-        auto* t = Find(in.U64());
-        reply.U32(t && t->topmost ? 1 : 0);
+    Outcome OnSetTopmost(Asked& asked, const wire::SetTopmost& f) {
+        if (Owns(asked.fd, f.hwnd)) desktop_.SetTopmost(f.hwnd, f.topmost);
         return Outcome::Answer;
     }
 
-    Outcome OnZOrder(int fd, Reader& in, Writer& reply, int passed) {
-        reply.U32(uint32_t(desktop_.Windows().size()));
-        for (const auto& w : desktop_.Windows()) reply.U64(w.handle);
-        return Outcome::Answer;
+    Outcome OnIsTopmost(Asked& asked, const wire::IsTopmost& f) {
+        auto* t = Find(f.hwnd);
+        return Answer(asked, wire::Flag{t && t->topmost});
     }
 
-    Outcome OnFind(int fd, Reader& in, Writer& reply, int passed) {
-        bool hasClass = in.U32() != 0;
-        std::u16string cls = in.Text();
-        bool hasTitle = in.U32() != 0;
-        std::u16string title = in.Text();
-        reply.U64(desktop_.Find(hasClass ? &cls : nullptr, hasTitle ? &title : nullptr));
-        return Outcome::Answer;
+    Outcome OnZOrder(Asked& asked, const wire::ZOrder&) {
+        wire::ZOrder::Answer order;
+        for (const auto& w : desktop_.Windows()) order.topFirst.push_back(w.handle);
+        return Answer(asked, order);
     }
 
-    Outcome OnDescribe(int fd, Reader& in, Writer& reply, int passed) {
-        auto* t = Find(in.U64());
-        reply.U32(t ? 1 : 0);
-        if (t) {
-            reply.U32(uint32_t(ProgramOf(t->owner).pid)).U32(t->threadId).Text(t->className).Text(t->title);
-            reply.U32(t->topmost ? 1 : 0);
-        }
-        return Outcome::Answer;
+    Outcome OnFind(Asked& asked, const wire::Find& f) {
+        uint64_t found = desktop_.Find(f.hasClass ? &f.className : nullptr, f.hasTitle ? &f.title : nullptr);
+        return Answer(asked, wire::WindowAnswer{found});
     }
 
-    Outcome OnForeground(int fd, Reader& in, Writer& reply, int passed) {
-        reply.U64(desktop_.Foreground());
-        return Outcome::Answer;
+    Outcome OnDescribe(Asked& asked, const wire::Describe& f) {
+        wire::Describe::Answer described;
+        if (auto* t = Find(f.hwnd))
+            described.window = wire::Describe::Described{uint32_t(ProgramOf(t->owner).pid), t->threadId, t->className,
+                                                         t->title, t->topmost};
+        return Answer(asked, described);
     }
 
-    Outcome OnSetForeground(int fd, Reader& in, Writer& reply, int passed) {
+    Outcome OnForeground(Asked& asked, const wire::Foreground&) {
+        return Answer(asked, wire::WindowAnswer{desktop_.Foreground()});
+    }
+
+    Outcome OnSetForeground(Asked& asked, const wire::SetForeground& f) {
         // A program puts its own windows in front, or gives up the front it holds (or, when
         // nobody holds it, has it passed on); another program's window comes to the front
         // through Activate.
         uint64_t previous = desktop_.Foreground();
-        uint64_t asked = in.U64();
-        reply.U64(previous);
-        if (asked ? !Owns(fd, asked) : previous && !Owns(fd, previous)) return Outcome::Answer;
-        desktop_.SetForeground(asked);
+        uint64_t wanted = f.hwnd;
+        Answer(asked, wire::WindowAnswer{previous});
+        if (wanted ? !Owns(asked.fd, wanted) : previous && !Owns(asked.fd, previous)) return Outcome::Answer;
+        desktop_.SetForeground(wanted);
         // Given up with no window of its own to take it: the front goes on to the next.
-        if (!asked) {
-            FrontToNext(previous);
+        if (!wanted) {
+            windows_.FrontToNext(previous);
             return Outcome::Answer;
         }
         // The program that loses the foreground to another program hears it from here;
         // within one program the window manager tells its own windows.
-        const TopLevel* loser = previous != asked ? Find(previous) : nullptr;
-        if (loser && loser->owner != fd) {
-            Writer deliver(Kind::DeliverDeactivate, 0);
-            deliver.U64(previous).U64(asked);
-            Send(loser->owner, deliver);
-        }
+        const TopLevel* loser = previous != wanted ? Find(previous) : nullptr;
+        if (loser && loser->owner != asked.fd)
+            Send(loser->owner, wire::Write(wire::DeliverDeactivate{previous, wanted}, 0));
         return Outcome::Answer;
     }
 
     // The front passes between one program's windows only while it is still theirs: a
     // window the user tapped in another program meanwhile keeps it. From nobody (0), a front
     // left to nobody comes to the program's window only while nobody took it.
-    Outcome OnPassForeground(int fd, Reader& in, Writer& reply, int passed) {
-        uint64_t from = in.U64(), to = in.U64();
+    Outcome OnPassForeground(Asked& asked, const wire::PassForeground& f) {
         bool handed =
-            in.ok() && (!from || Owns(fd, from)) && Owns(fd, to) && desktop_.PassForeground(from, to);
-        reply.U32(handed ? 1 : 0);
-        return Outcome::Answer;
+            (!f.from || Owns(asked.fd, f.from)) && Owns(asked.fd, f.to) && desktop_.PassForeground(f.from, f.to);
+        return Answer(asked, wire::Flag{handed});
     }
 
     // One registration per key on the phone, whichever program holds it. A key belongs to a
     // window of the program, and goes with the window: the window's owner is the key's.
-    Outcome OnRegisterHotKey(int fd, Reader& in, Writer& reply, int passed) {
-        DesktopState::HotKey k{in.U64(), in.U32(), in.U32(), in.U32()};
-        reply.U32(Owns(fd, k.window) && desktop_.RegisterHotKey(k) ? 1 : 0);
+    Outcome OnRegisterHotKey(Asked& asked, const wire::RegisterHotKey& f) {
+        DesktopState::HotKey k{f.key.window, f.key.id, f.key.modifiers, f.key.virtualKey};
+        return Answer(asked, wire::Flag{Owns(asked.fd, k.window) && desktop_.RegisterHotKey(k)});
+    }
+
+    Outcome OnUnregisterHotKey(Asked& asked, const wire::UnregisterHotKey& f) {
+        return Answer(asked, wire::Flag{Owns(asked.fd, f.hwnd) && desktop_.UnregisterHotKey(f.hwnd, f.id)});
+    }
+
+    Outcome OnUnregisterHotKeys(Asked& asked, const wire::UnregisterHotKeys& f) {
+        if (Owns(asked.fd, f.hwnd)) desktop_.UnregisterHotKeys(f.hwnd);
         return Outcome::Answer;
     }
 
-    Outcome OnUnregisterHotKey(int fd, Reader& in, Writer& reply, int passed) {
-        uint64_t hwnd = in.U64();
-        uint32_t id = in.U32();
-        reply.U32(Owns(fd, hwnd) && desktop_.UnregisterHotKey(hwnd, id) ? 1 : 0);
-        return Outcome::Answer;
+    Outcome OnFindHotKey(Asked& asked, const wire::FindHotKey& f) {
+        wire::FindHotKey::Answer found;
+        if (const DesktopState::HotKey* k = desktop_.FindHotKey(f.virtualKey))
+            found.key = wire::HotKey{k->window, k->id, k->modifiers, k->virtualKey};
+        return Answer(asked, found);
     }
 
-    Outcome OnUnregisterHotKeys(int fd, Reader& in, Writer& reply, int passed) {
-        uint64_t hwnd = in.U64();
-        if (Owns(fd, hwnd)) desktop_.UnregisterHotKeys(hwnd);
-        return Outcome::Answer;
-    }
-
-    Outcome OnFindHotKey(int fd, Reader& in, Writer& reply, int passed) {
-        const DesktopState::HotKey* k = desktop_.FindHotKey(in.U32());
-        reply.U32(k != nullptr);
-        if (k) reply.U64(k->window).U32(k->id).U32(k->modifiers).U32(k->virtualKey);
-        return Outcome::Answer;
-    }
-
-    Outcome OnKey(int fd, Reader& in, Writer& reply, int passed) {
-        uint32_t vk = in.U32() & 0xFF;
-        bool up = in.U32() != 0, synthesized = in.U32() != 0;
-        if (!in.ok()) return Outcome::Bad;
+    Outcome OnKey(Asked& asked, const wire::Key& f) {
         // Answered once the key has been through every program's hooks.
-        hooks_.Press(PhoneKey{fd, vk, up, synthesized, fd, in.seq()});
+        hooks_.Press(PhoneKey{asked.fd, f.virtualKey & 0xFF, f.up, f.synthesized, asked.fd, asked.seq});
         return Outcome::Done;
     }
 
-    Outcome OnAddOrRemoveHook(int fd, Reader& in, Writer& reply, int passed) {
-        uint64_t hook = in.U64();
-        if (!in.ok()) return Outcome::Bad;
-        if (in.kind() == Kind::AddHook)
-            hooks_.Add(fd, hook);
-        else
-            hooks_.Remove(fd, hook);
+    Outcome OnAddHook(Asked& asked, const wire::AddHook& f) {
+        hooks_.Add(asked.fd, f.hook);
         return Outcome::Answer;
     }
 
-    Outcome OnHookDone(int fd, Reader& in, Writer& reply, int passed) {
-        uint32_t deviceSeq = in.U32();
-        uint64_t result = in.U64();
-        if (!in.ok()) return Outcome::Bad;
-        hooks_.Answered(fd, deviceSeq, result);
+    Outcome OnRemoveHook(Asked& asked, const wire::RemoveHook& f) {
+        hooks_.Remove(asked.fd, f.hook);
+        return Outcome::Answer;
+    }
+
+    Outcome OnHookDone(Asked& asked, const wire::HookDone& f) {
+        hooks_.Answered(asked.fd, f.deviceSeq, f.result);
         return Outcome::Done;
     }
 
     // The pen frame carries the pen going down, moving and coming up, nothing else: any other
     // message number is refused (the receiver would take its packed point for a pointer).
-    Outcome OnPen(int fd, Reader& in, Writer& reply, int passed) {
-        uint32_t message = in.U32();
-        int32_t x = int32_t(in.U32()), y = int32_t(in.U32());
-        if (!in.ok()) return Outcome::Bad;
-        if (!wire::IsPenMessage(message)) {
-            Program& sender = programs_[fd];
-            if (sender.refused.insert(message).second)
-                Log("program " + Named(sender) + ": pen frame with message " + HandleText(message) + " refused");
-            reply.U64(0);
-            return Outcome::Answer;
+    Outcome OnPen(Asked& asked, const wire::Pen& f) {
+        if (!wire::IsPenMessage(f.message)) {
+            Program& sender = programs_[asked.fd];
+            if (sender.refused.insert(f.message).second)
+                Log("program " + Named(sender) + ": pen frame with message " + HandleText(f.message) + " refused");
+            return Answer(asked, wire::Delivered{0});
         }
-        reply.U64(RoutePen(message, x, y) ? 1 : 0);
-        return Outcome::Answer;
+        return Answer(asked, wire::Delivered{input_.Pen(f.message, f.x, f.y) ? 1u : 0u});
     }
 
-    Outcome OnSync(int fd, Reader& in, Writer& reply, int passed) {
+    Outcome OnSync(Asked& asked, const wire::Sync& f) {
         // Every program on the phone is asked; the answer waits for the last of them.
-        uint32_t waitMs = in.U32();
-        if (!in.ok()) return Outcome::Bad;
         uint32_t syncId = ++nextSeq_;
         std::set<int> waiting;
         for (const auto& w : desktop_.Windows())
             if (w.owner != kPhoneFd) waiting.insert(w.owner);
-        Writer query(Kind::QueryIdle, syncId);
-        query.U32(waitMs);  // a busy program answers when it has run out of work, within this
+        // A busy program answers when it has run out of work, within the wait.
+        Writer query = wire::Write(wire::QueryIdle{f.waitMs}, syncId);
         for (int programFd : waiting) Send(programFd, query);
-        if (waiting.empty()) {  // nothing on the phone: idle at once, unless a key is on its way
-            reply.U64(hooks_.Busy() ? 0 : 1).U32(0).U32(0);
-            return Outcome::Answer;
-        }
-        syncs_.Start(syncId, fd, in.seq(), std::move(waiting), waitMs);
+        if (waiting.empty())  // nothing on the phone: idle at once, unless a key is on its way
+            return Answer(asked, wire::Sync::Answer{hooks_.Busy() ? 0u : 1u});
+        syncs_.Start(syncId, asked.fd, asked.seq, std::move(waiting), f.waitMs);
         return Outcome::Done;
     }
 
-    Outcome OnIdleReply(int fd, Reader& in, Writer& reply, int passed) {
-        bool idle = in.U32() != 0;
-        if (!in.ok()) return Outcome::Bad;
-        syncs_.Answered(in.seq(), fd, idle);
+    Outcome OnIdleReply(Asked& asked, const wire::IdleReply& f) {
+        syncs_.Answered(asked.seq, asked.fd, f.idle);
         return Outcome::Done;
     }
 
-    Outcome OnActivate(int fd, Reader& in, Writer& reply, int passed) {
-        uint64_t hwnd = in.U64();
-        uint32_t popup = in.U32();
-        const TopLevel* target = Find(hwnd);
+    Outcome OnActivate(Asked& asked, const wire::Activate& f) {
+        const TopLevel* target = Find(f.hwnd);
         bool delivered = false;
         if (target && target->owner == kPhoneFd) {
-            delivered = target->visible;
-            if (delivered) PhoneToFront(hwnd);
-            DrawPhone();
+            delivered = windows_.Activate(f.hwnd);
         } else if (target) {
-            Writer deliver(Kind::DeliverActivate, 0);
-            deliver.U64(hwnd).U32(popup).U32(0);
-            delivered = Send(target->owner, deliver);
+            delivered = Send(target->owner, wire::Write(wire::DeliverActivate{f.hwnd, f.popup, false}, 0));
         }
-        reply.U64(delivered ? 1 : 0);
+        return Answer(asked, wire::Delivered{delivered ? 1u : 0u});
+    }
+
+    Outcome OnCapture(Asked& asked, const wire::Capture&) {
+        return Answer(asked, wire::WindowAnswer{desktop_.Capture()});
+    }
+
+    Outcome OnSetCapture(Asked& asked, const wire::SetCapture& f) {
+        if (f.hwnd ? Owns(asked.fd, f.hwnd) : Owns(asked.fd, desktop_.Capture())) desktop_.SetCapture(f.hwnd);
         return Outcome::Answer;
     }
 
-    Outcome OnCapture(int fd, Reader& in, Writer& reply, int passed) {
-        reply.U64(desktop_.Capture());
+    Outcome OnSetFullScreen(Asked& asked, const wire::SetFullScreen& f) {
+        if (Owns(asked.fd, f.hwnd)) desktop_.SetFullScreen(f.hwnd, f.state);
         return Outcome::Answer;
     }
 
-    Outcome OnSetCapture(int fd, Reader& in, Writer& reply, int passed) {
-        uint64_t asked = in.U64();
-        if (asked ? Owns(fd, asked) : Owns(fd, desktop_.Capture())) desktop_.SetCapture(asked);
-        return Outcome::Answer;
+    Outcome OnFullScreenState(Asked& asked, const wire::FullScreenState& f) {
+        return Answer(asked, wire::Number{desktop_.FullScreenState(f.hwnd)});
     }
 
-    Outcome OnSetFullScreen(int fd, Reader& in, Writer& reply, int passed) {
-        uint64_t hwnd = in.U64();
-        uint32_t state = in.U32();
-        if (Owns(fd, hwnd)) desktop_.SetFullScreen(hwnd, state);
-        return Outcome::Answer;
-    }
+    Outcome OnPost(Asked& asked, const wire::Post& f) { return Forward(asked, f.posted, false); }
+    Outcome OnSend(Asked& asked, const wire::Send& f) { return Forward(asked, f.sent, true); }
 
-    Outcome OnFullScreenState(int fd, Reader& in, Writer& reply, int passed) {
-        reply.U32(desktop_.FullScreenState(in.U64()));
-        return Outcome::Answer;
-    }
-
-    Outcome OnPostOrSend(int fd, Reader& in, Writer& reply, int passed) {
-        return Forward(fd, in) ? Outcome::Done : Outcome::Bad;
-    }
-
-    Outcome OnSendDone(int fd, Reader& in, Writer& reply, int passed) {
-        uint32_t deviceSeq = in.U32();
-        uint64_t result = in.U64();
-        std::vector<uint8_t> text = in.Bytes();  // WM_GETTEXT's answer
-        if (!in.ok()) return Outcome::Bad;
-        sends_.Answered(fd, deviceSeq, result, text);
+    Outcome OnSendDone(Asked& asked, const wire::SendDone& f) {
+        sends_.Answered(asked.fd, f.deviceSeq, f.result, f.text);
         return Outcome::Done;
     }
 
     // The list goes in parts when it is larger than a frame. Titles are listed whole up to a
     // megabyte of them, and cut to their first 256 characters after that, so that however many
     // long titles the programs set the list stays within what a connection may have waiting.
-    Outcome OnWindows(int fd, Reader& in, Writer& reply, int passed) {
+    Outcome OnWindows(Asked& asked, const wire::Windows&) {
         constexpr size_t kWholeTitles = 512 * 1024, kCutTitle = 256;
         size_t listed = 0;
-        reply.U32(uint32_t(desktop_.Windows().size()));
+        wire::Windows::Answer list;
         for (const auto& w : desktop_.Windows()) {
             const Program& owner = ProgramOf(w.owner);
             size_t length = listed < kWholeTitles ? w.title.size() : std::min(w.title.size(), kCutTitle);
             listed += length;
-            reply.U64(w.handle).U32(uint32_t(owner.pid)).Utf8(owner.name).Text(w.className);
-            reply.Text(w.title.substr(0, length));
-            reply.U32(w.topmost ? 1 : 0).U32(w.handle == desktop_.Foreground() ? 1 : 0).U32(w.visible ? 1 : 0);
-            for (int32_t side : w.rect) reply.U32(uint32_t(side));
+            list.windows.push_back(wire::Windows::Listed{
+                w.handle, uint32_t(owner.pid), owner.name, w.className, w.title.substr(0, length), w.topmost,
+                w.handle == desktop_.Foreground(), w.visible, wire::Rect{w.rect[0], w.rect[1], w.rect[2], w.rect[3]}});
         }
-        reply.U32(uint32_t(programs_.size()));
-        for (const auto& [programFd, program] : programs_) reply.U32(uint32_t(program.pid)).Utf8(program.name);
-        return Outcome::Answer;
+        for (const auto& [programFd, program] : programs_)
+            list.programs.push_back(wire::ProgramName{uint32_t(program.pid), program.name});
+        return Answer(asked, list);
     }
 
-    Outcome OnStop(int fd, Reader& in, Writer& reply, int passed) {
+    Outcome OnStop(Asked& asked, const wire::Stop&) {
         stopping_ = true;
         return Outcome::Answer;
     }
 
-    Outcome OnPhone(int fd, Reader& in, Writer& reply, int passed) {
-        uint32_t step = in.U32();
-        std::u16string number = in.Text(), name = in.Text();
-        uint32_t lateOidMs = in.U32(), callId = in.U32();
-        if (!in.ok()) return Outcome::Bad;
-        reply.U32(uint32_t(phone_.Step(step, number, name, lateOidMs, callId)));
-        FollowPhone();
+    Outcome OnPhone(Asked& asked, const wire::Phone& f) {
+        Answer(asked, wire::Number{uint32_t(phone_.Step(f.step, f.number, f.name, f.lateOidMs, f.callId))});
+        windows_.Follow();
         return Outcome::Answer;
     }
 
-    Outcome OnShowOther(int fd, Reader& in, Writer& reply, int passed) {
-        uint64_t hwnd = in.U64();
-        uint32_t command = in.U32();
+    Outcome OnShowOther(Asked& asked, const wire::ShowOther& f) {
         bool was = false;
-        constexpr uint32_t kSwHide = 0;
-        if (in.ok() && phone_.Show(hwnd, command != kSwHide, was)) {
-            ShowPhoneWindows();
-            if (command == kSwHide && desktop_.Foreground() == hwnd) FrontToNext();
-            DrawPhone();
-        }
-        reply.U32(was ? 1 : 0);
-        return Outcome::Answer;
+        windows_.Show(f.hwnd, f.command, was);
+        return Answer(asked, wire::Flag{was});
     }
 
-    Outcome OnSurface(int fd, Reader& in, Writer& reply, int passed) {
-        uint64_t hwnd = in.U64();
-        uint32_t width = in.U32(), height = in.U32(), stride = in.U32();
-        bool fresh = in.U32() != 0;
-        bool taken = in.ok() && Owns(fd, hwnd) &&
-                     screen_.Attach(hwnd, passed, int(width), int(height), int(stride), fresh);
-        reply.U32(taken ? 1 : 0);
-        return Outcome::Answer;
+    Outcome OnSurface(Asked& asked, const wire::Surface& f) {
+        bool taken = Owns(asked.fd, f.hwnd) &&
+                     screen_.Attach(f.hwnd, asked.passed, int(f.width), int(f.height), int(f.stride), f.fresh);
+        return Answer(asked, wire::Flag{taken});
     }
 
-    Outcome OnDamage(int fd, Reader& in, Writer& reply, int passed) {
-        uint64_t hwnd = in.U64();
-        RECT drawn;
-        drawn.left = LONG(int32_t(in.U32()));
-        drawn.top = LONG(int32_t(in.U32()));
-        drawn.right = LONG(int32_t(in.U32()));
-        drawn.bottom = LONG(int32_t(in.U32()));
-        if (in.ok() && Owns(fd, hwnd)) screen_.Damaged(hwnd, drawn);
-        return in.ok() ? Outcome::Done : Outcome::Bad;
-    }
-
-    Outcome OnPlaySound(int fd, Reader& in, Writer& reply, int passed) {
-        std::u16string category = in.Text(), sound = in.Text(), script = in.Text();
-        if (!in.ok()) return Outcome::Bad;
-        if (sound_) sound_->Play(category, sound, script);
+    Outcome OnDamage(Asked& asked, const wire::Damage& f) {
+        RECT drawn{LONG(f.drawn.left), LONG(f.drawn.top), LONG(f.drawn.right), LONG(f.drawn.bottom)};
+        if (Owns(asked.fd, f.hwnd)) screen_.Damaged(f.hwnd, drawn);
         return Outcome::Done;
     }
 
-    Outcome OnStopSound(int fd, Reader& in, Writer& reply, int passed) {
-        std::u16string category = in.Text();
-        if (!in.ok()) return Outcome::Bad;
-        if (sound_) sound_->Stop(category);
+    Outcome OnPlaySound(Asked& asked, const wire::PlaySound& f) {
+        if (sound_) sound_->Play(f.category, f.sound, f.script);
         return Outcome::Done;
     }
 
-    Outcome OnResizeScreen(int fd, Reader& in, Writer& reply, int passed) {
-        int width = int(in.U32()), height = int(in.U32());
-        if (!in.ok()) return Outcome::Bad;
-        reply.U32(Turn(width, height, fd) ? 1 : 0);
-        return Outcome::Answer;
+    Outcome OnStopSound(Asked& asked, const wire::StopSound& f) {
+        if (sound_) sound_->Stop(f.category);
+        return Outcome::Done;
     }
 
-    Outcome OnCloseProgram(int fd, Reader& in, Writer& reply, int passed) {
-        int pid = int(in.U32());
-        if (!in.ok()) return Outcome::Bad;
+    // Every program hears of the turn but the one that asked, which hears the answer alone.
+    Outcome OnResizeScreen(Asked& asked, const wire::ResizeScreen& f) {
+        std::vector<int> told;
+        for (const auto& [fd, program] : programs_)
+            if (fd != asked.fd) told.push_back(fd);
+        return Answer(asked, wire::Flag{turn_.Turn(int(f.width), int(f.height), told)});
+    }
+
+    Outcome OnCloseProgram(Asked& asked, const wire::CloseProgram& f) {
         uint32_t sent = 0;
         for (const auto& w : desktop_.Windows()) {
-            if (w.owner == kPhoneFd || ProgramOf(w.owner).pid != pid) continue;
-            Writer deliver(Kind::DeliverPost, 0);
-            deliver.U64(w.handle).U32(kWmClose).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
-            if (Send(w.owner, deliver)) ++sent;
+            if (w.owner == kPhoneFd || ProgramOf(w.owner).pid != int(f.pid)) continue;
+            if (Send(w.owner, Posted(w.handle, kWmClose))) ++sent;
         }
-        reply.U32(sent);
-        return Outcome::Answer;
+        return Answer(asked, wire::Number{sent});
     }
 
-    Outcome OnScreenPixels(int fd, Reader& in, Writer& reply, int passed) {
+    Outcome OnScreenPixels(Asked& asked, const wire::ScreenPixels&) {
         if (!screen_.Ready()) return Outcome::Answer;
         const Surface& pixels = screen_.Screen();
-        reply.U32(uint32_t(pixels.width)).U32(uint32_t(pixels.height)).U32(uint32_t(pixels.stride));
-        reply.U32(uint32_t(pixels.bpp));
-        return Send(fd, reply, screen_.ScreenFd()) ? Outcome::Done : Outcome::Bad;
+        Answer(asked, wire::ScreenPixels::Answer{uint32_t(pixels.width), uint32_t(pixels.height),
+                                                 uint32_t(pixels.stride), uint32_t(pixels.bpp)});
+        return Send(asked.fd, asked.reply, screen_.ScreenFd()) ? Outcome::Done : Outcome::Bad;
+    }
+
+    // A message the device posts to a window itself.
+    static Writer Posted(uint64_t hwnd, uint32_t message, uint64_t wParam = 0, uint64_t lParam = 0) {
+        return wire::Write(wire::DeliverPost{wire::WindowMessage{hwnd, message, wParam, lParam}}, 0);
     }
 
     // The user's keys and pen from the viewer enter as the command line's do; the viewer shows
@@ -700,7 +655,7 @@ private:
             [this](uint32_t vk, bool up) {
                 hooks_.Press(PhoneKey{-1, vk & 0xFF, up, false});
             },
-            [this](uint32_t message, int x, int y) { RoutePen(message, x, y); });
+            [this](uint32_t message, int x, int y) { input_.Pen(message, x, y); });
         if (!open) stopping_ = true;
         if (screen_.Generation() != presented_) {
             presented_ = screen_.Generation();
@@ -708,69 +663,15 @@ private:
         }
     }
 
-    // The phone's screen turns: a new screen, the phone's own windows laid out on it, the viewer at
-    // the new size, and every program told, so that its full-screen windows take the new size and
-    // its windows hear of the change (the one that asked hears the answer alone). A running phone
-    // keeps its class (the same two sides, as a real phone does): its programs chose their fonts
-    // and pictures for it when they started.
-    bool Turn(int width, int height, int askerFd) {
-        ScreenFormat before = CurrentScreenFormat();
-        if (width == before.width && height == before.height) return true;
-        if (std::min(width, height) != std::min(before.width, before.height) ||
-            std::max(width, height) != std::max(before.width, before.height)) {
-            Log("screen: " + std::to_string(width) + "x" + std::to_string(height) + " refused: the phone's screen is " +
-                std::to_string(before.width) + "x" + std::to_string(before.height) + " and turns only");
-            return false;
+    // The viewer at the screen's new size: the new window comes before the old one goes, so the
+    // viewer's SDL stays up between.
+    void ResizeViewer(int width, int height) {
+        auto maker = CurrentDeviceViewerMaker();
+        if (!maker || !viewer_) return;
+        if (auto next = maker(width, height)) {
+            viewer_ = std::move(next);
+            presented_ = ~uint64_t(0);
         }
-        if (!SetDeviceScreen(width, height)) return false;
-        if (!screen_.Resize(width, height)) {
-            SetDeviceScreen(before.width, before.height);
-            return false;
-        }
-        phone_.Place();
-        for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
-            if (const TopLevel* t = Find(w->hwnd)) {
-                int32_t rect[4] = {int32_t(w->rect.left), int32_t(w->rect.top), int32_t(w->rect.right),
-                                   int32_t(w->rect.bottom)};
-                desktop_.Place(w->hwnd, rect, t->visible);
-            }
-        }
-        if (auto maker = CurrentDeviceViewerMaker(); maker && viewer_) {
-            // The new window comes before the old one goes, so the viewer's SDL stays up between.
-            if (auto next = maker(width, height)) {
-                viewer_ = std::move(next);
-                presented_ = ~uint64_t(0);
-            }
-        }
-        for (const auto& [fd, program] : programs_) {
-            if (fd == askerFd) continue;
-            Writer turned(Kind::DeliverScreen, 0);
-            turned.U32(uint32_t(before.width)).U32(uint32_t(before.height)).U32(uint32_t(width)).U32(uint32_t(height));
-            Send(fd, turned);
-        }
-        DrawPhone();
-        Log("screen: " + std::to_string(before.width) + "x" + std::to_string(before.height) + " turned to " +
-            std::to_string(width) + "x" + std::to_string(height));
-        return true;
-    }
-
-    // The shell's task bar hears when it is to show or hide, each time that changes (and again when
-    // a new task bar comes).
-    void FollowTaskBar() {
-        std::vector<TaskBarWindow> order;
-        const TopLevel* bar = nullptr;
-        for (const auto& w : desktop_.Windows()) {
-            order.push_back(TaskBarWindow{w.handle, w.owner, w.visible, desktop_.FullScreenState(w.handle)});
-            if (!bar && w.owner != kPhoneFd && SameTextNoCase(w.className, kTaskBarClass)) bar = &w;
-        }
-        if (!bar) return;
-        bool shows = TaskBarShows(order, desktop_.Foreground());
-        if (bar->handle == taskBar_ && shows == taskBarShows_) return;
-        taskBar_ = bar->handle;
-        taskBarShows_ = shows;
-        Writer deliver(Kind::DeliverPost, 0);
-        deliver.U64(bar->handle).U32(kTaskBarShowMessage).U64(shows ? 1 : 0).U64(0).Bytes(nullptr, 0).U64(0);
-        Send(bar->owner, deliver);
     }
 
     // The screen follows every change of a window's place, visibility or place in the order.
@@ -787,55 +688,36 @@ private:
             default:
                 return;
         }
-        std::vector<ScreenWindow> places;
-        for (const auto& w : desktop_.Windows())
-            places.push_back(ScreenWindow{w.handle, RECT{w.rect[0], w.rect[1], w.rect[2], w.rect[3]}, w.visible});
-        screen_.Follow(places);
+        screen_.Follow(desktop_);
     }
 
     // A post or send to a window of another program. A window that no program holds any more
     // answers at once: a post fails, a send returns 0.
-    bool Forward(int fd, Reader& in) {
-        bool send = in.kind() == Kind::Send;
-        uint32_t seq = in.seq();
-        uint64_t hwnd = in.U64();
-        uint32_t message = in.U32();
-        uint64_t wParam = in.U64(), lParam = in.U64();
-        std::vector<uint8_t> block = in.Bytes();
-        uint64_t extra = in.U64();  // WM_COPYDATA's dwData
-        if (!in.ok()) return false;
+    Outcome Forward(Asked& asked, const wire::WindowMessage& m, bool send) {
         // A send's answer: its result and the text of a WM_GETTEXT (none here).
         auto answer = [&](uint64_t result) {
-            Writer reply(Kind::Reply, seq);
-            reply.U64(result);
-            if (send) reply.Bytes(nullptr, 0);
-            Send(fd, reply);
-            return true;
+            return send ? Answer(asked, wire::Send::Answer{result}) : Answer(asked, wire::Delivered{result});
         };
-        const TopLevel* target = Find(hwnd);
+        const TopLevel* target = Find(m.hwnd);
         if (!target || target->owner == kPhoneFd) return answer(0);
         // A parameter the receiver would read as a pointer into the sender's memory goes nowhere;
         // only sends carry texts and blocks.
-        CrossProgram kind = CrossProgramKind(message);
+        CrossProgram kind = CrossProgramKind(m.message);
         if (kind == CrossProgram::Refused || (!send && kind != CrossProgram::Plain)) {
-            Program& sender = programs_[fd];
-            if (sender.refused.insert(message).second)
-                Log("program " + Named(sender) + ": message " + HandleText(message) + (send ? " sent" : " posted") +
+            Program& sender = programs_[asked.fd];
+            if (sender.refused.insert(m.message).second)
+                Log("program " + Named(sender) + ": message " + HandleText(m.message) + (send ? " sent" : " posted") +
                     " to another program carries a pointer; not delivered");
             return answer(0);
         }
         int targetFd = target->owner;
         if (send) {
             uint32_t deviceSeq = ++nextSeq_;
-            Writer deliver(Kind::DeliverSend, deviceSeq);
-            deliver.U64(hwnd).U32(message).U64(wParam).U64(lParam).Bytes(block.data(), block.size()).U64(extra);
-            if (!Send(targetFd, deliver)) return answer(0);
-            sends_.Add(deviceSeq, fd, seq, targetFd);
-            return true;
+            if (!Send(targetFd, wire::Write(wire::DeliverSend{m}, deviceSeq))) return answer(0);
+            sends_.Add(deviceSeq, asked.fd, asked.seq, targetFd);
+            return Outcome::Done;
         }
-        Writer deliver(Kind::DeliverPost, 0);
-        deliver.U64(hwnd).U32(message).U64(wParam).U64(lParam).Bytes(block.data(), block.size()).U64(extra);
-        return answer(Send(targetFd, deliver) ? 1 : 0);
+        return answer(Send(targetFd, wire::Write(wire::DeliverPost{m}, 0)) ? 1 : 0);
     }
 
     // A program that went away: its windows leave the desktop, and every send waiting on it
@@ -855,8 +737,8 @@ private:
         uint64_t foreground = desktop_.Foreground();
         bool front = !foreground || std::find(gone.begin(), gone.end(), foreground) != gone.end();
         for (uint64_t hwnd : gone) desktop_.Remove(hwnd);
-        if (!gone.empty()) FollowScreen(Kind::RemoveWindow);
-        if (front && !stopping_) FrontToNext();
+        if (!gone.empty()) screen_.Follow(desktop_);
+        if (front && !stopping_) windows_.FrontToNext();
         sends_.Drop(fd);
         hooks_.Drop(fd);
     }
@@ -868,9 +750,7 @@ private:
         std::set<int> onPhone;
         for (const auto& w : desktop_.Windows()) {
             onPhone.insert(w.owner);
-            Writer deliver(Kind::DeliverPost, 0);
-            deliver.U64(w.handle).U32(kWmClose).U64(0).U64(0).Bytes(nullptr, 0).U64(0);
-            Send(w.owner, deliver);
+            Send(w.owner, Posted(w.handle, kWmClose));
         }
         auto stillOnPhone = [&] {
             for (int fd : onPhone)
@@ -899,172 +779,10 @@ private:
         programs_.clear();
     }
 
-    // After the hooks, a key goes to the window that holds it as a hot key (its key-up only when it
-    // asked for it), else to the foreground window's focus in its program. A
-    // key a program synthesized never reaches that program as a hot key, so a program that
-    // answers with a synthesized Talk does not catch its own press.
-    bool RouteKey(int fromFd, uint32_t vk, bool up, bool synthesized) {
-        constexpr uint32_t kModKeyUp = 0x1000, kWmHotKey = 0x0312;
-        const DesktopState::HotKey* hotKey = desktop_.FindHotKey(vk);
-        const TopLevel* holder = hotKey ? Find(hotKey->window) : nullptr;
-        if (holder && !(synthesized && holder->owner == fromFd)) {
-            if (up && !(hotKey->modifiers & kModKeyUp)) return true;
-            uint32_t modifiers = up ? (hotKey->modifiers | kModKeyUp) : (hotKey->modifiers & ~kModKeyUp);
-            Writer deliver(Kind::DeliverPost, 0);
-            deliver.U64(hotKey->window).U32(kWmHotKey).U64(hotKey->id).U64((uint64_t(vk) << 16) | (modifiers & 0xFFFF));
-            deliver.Bytes(nullptr, 0).U64(0);
-            return Send(holder->owner, deliver);
-        }
-        // Talk and End that no program holds are the phone's own keys.
-        if (vk == PhoneApp::kTalkKey || vk == PhoneApp::kEndKey) {
-            if (!up) phone_.Key(vk, desktop_.Foreground());
-            FollowPhone();
-            return true;
-        }
-        const TopLevel* front = Find(desktop_.Foreground());
-        if (!front) return false;
-        if (front->owner == kPhoneFd) {  // the phone's keypad takes it
-            phone_.Typed(front->handle, vk, up);
-            FollowPhone();
-            return true;
-        }
-        Writer deliver(Kind::DeliverKey, 0);
-        deliver.U64(front->handle).U32(vk).U32(up).U32(synthesized);
-        return Send(front->owner, deliver);
-    }
-
-    // The pen goes to the capture window, else to the topmost shown window under it. A pen put
-    // down on another program's window takes the capture away first (as a tap outside a menu
-    // closes it).
-    // The pen comes down only on the screen; moved past its edge it stays at the edge, as on a
-    // touch screen.
-    bool RoutePen(uint32_t message, int32_t x, int32_t y) {
-        ScreenFormat screen = CurrentScreenFormat();
-        bool onScreen = x >= 0 && y >= 0 && x < screen.width && y < screen.height;
-        if (message == WM_LBUTTONDOWN && !onScreen) return false;
-        x = std::clamp(x, 0, std::max(screen.width - 1, 0));
-        y = std::clamp(y, 0, std::max(screen.height - 1, 0));
-        const TopLevel* under = nullptr;
-        for (const auto& w : desktop_.Windows()) {
-            if (w.visible && x >= w.rect[0] && x < w.rect[2] && y >= w.rect[1] && y < w.rect[3]) {
-                under = &w;
-                break;
-            }
-        }
-        const TopLevel* holder = desktop_.Capture() ? Find(desktop_.Capture()) : nullptr;
-        if (holder && message == WM_LBUTTONDOWN && under && under->owner != holder->owner) {
-            Writer lost(Kind::DeliverCaptureLost, 0);
-            lost.U64(holder->handle).U64(under->handle);
-            Send(holder->owner, lost);
-            desktop_.SetCapture(0);
-            holder = nullptr;
-        }
-        const TopLevel* target = holder ? holder : under;
-        if (!target) return false;
-        if (target->owner == kPhoneFd) {
-            phone_.Pen(target->handle, message, x - target->rect[0], y - target->rect[1]);
-            FollowPhone();
-            return true;
-        }
-        Writer deliver(Kind::DeliverPen, 0);
-        deliver.U64(target->handle).U32(message).U32(uint32_t(x)).U32(uint32_t(y));
-        return Send(target->owner, deliver);
-    }
-
     const Program& ProgramOf(int fd) {
         static const Program phone{kPhoneFd, int(getpid()), "phone"};
         if (fd == kPhoneFd) return phone;
         return programs_[fd];
-    }
-
-    // The phone application's windows join the directory at the start, hidden.
-    void AddPhoneWindows() {
-        for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
-            TopLevel t;
-            t.handle = w->hwnd;
-            t.owner = kPhoneFd;
-            t.className = w->className;
-            t.title = w->title;
-            t.rect[0] = w->rect.left;
-            t.rect[1] = w->rect.top;
-            t.rect[2] = w->rect.right;
-            t.rect[3] = w->rect.bottom;
-            // Below what is there, in the phone's order.
-            desktop_.Add(std::move(t));
-            desktop_.Lower(w->hwnd);
-        }
-        DrawPhone();
-    }
-
-    void ShowPhoneWindows() {
-        for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
-            desktop_.Show(w->hwnd, w->visible);
-        }
-    }
-
-    // After every step on the calls: the phone's windows follow them.
-    void FollowPhone() {
-        uint64_t front = 0;
-        phone_.Follow(front);
-        ShowPhoneWindows();
-        if (front) PhoneToFront(front);
-        for (PhoneApp::Window* w : {&phone_.MainWindow(), &phone_.Dialog()}) {
-            if (!w->visible && desktop_.Foreground() == w->hwnd) FrontToNext();
-        }
-        DrawPhone();
-    }
-
-    // The phone's windows take their places on the screen like any window, then are drawn where
-    // their pictures changed.
-    void DrawPhone() {
-        FollowScreen(Kind::Placed);
-        auto draw = [&](PhoneWindowSurface& surface, const PhoneApp::Window& w, const auto& picture) {
-            surface.Show(w.hwnd, int(w.rect.right - w.rect.left), int(w.rect.bottom - w.rect.top), w.visible, picture,
-                         screen_);
-        };
-        draw(mainSurface_, phone_.MainWindow(), phone_.Call());
-        draw(dialogSurface_, phone_.Dialog(), phone_.Incoming());
-    }
-
-    // The window that held the foreground went away and left it to nobody: as the next window is
-    // activated when the active one hides, the topmost shown window takes it, the home screen at
-    // the bottom when nothing else is open (the task bar never). While a call is up that is the
-    // phone's own window, shown again if a program had put it away.
-    void FrontToNext(uint64_t leaving = 0) {
-        desktop_.SetForeground(0);
-        if (phone_.CallUp()) {
-            uint64_t main = phone_.MainWindow().hwnd;
-            if (!phone_.MainWindow().visible) {
-                bool was = false;
-                phone_.Show(main, true, was);
-                ShowPhoneWindows();
-            }
-            PhoneToFront(main);
-            DrawPhone();
-            return;
-        }
-        for (const auto& w : desktop_.Windows()) {
-            if (!w.visible || w.handle == leaving || w.owner == kPhoneFd || SameTextNoCase(w.className, kTaskBarClass))
-                continue;
-            // Handed on: the program takes it only if nobody took it before its turn came.
-            Writer deliver(Kind::DeliverActivate, 0);
-            deliver.U64(w.handle).U32(0).U32(1);
-            Send(w.owner, deliver);
-            return;
-        }
-    }
-
-    // One of the phone's windows goes on top of its band and takes the foreground; the program
-    // that loses the foreground hears it.
-    void PhoneToFront(uint64_t hwnd) {
-        desktop_.Raise(hwnd);
-        uint64_t previous = desktop_.SetForeground(hwnd);
-        const TopLevel* loser = previous != hwnd ? Find(previous) : nullptr;
-        if (loser && loser->owner != kPhoneFd) {
-            Writer deliver(Kind::DeliverDeactivate, 0);
-            deliver.U64(previous).U64(hwnd);
-            Send(loser->owner, deliver);
-        }
     }
 
     const TopLevel* Find(uint64_t hwnd) const { return desktop_.Find(hwnd); }
@@ -1082,70 +800,69 @@ private:
     DesktopState desktop_;
     uint32_t nextSeq_ = 0;
     ScreenComposer screen_;
-    PhoneWindowSurface mainSurface_, dialogSurface_;
-    KeyboardHookChain hooks_{
-        [this](int fd, const Writer& frame) { return Send(fd, frame); },
-        [this](const PhoneKey& k) { return RouteKey(k.fromFd, k.virtualKey, k.up, k.synthesized); }};
-    PendingSends sends_{[this](int fd, const Writer& frame) { return Send(fd, frame); }};
-    SyncWaits syncs_{[this](int fd, const Writer& frame) { return Send(fd, frame); }, [this] { return hooks_.Busy(); },
-                     [this](int fd, Writer& reply) {
+    PhoneWindows windows_{phone_, desktop_, screen_, Sender()};
+    InputRouter input_{desktop_, phone_, windows_, Sender()};
+    KeyboardHookChain hooks_{Sender(), [this](const PhoneKey& k) { return input_.Key(k); }};
+    PendingSends sends_{Sender()};
+    SyncWaits syncs_{Sender(), [this] { return hooks_.Busy(); },
+                     [this](int fd) {
                          const Program& program = ProgramOf(fd);
-                         reply.U32(uint32_t(program.pid)).Utf8(program.name);
+                         return wire::ProgramName{uint32_t(program.pid), program.name};
                      }};
     std::unique_ptr<DeviceViewer> viewer_;
     std::unique_ptr<PhoneSound> sound_;  // with the viewer only
     uint64_t presented_ = ~uint64_t(0);
-    uint64_t taskBar_ = 0;
-    bool taskBarShows_ = true;
+    ScreenTurn turn_{screen_, windows_, Sender(), [this](int width, int height) { ResizeViewer(width, height); }, Log};
 };
 
+// Each kind's handler; the kind is its frame's.
 const std::map<Kind, DeviceServer::Handler> DeviceServer::kHandlers{
-    {Kind::Hello, &DeviceServer::OnHello},
-    {Kind::AddWindow, &DeviceServer::OnAddWindow},
-    {Kind::RemoveWindow, &DeviceServer::OnRemoveWindow},
-    {Kind::Placed, &DeviceServer::OnPlaced},
-    {Kind::SetTitle, &DeviceServer::OnSetTitle},
-    {Kind::Raise, &DeviceServer::OnRaiseOrLower},
-    {Kind::Lower, &DeviceServer::OnRaiseOrLower},
-    {Kind::PlaceBelow, &DeviceServer::OnPlaceBelow},
-    {Kind::SetTopmost, &DeviceServer::OnSetTopmost},
-    {Kind::IsTopmost, &DeviceServer::OnIsTopmost},
-    {Kind::ZOrder, &DeviceServer::OnZOrder},
-    {Kind::Find, &DeviceServer::OnFind},
-    {Kind::Describe, &DeviceServer::OnDescribe},
-    {Kind::Foreground, &DeviceServer::OnForeground},
-    {Kind::SetForeground, &DeviceServer::OnSetForeground},
-    {Kind::PassForeground, &DeviceServer::OnPassForeground},
-    {Kind::RegisterHotKey, &DeviceServer::OnRegisterHotKey},
-    {Kind::UnregisterHotKey, &DeviceServer::OnUnregisterHotKey},
-    {Kind::UnregisterHotKeys, &DeviceServer::OnUnregisterHotKeys},
-    {Kind::FindHotKey, &DeviceServer::OnFindHotKey},
-    {Kind::Key, &DeviceServer::OnKey},
-    {Kind::AddHook, &DeviceServer::OnAddOrRemoveHook},
-    {Kind::RemoveHook, &DeviceServer::OnAddOrRemoveHook},
-    {Kind::HookDone, &DeviceServer::OnHookDone},
-    {Kind::Pen, &DeviceServer::OnPen},
-    {Kind::Sync, &DeviceServer::OnSync},
-    {Kind::IdleReply, &DeviceServer::OnIdleReply},
-    {Kind::Activate, &DeviceServer::OnActivate},
-    {Kind::Capture, &DeviceServer::OnCapture},
-    {Kind::SetCapture, &DeviceServer::OnSetCapture},
-    {Kind::SetFullScreen, &DeviceServer::OnSetFullScreen},
-    {Kind::FullScreenState, &DeviceServer::OnFullScreenState},
-    {Kind::Post, &DeviceServer::OnPostOrSend},
-    {Kind::Send, &DeviceServer::OnPostOrSend},
-    {Kind::SendDone, &DeviceServer::OnSendDone},
-    {Kind::Windows, &DeviceServer::OnWindows},
-    {Kind::Stop, &DeviceServer::OnStop},
-    {Kind::Phone, &DeviceServer::OnPhone},
-    {Kind::ShowOther, &DeviceServer::OnShowOther},
-    {Kind::Surface, &DeviceServer::OnSurface},
-    {Kind::Damage, &DeviceServer::OnDamage},
-    {Kind::PlaySound, &DeviceServer::OnPlaySound},
-    {Kind::StopSound, &DeviceServer::OnStopSound},
-    {Kind::ResizeScreen, &DeviceServer::OnResizeScreen},
-    {Kind::CloseProgram, &DeviceServer::OnCloseProgram},
-    {Kind::ScreenPixels, &DeviceServer::OnScreenPixels},
+    Route<&DeviceServer::OnHello>(),
+    Route<&DeviceServer::OnAddWindow>(),
+    Route<&DeviceServer::OnRemoveWindow>(),
+    Route<&DeviceServer::OnPlaced>(),
+    Route<&DeviceServer::OnSetTitle>(),
+    Route<&DeviceServer::OnRaise>(),
+    Route<&DeviceServer::OnLower>(),
+    Route<&DeviceServer::OnPlaceBelow>(),
+    Route<&DeviceServer::OnSetTopmost>(),
+    Route<&DeviceServer::OnIsTopmost>(),
+    Route<&DeviceServer::OnZOrder>(),
+    Route<&DeviceServer::OnFind>(),
+    Route<&DeviceServer::OnDescribe>(),
+    Route<&DeviceServer::OnForeground>(),
+    Route<&DeviceServer::OnSetForeground>(),
+    Route<&DeviceServer::OnPassForeground>(),
+    Route<&DeviceServer::OnRegisterHotKey>(),
+    Route<&DeviceServer::OnUnregisterHotKey>(),
+    Route<&DeviceServer::OnUnregisterHotKeys>(),
+    Route<&DeviceServer::OnFindHotKey>(),
+    Route<&DeviceServer::OnKey>(),
+    Route<&DeviceServer::OnAddHook>(),
+    Route<&DeviceServer::OnRemoveHook>(),
+    Route<&DeviceServer::OnHookDone>(),
+    Route<&DeviceServer::OnPen>(),
+    Route<&DeviceServer::OnSync>(),
+    Route<&DeviceServer::OnIdleReply>(),
+    Route<&DeviceServer::OnActivate>(),
+    Route<&DeviceServer::OnCapture>(),
+    Route<&DeviceServer::OnSetCapture>(),
+    Route<&DeviceServer::OnSetFullScreen>(),
+    Route<&DeviceServer::OnFullScreenState>(),
+    Route<&DeviceServer::OnPost>(),
+    Route<&DeviceServer::OnSend>(),
+    Route<&DeviceServer::OnSendDone>(),
+    Route<&DeviceServer::OnWindows>(),
+    Route<&DeviceServer::OnStop>(),
+    Route<&DeviceServer::OnPhone>(),
+    Route<&DeviceServer::OnShowOther>(),
+    Route<&DeviceServer::OnSurface>(),
+    Route<&DeviceServer::OnDamage>(),
+    Route<&DeviceServer::OnPlaySound>(),
+    Route<&DeviceServer::OnStopSound>(),
+    Route<&DeviceServer::OnResizeScreen>(),
+    Route<&DeviceServer::OnCloseProgram>(),
+    Route<&DeviceServer::OnScreenPixels>(),
 };
 
 // One line of the device's log (its output, log/device.log when started in the background). A

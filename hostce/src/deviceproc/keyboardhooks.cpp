@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/wireframes.h"
+
 namespace hostce {
 
 using wire::Kind;
@@ -86,12 +88,10 @@ void KeyboardHookChain::Advance() {
             while (end < p.hooks.size() && p.hooks[end].fd == fd) ++end;
             uint32_t seq = ++nextSeq_;
             if (seq == 0) seq = ++nextSeq_;
-            Writer ask(Kind::DeliverHook, seq);
-            ask.U32(uint32_t(end - p.next));
-            for (size_t i = p.next; i < end; ++i) ask.U64(p.hooks[i].handle);
-            ask.U32(p.key.virtualKey).U32(p.key.up).U32(p.key.synthesized);
+            wire::DeliverHook ask{{}, p.key.virtualKey, p.key.up, p.key.synthesized};
+            for (size_t i = p.next; i < end; ++i) ask.hooks.push_back(p.hooks[i].handle);
             p.runEnd = end;
-            if (!send_(fd, ask)) {
+            if (!send_(fd, wire::Write(ask, seq))) {
                 p.next = end;
                 continue;
             }
@@ -109,8 +109,7 @@ void KeyboardHookChain::Finish(bool routed) {
     keys_.pop_front();
     if (key.replyFd < 0) return;
     Writer reply(Kind::Reply, key.replySeq);
-    reply.U64(routed ? 1 : 0);
-    send_(key.replyFd, reply);
+    send_(key.replyFd, wire::Write(reply, wire::Delivered{routed ? 1u : 0u}));
 }
 
 }  // namespace hostce

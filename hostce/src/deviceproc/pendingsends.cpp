@@ -1,6 +1,8 @@
 // Sends between programs waiting for their results.
 #include "deviceproc/pendingsends.h"
 
+#include "core/wireframes.h"
+
 namespace hostce {
 
 using wire::Kind;
@@ -16,16 +18,14 @@ void PendingSends::Answered(int fd, uint32_t deviceSeq, uint64_t result, const s
     Pending p = it->second;
     pending_.erase(it);
     Writer done(Kind::Reply, p.originSeq);
-    done.U64(result).Bytes(text.data(), text.size());
-    send_(p.originFd, done);
+    send_(p.originFd, wire::Write(done, wire::Send::Answer{result, text}));
 }
 
 void PendingSends::Drop(int fd) {
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (it->second.targetFd == fd) {
             Writer reply(Kind::Reply, it->second.originSeq);
-            reply.U64(0).Bytes(nullptr, 0);
-            send_(it->second.originFd, reply);
+            send_(it->second.originFd, wire::Write(reply, wire::Send::Answer{}));
             it = pending_.erase(it);
         } else if (it->second.originFd == fd) {
             it = pending_.erase(it);

@@ -63,6 +63,13 @@ ScreenComposer::~ScreenComposer() {
     if (screenFd_ >= 0) close(screenFd_);
 }
 
+void ScreenComposer::Follow(const DesktopState& desktop) {
+    std::vector<ScreenWindow> places;
+    for (const auto& w : desktop.Windows())
+        places.push_back(ScreenWindow{w.handle, RECT{w.rect[0], w.rect[1], w.rect[2], w.rect[3]}, w.visible});
+    Follow(places);
+}
+
 void ScreenComposer::Follow(const std::vector<ScreenWindow>& topFirst) {
     std::vector<RECT> damage;
     // The visible windows' order before and after: a window whose place among them changed

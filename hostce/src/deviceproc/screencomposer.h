@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/desktopstate.h"
 #include "gdi/composition.h"
 #include "gdi/surface.h"
 
@@ -42,6 +43,8 @@ public:
 
     // The windows now, topmost first: what changed since the last call is composed again.
     void Follow(const std::vector<ScreenWindow>& topFirst);
+    // The same for the desktop's windows as they stand.
+    void Follow(const DesktopState& desktop);
     // A window's surface from its program (fd stays the caller's); false when it does not map. A
     // fresh surface takes what lies beneath its window when the window shows; any other (a new
     // size, a program telling a device that came back) keeps its picture while the window shows.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/wire.h"
+#include "core/wireframes.h"
 #include "device/device.h"
 #include "gdi/png.h"
 #include "gdi/sharedsurface.h"
@@ -18,14 +19,14 @@ std::shared_ptr<Surface> MapDeviceScreen() {
     std::vector<uint8_t> reply;
     int screenFd = -1;
     bool answered =
-        wire::SendFrame(fd, wire::Writer(wire::Kind::ScreenPixels, 1)) && wire::ReceiveFrame(fd, reply, screenFd);
+        wire::SendFrame(fd, wire::Write(wire::ScreenPixels{}, 1)) && wire::ReceiveFrame(fd, reply, screenFd);
     close(fd);
     std::shared_ptr<Surface> shared;
     if (answered && screenFd >= 0) {
-        wire::Reader in(reply.data(), reply.size());
-        int width = int(in.U32()), height = int(in.U32()), stride = int(in.U32()), bpp = int(in.U32());
-        if (in.ok() && in.kind() == wire::Kind::Reply)
-            shared = MapSharedSurface(screenFd, width, height, bpp, stride, false);
+        wire::ScreenPixels::Answer pixels;
+        if (wire::ReadReply(reply, pixels))
+            shared = MapSharedSurface(screenFd, int(pixels.width), int(pixels.height), int(pixels.bpp),
+                                      int(pixels.stride), false);
     }
     if (screenFd >= 0) close(screenFd);
     return shared;

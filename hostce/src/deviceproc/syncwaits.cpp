@@ -17,12 +17,11 @@ void SyncWaits::Start(uint32_t syncId, int askerFd, uint32_t askerSeq, std::set<
 }
 
 void SyncWaits::Reply(const Wait& wait, bool idle) {
+    wire::Sync::Answer answer{idle ? 1u : 0u};
+    for (int fd : wait.waiting) answer.silent.push_back(name_(fd));
+    for (int fd : wait.busy) answer.busy.push_back(name_(fd));
     Writer reply(Kind::Reply, wait.askerSeq);
-    reply.U64(idle ? 1 : 0).U32(uint32_t(wait.waiting.size()));
-    for (int fd : wait.waiting) name_(fd, reply);
-    reply.U32(uint32_t(wait.busy.size()));
-    for (int fd : wait.busy) name_(fd, reply);
-    send_(wait.askerFd, reply);
+    send_(wait.askerFd, wire::Write(reply, answer));
 }
 
 void SyncWaits::Answered(uint32_t syncId, int fd, bool idle) {

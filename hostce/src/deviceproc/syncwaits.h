@@ -12,6 +12,7 @@
 #include <set>
 
 #include "core/wire.h"
+#include "core/wireframes.h"
 
 namespace hostce {
 
@@ -20,8 +21,8 @@ public:
     using SendFn = std::function<bool(int fd, const wire::Writer& frame)>;
     // A key still in the hooks is input not handled yet.
     using BusyFn = std::function<bool()>;
-    // Writes a program that did not answer, or answered busy, into the busy reply.
-    using NameFn = std::function<void(int fd, wire::Writer& reply)>;
+    // A program that did not answer, or answered busy, as the busy reply names it.
+    using NameFn = std::function<wire::ProgramName(int fd)>;
 
     SyncWaits(SendFn send, BusyFn keysBusy, NameFn name)
         : send_(std::move(send)), keysBusy_(std::move(keysBusy)), name_(std::move(name)) {}

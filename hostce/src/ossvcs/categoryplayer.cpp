@@ -12,6 +12,7 @@
 #include "core/clock.h"
 
 #include "core/utf.h"
+#include "core/wireframes.h"
 #include "device/device.h"
 #include "device/hostfile.h"
 #include "device/phonepath.h"
@@ -126,9 +127,8 @@ bool CategoryPlayer::Sound(const PlayingSound& playing) {
     device_.RingBell();
     // A device process with an audio device plays it too.
     if (DeviceLink* link = DeviceLink::Current()) {
-        wire::Writer request(wire::Kind::PlaySound, link->NextSeq());
-        request.Text(playing.category).Text(playing.sound).Text(playing.script);
-        link->Notify(request);
+        wire::PlaySound request{playing.category, playing.sound, playing.script};
+        link->Notify(wire::Write(request, link->NextSeq()));
     }
     return true;
 }
@@ -137,9 +137,7 @@ bool CategoryPlayer::Stop(const std::u16string& category) {
     // A record without a category is silence; one line keeps the file's block, which the next ring reuses.
     bool stopped = Rewrite("\n", &category);
     if (DeviceLink* link = DeviceLink::Current()) {
-        wire::Writer request(wire::Kind::StopSound, link->NextSeq());
-        request.Text(category);
-        link->Notify(request);
+        link->Notify(wire::Write(wire::StopSound{category}, link->NextSeq()));
     }
     if (!stopped) return false;
     device_.RingBell();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "core/wire.h"
+#include "core/wireframes.h"
 #include "device/device.h"
 #include "phone/phonemodel.h"
 
@@ -19,17 +20,15 @@ bool AskDevice(PhoneStep step, const std::u16string& number, const std::u16strin
                PhoneResult& result, int callId = 0) {
     int fd = wire::ConnectToDevice(Device::Current()->Root());
     if (fd < 0) return false;
-    wire::Writer request(wire::Kind::Phone, 1);
-    request.U32(uint32_t(step)).Text(number).Text(name).U32(lateOidMs < 0 ? kNoLateOid : uint32_t(lateOidMs));
-    request.U32(uint32_t(callId));
+    wire::Phone request{uint32_t(step), number, name, lateOidMs < 0 ? kNoLateOid : uint32_t(lateOidMs),
+                        uint32_t(callId)};
     std::vector<uint8_t> reply;
-    bool ok = wire::SendFrame(fd, request) && wire::ReceiveFrame(fd, reply);
+    bool ok = wire::SendFrame(fd, wire::Write(request, 1)) && wire::ReceiveFrame(fd, reply);
     close(fd);
     if (!ok) return false;
-    wire::Reader in(reply.data(), reply.size());
-    uint32_t code = in.U32();
-    result = in.ok() && in.kind() == wire::Kind::Reply && code <= uint32_t(PhoneResult::Failed) ? PhoneResult(code)
-                                                                                                : PhoneResult::Failed;
+    wire::Number code;
+    result = wire::ReadReply(reply, code) && code.value <= uint32_t(PhoneResult::Failed) ? PhoneResult(code.value)
+                                                                                         : PhoneResult::Failed;
     return true;
 }
 

@@ -89,7 +89,9 @@ bool LooseMatch(const Written& a, const Written& b) {
         ++common;
     if (common < kLooseDigits) return false;
     auto leftOf = [common](const Written& w) {
-        return (w.plus ? std::u16string(u"+") : std::u16string()) + w.digits.substr(0, w.digits.size() - common);
+        std::u16string left = w.plus ? u"+" : u"";
+        left.append(w.digits, 0, w.digits.size() - common);
+        return left;
     };
     std::vector<Addition> formsA = Additions(leftOf(a)), formsB = Additions(leftOf(b));
     for (const Addition& x : formsA) {

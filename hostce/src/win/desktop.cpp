@@ -17,10 +17,6 @@ namespace hostce {
 
 namespace {
 
-using wire::Kind;
-using wire::Reader;
-using wire::Writer;
-
 // The screen's profile follows its size: 240 x 320 has icons of 32 and 16, larger screens 64
 // and 32.
 ScreenMetrics MetricsOf(const ScreenFormat& format, int icon, int smallIcon) {
@@ -217,9 +213,9 @@ class RemoteDesktop final : public Desktop {
 public:
     explicit RemoteDesktop(DeviceLink& link) : link_(link), screen_(link) {
         link_.SetReplay([this] { Replay(); });
-        // The windows' surfaces go into shared memory, and the device composes the screen.
-        SetWindowSurfaces(&screen_);
     }
+    // The windows' surfaces go into shared memory, and the device composes the screen.
+    WindowSurfaces* OwnSurfaces() override { return &screen_; }
 
     void AddWindow(HWND window, const std::u16string& className, const std::u16string& title, bool topmost) override {
         link_.KnowWindowManager(Wm());
@@ -228,157 +224,119 @@ public:
     }
     void RemoveWindow(HWND window) override {
         local_.RemoveWindow(window);
-        Ask(One(Kind::RemoveWindow, window));
+        Ask(wire::RemoveWindow{Value(window)});
     }
     void SetTitle(HWND window, const std::u16string& title) override {
         local_.SetTitle(window, title);
-        Writer request(Kind::SetTitle, link_.NextSeq());
-        request.U64(Value(window)).Text(title);
-        Ask(request);
+        Ask(wire::SetTitle{Value(window), title});
     }
-    void Placed(HWND window, const RECT& rect, bool visible) override {
-        Writer request(Kind::Placed, link_.NextSeq());
-        request.U64(Value(window)).U32(uint32_t(rect.left)).U32(uint32_t(rect.top)).U32(uint32_t(rect.right));
-        request.U32(uint32_t(rect.bottom)).U32(visible);
-        Ask(request);
-    }
+    void Placed(HWND window, const RECT& rect, bool visible) override { Ask(PlacedAt(window, rect, visible)); }
     void Raise(HWND window) override {
         local_.Raise(window);
-        Ask(One(Kind::Raise, window));
+        Ask(wire::Raise{Value(window)});
     }
     void Lower(HWND window) override {
         local_.Lower(window);
-        Ask(One(Kind::Lower, window));
+        Ask(wire::Lower{Value(window)});
     }
     void PlaceBelow(HWND window, HWND above) override {
         local_.PlaceBelow(window, above);
-        Writer request(Kind::PlaceBelow, link_.NextSeq());
-        request.U64(Value(window)).U64(Value(above));
-        Ask(request);
+        Ask(wire::PlaceBelow{Value(window), Value(above)});
     }
     void SetTopmost(HWND window, bool topmost) override {
         local_.SetTopmost(window, topmost);
-        Writer request(Kind::SetTopmost, link_.NextSeq());
-        request.U64(Value(window)).U32(topmost);
-        Ask(request);
+        Ask(wire::SetTopmost{Value(window), topmost});
     }
     bool IsTopmost(HWND window) const override {
         if (!link_.Up()) return local_.IsTopmost(window);
-        return Ask(One(Kind::IsTopmost, window)).U32() != 0;
+        return Ask(wire::IsTopmost{Value(window)}).set;
     }
     std::vector<HWND> ZOrder() const override {
         if (!link_.Up()) return local_.ZOrder();
-        std::vector<uint8_t> data;
-        Reader in = Ask(Writer(Kind::ZOrder, link_.NextSeq()), data);
         std::vector<HWND> order;
-        for (uint32_t n = in.U32(); n > 0 && in.ok(); --n) order.push_back(Handle(in.U64()));
+        for (uint64_t hwnd : Ask(wire::ZOrder{}).topFirst) order.push_back(Handle(hwnd));
         return order;
     }
     HWND Find(const std::u16string* className, const std::u16string* title) const override {
         if (!link_.Up()) return local_.Find(className, title);
-        Writer request(Kind::Find, link_.NextSeq());
-        request.U32(className != nullptr).Text(className ? *className : u"");
-        request.U32(title != nullptr).Text(title ? *title : u"");
-        return Handle(Ask(request).U64());
+        return Handle(
+            Ask(wire::Find{className != nullptr, className ? *className : u"", title != nullptr, title ? *title : u""})
+                .hwnd);
     }
     std::optional<DesktopWindow> Describe(HWND window) const override {
         if (!link_.Up()) return local_.Describe(window);
-        std::vector<uint8_t> data;
-        Reader in = Ask(One(Kind::Describe, window), data);
-        if (!in.U32()) return std::nullopt;
-        DesktopWindow d;
-        d.window = window;
-        d.processId = in.U32();
-        d.threadId = in.U32();
-        d.className = in.Text();
-        d.title = in.Text();
-        d.topmost = in.U32() != 0;
-        if (!in.ok()) return std::nullopt;
-        return d;
+        auto d = Ask(wire::Describe{Value(window)}).window;
+        if (!d) return std::nullopt;
+        return DesktopWindow{window, d->pid, d->threadId, d->className, d->title, d->topmost};
     }
 
     HWND Foreground() const override {
         if (!link_.Up()) return local_.Foreground();
-        return Handle(Ask(Writer(Kind::Foreground, link_.NextSeq())).U64());
+        return Handle(Ask(wire::Foreground{}).hwnd);
     }
     HWND SetForeground(HWND window) override {
         HWND previous = local_.SetForeground(window);
         if (!link_.Up()) return previous;
-        return Handle(Ask(One(Kind::SetForeground, window)).U64());
+        return Handle(Ask(wire::SetForeground{Value(window)}).hwnd);
     }
     bool PassForeground(HWND from, HWND to) override {
         if (!link_.Up()) return local_.PassForeground(from, to);
-        Writer request(Kind::PassForeground, link_.NextSeq());
-        request.U64(Value(from)).U64(Value(to));
-        if (Ask(request).U32() == 0) return false;
+        if (!Ask(wire::PassForeground{Value(from), Value(to)}).set) return false;
         local_.SetForeground(to);
         return true;
     }
     HWND Capture() const override {
         if (!link_.Up()) return local_.Capture();
-        return Handle(Ask(Writer(Kind::Capture, link_.NextSeq())).U64());
+        return Handle(Ask(wire::Capture{}).hwnd);
     }
     void SetCapture(HWND window) override {
         local_.SetCapture(window);
-        Ask(One(Kind::SetCapture, window));
+        Ask(wire::SetCapture{Value(window)});
     }
     void SetCaptureMirror(HWND window) override { local_.SetCapture(window); }
 
     bool RegisterHotKey(const HotKey& hotKey) override {
         if (!link_.Up()) return local_.RegisterHotKey(hotKey);
-        if (Ask(HotKeyRequest(hotKey)).U32() == 0) return false;
+        if (!Ask(Registered(hotKey)).set) return false;
         local_.RegisterHotKey(hotKey);
         return true;
     }
     bool UnregisterHotKey(HWND window, int id) override {
         bool held = local_.UnregisterHotKey(window, id);
         if (!link_.Up()) return held;
-        Writer request(Kind::UnregisterHotKey, link_.NextSeq());
-        request.U64(Value(window)).U32(uint32_t(id));
-        return Ask(request).U32() != 0;
+        return Ask(wire::UnregisterHotKey{Value(window), uint32_t(id)}).set;
     }
     void UnregisterHotKeys(HWND window) override {
         local_.UnregisterHotKeys(window);
-        Ask(One(Kind::UnregisterHotKeys, window));
+        Ask(wire::UnregisterHotKeys{Value(window)});
     }
     std::optional<HotKey> FindHotKey(UINT virtualKey) const override {
         if (!link_.Up()) return local_.FindHotKey(virtualKey);
-        Writer request(Kind::FindHotKey, link_.NextSeq());
-        request.U32(virtualKey);
-        std::vector<uint8_t> data;
-        Reader in = Ask(request, data);
-        if (!in.U32()) return std::nullopt;
-        HotKey k;
-        k.window = Handle(in.U64());
-        k.id = int(in.U32());
-        k.modifiers = in.U32();
-        k.virtualKey = in.U32();
-        if (!in.ok()) return std::nullopt;
-        return k;
+        auto k = Ask(wire::FindHotKey{virtualKey}).key;
+        if (!k) return std::nullopt;
+        return HotKey{Handle(k->window), int(k->id), k->modifiers, k->virtualKey};
     }
     // The device runs every key on the phone through every program's hooks; it asks this program
     // for its own.
     HHOOK AddKeyboardHook(HOOKPROC proc, std::shared_ptr<ThreadQueue> thread) override {
         HHOOK hook = local_.AddKeyboardHook(proc, std::move(thread));
-        link_.Notify(HookRequest(Kind::AddHook, hook));
+        Tell(wire::AddHook{HookValue(hook)});
         return hook;
     }
     bool RemoveKeyboardHook(HHOOK hook) override {
         if (!local_.RemoveKeyboardHook(hook)) return false;
-        link_.Notify(HookRequest(Kind::RemoveHook, hook));
+        Tell(wire::RemoveHook{HookValue(hook)});
         return true;
     }
     std::vector<KeyboardHook> KeyboardHooks() const override { return local_.KeyboardHooks(); }
 
     void SetFullScreen(HWND window, DWORD state) override {
         local_.SetFullScreen(window, state);
-        Writer request(Kind::SetFullScreen, link_.NextSeq());
-        request.U64(Value(window)).U32(state);
-        Ask(request);
+        Ask(wire::SetFullScreen{Value(window), state});
     }
     DWORD FullScreenState(HWND window) const override {
         if (!link_.Up()) return local_.FullScreenState(window);
-        return Ask(One(Kind::FullScreenState, window)).U32();
+        return Ask(wire::FullScreenState{Value(window)}).value;
     }
 
     ScreenMetrics Screen() const override { return local_.Screen(); }
@@ -387,45 +345,30 @@ public:
 private:
     static uint64_t Value(HWND window) { return reinterpret_cast<uint64_t>(window); }
     static HWND Handle(uint64_t value) { return reinterpret_cast<HWND>(value); }
+    static uint64_t HookValue(HHOOK hook) { return reinterpret_cast<uint64_t>(hook); }
 
-    Writer One(Kind kind, HWND window) const {
-        Writer request(kind, link_.NextSeq());
-        request.U64(Value(window));
-        return request;
-    }
-    Writer Added(HWND window, const std::u16string& className, const std::u16string& title, bool topmost) const {
+    wire::AddWindow Added(HWND window, const std::u16string& className, const std::u16string& title,
+                          bool topmost) const {
         auto w = Wm().FindAny(window);
-        Writer request(Kind::AddWindow, link_.NextSeq());
-        request.U64(Value(window)).U32(w ? w->queue->threadId : 0).Text(className).Text(title).U32(topmost);
-        return request;
+        return wire::AddWindow{Value(window), w ? w->queue->threadId : 0, className, title, topmost};
     }
-    Writer HookRequest(Kind kind, HHOOK hook) const {
-        Writer request(kind, link_.NextSeq());
-        request.U64(reinterpret_cast<uint64_t>(hook));
-        return request;
+    static wire::Placed PlacedAt(HWND window, const RECT& r, bool visible) {
+        return wire::Placed{Value(window), wire::Rect{r.left, r.top, r.right, r.bottom}, visible};
     }
-    Writer HotKeyRequest(const HotKey& hotKey) const {
-        Writer request(Kind::RegisterHotKey, link_.NextSeq());
-        request.U64(Value(hotKey.window)).U32(uint32_t(hotKey.id)).U32(hotKey.modifiers).U32(hotKey.virtualKey);
-        return request;
+    static wire::RegisterHotKey Registered(const HotKey& k) {
+        return wire::RegisterHotKey{wire::HotKey{Value(k.window), uint32_t(k.id), k.modifiers, k.virtualKey}};
     }
-    // The reply's fields; a link that has gone reads as zeros.
-    Reader Ask(const Writer& request, std::vector<uint8_t>& data) const {
-        if (!link_.Call(request, data)) data.clear();
-        return Reader(data.data(), data.size(), false);
-    }
-    // For replies of one number, which the reader copies out at once.
-    struct Answer {
-        std::vector<uint8_t> data;
-        Reader in{nullptr, 0, false};
-        uint32_t U32() { return in.U32(); }
-        uint64_t U64() { return in.U64(); }
-    };
-    Answer Ask(const Writer& request) const {
-        Answer answer;
-        if (!link_.Call(request, answer.data)) answer.data.clear();
-        answer.in = Reader(answer.data.data(), answer.data.size(), false);
+    // The answer to a request; a link that has gone answers zeros.
+    template <class F>
+    typename F::Answer Ask(const F& request) const {
+        typename F::Answer answer{};
+        link_.Ask(request, answer);
         return answer;
+    }
+    // A request whose answer nobody waits for, under the sequence (0 for none).
+    template <class F>
+    void Tell(const F& request, bool sequenced = true) const {
+        link_.Notify(wire::Write(request, sequenced ? link_.NextSeq() : 0));
     }
 
     // A device process that came back learns this program's windows again, bottom first, with
@@ -436,24 +379,14 @@ private:
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
             auto d = local_.Describe(*it);
             if (!d) continue;
-            link_.Notify(Added(*it, d->className, d->title, d->topmost));
-            if (auto w = Wm().Find(*it)) {
-                RECT r = w->Rect();
-                Writer placed(Kind::Placed, 0);
-                placed.U64(Value(*it)).U32(uint32_t(r.left)).U32(uint32_t(r.top)).U32(uint32_t(r.right));
-                placed.U32(uint32_t(r.bottom)).U32(w->Visible());
-                link_.Notify(placed);
-            }
-            if (DWORD state = local_.FullScreenState(*it)) {
-                Writer request(Kind::SetFullScreen, 0);
-                request.U64(Value(*it)).U32(state);
-                link_.Notify(request);
-            }
+            Tell(Added(*it, d->className, d->title, d->topmost));
+            if (auto w = Wm().Find(*it)) Tell(PlacedAt(*it, w->Rect(), w->Visible()), false);
+            if (DWORD state = local_.FullScreenState(*it)) Tell(wire::SetFullScreen{Value(*it), state}, false);
         }
-        for (const HotKey& k : local_.HotKeys()) link_.Notify(HotKeyRequest(k));
+        for (const HotKey& k : local_.HotKeys()) Tell(Registered(k));
         std::vector<KeyboardHook> hooks = local_.KeyboardHooks();
-        for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) link_.Notify(HookRequest(Kind::AddHook, it->handle));
-        if (HWND front = local_.Foreground()) link_.Notify(One(Kind::SetForeground, front));
+        for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) Tell(wire::AddHook{HookValue(it->handle)});
+        if (HWND front = local_.Foreground()) Tell(wire::SetForeground{Value(front)});
         screen_.Replay();
     }
 

@@ -14,6 +14,7 @@
 namespace hostce {
 
 struct ThreadQueue;
+class WindowSurfaces;
 
 // The screen as windows see it: its size and depth (the device's screen format) and the icon sizes
 // of its profile.
@@ -51,6 +52,11 @@ struct KeyboardHook {
 class Desktop {
 public:
     virtual ~Desktop() = default;
+
+    // Where the windows' surfaces go when this desktop has a screen of its own (the device
+    // process's); null for the program's own screen. Each device's desktop brings its own, so a
+    // program that moves to another device never draws through the screen of one that is gone.
+    virtual WindowSurfaces* OwnSurfaces() { return nullptr; }
 
     // Top-level windows. A new window goes on top of its band (topmost windows above the others).
     virtual void AddWindow(HWND window, const std::u16string& className, const std::u16string& title, bool topmost) = 0;

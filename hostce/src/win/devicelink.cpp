@@ -82,9 +82,7 @@ DeviceLink::~DeviceLink() {
 
 bool DeviceLink::SendHello(int fd) {
     // The reply is dropped with the others nobody waits for.
-    Writer hello(Kind::Hello, 0);
-    hello.U32(uint32_t(ProcessId())).Utf8(ProgramName());
-    return wire::SendFrame(fd, hello);
+    return wire::SendFrame(fd, wire::Write(wire::Hello{uint32_t(ProcessId()), ProgramName()}, 0));
 }
 
 bool DeviceLink::Up() const {
@@ -189,25 +187,27 @@ bool DeviceLink::Call(const Writer& request, std::vector<uint8_t>& reply, int pa
 
 LRESULT DeviceLink::SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     uint32_t seq = NextSeq();
-    Writer request(Kind::Send, seq);
-    request.U64(reinterpret_cast<uint64_t>(window)).U32(message);
+    wire::Send request{wire::WindowMessage{reinterpret_cast<uint64_t>(window), message}};
+    wire::WindowMessage& sent = request.sent;
     // WM_COPYDATA carries its block and WM_SETTEXT its text; WM_GETTEXT asks for as much text as
     // its buffer holds. Their pointers stay here; every other message carries its parameters as
     // they are (the device refuses those that hold pointers).
     CrossProgram kind = CrossProgramKind(message);
-    std::u16string text;
     if (kind == CrossProgram::SetText) {
+        std::u16string text;
         if (const auto* given = reinterpret_cast<const char16_t*>(lParam)) text = given;
         if (text.size() > kMaxCrossText) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
         }
-        request.U64(0).U64(0).Bytes(text.data(), text.size() * 2).U64(0);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+        sent.block.assign(bytes, bytes + text.size() * 2);
     } else if (kind == CrossProgram::GetText) {
         if (wParam == 0 || !lParam) return 0;
-        request.U64(std::min<uint64_t>(wParam, kMaxCrossText + 1)).U64(0).Bytes(nullptr, 0).U64(0);
+        sent.wParam = std::min<uint64_t>(wParam, kMaxCrossText + 1);
     } else {
-        request.U64(wParam).U64(uint64_t(lParam));
+        sent.wParam = wParam;
+        sent.lParam = uint64_t(lParam);
     }
     const auto* copy = kind == CrossProgram::CopyData ? reinterpret_cast<const COPYDATASTRUCT*>(lParam) : nullptr;
     if (copy && copy->cbData > kMaxCopyData) {
@@ -219,14 +219,14 @@ LRESULT DeviceLink::SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     }
     if (copy) {
-        request.Bytes(copy->lpData, copy->cbData).U64(uint64_t(copy->dwData));
-    } else if (kind != CrossProgram::SetText && kind != CrossProgram::GetText) {
-        request.Bytes(nullptr, 0).U64(0);
+        const auto* bytes = static_cast<const uint8_t*>(copy->lpData);
+        if (copy->cbData) sent.block.assign(bytes, bytes + copy->cbData);
+        sent.dwData = uint64_t(copy->dwData);
     }
     auto waiting = std::make_shared<Waiting>();
     auto self = Wm().Queue();
     waiting->queue = self;
-    if (!Start(waiting, seq, request)) return 0;
+    if (!Start(waiting, seq, wire::Write(request, seq))) return 0;
     for (;;) {
         ServeSentMessages(*self);
         {
@@ -236,30 +236,25 @@ LRESULT DeviceLink::SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         WaitForWork(*self, UINT64_MAX);
     }
     if (waiting->failed) return 0;
-    Reader in(waiting->reply.data(), waiting->reply.size(), false);
-    LRESULT result = LRESULT(in.U64());
+    wire::Send::Answer answer;
+    wire::ReadAnswer(waiting->reply, answer);
+    LRESULT result = LRESULT(answer.result);
     if (kind != CrossProgram::GetText) return result;
     // The text comes into the sender's buffer, cut to its size and always terminated.
-    std::vector<uint8_t> got = in.Bytes();
-    size_t length = std::min<size_t>(got.size() / 2, size_t(wParam) - 1);
+    size_t length = std::min<size_t>(answer.text.size() / 2, size_t(wParam) - 1);
     auto* buffer = reinterpret_cast<char16_t*>(lParam);
-    if (length) std::memcpy(buffer, got.data(), length * 2);
+    if (length) std::memcpy(buffer, answer.text.data(), length * 2);
     buffer[length] = u'\0';
     return LRESULT(length);
 }
 
 BOOL DeviceLink::PostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    Writer request(Kind::Post, NextSeq());
-    request.U64(reinterpret_cast<uint64_t>(window))
-        .U32(message)
-        .U64(wParam)
-        .U64(uint64_t(lParam))
-        .Bytes(nullptr, 0)
-        .U64(0);
+    wire::Post request{wire::WindowMessage{reinterpret_cast<uint64_t>(window), message, wParam, uint64_t(lParam)}};
     std::vector<uint8_t> reply;
-    if (!Call(request, reply)) return FALSE;
-    Reader in(reply.data(), reply.size(), false);
-    if (in.U64()) return TRUE;
+    if (!Call(wire::Write(request, NextSeq()), reply)) return FALSE;
+    wire::Delivered posted;
+    wire::ReadAnswer(reply, posted);
+    if (posted.delivered) return TRUE;
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
 }
@@ -267,25 +262,21 @@ BOOL DeviceLink::PostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 bool DeviceLink::Key(UINT virtualKey, bool up, bool synthesized) {
     // As keybd_event does, this does not wait for the key to be routed: the key goes through
     // every program's hooks, this program's too, which its own thread serves.
-    Writer request(Kind::Key, NextSeq());
-    request.U32(virtualKey).U32(up).U32(synthesized);
-    return Notify(request);
+    return Notify(wire::Write(wire::Key{virtualKey, up, synthesized}, NextSeq()));
 }
 
 bool DeviceLink::Activate(HWND window, bool popup) {
-    Writer request(Kind::Activate, NextSeq());
-    request.U64(reinterpret_cast<uint64_t>(window)).U32(popup);
-    std::vector<uint8_t> reply;
-    if (!Call(request, reply)) return false;
-    return Reader(reply.data(), reply.size(), false).U64() != 0;
+    wire::Delivered delivered;
+    return Ask(wire::Activate{reinterpret_cast<uint64_t>(window), popup}, delivered) && delivered.delivered != 0;
 }
 
 bool DeviceLink::ShowOther(HWND window, int command, bool& wasVisible) {
-    Writer request(Kind::ShowOther, NextSeq());
-    request.U64(reinterpret_cast<uint64_t>(window)).U32(uint32_t(command));
     std::vector<uint8_t> reply;
-    if (!Call(request, reply)) return false;
-    wasVisible = Reader(reply.data(), reply.size(), false).U32() != 0;
+    if (!Call(wire::Write(wire::ShowOther{reinterpret_cast<uint64_t>(window), uint32_t(command)}, NextSeq()), reply))
+        return false;
+    wire::Flag was;
+    wire::ReadAnswer(reply, was);
+    wasVisible = was.set;
     return true;
 }
 
@@ -303,19 +294,29 @@ void DeviceLink::RunOnWindowThread(HWND window, std::function<void()> step) {
     target->Wake();
 }
 
+// Each frame from the device that is not a reply; one that does not read whole is dropped (a send
+// is answered 0, an idle question answered at once).
 void DeviceLink::Handle(const std::vector<uint8_t>& frame) {
     Reader in(frame.data(), frame.size());
-    if (in.kind() == Kind::DeliverPost || in.kind() == Kind::DeliverSend) {
-        Deliver(in, in.kind() == Kind::DeliverSend, Wm());
-    } else if (in.kind() == Kind::DeliverActivate) {
-        HWND window = reinterpret_cast<HWND>(in.U64());
-        bool popup = in.U32() != 0;
-        // The device hands on a front that its holder left to nobody: by the time this runs, this
-        // program may have put another of its windows in front, or another program may have
-        // taken it, and then the hand-over is void.
-        bool handedOn = in.U32() != 0;
-        if (in.ok())
-            RunOnWindowThread(window, [window, popup, handedOn] {
+    switch (in.kind()) {
+        case Kind::DeliverPost: {
+            wire::DeliverPost f;
+            Deliver(0, wire::Read(in, f) ? &f.posted : nullptr, false, Wm());
+            break;
+        }
+        case Kind::DeliverSend: {
+            wire::DeliverSend f;
+            Deliver(in.seq(), wire::Read(in, f) ? &f.sent : nullptr, true, Wm());
+            break;
+        }
+        case Kind::DeliverActivate: {
+            wire::DeliverActivate f;
+            if (!wire::Read(in, f)) break;
+            HWND window = reinterpret_cast<HWND>(f.hwnd);
+            // The device hands on a front that its holder left to nobody: by the time this runs, this
+            // program may have put another of its windows in front, or another program may have
+            // taken it, and then the hand-over is void.
+            RunOnWindowThread(window, [window, popup = f.popup, handedOn = f.handedOn] {
                 HWND target = RunningPopupOf(popup ? GetLastActivePopup(window) : window);
                 // A hidden window does not take the front: asked for by another program, or
                 // chosen by the device while it still showed. A front left to nobody goes on.
@@ -328,32 +329,54 @@ void DeviceLink::Handle(const std::vector<uint8_t>& frame) {
                 else
                     ActivateWindow(target, WA_ACTIVE);
             });
-    } else if (in.kind() == Kind::QueryIdle) {
-        uint32_t waitMs = in.U32();
-        AskedIdle(in.seq(), in.ok() ? waitMs : 0);
-    } else if (in.kind() == Kind::DeliverKey) {
-        HWND window = reinterpret_cast<HWND>(in.U64());
-        UINT vk = in.U32();
-        bool up = in.U32() != 0, synthesized = in.U32() != 0;
-        if (in.ok()) RunOnWindowThread(window, [vk, up, synthesized] { InjectKeyHere(vk, up, synthesized, false); });
-    } else if (in.kind() == Kind::DeliverHook) {
-        RunHooks(in);
-    } else if (in.kind() == Kind::DeliverPen) {
-        HWND window = reinterpret_cast<HWND>(in.U64());
-        UINT message = in.U32();
-        POINT at{LONG(int32_t(in.U32())), LONG(int32_t(in.U32()))};
-        if (in.ok() && wire::IsPenMessage(message)) RunOnWindowThread(window, [message, at] { InjectPen(message, at); });
-    } else if (in.kind() == Kind::DeliverCaptureLost) {
-        HWND window = reinterpret_cast<HWND>(in.U64());
-        HWND taker = reinterpret_cast<HWND>(in.U64());
-        if (in.ok()) RunOnWindowThread(window, [window, taker] { CaptureTaken(window, taker); });
-    } else if (in.kind() == Kind::DeliverScreen) {
-        int oldWidth = int(in.U32()), oldHeight = int(in.U32()), width = int(in.U32()), height = int(in.U32());
-        if (in.ok()) ScreenTurned(oldWidth, oldHeight, width, height);
-    } else if (in.kind() == Kind::DeliverDeactivate) {
-        HWND window = reinterpret_cast<HWND>(in.U64());
-        HWND winner = reinterpret_cast<HWND>(in.U64());
-        if (in.ok()) RunOnWindowThread(window, [window, winner] { Deactivated(window, winner); });
+            break;
+        }
+        case Kind::QueryIdle: {
+            wire::QueryIdle f;
+            AskedIdle(in.seq(), wire::Read(in, f) ? f.waitMs : 0);
+            break;
+        }
+        case Kind::DeliverKey: {
+            wire::DeliverKey f;
+            if (!wire::Read(in, f)) break;
+            RunOnWindowThread(reinterpret_cast<HWND>(f.hwnd),
+                              [f] { InjectKeyHere(f.virtualKey, f.up, f.synthesized, false); });
+            break;
+        }
+        case Kind::DeliverHook: {
+            wire::DeliverHook f;
+            if (wire::Read(in, f)) RunHooks(in.seq(), f);
+            break;
+        }
+        case Kind::DeliverPen: {
+            wire::DeliverPen f;
+            if (!wire::Read(in, f) || !wire::IsPenMessage(f.message)) break;
+            POINT at{LONG(f.x), LONG(f.y)};
+            RunOnWindowThread(reinterpret_cast<HWND>(f.hwnd),
+                              [message = UINT(f.message), at] { InjectPen(message, at); });
+            break;
+        }
+        case Kind::DeliverCaptureLost: {
+            wire::DeliverCaptureLost f;
+            if (!wire::Read(in, f)) break;
+            HWND window = reinterpret_cast<HWND>(f.hwnd), taker = reinterpret_cast<HWND>(f.taker);
+            RunOnWindowThread(window, [window, taker] { CaptureTaken(window, taker); });
+            break;
+        }
+        case Kind::DeliverScreen: {
+            wire::DeliverScreen f;
+            if (wire::Read(in, f)) ScreenTurned(int(f.oldWidth), int(f.oldHeight), int(f.width), int(f.height));
+            break;
+        }
+        case Kind::DeliverDeactivate: {
+            wire::DeliverDeactivate f;
+            if (!wire::Read(in, f)) break;
+            HWND window = reinterpret_cast<HWND>(f.hwnd), winner = reinterpret_cast<HWND>(f.winner);
+            RunOnWindowThread(window, [window, winner] { Deactivated(window, winner); });
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -387,22 +410,13 @@ void DeviceLink::ScreenTurned(int oldWidth, int oldHeight, int width, int height
 
 // The device asks a run of this program's hooks about a key. They run on the thread that set the
 // first of them, inside its one wait, and the answer goes back; a hook that has gone passes.
-void DeviceLink::RunHooks(Reader& in) {
-    uint32_t deviceSeq = in.seq();
-    uint32_t count = in.U32();
-    std::vector<uint64_t> asked;
-    for (uint32_t i = 0; i < count && in.ok(); ++i) asked.push_back(in.U64());
-    UINT vk = in.U32();
-    bool up = in.U32() != 0, injected = in.U32() != 0;
+void DeviceLink::RunHooks(uint32_t deviceSeq, const wire::DeliverHook& asked) {
     auto answer = [this, deviceSeq](LRESULT result) {
-        Writer done(Kind::HookDone, 0);
-        done.U32(deviceSeq).U64(uint64_t(result));
-        Notify(done);
+        Notify(wire::Write(wire::HookDone{deviceSeq, uint64_t(result)}, 0));
     };
-    if (!in.ok()) return;
     std::vector<KeyboardHook> own = CurrentDesktop().KeyboardHooks();
     std::vector<KeyboardHook> run;
-    for (uint64_t handle : asked) {
+    for (uint64_t handle : asked.hooks) {
         for (const auto& hook : own)
             if (reinterpret_cast<uint64_t>(hook.handle) == handle) run.push_back(hook);
     }
@@ -411,7 +425,9 @@ void DeviceLink::RunHooks(Reader& in) {
         return;
     }
     auto sent = std::make_shared<SentMessage>();
-    sent->run = [run, vk, up, injected, answer]() mutable { answer(CallKeyboardHooks(run, vk, up, injected)); };
+    sent->run = [run, vk = UINT(asked.virtualKey), up = asked.up, injected = asked.injected, answer]() mutable {
+        answer(CallKeyboardHooks(run, vk, up, injected));
+    };
     auto target = run.front().thread;
     {
         std::lock_guard lock(target->mutex);
@@ -444,9 +460,7 @@ void DeviceLink::AnswerHeldIdle() {
     size_t before = idleQuestions_.size();
     std::erase_if(idleQuestions_, [&](const IdleQuestion& question) {
         if (!idle && question.due > now) return false;
-        Writer answer(Kind::IdleReply, question.seq);
-        answer.U32(idle ? 1 : 0);
-        Notify(answer);
+        Notify(wire::Write(wire::IdleReply{idle}, question.seq));
         return true;
     });
     AllLinks().heldQuestions -= int(before - idleQuestions_.size());
@@ -538,7 +552,8 @@ void DeviceLink::ReadFrames() {
         } else if (WindowManager* wm = windows_.load(); wm && in.kind() == Kind::DeliverSend) {
             // A send goes straight to its window's queue, ahead of what waits for delivery, as a
             // sent message comes before posted ones.
-            Deliver(in, true, *wm);
+            wire::DeliverSend f;
+            Deliver(in.seq(), wire::Read(in, f) ? &f.sent : nullptr, true, *wm);
         } else {
             // Everything else waits for the window manager, which the reader never does: a
             // thread that holds it may be waiting for a reply only the reader can bring.
@@ -567,20 +582,20 @@ void DeviceLink::ReadFrames() {
 
 void DeviceLink::KnowWindowManager(WindowManager& wm) { windows_.store(&wm); }
 
-void DeviceLink::Deliver(Reader& in, bool send, WindowManager& wm) {
-    uint32_t deviceSeq = in.seq();
-    HWND window = reinterpret_cast<HWND>(in.U64());
-    UINT message = in.U32();
-    WPARAM wParam = WPARAM(in.U64());
-    LPARAM lParam = LPARAM(in.U64());
-    std::vector<uint8_t> block = in.Bytes();
-    uint64_t dwData = in.U64();
+void DeviceLink::Deliver(uint32_t deviceSeq, wire::WindowMessage* m, bool send, WindowManager& wm) {
     auto answer = [this, deviceSeq](LRESULT result, const std::u16string& text = {}) {
-        Writer done(Kind::SendDone, 0);
-        done.U32(deviceSeq).U64(uint64_t(result)).Bytes(text.data(), text.size() * 2);
-        Notify(done);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+        Notify(wire::Write(wire::SendDone{deviceSeq, uint64_t(result), {bytes, bytes + text.size() * 2}}, 0));
     };
-    auto w = in.ok() && IsOwnWindowHandle(window) ? wm.Find(window) : nullptr;
+    if (!m) {
+        if (send) answer(0);
+        return;
+    }
+    HWND window = reinterpret_cast<HWND>(m->hwnd);
+    UINT message = m->message;
+    WPARAM wParam = WPARAM(m->wParam);
+    LPARAM lParam = LPARAM(m->lParam);
+    auto w = IsOwnWindowHandle(window) ? wm.Find(window) : nullptr;
     // A number another program sent is never read here as a pointer: only messages of plain
     // numbers are posted, and a send's text or block is the frame's own.
     CrossProgram kind = CrossProgramKind(message);
@@ -605,14 +620,14 @@ void DeviceLink::Deliver(Reader& in, bool send, WindowManager& wm) {
             std::vector<uint8_t> data;
         };
         auto copy = std::make_shared<Copy>();
-        copy->data = std::move(block);
-        copy->header = COPYDATASTRUCT{ULONG_PTR(dwData), DWORD(copy->data.size()),
+        copy->data = std::move(m->block);
+        copy->header = COPYDATASTRUCT{ULONG_PTR(m->dwData), DWORD(copy->data.size()),
                                       copy->data.empty() ? nullptr : copy->data.data()};
         sent->lParam = reinterpret_cast<LPARAM>(&copy->header);
         sent->keep = copy;
     } else if (kind == CrossProgram::SetText) {
-        auto text = std::make_shared<std::u16string>(block.size() / 2, u'\0');
-        if (!text->empty()) std::memcpy(text->data(), block.data(), text->size() * 2);
+        auto text = std::make_shared<std::u16string>(m->block.size() / 2, u'\0');
+        if (!text->empty()) std::memcpy(text->data(), m->block.data(), text->size() * 2);
         if (text->size() > kMaxCrossText) text->resize(kMaxCrossText);
         sent->wParam = 0;
         sent->lParam = reinterpret_cast<LPARAM>(text->c_str());

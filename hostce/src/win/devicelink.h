@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/wire.h"
+#include "core/wireframes.h"
 
 namespace hostce {
 
@@ -50,6 +51,15 @@ public:
     // with the reply (-1 for none; the caller closes it).
     bool Call(const wire::Writer& request, std::vector<uint8_t>& reply, int passFd, int& receivedFd);
     uint32_t NextSeq();
+    // Sends a request and reads its answer; false, the answer left empty, when the device process
+    // is gone or the answer is not whole.
+    template <class F>
+    bool Ask(const F& request, typename F::Answer& answer) {
+        std::vector<uint8_t> reply;
+        if (Call(wire::Write(request, NextSeq()), reply) && wire::ReadAnswer(reply, answer)) return true;
+        answer = {};
+        return false;
+    }
 
     // A send to another program's window: the calling thread waits for the result and serves the
     // messages sent to it meanwhile, so two programs sending to each other never lock up. A window
@@ -88,9 +98,11 @@ private:
     // The frames that are not replies, one at a time in the order they came, on the delivery thread.
     void DeliverFrames();
     void Handle(const std::vector<uint8_t>& frame);
-    void Deliver(wire::Reader& in, bool send, WindowManager& wm);
+    // A message from another program: a post (deviceSeq 0), or a send answered under deviceSeq;
+    // null for a frame that did not read whole.
+    void Deliver(uint32_t deviceSeq, wire::WindowMessage* m, bool send, WindowManager& wm);
     void ScreenTurned(int oldWidth, int oldHeight, int width, int height);
-    void RunHooks(wire::Reader& in);
+    void RunHooks(uint32_t deviceSeq, const wire::DeliverHook& asked);
     // The device asks whether the program is idle: answered at once when it is, else when its last
     // busy thread starts to wait, or busy after waitMs (bounded) when none does.
     void AskedIdle(uint32_t syncSeq, uint32_t waitMs);

@@ -13,6 +13,7 @@
 
 #include "core/rect.h"
 #include "core/waitsources.h"
+#include "core/wireframes.h"
 #include "gdi/composition.h"
 #include "gdi/screenformat.h"
 #include "gdi/sharedsurface.h"
@@ -91,10 +92,7 @@ public:
 private:
     void TellLocked(Clock::time_point now) {
         for (const auto& [window, a] : windows_) {
-            Writer damage(Kind::Damage, 0);
-            damage.U64(Value(window)).U32(uint32_t(a.left)).U32(uint32_t(a.top));
-            damage.U32(uint32_t(a.right)).U32(uint32_t(a.bottom));
-            link_->Notify(damage);
+            link_->Notify(wire::Write(wire::Damage{Value(window), wire::Rect{a.left, a.top, a.right, a.bottom}}, 0));
         }
         windows_.clear();
         Count();
@@ -256,12 +254,12 @@ void SharedScreen::Fit(HWND window, TopLevel& entry) {
 }
 
 void SharedScreen::Tell(HWND window, const TopLevel& entry, bool fresh) {
-    Writer request(Kind::Surface, link_.NextSeq());
-    request.U64(Value(window)).U32(uint32_t(entry.surface->width)).U32(uint32_t(entry.surface->height));
-    request.U32(uint32_t(entry.surface->stride)).U32(fresh);
+    const Surface& surface = *entry.surface;
+    wire::Surface request{Value(window), uint32_t(surface.width), uint32_t(surface.height), uint32_t(surface.stride),
+                          fresh};
     std::vector<uint8_t> reply;
     int received = -1;
-    link_.Call(request, reply, entry.fd, received);
+    link_.Call(wire::Write(request, link_.NextSeq()), reply, entry.fd, received);
     if (received >= 0) close(received);
 }
 
@@ -270,13 +268,14 @@ void SharedScreen::Tell(HWND window, const TopLevel& entry, bool fresh) {
 void SharedScreen::CopyScreenInto(Surface& copy) {
     std::vector<uint8_t> reply;
     int fd = -1;
-    if (!link_.Call(Writer(Kind::ScreenPixels, link_.NextSeq()), reply, -1, fd) || fd < 0) {
+    if (!link_.Call(wire::Write(wire::ScreenPixels{}, link_.NextSeq()), reply, -1, fd) || fd < 0) {
         if (fd >= 0) close(fd);
         return;
     }
-    Reader in(reply.data(), reply.size(), false);
-    int width = int(in.U32()), height = int(in.U32()), stride = int(in.U32()), bpp = int(in.U32());
-    auto screen = in.ok() ? MapSharedSurface(fd, width, height, bpp, stride, false) : nullptr;
+    wire::ScreenPixels::Answer pixels;
+    auto screen = wire::ReadAnswer(reply, pixels) ? MapSharedSurface(fd, int(pixels.width), int(pixels.height),
+                                                                     int(pixels.bpp), int(pixels.stride), false)
+                                                  : nullptr;
     close(fd);
     if (screen) CopyOverlap(copy, *screen);
 }

@@ -175,8 +175,8 @@ std::shared_ptr<WindowClass> WindowManager::DialogClass() {
 WindowManager& Wm() { return Device::Current()->Service<WindowManager>(); }
 
 WindowSurfaces& Surfaces() {
-    // The desktop is chosen first: on the device process it brings the shared screen.
-    CurrentDesktop();
+    // On the device process the desktop brings the shared screen.
+    if (WindowSurfaces* own = CurrentDesktop().OwnSurfaces()) return *own;
     return *CurrentWindowSurfaces();
 }
 

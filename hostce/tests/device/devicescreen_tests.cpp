@@ -5,6 +5,7 @@
 #include <hostce/gdi.h>
 #include <hostce/win.h>
 #include <runningdevice.h>
+#include <tempdevice.h>
 #include <waituntil.h>
 
 #include <sys/mman.h>
@@ -176,6 +177,37 @@ TEST_F(DeviceScreen, WhatAHeldWindowDcDrawsIsOnTheScreenBeforeItsRelease) {
     auto shot = Screenshot();
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->Read(50, 50), kBlue);
+}
+
+// A program that drew on a running device and then moves to another device draws through that
+// device's screen, never through the shared screen of the device it left (which is gone).
+TEST_F(DeviceScreen, AProgramMovedToAnotherDeviceNoLongerDrawsThroughTheScreenItLeft) {
+    auto draw = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = u"MovingWindow";
+        wc.hbrBackground = CreateSolidBrush(kRed);
+        RegisterClassW(&wc);
+        HWND h = CreateWindowExW(0, u"MovingWindow", u"", WS_POPUP, 10, 20, 50, 40, nullptr, nullptr, nullptr, nullptr);
+        if (!h) return false;
+        ShowWindow(h, SW_SHOW);
+        UpdateWindow(h);
+        HDC screen = GetDC(nullptr);
+        bool drawn = GetPixel(screen, 10, 20) == kRed;
+        ReleaseDC(nullptr, screen);
+        DestroyWindow(h);
+        return drawn;
+    };
+    {
+        // A device of its own, running before this program first draws on it: its desktop is the
+        // device process's, with the shared screen.
+        TempDevice first;
+        RunningDevice running(kTool);
+        ASSERT_TRUE(running.Up());
+        draw();
+    }
+    TempDevice next;
+    EXPECT_TRUE(draw()) << "on the next device, on its own screen";
 }
 
 TEST_F(DeviceScreen, GetDcOfTheScreenInOneProgramSeesAnotherProgramsPixels) {

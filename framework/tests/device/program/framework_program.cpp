@@ -112,7 +112,7 @@ void ShowKeys() {
     std::string title = "holds ";
     title += std::to_string(keys ? keys->HeldKeys() : 0);
     title += " hot";
-    for (int id : hotKeyIds) title += " " + std::to_string(id);
+    for (int id : hotKeyIds) title.append(" ").append(std::to_string(id));
     ShowTitle(title);
 }
 
