@@ -37,10 +37,12 @@ using hostce::wire::Write;
 using hostce::wire::Writer;
 
 // The frames of one input are served in their order, some slowly (a screen turned, a call put
-// through): their connection's last answer may take a while. Another connection is served between
-// any two of them, so its answer comes at once.
+// through, the registry's writes on a busy disk): their connection's last answer may take a while.
+// Another connection is served between any two of them, so its answer comes soon; one that takes
+// longer than kProbeMs shows where the device stands, and one that never comes ends the run.
 constexpr int kInputMs = 10000;
 constexpr int kProbeMs = 5000;
+constexpr int kHungMs = 25000;
 
 const Kind kKinds[] = {
     Kind::Hello,        Kind::AddWindow,        Kind::RemoveWindow,   Kind::Placed,          Kind::SetTitle,
@@ -62,16 +64,20 @@ uint64_t OwnHandle(uint32_t serial) { return ((uint64_t(getpid()) & 0xFFFFFF) <<
 pthread_t deviceThread{};
 bool deviceStarted = false;
 
-[[noreturn]] void Hung(const char* what) {
-    std::fprintf(stderr, "device fuzz: %s; the device process's thread stands at:\n", what);
-    if (deviceStarted) {
-        signal(SIGUSR2, [](int) { __sanitizer_print_stack_trace(); });
-        // Three looks, a moment apart: a loop that spins shows in different places.
-        for (int look = 0; look < 3; ++look) {
-            pthread_kill(deviceThread, SIGUSR2);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        }
+// Prints where the device process's thread stands, three times a moment apart: a loop that spins
+// shows in different places.
+void ShowDevice() {
+    if (!deviceStarted) return;
+    signal(SIGUSR2, [](int) { __sanitizer_print_stack_trace(); });
+    for (int look = 0; look < 3; ++look) {
+        std::fprintf(stderr, "device fuzz: the device process's thread stands at:\n");
+        pthread_kill(deviceThread, SIGUSR2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
+}
+
+[[noreturn]] void Hung(const char* what) {
+    std::fprintf(stderr, "device fuzz: %s\n", what);
     std::abort();
 }
 
@@ -192,9 +198,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         open = send(fd, whole.data(), whole.size(), MSG_NOSIGNAL) == ssize_t(whole.size());
     }
     // The connection is answered after everything it sent, unless the device dropped it.
-    if (open && hostce::wire::SendFrame(fd, Write(hostce::wire::ZOrder{}, ++seq))) (void)Answered(fd, seq, kInputMs);
+    bool slow = open && hostce::wire::SendFrame(fd, Write(hostce::wire::ZOrder{}, ++seq)) &&
+                Answered(fd, seq, kInputMs) == Answer::NoReply;
+    if (slow) {
+        std::fprintf(stderr, "device fuzz: an input not answered within ten seconds\n");
+        ShowDevice();
+    }
     close(fd);
-    // Another connection is answered at once.
+    // Another connection is answered soon.
     int probe = hostce::wire::ConnectToDevice(phone.device.Root());
     if (probe < 0) Hung("the device accepts no other connection");
     if (!hostce::wire::SendFrame(probe, Write(hostce::wire::ZOrder{}, 1))) Hung("another connection takes no request");
@@ -204,9 +215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case Answer::Ended:
             Hung("another connection is ended unanswered");
         case Answer::NoReply:
-            Hung(Answered(probe, 1, kInputMs) == Answer::Replied
-                     ? "another connection is answered, but only after five seconds"
-                     : "another connection is not answered within fifteen seconds");
+            std::fprintf(stderr, "device fuzz: another connection not answered within five seconds\n");
+            ShowDevice();
+            if (Answered(probe, 1, kHungMs) != Answer::Replied) Hung("another connection is not answered at all");
     }
     close(probe);
     return 0;

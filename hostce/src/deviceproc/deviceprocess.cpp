@@ -925,8 +925,10 @@ int RunDeviceProcess(bool& alreadyRunning, std::string& error) {
     Log("device process started on " + device->Root());
     DeviceServer server(listenFd);
     // The shell connects as soon as the loop runs: its home screen and task bar are the phone's own.
-    if (startsShell && !StartPhoneShell()) Log("the phone's shell is not built; no home screen");
+    PROCESS_INFORMATION shell{};
+    if (startsShell && !StartPhoneShell(shell)) Log("the phone's shell is not built; no home screen");
     server.Run();
+    EndPhoneShell(shell);
     Log("device process ended");
     close(listenFd);
     close(lock);

@@ -4,6 +4,8 @@
 #include <hostce/kernel.h>
 #include <hostce/shell.h>
 
+#include <signal.h>
+
 #include <algorithm>
 
 namespace hostce {
@@ -20,13 +22,19 @@ bool TaskBarShows(const std::vector<TaskBarWindow>& topFirst, uint64_t foregroun
     return true;
 }
 
-bool StartPhoneShell() {
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(kShellProgram, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info))
-        return false;
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return true;
+bool StartPhoneShell(PROCESS_INFORMATION& started) {
+    started = PROCESS_INFORMATION{};
+    return CreateProcessW(kShellProgram, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &started);
+}
+
+void EndPhoneShell(PROCESS_INFORMATION& started) {
+    if (!started.hProcess) return;
+    DWORD exitCode = 0;
+    if (GetExitCodeProcess(started.hProcess, &exitCode) && exitCode == STILL_ACTIVE)
+        kill(pid_t(started.dwProcessId), SIGTERM);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    started = PROCESS_INFORMATION{};
 }
 
 }  // namespace hostce

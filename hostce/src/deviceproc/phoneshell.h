@@ -4,6 +4,8 @@
 // screen's (gdi/screenformat.h).
 #pragma once
 
+#include <hostce/kernel.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -31,8 +33,11 @@ struct TaskBarWindow {
 // shows it again, hides, goes, or another program takes the front.
 bool TaskBarShows(const std::vector<TaskBarWindow>& topFirst, uint64_t foreground);
 
-
-// Starts the shell program on the phone; false when it is not built or does not start.
-bool StartPhoneShell();
+// Starts the shell program on the phone; false when it is not built or does not start. started
+// holds its process for EndPhoneShell.
+bool StartPhoneShell(PROCESS_INFORMATION& started);
+// Ends the shell the device process started when it still runs (one still starting when the device
+// closed its programs had no window for the close to reach), and lets its process go.
+void EndPhoneShell(PROCESS_INFORMATION& started);
 
 }  // namespace hostce

@@ -70,6 +70,36 @@ TEST_F(DeviceProcess, ASecondStartFindsTheRunningOneAndStopEndsIt) {
     EXPECT_FALSE(DeviceProcessRunning());
 }
 
+// The process id of the child of parent running program, or 0.
+int ChildRunning(int parent, const std::string& program) {
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+    for (int child; children >> child;) {
+        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == program.substr(0, 15)) return child;  // the kernel keeps 15
+    }
+    return 0;
+}
+
+// The phone's shell goes with the device process, also one held before it put up its windows,
+// which the device's closing of its programs cannot reach.
+TEST_F(DeviceProcess, TheShellEndsWithTheDeviceAlsoWhenItHasNoWindowYet) {
+    RunningDevice running(kTool, RunningDevice::WithShell);
+    ASSERT_TRUE(running.Up());
+    int shell = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (shell = ChildRunning(running.Pid(), "shell32.exe")) != 0; }, 20000,
+                          std::chrono::microseconds(200)));
+    ASSERT_EQ(kill(shell, SIGSTOP), 0);
+    struct Resume {
+        int pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{shell};
+    EXPECT_EQ(RunChild(kTool, {"stop"}), 0);
+    kill(shell, SIGCONT);
+    EXPECT_TRUE(WaitUntil([&] { return kill(shell, 0) != 0; }, 10000)) << "the shell " << shell << " outlived the device";
+    if (kill(shell, 0) == 0) kill(shell, SIGKILL);
+}
+
 TEST_F(DeviceProcess, WithoutOneTheCommandsThatNeedItFailAndAStartInTheBackgroundTakesAScreenSize) {
     // Without a device process the commands that need it say so and fail.
     EXPECT_EQ(RunChild(kTool, {"status"}), 1);
