@@ -127,11 +127,7 @@ protected:
         ASSERT_TRUE(Sync());
     }
     void TearDown() override {
-        if (contacts) {
-            EXPECT_EQ(StartAgain({"-q"}), 0);
-            int code = -1;
-            EXPECT_TRUE(contacts->WaitFor(10000, code));
-        }
+        QuitContacts(contacts);
         contacts.reset();
         ringhost.reset();
         running.reset();

@@ -34,11 +34,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
     }
     void TearDown() override {
-        if (contacts) {
-            EXPECT_EQ(StartAgain({"-q"}), 0);
-            int code = -1;
-            EXPECT_TRUE(contacts->WaitFor(10000, code));
-        }
+        QuitContacts(contacts);
         contacts.reset();
         running.reset();
     }

@@ -18,6 +18,7 @@
 #include <hostce/phonenetwork.h>
 
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -72,6 +73,14 @@ inline int StartAgain(const std::vector<std::string>& args) {
     int code = -1;
     if (!second.WaitFor(10000, code)) return -2;
     return code;
+}
+
+// Ends the program a test started with "-q", as a later start hands it over, and waits for it.
+inline void QuitContacts(const std::unique_ptr<ChildProcess>& contacts) {
+    if (!contacts) return;
+    EXPECT_EQ(StartAgain({"-q"}), 0);
+    int code = -1;
+    EXPECT_TRUE(contacts->WaitFor(10000, code));
 }
 
 // What the messaging program wrote to its log on the device.

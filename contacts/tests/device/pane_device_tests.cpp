@@ -63,11 +63,7 @@ protected:
         ASSERT_TRUE(running->Up());
     }
     void TearDown() override {
-        if (contacts) {
-            EXPECT_EQ(StartAgain({"-q"}), 0);
-            int code = -1;
-            EXPECT_TRUE(contacts->WaitFor(10000, code));
-        }
+        QuitContacts(contacts);
         contacts.reset();
         running.reset();
     }
